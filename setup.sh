@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is missing on Debian 12, builds, then starts the standalone program ("run")
+# or runs every test ("test").
+set -euo pipefail
+
+cd "$(dirname "$0")"
+
+packages=(build-essential cmake pkg-config ccache juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    "${as_root[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build_dir="${KOLVARAY_BUILD_DIR:-build}"
+jobs="$(nproc)"
+
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
+
+case "${1:-}" in
+    run)
+        cmake --build "$build_dir" -j"$jobs" --target KolvaRay_Standalone
+        exec "$build_dir/targets/KolvaRay_artefacts/Release/Standalone/Kolva Ray"
+        ;;
+    test)
+        cmake --build "$build_dir" -j"$jobs"
+        # GUI tests need a display; use a virtual one when there is none.
+        if [ -z "${DISPLAY:-}" ]; then
+            exec xvfb-run -a ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
+        fi
+        exec ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
+        ;;
+    *)
+        echo "usage: $0 run|test" >&2
+        exit 2
+        ;;
+esac
