@@ -10,61 +10,61 @@ namespace kolvaray
 {
 namespace
 {
-namespace distParam
-{
-    constexpr int algorithm = 0;
-    constexpr int drive = 1;
-    constexpr int tone = 2;
-    constexpr int bias = 3;
-    constexpr int character = 4;
-}
-
-struct Candidate
-{
-    int sourceKey;
-    int algorithm;
-    bool directVoice;
-    float drive, character, bias, tone;
-    float loHz, hiHz;
-};
-
-void addCandidates (std::vector<Candidate>& candidates, const ChannelRecord& channel, int keyBase, float loHz,
-                    float hiHz)
-{
-    if (! channel.on)
-        return;
-
-    for (int i = 0; i < channel.slotCount; ++i)
+    namespace distParam
     {
-        const auto& slot = channel.slots[i];
+        constexpr int algorithm = 0;
+        constexpr int drive = 1;
+        constexpr int tone = 2;
+        constexpr int bias = 3;
+        constexpr int character = 4;
+    } // namespace distParam
 
-        if (slot.typeId != ModuleType::distort || slot.bypassed)
-            continue;
+    struct Candidate
+    {
+        int sourceKey;
+        int algorithm;
+        bool directVoice;
+        float drive, character, bias, tone;
+        float loHz, hiHz;
+    };
 
-        Candidate c;
-        c.sourceKey = keyBase + slot.instance - 1;
-        c.algorithm = static_cast<int> (slot.params[distParam::algorithm]);
-        c.directVoice = AlgorithmVoicing::table()[c.algorithm].category == AlgorithmVoicing::directVoice;
-        c.drive = slot.params[distParam::drive];
-        c.character = slot.params[distParam::character];
-        c.bias = slot.params[distParam::bias];
-        c.tone = slot.params[distParam::tone];
-        c.loHz = loHz;
-        c.hiHz = hiHz;
-        candidates.push_back (c);
+    void addCandidates (std::vector<Candidate>& candidates, const ChannelRecord& channel, int keyBase, float loHz,
+                        float hiHz)
+    {
+        if (!channel.on)
+            return;
+
+        for (int i = 0; i < channel.slotCount; ++i)
+        {
+            const auto& slot = channel.slots[i];
+
+            if (slot.typeId != ModuleType::distort || slot.bypassed)
+                continue;
+
+            Candidate c;
+            c.sourceKey = keyBase + slot.instance - 1;
+            c.algorithm = static_cast<int> (slot.params[distParam::algorithm]);
+            c.directVoice = AlgorithmVoicing::table()[c.algorithm].category == AlgorithmVoicing::directVoice;
+            c.drive = slot.params[distParam::drive];
+            c.character = slot.params[distParam::character];
+            c.bias = slot.params[distParam::bias];
+            c.tone = slot.params[distParam::tone];
+            c.loHz = loHz;
+            c.hiHz = hiHz;
+            candidates.push_back (c);
+        }
     }
-}
 
-bool ranksAbove (const Candidate& a, const Candidate& b)
-{
-    if (a.directVoice != b.directVoice)
-        return a.directVoice;
+    bool ranksAbove (const Candidate& a, const Candidate& b)
+    {
+        if (a.directVoice != b.directVoice)
+            return a.directVoice;
 
-    if (a.drive != b.drive)
-        return a.drive > b.drive;
+        if (a.drive != b.drive)
+            return a.drive > b.drive;
 
-    return a.sourceKey < b.sourceKey;
-}
+        return a.sourceKey < b.sourceKey;
+    }
 } // namespace
 
 DominantShaperRecord chooseDominantShaper (const juce::ValueTree& scene, const SceneRecord* previous)
@@ -74,7 +74,7 @@ DominantShaperRecord chooseDominantShaper (const juce::ValueTree& scene, const S
     DominantShaperRecord none;
     none.currentVoicing = readSceneWholeNumber (scene, cvId, 0) == kCurrentVoicingMark;
 
-    if (! none.currentVoicing)
+    if (!none.currentVoicing)
         return none;
 
     const bool multi = readSceneFlag (scene, multiId, false);
@@ -96,13 +96,13 @@ DominantShaperRecord chooseDominantShaper (const juce::ValueTree& scene, const S
         if (ranksAbove (c, *chosen))
             chosen = &c;
 
-    if (multi && previous != nullptr && previous->dominant.currentVoicing && previous->multi
-        && previous->dominant.algorithm >= 0 && chosen->sourceKey != previous->dominant.sourceKey)
+    if (multi && previous != nullptr && previous->dominant.currentVoicing && previous->multi &&
+        previous->dominant.algorithm >= 0 && chosen->sourceKey != previous->dominant.sourceKey)
     {
         for (const auto& c : candidates)
         {
-            if (c.sourceKey == previous->dominant.sourceKey && c.algorithm == previous->dominant.algorithm
-                && c.directVoice == chosen->directVoice)
+            if (c.sourceKey == previous->dominant.sourceKey && c.algorithm == previous->dominant.algorithm &&
+                c.directVoice == chosen->directVoice)
             {
                 if (chosen->drive < c.drive + kDominantHysteresisDb)
                     chosen = &c;

@@ -9,36 +9,36 @@ namespace kolvaray
 {
 namespace
 {
-constexpr double maxCoreAmount = 1.5;
+    constexpr double maxCoreAmount = 1.5;
 
-float readAmount (const juce::ValueTree& scene, const juce::Identifier& id, double defaultValue, double maxValue)
-{
-    return static_cast<float> (juce::jlimit (0.0, maxValue, readSceneNumber (scene, id, defaultValue)));
-}
+    float readAmount (const juce::ValueTree& scene, const juce::Identifier& id, double defaultValue, double maxValue)
+    {
+        return static_cast<float> (juce::jlimit (0.0, maxValue, readSceneNumber (scene, id, defaultValue)));
+    }
 
-bool sameChain (const ChannelRecord& a, const ChannelRecord& b) noexcept
-{
-    if (a.on != b.on || a.slotCount != b.slotCount)
-        return false;
-
-    for (int i = 0; i < a.slotCount; ++i)
-        if (slotSignature (a.slots[i]) != slotSignature (b.slots[i]))
+    bool sameChain (const ChannelRecord& a, const ChannelRecord& b) noexcept
+    {
+        if (a.on != b.on || a.slotCount != b.slotCount)
             return false;
 
-    return true;
-}
+        for (int i = 0; i < a.slotCount; ++i)
+            if (slotSignature (a.slots[i]) != slotSignature (b.slots[i]))
+                return false;
 
-bool sameSceneTopology (const SceneRecord& a, const SceneRecord& b) noexcept
-{
-    if (a.multi != b.multi || a.bandCount != b.bandCount || ! sameChain (a.master, b.master))
-        return false;
+        return true;
+    }
 
-    for (int i = 0; i < a.bandCount; ++i)
-        if (a.bands[i].chainSlot != b.bands[i].chainSlot || ! sameChain (a.bands[i].channel, b.bands[i].channel))
+    bool sameSceneTopology (const SceneRecord& a, const SceneRecord& b) noexcept
+    {
+        if (a.multi != b.multi || a.bandCount != b.bandCount || !sameChain (a.master, b.master))
             return false;
 
-    return true;
-}
+        for (int i = 0; i < a.bandCount; ++i)
+            if (a.bands[i].chainSlot != b.bands[i].chainSlot || !sameChain (a.bands[i].channel, b.bands[i].channel))
+                return false;
+
+        return true;
+    }
 } // namespace
 
 std::uint16_t slotSignature (const SlotRecord& slot) noexcept
@@ -49,8 +49,7 @@ std::uint16_t slotSignature (const SlotRecord& slot) noexcept
 
 void buildSceneRecord (const juce::ValueTree& scene, SceneRecord& record, const SceneRecord* previous)
 {
-    static const juce::Identifier multiId ("multi"), masterId ("MASTER"), coreId ("core"), fizzId ("fizz"),
-        elId ("el");
+    static const juce::Identifier multiId ("multi"), masterId ("MASTER"), coreId ("core"), fizzId ("fizz"), elId ("el");
 
     record.multi = readSceneFlag (scene, multiId, false);
 
@@ -92,7 +91,7 @@ void buildSceneRecord (const juce::ValueTree& scene, SceneRecord& record, const 
 EngineConfig::Ptr buildEngineConfig (const juce::ValueTree& engine, std::uint32_t generation,
                                      const EngineConfig* previous)
 {
-    static const juce::Identifier sceneIds[2] = { juce::Identifier ("SCENE_D"), juce::Identifier ("SCENE_E") };
+    static const juce::Identifier sceneIds[2] = {juce::Identifier ("SCENE_D"), juce::Identifier ("SCENE_E")};
 
     EngineConfig::Ptr config (new EngineConfig());
     config->generation = generation;

@@ -6,26 +6,26 @@ namespace kolvaray
 {
 namespace
 {
-constexpr int limiterMixParam = 3;
-constexpr std::uint16_t channelMixIndex = 0;
-constexpr std::uint16_t channelGainIndex = 1;
-constexpr std::uint8_t channelPosition = 255;
+    constexpr int limiterMixParam = 3;
+    constexpr std::uint16_t channelMixIndex = 0;
+    constexpr std::uint16_t channelGainIndex = 1;
+    constexpr std::uint8_t channelPosition = 255;
 
-bool hasMacroDepth (const ParamLink& link) noexcept
-{
-    return std::any_of (std::begin (link.macroDepth), std::end (link.macroDepth),
-                        [] (float depth) { return depth != 0.0f; });
-}
+    bool hasMacroDepth (const ParamLink& link) noexcept
+    {
+        return std::any_of (std::begin (link.macroDepth), std::end (link.macroDepth),
+                            [] (float depth) { return depth != 0.0f; });
+    }
 
-bool isChannelLink (const ParamLink& link, std::uint16_t catalogIndex) noexcept
-{
-    return link.slotPosition == channelPosition && link.catalogIndex == catalogIndex;
-}
+    bool isChannelLink (const ParamLink& link, std::uint16_t catalogIndex) noexcept
+    {
+        return link.slotPosition == channelPosition && link.catalogIndex == catalogIndex;
+    }
 } // namespace
 
 bool isChannelNeutral (const ChannelRecord& channel, const ParamLinkList* links) noexcept
 {
-    if (! channel.on)
+    if (!channel.on)
         return true;
 
     if (channel.gainDb != 0.0f)
@@ -35,7 +35,7 @@ bool isChannelNeutral (const ChannelRecord& channel, const ParamLinkList* links)
     {
         const auto& slot = channel.slots[i];
 
-        if (getModuleTypeInfo (slot.typeId).isModule && ! slot.bypassed)
+        if (getModuleTypeInfo (slot.typeId).isModule && !slot.bypassed)
             return false;
     }
 
@@ -46,8 +46,8 @@ bool isChannelNeutral (const ChannelRecord& channel, const ParamLinkList* links)
         {
             const auto& link = links->links[i];
 
-            if (isChannelLink (link, channelGainIndex)
-                && (link.startValue != 0.0f || link.endValue != 0.0f || hasMacroDepth (link)))
+            if (isChannelLink (link, channelGainIndex) &&
+                (link.startValue != 0.0f || link.endValue != 0.0f || hasMacroDepth (link)))
                 return false;
         }
     }
@@ -64,7 +64,7 @@ std::int32_t maxBandLatency (const SceneRecord& scene, std::int32_t limiterLaten
     {
         const auto& channel = scene.bands[b].channel;
 
-        if (! channel.on)
+        if (!channel.on)
             continue;
 
         std::int32_t sum = 0;
@@ -110,7 +110,7 @@ bool anyV12Slot (const SceneRecord& scene) noexcept
 
 bool sceneIsTransparent (const SceneRecord& scene) noexcept
 {
-    if (! (scene.coreAmount <= 0.0f) || ! isChannelNeutral (scene.master, &scene.masterLinks))
+    if (!(scene.coreAmount <= 0.0f) || !isChannelNeutral (scene.master, &scene.masterLinks))
         return false;
 
     if (scene.multi)
@@ -119,7 +119,7 @@ bool sceneIsTransparent (const SceneRecord& scene) noexcept
         {
             const auto& band = scene.bands[b];
 
-            if (band.channel.solo || band.channel.mute || ! isChannelNeutral (band.channel, &band.links))
+            if (band.channel.solo || band.channel.mute || !isChannelNeutral (band.channel, &band.links))
                 return false;
         }
     }
@@ -131,7 +131,7 @@ bool masterChainEndsInLimiter (const SceneRecord& scene) noexcept
 {
     const auto& master = scene.master;
 
-    if (! (scene.coreAmount <= 0.0f) || ! master.on)
+    if (!(scene.coreAmount <= 0.0f) || !master.on)
         return false;
 
     int last = master.slotCount - 1;
@@ -144,10 +144,10 @@ bool masterChainEndsInLimiter (const SceneRecord& scene) noexcept
 
     const auto& limiter = master.slots[last];
 
-    if (limiter.typeId != ModuleType::limiter || ! (limiter.params[limiterMixParam] >= 1.0f))
+    if (limiter.typeId != ModuleType::limiter || !(limiter.params[limiterMixParam] >= 1.0f))
         return false;
 
-    if (! (master.mix >= 1.0f) || ! (master.gainDb <= 0.0f))
+    if (!(master.mix >= 1.0f) || !(master.gainDb <= 0.0f))
         return false;
 
     for (int i = 0; i < scene.masterLinks.count; ++i)
@@ -160,10 +160,10 @@ bool masterChainEndsInLimiter (const SceneRecord& scene) noexcept
         if (hasMacroDepth (link))
             return false;
 
-        if (isChannelLink (link, channelMixIndex) && ! (link.startValue >= 1.0f && link.endValue >= 1.0f))
+        if (isChannelLink (link, channelMixIndex) && !(link.startValue >= 1.0f && link.endValue >= 1.0f))
             return false;
 
-        if (isChannelLink (link, channelGainIndex) && ! (link.startValue <= 0.0f && link.endValue <= 0.0f))
+        if (isChannelLink (link, channelGainIndex) && !(link.startValue <= 0.0f && link.endValue <= 0.0f))
             return false;
     }
 

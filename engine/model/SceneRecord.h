@@ -22,16 +22,10 @@ struct CoreTableEntry
 };
 
 inline constexpr CoreTableEntry kCoreTable[kNumCores] = {
-    { "coreDrive", "DRIVE", 1, 0 },
-    { "coreFuzz", "FUZZ", 1, 1 },
-    { "coreFold", "FOLD", 1, 2 },
-    { "coreOtt", "OTT", 1, 3 },
-    { "coreGrunge", "GRUNGE EQ", 1, 4 },
-    { "coreConsole", "CONSOLE", 0, 5 },
-    { "coreExciter", "EXCITER", 0, 6 },
-    { "coreAir", "AIR", 0, 7 },
-    { "corePresence", "PRESENCE", 0, 8 },
-    { "coreGlue", "PUNCH", 0, 9 },
+    {"coreDrive", "DRIVE", 1, 0},     {"coreFuzz", "FUZZ", 1, 1},        {"coreFold", "FOLD", 1, 2},
+    {"coreOtt", "OTT", 1, 3},         {"coreGrunge", "GRUNGE EQ", 1, 4}, {"coreConsole", "CONSOLE", 0, 5},
+    {"coreExciter", "EXCITER", 0, 6}, {"coreAir", "AIR", 0, 7},          {"corePresence", "PRESENCE", 0, 8},
+    {"coreGlue", "PUNCH", 0, 9},
 };
 
 // A scene's dominant DISTORT as the character core stage receives it. The defaults are the
@@ -72,7 +66,7 @@ struct SceneRecord
     bool anyBandSolo = false;
     float coreAmount = 1.0f;
     float fizz = 0.0f;
-    float coreAmounts[kNumCores] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    float coreAmounts[kNumCores] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     float coreRevision = 0.0f; // "el"
     DominantShaperRecord dominant;
     bool transparent = false;

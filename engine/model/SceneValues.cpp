@@ -27,7 +27,7 @@ int readSceneWholeNumber (const juce::ValueTree& node, const juce::Identifier& i
     // A double cast straight to int is undefined for NaN and for values beyond the int range.
     const auto number = static_cast<double> (*value);
 
-    if (! std::isfinite (number))
+    if (!std::isfinite (number))
         return defaultValue;
 
     constexpr auto lowest = static_cast<double> (std::numeric_limits<int>::min());
@@ -42,7 +42,7 @@ bool readSceneFlag (const juce::ValueTree& node, const juce::Identifier& id, boo
     if (value == nullptr || value->isVoid())
         return defaultValue;
 
-    if (value->isDouble() && ! std::isfinite (static_cast<double> (*value)))
+    if (value->isDouble() && !std::isfinite (static_cast<double> (*value)))
         return defaultValue;
 
     return static_cast<bool> (*value);

@@ -9,37 +9,37 @@ namespace kolvaray
 {
 namespace
 {
-namespace delayParam
-{
-    constexpr int time = 0;
-    constexpr int sync = 1;
-    constexpr int feedback = 2;
-    constexpr int pingPong = 5;
-    constexpr int mix = 6;
-    constexpr int division = 7;
-}
+    namespace delayParam
+    {
+        constexpr int time = 0;
+        constexpr int sync = 1;
+        constexpr int feedback = 2;
+        constexpr int pingPong = 5;
+        constexpr int mix = 6;
+        constexpr int division = 7;
+    } // namespace delayParam
 
-constexpr double minAudibleMix = 0.001;
-constexpr double maxTailSeconds = 30.0;
-constexpr double maxRepeats = 60.0;
+    constexpr double minAudibleMix = 0.001;
+    constexpr double maxTailSeconds = 30.0;
+    constexpr double maxRepeats = 60.0;
 
-double channelTailSeconds (const ChannelRecord& channel) noexcept
-{
-    if (! channel.on)
-        return 0.0;
+    double channelTailSeconds (const ChannelRecord& channel) noexcept
+    {
+        if (!channel.on)
+            return 0.0;
 
-    double sum = 0.0;
+        double sum = 0.0;
 
-    for (int i = 0; i < channel.slotCount; ++i)
-        sum += slotTailSeconds (channel.slots[i]);
+        for (int i = 0; i < channel.slotCount; ++i)
+            sum += slotTailSeconds (channel.slots[i]);
 
-    return sum;
-}
+        return sum;
+    }
 } // namespace
 
 double delayTailSeconds (const SlotRecord& slot) noexcept
 {
-    if (! (slot.params[delayParam::mix] > minAudibleMix))
+    if (!(slot.params[delayParam::mix] > minAudibleMix))
         return 0.0;
 
     double delay = slot.params[delayParam::time] / 1000.0;
@@ -73,9 +73,12 @@ double slotTailSeconds (const SlotRecord& slot) noexcept
 
     switch (slot.typeId)
     {
-        case ModuleType::delay:  return delayTailSeconds (slot);
-        case ModuleType::reverb: return reverbTailSeconds (slot);
-        default:                 return 0.0;
+        case ModuleType::delay:
+            return delayTailSeconds (slot);
+        case ModuleType::reverb:
+            return reverbTailSeconds (slot);
+        default:
+            return 0.0;
     }
 }
 

@@ -8,7 +8,7 @@ namespace kolvaray
 // DELAY divisions in beats, by DIVISION 0..17.
 inline constexpr double kDelayDivisionBeats[18] = {
     1.0 / 24.0, 1.0 / 16.0, 1.0 / 12.0, 3.0 / 32.0, 1.0 / 8.0, 1.0 / 6.0, 3.0 / 16.0, 1.0 / 4.0, 1.0 / 3.0,
-    3.0 / 8.0,  1.0 / 2.0,  2.0 / 3.0,  3.0 / 4.0,  1.0,       4.0 / 3.0, 3.0 / 2.0,  2.0,        3.0,
+    3.0 / 8.0,  1.0 / 2.0,  2.0 / 3.0,  3.0 / 4.0,  1.0,       4.0 / 3.0, 3.0 / 2.0,  2.0,       3.0,
 };
 
 // How long the DELAY slot keeps sounding after its input stops, in seconds (at most 30). A synced
