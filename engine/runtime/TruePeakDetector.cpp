@@ -1,0 +1,97 @@
+#include "TruePeakDetector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace kolvaray
+{
+
+double besselI0 (double x) noexcept
+{
+    const double quarterSquare = x * x / 4.0;
+    double sum = 1.0;
+    double term = 1.0;
+    for (int k = 1; k <= 39; ++k)
+    {
+        term *= quarterSquare / ((double) k * (double) k);
+        sum += term;
+        if (term < 1.0e-14 * sum)
+            break;
+    }
+    return sum;
+}
+
+void TruePeakDetector::design (double beta) noexcept
+{
+    constexpr double pi = 3.14159265358979323846;
+    const double norm = besselI0 (beta);
+
+    for (int p = 0; p < phases; ++p)
+    {
+        double values[taps];
+        double sum = 0.0;
+        for (int k = 0; k < taps; ++k)
+        {
+            const double t = (double) (k - 15) - (double) p / (double) phases;
+            const double u = 2.0 * (double) k / (double) (taps - 1) - 1.0;
+            const double window = besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - u * u))) / norm;
+            const double sinc = std::abs (t) < 1.0e-9 ? 1.0 : std::sin (pi * t) / (pi * t);
+            values[k] = window * sinc;
+            sum += values[k];
+        }
+
+        const double scale = sum == 0.0 ? 1.0 : 1.0 / sum;
+        for (int k = 0; k < taps; ++k)
+            coefficients[k * phases + p] = (float) (values[k] * scale);
+    }
+}
+
+void TruePeakDetector::reset() noexcept
+{
+    std::fill (std::begin (history), std::end (history), 0.0f);
+    writeIndex = 0;
+    previousEstimate = 0.0f;
+}
+
+float TruePeakDetector::process (float x, float threshold) noexcept
+{
+    history[writeIndex] = x;
+    history[writeIndex + taps] = x;
+    writeIndex = (writeIndex + 1) & (taps - 1);
+
+    const float* w = history + writeIndex;
+
+    if (threshold > 0.0f)
+    {
+        float m = 0.0f;
+        for (int k = 0; k < taps; ++k)
+            m = std::max (m, std::abs (w[k]));
+        m *= samplePeakFactor;
+
+        if (m < threshold)
+        {
+            const float result = std::max (previousEstimate, m);
+            previousEstimate = m;
+            return result;
+        }
+    }
+
+    float y[phases] = {};
+    for (int k = 0; k < taps; ++k)
+    {
+        const float* h = coefficients + k * phases;
+        for (int p = 0; p < phases; ++p)
+            y[p] += h[p] * w[k];
+    }
+
+    float estimate = std::max (std::abs (w[15]), std::abs (w[16]));
+    for (int p = 1; p < phases; ++p)
+        estimate = std::max (estimate, std::abs (y[p]));
+
+    const float result = std::max (previousEstimate, estimate);
+    previousEstimate = estimate;
+    return result;
+}
+
+} // namespace kolvaray

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kolvaray
+{
+
+// Modified Bessel function of the first kind, order 0 (series, at most 39 terms).
+double besselI0 (double x) noexcept;
+
+// Inter-sample peak of one channel: seven points between window positions 15 and 16
+// of a 32-sample window, interpolated by an 8-phase Kaiser-windowed sinc. The estimate
+// lags the input by 16 samples and holds each peak for one extra sample.
+struct TruePeakDetector
+{
+    static constexpr int taps = 32;
+    static constexpr int phases = 8;
+
+    float coefficients[taps * phases] = {}; // tap by tap: the 8 phases of tap 0, then tap 1, ...
+    float history[2 * taps] = {};           // every sample written twice, so the window never wraps
+    std::int32_t writeIndex = 0;
+    float previousEstimate = 0.0f;
+    float samplePeakFactor = 1.0f;
+
+    void design (double beta) noexcept;
+
+    // Coefficients and factor stay.
+    void reset() noexcept;
+
+    // Below threshold (> 0) the window's sample peak stands in for the true peak.
+    float process (float x, float threshold) noexcept;
+};
+
+} // namespace kolvaray
