@@ -41,7 +41,8 @@ public:
     {
         const double x = input;
         ring[writePosition] = x;
-        const double read = integerDelay == 0 ? x : ring[(writePosition - (std::uint32_t) integerDelay) & (ringSize - 1)];
+        const double read =
+            integerDelay == 0 ? x : ring[(writePosition - (std::uint32_t) integerDelay) & (ringSize - 1)];
         writePosition = (writePosition + 1u) & (ringSize - 1);
 
         if (skip)
@@ -77,7 +78,7 @@ private:
     double coefficient = 0.0;
     double previousInput = 0.0;
     double previousOutput = 0.0;
-    double ring[ringSize] {};
+    double ring[ringSize]{};
     int integerDelay = 0;
     std::uint32_t writePosition = 0;
     std::uint8_t skip = 0;

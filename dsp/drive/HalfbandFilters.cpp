@@ -51,7 +51,7 @@ void PolyphaseHalfband::prepare (double sampleRate, double transitionHz)
     countA = count / 2;
     countB = count / 2;
 
-    double design[2 * maxSectionsPerPath] {};
+    double design[2 * maxSectionsPerPath]{};
     designHalfbandAllpass (2.0 * transitionHz / rate, count, design);
 
     std::fill (std::begin (coefficientsA), std::end (coefficientsA), 0.0);

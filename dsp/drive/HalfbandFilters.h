@@ -36,7 +36,7 @@ public:
         const double a = runPath (x, coefficientsA, countA, wA, wA1);
         const double b = runPath (previousInput, coefficientsB, countB, wB, wB1);
         previousInput = x;
-        return { a, b };
+        return {a, b};
     }
 
     double getRate() const noexcept { return rate; }
@@ -65,13 +65,13 @@ private:
     int count = 14;
     int countA = 7;
     int countB = 7;
-    double coefficientsA[maxSectionsPerPath] {};
-    double coefficientsB[maxSectionsPerPath] {};
+    double coefficientsA[maxSectionsPerPath]{};
+    double coefficientsB[maxSectionsPerPath]{};
     // w[n-1] and w[n-2] of each section, per path.
-    double wA[maxSectionsPerPath] {};
-    double wA1[maxSectionsPerPath] {};
-    double wB[maxSectionsPerPath] {};
-    double wB1[maxSectionsPerPath] {};
+    double wA[maxSectionsPerPath]{};
+    double wA1[maxSectionsPerPath]{};
+    double wB[maxSectionsPerPath]{};
+    double wB1[maxSectionsPerPath]{};
 };
 
 // Fixed four-coefficient polyphase halfband: the 2x resampler of the
@@ -88,20 +88,19 @@ public:
     {
         const double even = runPath (x, coefficients[0], coefficients[2], upA);
         const double odd = runPath (x, coefficients[1], coefficients[3], upB);
-        return { even, odd };
+        return {even, odd};
     }
 
     double down (double even, double odd) noexcept
     {
-        const double y = 0.5 * (runPath (even, coefficients[0], coefficients[2], downA)
-                                + runPath (pendingOdd, coefficients[1], coefficients[3], downB));
+        const double y = 0.5 * (runPath (even, coefficients[0], coefficients[2], downA) +
+                                runPath (pendingOdd, coefficients[1], coefficients[3], downB));
         pendingOdd = odd;
         return y;
     }
 
     // Evaluates a memoryless curve at twice the rate: even phase before odd.
-    template <typename Curve>
-    double process2x (double x, Curve&& curve)
+    template <typename Curve> double process2x (double x, Curve&& curve)
     {
         const auto p = up (x);
         const double e = curve (p.even);
@@ -137,7 +136,7 @@ private:
         return p.second.process (p.first.process (x, a0), a1);
     }
 
-    double coefficients[4] {};
+    double coefficients[4]{};
     Path upA, upB, downA, downB;
     double pendingOdd = 0.0;
 };

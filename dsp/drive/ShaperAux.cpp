@@ -8,97 +8,97 @@ namespace kolvaray
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double twoPi = 2.0 * pi;
-constexpr double ln2 = 0.69314718055994530942;
-constexpr double midpointTolerance = 1.0e-5;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double twoPi = 2.0 * pi;
+    constexpr double ln2 = 0.69314718055994530942;
+    constexpr double midpointTolerance = 1.0e-5;
 
-const double firstFormant[3] = { 300.0, 730.0, 270.0 };
-const double secondFormant[3] = { 870.0, 1090.0, 2290.0 };
+    const double firstFormant[3] = {300.0, 730.0, 270.0};
+    const double secondFormant[3] = {870.0, 1090.0, 2290.0};
 
-double logcosh (double u) noexcept
-{
-    const double a = std::abs (u);
-    return a + std::log1p (std::exp (-2.0 * a)) - ln2;
-}
-
-double wrapModulo4 (double v) noexcept
-{
-    double m = std::fmod (v, 4.0);
-    if (m < 0.0)
-        m += 4.0;
-    return m;
-}
-
-double tri (double u) noexcept
-{
-    return std::abs (wrapModulo4 (u + 3.0) - 2.0) - 1.0;
-}
-
-template <typename Antiderivative, typename Curve>
-double antiAliased (AntiAliasMemory& m, double x, Antiderivative&& F, Curve&& f) noexcept
-{
-    if (! m.valid)
+    double logcosh (double u) noexcept
     {
-        m.previousAntiderivative = F (m.previousInput);
-        m.valid = 1;
+        const double a = std::abs (u);
+        return a + std::log1p (std::exp (-2.0 * a)) - ln2;
     }
 
-    const double Fx = F (x);
-    const double diff = x - m.previousInput;
-    const double y = std::abs (diff) < midpointTolerance ? f (0.5 * (x + m.previousInput))
-                                                         : (Fx - m.previousAntiderivative) / diff;
-    m.previousInput = x;
-    m.previousAntiderivative = Fx;
-    return y;
-}
-
-double antiAliasedTanh (AntiAliasMemory& m, double x) noexcept
-{
-    return antiAliased (
-        m, x, [] (double v) { return logcosh (v); }, [] (double v) { return std::tanh (v); });
-}
-
-double antiAliasedSineFold (AntiAliasMemory& m, double x, double g) noexcept
-{
-    return antiAliased (
-        m, x, [g] (double v) { return -std::cos (g * v) / g; }, [g] (double v) { return std::sin (g * v); });
-}
-
-// Taylor polynomials are accurate enough once the phase is folded into [-pi/2, pi/2].
-void polynomialSinCos (double phase, double& s, double& c) noexcept
-{
-    double p = phase - twoPi * std::floor ((phase + pi) / twoPi);
-    double sign = 1.0;
-    if (p > 0.5 * pi)
+    double wrapModulo4 (double v) noexcept
     {
-        p = pi - p;
-        sign = -1.0;
-    }
-    else if (p < -0.5 * pi)
-    {
-        p = -pi - p;
-        sign = -1.0;
+        double m = std::fmod (v, 4.0);
+        if (m < 0.0)
+            m += 4.0;
+        return m;
     }
 
-    const double p2 = p * p;
-    s = p * (1.0 + p2 * (-1.0 / 6.0 + p2 * (1.0 / 120.0 + p2 * (-1.0 / 5040.0 + p2 * (1.0 / 362880.0 + p2 * (-1.0 / 39916800.0))))));
-    c = sign * (1.0 + p2 * (-0.5 + p2 * (1.0 / 24.0 + p2 * (-1.0 / 720.0 + p2 * (1.0 / 40320.0 + p2 * (-1.0 / 3628800.0))))));
-}
+    double tri (double u) noexcept
+    {
+        return std::abs (wrapModulo4 (u + 3.0) - 2.0) - 1.0;
+    }
 
-int smallestPowerOfTwoAtLeast (int n) noexcept
-{
-    int size = 1;
-    while (size < n)
-        size <<= 1;
-    return size;
-}
+    template <typename Antiderivative, typename Curve>
+    double antiAliased (AntiAliasMemory& m, double x, Antiderivative&& F, Curve&& f) noexcept
+    {
+        if (!m.valid)
+        {
+            m.previousAntiderivative = F (m.previousInput);
+            m.valid = 1;
+        }
+
+        const double Fx = F (x);
+        const double diff = x - m.previousInput;
+        const double y = std::abs (diff) < midpointTolerance ? f (0.5 * (x + m.previousInput))
+                                                             : (Fx - m.previousAntiderivative) / diff;
+        m.previousInput = x;
+        m.previousAntiderivative = Fx;
+        return y;
+    }
+
+    double antiAliasedTanh (AntiAliasMemory& m, double x) noexcept
+    {
+        return antiAliased (
+            m, x, [] (double v) { return logcosh (v); }, [] (double v) { return std::tanh (v); });
+    }
+
+    double antiAliasedSineFold (AntiAliasMemory& m, double x, double g) noexcept
+    {
+        return antiAliased (
+            m, x, [g] (double v) { return -std::cos (g * v) / g; }, [g] (double v) { return std::sin (g * v); });
+    }
+
+    // Taylor polynomials are accurate enough once the phase is folded into [-pi/2, pi/2].
+    void polynomialSinCos (double phase, double& s, double& c) noexcept
+    {
+        double p = phase - twoPi * std::floor ((phase + pi) / twoPi);
+        double sign = 1.0;
+        if (p > 0.5 * pi)
+        {
+            p = pi - p;
+            sign = -1.0;
+        }
+        else if (p < -0.5 * pi)
+        {
+            p = -pi - p;
+            sign = -1.0;
+        }
+
+        const double p2 = p * p;
+        s = p *
+            (1.0 + p2 * (-1.0 / 6.0 +
+                         p2 * (1.0 / 120.0 + p2 * (-1.0 / 5040.0 + p2 * (1.0 / 362880.0 + p2 * (-1.0 / 39916800.0))))));
+        c = sign * (1.0 + p2 * (-0.5 + p2 * (1.0 / 24.0 +
+                                             p2 * (-1.0 / 720.0 + p2 * (1.0 / 40320.0 + p2 * (-1.0 / 3628800.0))))));
+    }
+
+    int smallestPowerOfTwoAtLeast (int n) noexcept
+    {
+        int size = 1;
+        while (size < n)
+            size <<= 1;
+        return size;
+    }
 } // namespace
 
-ShaperAuxStage::ShaperAuxStage()
-    : tearBuffer (16, 0.0f)
-{
-}
+ShaperAuxStage::ShaperAuxStage() : tearBuffer (16, 0.0f) {}
 
 void ShaperAuxStage::prepare (double sampleRate, double rateFactorValue)
 {
@@ -145,8 +145,8 @@ void ShaperAuxStage::setDriveDb (float dB)
 
 void ShaperAuxStage::configure()
 {
-    if (algorithm == configuredAlgorithm && character == configuredCharacter && driveDb == configuredDrive
-        && bias == configuredBias)
+    if (algorithm == configuredAlgorithm && character == configuredCharacter && driveDb == configuredDrive &&
+        bias == configuredBias)
         return;
 
     configuredAlgorithm = algorithm;
@@ -205,7 +205,7 @@ void ShaperAuxStage::configure()
             const int s = p < 1.0 ? 0 : 1;
             const double f = p - s;
             const double k = 1.0 / (8.0 * std::clamp (D, 0.0, 48.0) / 48.0 + 4.0);
-            const double* points[2] = { firstFormant, secondFormant };
+            const double* points[2] = {firstFormant, secondFormant};
 
             for (int i = 0; i < 2; ++i)
             {
@@ -285,6 +285,19 @@ void ShaperAuxStage::reset()
     configuredAlgorithm = -1;
 }
 
+void ShaperAuxStage::restoreConstructionControls() noexcept
+{
+    algorithm = 37;
+    configuredAlgorithm = -1;
+    character = 0.5f;
+    bias = 0.0f;
+    driveDb = 0.0f;
+    configuredCharacter = -1.0f;
+    configuredDrive = -1.0f;
+    configuredBias = 99.0f;
+    inverseDrive = 1.0f;
+}
+
 double ShaperAuxStage::getFormantFrequency (int index) const noexcept
 {
     return std::atan (formants[std::clamp (index, 0, 1)].g) * rate / pi;
@@ -312,9 +325,9 @@ float ShaperAuxStage::fold (float input) noexcept
             const double c = character;
             return (float) antiAliased (
                 foldMemory, u,
-                [g, c] (double v)
-                {
-                    return (-0.6 * std::cos (g * v) - 0.25 * c * std::cos (3.0 * g * v) / 3.0 + 0.2 * logcosh (g * v)) / g;
+                [g, c] (double v) {
+                    return (-0.6 * std::cos (g * v) - 0.25 * c * std::cos (3.0 * g * v) / 3.0 + 0.2 * logcosh (g * v)) /
+                           g;
                 },
                 [g, c] (double m)
                 { return 0.25 * c * std::sin (3.0 * g * m) + 0.6 * std::sin (g * m) + 0.2 * std::tanh (g * m); });
@@ -329,11 +342,16 @@ float ShaperAuxStage::process (float u) noexcept
 {
     switch (algorithm)
     {
-        case 37: return processTear (u);
-        case 38: return processPhaseWarp (u);
-        case 39: return processVowel (u);
-        case 40: return processDisperse (u);
-        default: return u;
+        case 37:
+            return processTear (u);
+        case 38:
+            return processPhaseWarp (u);
+        case 39:
+            return processVowel (u);
+        case 40:
+            return processDisperse (u);
+        default:
+            return u;
     }
 }
 

@@ -47,6 +47,9 @@ public:
     void setDriveDb (float dB);
     void configure();
     void reset();
+    // Puts algorithm, character, bias and drive back to their construction
+    // values, so the next configuration recomputes everything.
+    void restoreConstructionControls() noexcept;
 
     float fold (float u) noexcept;
     float process (float u) noexcept;
@@ -99,7 +102,7 @@ private:
     float lowpassState = 0.0f;
     float previousLowpass = 0.0f;
     float highpassState = 0.0f;
-    float interpolation[4] {};
+    float interpolation[4]{};
     std::uint8_t firstConfigure = 1;
     // Set by reset so the next sample recomputes the read taps even when the
     // delay already sits on its target.
@@ -123,9 +126,9 @@ private:
 
     double a1 = 0.0;
     double a2 = 0.0;
-    double disperseS1[disperseSections] {};
-    double disperseS2[disperseSections] {};
-    float weights[disperseTaps] {};
+    double disperseS1[disperseSections]{};
+    double disperseS2[disperseSections]{};
+    float weights[disperseTaps]{};
     int tap = 7;
     float progress = 1.0f;
     float crossfadeLength = 480.0f;
