@@ -1,0 +1,225 @@
+#include "SlotRecords.h"
+
+#include "Identifiers.h"
+#include "PhaserDefaults.h"
+#include "StageConversion.h"
+#include "StageFolding.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kolvaray
+{
+
+namespace
+{
+    constexpr int phaserModeParam = 0;
+    constexpr int phaserSpreadParam = 8;
+    constexpr float phaserSpreadInMode4 = 90.0f;
+    constexpr int filterCutoffParam = 2;
+    constexpr int filterStoredCutoffPlace = kMaxParamsPerModule - 1;
+
+    // Nearest whole number, halves to even, independent of the floating-point rounding mode.
+    double roundHalfToEven (double x) noexcept
+    {
+        const double lower = std::floor (x);
+        const double fraction = x - lower;
+
+        if (fraction < 0.5)
+            return lower;
+
+        if (fraction > 0.5)
+            return lower + 1.0;
+
+        return std::fmod (lower, 2.0) == 0.0 ? lower : lower + 1.0;
+    }
+
+    // A stored number as an integer; a value that is not a finite number reads as the default,
+    // since converting it to int would be undefined.
+    int readInteger (const juce::var& value, int defaultValue) noexcept
+    {
+        if (value.isVoid())
+            return defaultValue;
+
+        const auto number = static_cast<double> (value);
+
+        if (! std::isfinite (number))
+            return defaultValue;
+
+        constexpr auto lowest = static_cast<double> (std::numeric_limits<int>::min());
+        constexpr auto highest = static_cast<double> (std::numeric_limits<int>::max());
+        return static_cast<int> (juce::jlimit (lowest, highest, number));
+    }
+
+    // A stored number narrowed to float; NaN, infinity and values beyond float's range read as the
+    // default, so nothing non-finite from a stored state reaches the audio path.
+    float readFiniteFloat (const juce::var& value, float defaultValue) noexcept
+    {
+        if (value.isVoid())
+            return defaultValue;
+
+        const auto narrowed = static_cast<float> (static_cast<double> (value));
+        return std::isfinite (narrowed) ? narrowed : defaultValue;
+    }
+
+    struct ChannelIds
+    {
+        juce::Identifier on { "on" }, solo { "solo" }, mute { "mute" }, mix { "mix" }, gain { "gain" },
+            v12 { "v12" }, order { "order" };
+    };
+
+    const ChannelIds& channelIds()
+    {
+        static const ChannelIds ids;
+        return ids;
+    }
+
+    bool needsUpgrade (const juce::ValueTree& channel)
+    {
+        return hasLegacyStageFlags (channel) || isPreV9Channel (channel) || lacksV10Mark (channel);
+    }
+
+    ChannelRecord readCurrentLayout (const juce::ValueTree& channel)
+    {
+        const auto& ids = channelIds();
+        ChannelRecord record;
+        initChannelRecord (record);
+
+        record.on = static_cast<bool> (channel.getProperty (ids.on, true));
+        record.solo = static_cast<bool> (channel.getProperty (ids.solo, false));
+        record.mute = static_cast<bool> (channel.getProperty (ids.mute, false));
+        record.mix = juce::jlimit (0.0f, 1.0f, readFiniteFloat (channel.getProperty (ids.mix), 1.0f));
+        record.gainDb = readFiniteFloat (channel.getProperty (ids.gain), 0.0f);
+        record.isV12 = static_cast<bool> (channel.getProperty (ids.v12, false));
+
+        for (const auto& slotId : parseOrder (channel.getProperty (ids.order).toString()))
+        {
+            if (record.slotCount >= kMaxModulesPerChannel)
+                break;
+
+            auto& slot = record.slots[record.slotCount++];
+            slot = readSlotRecord (channel, slotId);
+            slot.channelV12 = record.isV12;
+        }
+
+        return record;
+    }
+} // namespace
+
+float readModuleParam (const juce::ValueTree& channel, const juce::String& paramId, const ParamSpec& spec)
+{
+    const auto& stored = channel.getProperty (juce::Identifier (paramId));
+
+    if (stored.isVoid())
+        return spec.defaultValue;
+
+    float value = spec.defaultValue;
+
+    if (spec.kind == ParamKind::toggle)
+    {
+        value = static_cast<bool> (stored) ? 1.0f : 0.0f;
+    }
+    else
+    {
+        const auto number = static_cast<double> (stored);
+
+        if (! std::isfinite (number))
+            return spec.defaultValue;
+
+        const auto narrowed = static_cast<float> (spec.kind == ParamKind::choice ? roundHalfToEven (number) : number);
+
+        if (! std::isfinite (narrowed))
+            return spec.defaultValue;
+
+        value = narrowed;
+    }
+
+    return spec.clampOnRead ? juce::jlimit (spec.minValue, spec.maxValue, value) : value;
+}
+
+SlotRecord readSlotRecord (const juce::ValueTree& channel, const juce::String& slotId)
+{
+    SlotRecord record;
+    int typeId = 0, instance = 0;
+    juce::String name;
+
+    if (! parseParamId (slotId, typeId, instance, &name) || name.isNotEmpty())
+        return record;
+
+    const auto& info = getModuleTypeInfo (typeId);
+    record.typeId = static_cast<std::uint8_t> (typeId);
+    record.instance = static_cast<std::uint8_t> (instance);
+
+    for (int p = 0; p < info.paramCount; ++p)
+        record.params[p] = readModuleParam (channel, slotId + info.params[p].name, info.params[p]);
+
+    if (typeId == ModuleType::phaser && ! channel.hasProperty (juce::Identifier (slotId + "Spread")))
+    {
+        const bool mode4 = static_cast<int> (record.params[phaserModeParam]) == 4;
+        record.params[phaserSpreadParam] = mode4 ? phaserSpreadInMode4 : 0.0f;
+    }
+
+    record.bypassed = ! static_cast<bool> (channel.getProperty (juce::Identifier (slotId + "Power"), true));
+
+    auto mark = [&] (const char* suffix)
+    { return readInteger (channel.getProperty (juce::Identifier (slotId + suffix)), 0) != 0; };
+
+    record.slotV12 = mark ("V12");
+    record.slotV13 = mark ("V13");
+    record.slotV143 = mark ("V143");
+    record.slotV143b = mark ("V143b");
+    record.slotV143c = mark ("V143c");
+
+    // The FILTER keeps its cutoff as stored here; eye and macros only ever rewrite parameter 2.
+    if (typeId == ModuleType::filter)
+        record.params[filterStoredCutoffPlace] = record.params[filterCutoffParam];
+
+    return record;
+}
+
+ChannelRecord readChannelRecord (const juce::ValueTree& channel, bool isBand)
+{
+    return readCurrentLayout (normaliseChannelTree (channel, isBand));
+}
+
+void initChannelRecord (ChannelRecord& record)
+{
+    record = ChannelRecord {};
+}
+
+const SlotRecord* findSlotByStageId (const ChannelRecord& record, int stageId)
+{
+    const int count = juce::jlimit (0, kMaxModulesPerChannel, static_cast<int> (record.slotCount));
+
+    for (int i = 0; i < count; ++i)
+        if (record.slots[i].stageId() == stageId)
+            return &record.slots[i];
+
+    return nullptr;
+}
+
+int countSlotsOfType (const ChannelRecord& record, int typeId)
+{
+    const int count = juce::jlimit (0, kMaxModulesPerChannel, static_cast<int> (record.slotCount));
+    int found = 0;
+
+    for (int i = 0; i < count; ++i)
+        if (record.slots[i].typeId == typeId)
+            ++found;
+
+    return found;
+}
+
+juce::ValueTree normaliseChannelTree (const juce::ValueTree& channel, bool isBand)
+{
+    if (! needsUpgrade (channel))
+        return channel;
+
+    auto copy = channel.createCopy();
+    migrateLegacyDynamics (copy, isBand);
+    upgradeChannelTree (copy, isBand);
+    applyV10PhaserDefaults (copy);
+    return copy;
+}
+
+} // namespace kolvaray
