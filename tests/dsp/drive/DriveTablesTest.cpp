@@ -21,6 +21,7 @@ namespace
             EXPECT_GT (std::string (info.knobLabel).size(), 0u) << a;
             names.insert (info.name);
         }
+        EXPECT_EQ (numDistAlgorithms, 44);
         EXPECT_EQ ((int) names.size(), numDistAlgorithms) << "every algorithm has its own name";
 
         struct Case
@@ -50,6 +51,7 @@ namespace
         std::set<std::string> names;
         for (int m = 0; m < numAmpModels; ++m)
             names.insert (getAmpModelInfo (m).name);
+        EXPECT_EQ (numAmpModels, 15);
         EXPECT_EQ ((int) names.size(), numAmpModels);
 
         EXPECT_STREQ (getAmpModelInfo (-3).name, "CLASSIC TRIODE");
@@ -64,6 +66,7 @@ namespace
         std::set<std::string> names;
         for (int c = 0; c < numCabinets; ++c)
             names.insert (getCabinetName (c));
+        EXPECT_EQ (numCabinets, 32);
         EXPECT_EQ ((int) names.size(), numCabinets);
 
         EXPECT_STREQ (getCabinetName (-1), "NO CAB (DI)");
