@@ -62,9 +62,9 @@ namespace
     };
 
     constexpr LegacyStage legacyStages[] = {
-        { "util", "utOn" },   { "gate", "gtOn" },    { "eq", "eqOn" },    { "eq2", "e2On" },    { "eq3", "e3On" },
-        { "filter", "ftOn" }, { "phaser", "phOn" },  { "distA", "dsOn" }, { "distB", "dbOn" },  { "amp", "amOn" },
-        { "dyn", "dyOn" },    { "trans", "trOn" },   { "width", "wdOn" }, { "util2", "u2On" },
+        {"util", "utOn"},   {"gate", "gtOn"},   {"eq", "eqOn"},    {"eq2", "e2On"},   {"eq3", "e3On"},
+        {"filter", "ftOn"}, {"phaser", "phOn"}, {"distA", "dsOn"}, {"distB", "dbOn"}, {"amp", "amOn"},
+        {"dyn", "dyOn"},    {"trans", "trOn"},  {"width", "wdOn"}, {"util2", "u2On"},
     };
 
     constexpr int numLegacyStages = (int) std::size (legacyStages);
@@ -82,16 +82,20 @@ namespace
     {
         switch (eqIndex)
         {
-            case 1: return "e2";
-            case 2: return "e3";
-            default: return {};
+            case 1:
+                return "e2";
+            case 2:
+                return "e3";
+            default:
+                return {};
         }
     }
 } // namespace
 
 juce::String makeSlotId (int typeId, int instance)
 {
-    return juce::String::charToString (static_cast<juce::juce_wchar> (getModuleTypeInfo (typeId).code)) + juce::String (instance);
+    return juce::String::charToString (static_cast<juce::juce_wchar> (getModuleTypeInfo (typeId).code)) +
+           juce::String (instance);
 }
 
 bool parseParamId (const juce::String& id, int& typeId, int& instance, juce::String* name)
@@ -113,24 +117,24 @@ juce::String slotIdOfParam (const juce::String& paramId)
 
 juce::StringArray parseOrder (const juce::String& order)
 {
-    juce::StringArray pieces;
-    pieces.addTokens (order, ",", "");
+    juce::StringArray tokens;
+    tokens.addTokens (order, ",", "");
 
     juce::StringArray result;
 
-    for (const auto& raw : pieces)
+    for (const auto& raw : tokens)
     {
         if (result.size() >= kMaxModulesPerChannel)
             break;
 
-        const auto piece = raw.trim();
+        const auto token = raw.trim();
         int typeId = 0, instance = 0;
 
-        if (parseSlotPrefix (piece, typeId, instance) != piece.length())
+        if (parseSlotPrefix (token, typeId, instance) != token.length())
             continue;
 
-        if (! result.contains (piece, false))
-            result.add (piece);
+        if (!result.contains (token, false))
+            result.add (token);
     }
 
     return result;
@@ -148,7 +152,7 @@ juce::Identifier followsEyeId (const juce::String& paramId)
 
 juce::String eqDynParamName (int band, int field)
 {
-    static constexpr const char* fieldNames[] = { "DynOn", "DynThr", "DynRange", "DynAtk", "DynRel" };
+    static constexpr const char* fieldNames[] = {"DynOn", "DynThr", "DynRange", "DynAtk", "DynRel"};
     return "eq" + juce::String (band) + fieldNames[juce::jlimit (0, 4, field)];
 }
 
@@ -166,17 +170,17 @@ juce::StringArray legacyStageList (const juce::ValueTree& channel, bool distADef
 {
     static const juce::Identifier orderId ("order");
 
-    juce::StringArray pieces;
-    pieces.addTokens (channel.getProperty (orderId, "eq,distA,amp,dyn").toString(), ",", "");
+    juce::StringArray tokens;
+    tokens.addTokens (channel.getProperty (orderId, "eq,distA,amp,dyn").toString(), ",", "");
 
     juce::StringArray list;
 
-    for (const auto& raw : pieces)
+    for (const auto& raw : tokens)
     {
-        const auto piece = raw.trim();
+        const auto token = raw.trim();
 
-        if (legacyStagePosition (piece) >= 0 && ! list.contains (piece, false))
-            list.add (piece);
+        if (legacyStagePosition (token) >= 0 && !list.contains (token, false))
+            list.add (token);
     }
 
     for (int position = 0; position < numLegacyStages; ++position)
@@ -188,7 +192,7 @@ juce::StringArray legacyStageList (const juce::ValueTree& channel, bool distADef
 
         const bool defaultOn = distADefaultOn && key == "distA";
 
-        if (! static_cast<bool> (channel.getProperty (legacyStages[position].onProperty, defaultOn)))
+        if (!static_cast<bool> (channel.getProperty (legacyStages[position].onProperty, defaultOn)))
             continue;
 
         int insertAt = -1;

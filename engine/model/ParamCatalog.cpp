@@ -32,7 +32,7 @@ namespace
         const int paramNumber = (index - 2) % kMaxParamsPerModule;
         const auto& info = getModuleTypeInfo (typeOfStage (stageId));
 
-        if (! info.isModule || paramNumber >= info.paramCount)
+        if (!info.isModule || paramNumber >= info.paramCount)
             return nullptr;
 
         typeId = typeOfStage (stageId);
@@ -129,7 +129,7 @@ int catalogIndexForParam (const juce::String& id)
     int typeId = 0, instance = 0;
     juce::String name;
 
-    if (! parseParamId (id, typeId, instance, &name))
+    if (!parseParamId (id, typeId, instance, &name))
         return -1;
 
     const auto& info = getModuleTypeInfo (typeId);
@@ -155,14 +155,14 @@ EyeDefaults eyeDefaultsFor (int index, int filterMode)
         const bool bandMode = filterMode == 2 || filterMode == 3;
 
         if (paramNumber == filterFreqParam)
-            return { ! bandMode, filterMode == 1 ? 20.0f : 20000.0f };
+            return {!bandMode, filterMode == 1 ? 20.0f : 20000.0f};
 
         if (paramNumber == filterMixParam)
-            return { bandMode, 0.0f };
+            return {bandMode, 0.0f};
     }
 
     const auto& entry = getParamCatalogEntry (clamped);
-    return { entry.followsEye, entry.startValue };
+    return {entry.followsEye, entry.startValue};
 }
 
 bool readFollowsEye (const juce::ValueTree& channel, int index, int filterMode)

@@ -18,6 +18,7 @@ namespace
     constexpr bool yes = true;
     constexpr bool no = false;
 
+    // clang-format off
     // Columns: name, label, min, max, default, log, eye, start, kind, clamp, hidden.
 
     constexpr ParamSpec ampParams[] = {
@@ -198,6 +199,7 @@ namespace
         { "Mono",  "MONO BELOW", 20.0f, 500.0f, 20.0f, yes, yes, 20.0f, cont, no, no },
         { "Mix",   "MIX",        0.0f,  1.0f,   1.0f,  no,  no,  1.0f,  cont, no, no },
     };
+    // clang-format on
 
     static_assert (std::size (ampParams) == 15);
     static_assert (std::size (clipParams) == 4);
@@ -217,19 +219,20 @@ namespace
 
     // Indexed by type id; the EQ's table is generated.
     constexpr const ParamSpec* constantTables[kNumModuleTypes + 1] = {
-        nullptr,        ampParams,      clipParams,     compParams,      delayParams, distortParams,
-        nullptr,        filterParams,   gateParams,     limiterParams,   ottParams,   phaserParams,
-        reverbParams,   spreaderParams, transientParams, utilityParams,  widthParams,
+        nullptr,      ampParams,      clipParams,      compParams,    delayParams, distortParams,
+        nullptr,      filterParams,   gateParams,      limiterParams, ottParams,   phaserParams,
+        reverbParams, spreaderParams, transientParams, utilityParams, widthParams,
     };
 
     constexpr int numEqBands = 8;
     constexpr int numEqParams = 87;
-    constexpr int firstEqOwnParam = 5 * numEqBands;    // 40
+    constexpr int firstEqOwnParam = 5 * numEqBands;      // 40
     constexpr int firstEqDynParam = firstEqOwnParam + 7; // 47
     static_assert (firstEqDynParam + 5 * numEqBands == numEqParams);
 
-    constexpr const char* eqBandLabels[numEqBands] = { "LC", "LS", "1", "2", "3", "4", "HS", "HC" };
-    constexpr float eqBandFreqDefaults[numEqBands] = { 20.0f, 90.0f, 250.0f, 1000.0f, 3500.0f, 8000.0f, 12000.0f, 20000.0f };
+    constexpr const char* eqBandLabels[numEqBands] = {"LC", "LS", "1", "2", "3", "4", "HS", "HC"};
+    constexpr float eqBandFreqDefaults[numEqBands] = {20.0f,   90.0f,   250.0f,   1000.0f,
+                                                      3500.0f, 8000.0f, 12000.0f, 20000.0f};
 
     // The static band fields; the frequency's default, eye flag and start vary by band.
     struct EqBandField
@@ -239,6 +242,7 @@ namespace
         ParamSpec spec;
     };
 
+    // clang-format off
     constexpr EqBandField eqBandFields[5] = {
         { "f", " FREQ",  { nullptr, nullptr, 20.0f,  20000.0f, 0.0f, yes, no,  1.0f, cont,   yes, no } },
         { "g", " GAIN",  { nullptr, nullptr, -18.0f, 18.0f,    0.0f, no,  yes, 0.0f, cont,   no,  no } },
@@ -265,18 +269,19 @@ namespace
         { "DynAtk",   "ATTACK",    0.5f,   200.0f,  10.0f,  yes, no, 10.0f,  cont,   yes, no },
         { "DynRel",   "RELEASE",   10.0f,  2000.0f, 150.0f, yes, no, 150.0f, cont,   yes, no },
     };
+    // clang-format on
 
     struct EqParamTable
     {
         std::array<std::pair<std::string, std::string>, numEqParams> texts; // (name, label), owned here
-        std::array<ParamSpec, numEqParams> specs {};
+        std::array<ParamSpec, numEqParams> specs{};
 
         EqParamTable()
         {
             int n = 0;
             auto add = [&] (const ParamSpec& spec, std::string name, std::string label)
             {
-                texts[(size_t) n] = { std::move (name), std::move (label) };
+                texts[(size_t) n] = {std::move (name), std::move (label)};
                 specs[(size_t) n] = spec;
                 ++n;
             };

@@ -30,31 +30,33 @@ struct ParseCase
 };
 
 const ParseCase parseCases[] = {
-    { "d1Drive", true, ModuleType::distort, 1, "Drive" },
-    { "d10Drive", true, ModuleType::distort, 10, "Drive" },
-    { "d1", true, ModuleType::distort, 1, "" },
-    { "d10", true, ModuleType::distort, 10, "" },
-    { "u10Gain", true, ModuleType::utility, 10, "Gain" },
-    { "l1", true, ModuleType::limiter, 1, "" },
-    { "w9Mix", true, ModuleType::width, 9, "Mix" },
-    { "e1eq3DynThr", true, ModuleType::eq, 1, "eq3DynThr" },
-    { "k2Ratio", true, ModuleType::comp, 2, "Ratio" },
-    { "a1\xc3\xa9", true, ModuleType::amp, 1, "\xc3\xa9" }, // the name is whatever follows, even non-ASCII
-    { "d11Drive", false, 0, 0, "" },
-    { "d19", false, 0, 0, "" },
-    { "D1Drive", false, 0, 0, "" }, // code letters are lower case
-    { "x1Gain", false, 0, 0, "" },
-    { "?1", false, 0, 0, "" },      // the "none" code is no kind
-    { "d0", false, 0, 0, "" },
-    { "d01", false, 0, 0, "" },
-    { "dDrive", false, 0, 0, "" },
-    { "1d", false, 0, 0, "" },
-    { "d", false, 0, 0, "" },
-    { "", false, 0, 0, "" },
-    { "mix", false, 0, 0, "" },
-    { " d1", false, 0, 0, "" },
-    { "\xc3\xa9" "1", false, 0, 0, "" }, // two bytes but one character before the digit
-    { "d\xc3\xa9", false, 0, 0, "" },
+    {"d1Drive", true, ModuleType::distort, 1, "Drive"},
+    {"d10Drive", true, ModuleType::distort, 10, "Drive"},
+    {"d1", true, ModuleType::distort, 1, ""},
+    {"d10", true, ModuleType::distort, 10, ""},
+    {"u10Gain", true, ModuleType::utility, 10, "Gain"},
+    {"l1", true, ModuleType::limiter, 1, ""},
+    {"w9Mix", true, ModuleType::width, 9, "Mix"},
+    {"e1eq3DynThr", true, ModuleType::eq, 1, "eq3DynThr"},
+    {"k2Ratio", true, ModuleType::comp, 2, "Ratio"},
+    {"a1\xc3\xa9", true, ModuleType::amp, 1, "\xc3\xa9"}, // the name is whatever follows, even non-ASCII
+    {"d11Drive", false, 0, 0, ""},
+    {"d19", false, 0, 0, ""},
+    {"D1Drive", false, 0, 0, ""}, // code letters are lower case
+    {"x1Gain", false, 0, 0, ""},
+    {"?1", false, 0, 0, ""}, // the "none" code is no kind
+    {"d0", false, 0, 0, ""},
+    {"d01", false, 0, 0, ""},
+    {"dDrive", false, 0, 0, ""},
+    {"1d", false, 0, 0, ""},
+    {"d", false, 0, 0, ""},
+    {"", false, 0, 0, ""},
+    {"mix", false, 0, 0, ""},
+    {" d1", false, 0, 0, ""},
+    {"\xc3\xa9"
+     "1",
+     false, 0, 0, ""}, // two bytes but one character before the digit
+    {"d\xc3\xa9", false, 0, 0, ""},
 };
 
 class IdentifiersParse : public ::testing::TestWithParam<ParseCase>
@@ -72,7 +74,7 @@ TEST_P (IdentifiersParse, SplitsSlotAndName)
     const bool ok = parseParamId (id, typeId, instance, &name);
 
     ASSERT_EQ (ok, c.ok);
-    EXPECT_EQ (slotIdOfParam (id).isEmpty(), ! c.ok);
+    EXPECT_EQ (slotIdOfParam (id).isEmpty(), !c.ok);
 
     if (c.ok)
     {
@@ -148,18 +150,15 @@ TEST_P (IdentifiersOrder, KeepsDistinctSlotIdsInOrder)
     EXPECT_EQ (toVector (parseOrder (GetParam().order)), GetParam().slots);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Orders, IdentifiersOrder,
-    ::testing::Values (OrderCase { " d1 , k1,d1,zz,d1Drive,u10", { "d1", "k1", "u10" } },
-                       OrderCase { "", {} },
-                       OrderCase { ",,,", {} },
-                       OrderCase { "d1,,k1", { "d1", "k1" } },
-                       OrderCase { "\"d1,k1\"", { } },
-                       OrderCase { "d1,D1,d11,d0", { "d1" } },
-                       OrderCase { "a1,c1,k1,y1,d1,e1,f1,g1,l1,o1,p1,r1", { "a1", "c1", "k1", "y1", "d1", "e1", "f1", "g1", "l1", "o1" } },
-                       // duplicates do not use up places of the ten
-                       OrderCase { "d1,d1,d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,e1",
-                                   { "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10" } }));
+INSTANTIATE_TEST_SUITE_P (Orders, IdentifiersOrder,
+                          ::testing::Values (OrderCase{" d1 , k1,d1,zz,d1Drive,u10", {"d1", "k1", "u10"}},
+                                             OrderCase{"", {}}, OrderCase{",,,", {}}, OrderCase{"d1,,k1", {"d1", "k1"}},
+                                             OrderCase{"\"d1,k1\"", {}}, OrderCase{"d1,D1,d11,d0", {"d1"}},
+                                             OrderCase{"a1,c1,k1,y1,d1,e1,f1,g1,l1,o1,p1,r1",
+                                                       {"a1", "c1", "k1", "y1", "d1", "e1", "f1", "g1", "l1", "o1"}},
+                                             // duplicates do not use up places of the ten
+                                             OrderCase{"d1,d1,d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,e1",
+                                                       {"d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10"}}));
 
 TEST (Identifiers, CompanionPropertyNames)
 {
@@ -228,22 +227,44 @@ TEST_P (IdentifiersLegacyStages, ListsStagesInChainOrder)
 INSTANTIATE_TEST_SUITE_P (
     Channels, IdentifiersLegacyStages,
     ::testing::Values (
-        StageCase { "OnStagesTakeTheirFixedPlaces", "amp,eq", { { "gtOn", true }, { "wdOn", true } }, false, { "gate", "amp", "eq", "width" } },
-        StageCase { "DistADefaultOnForBands", "amp,eq", { { "gtOn", true }, { "wdOn", true } }, true,
-                    { "gate", "distA", "amp", "eq", "width" } },
-        StageCase { "NoOrderNoSwitches", nullptr, {}, false, { "eq", "distA", "amp", "dyn" } },
-        StageCase { "NoOrderBandDefault", nullptr, {}, true, { "eq", "distA", "amp", "dyn" } },
-        StageCase { "SwitchedOffDistAStaysOut", "eq", { { "dsOn", false } }, true, { "eq" } },
-        StageCase { "UnknownAndRepeatedKeysDropped", " eq , foo,eq, d1 ,dyn,Eq", {}, false, { "eq", "dyn" } },
-        StageCase { "ListedStageNotAddedTwice", "dyn,eq", { { "eqOn", true }, { "dyOn", true } }, false, { "dyn", "eq" } },
-        StageCase { "AllSwitchedOnFromEmptyOrder", "",
-                    { { "utOn", true }, { "gtOn", true }, { "eqOn", true }, { "e2On", true }, { "e3On", true },
-                      { "ftOn", true }, { "phOn", true }, { "dsOn", true }, { "dbOn", true }, { "amOn", true },
-                      { "dyOn", true }, { "trOn", true }, { "wdOn", true }, { "u2On", true } },
-                    false,
-                    { "util", "gate", "eq", "eq2", "eq3", "filter", "phaser", "distA", "distB", "amp", "dyn", "trans",
-                      "width", "util2" } },
+        StageCase{"OnStagesTakeTheirFixedPlaces",
+                  "amp,eq",
+                  {{"gtOn", true}, {"wdOn", true}},
+                  false,
+                  {"gate", "amp", "eq", "width"}},
+        StageCase{"DistADefaultOnForBands",
+                  "amp,eq",
+                  {{"gtOn", true}, {"wdOn", true}},
+                  true,
+                  {"gate", "distA", "amp", "eq", "width"}},
+        StageCase{"NoOrderNoSwitches", nullptr, {}, false, {"eq", "distA", "amp", "dyn"}},
+        StageCase{"NoOrderBandDefault", nullptr, {}, true, {"eq", "distA", "amp", "dyn"}},
+        StageCase{"SwitchedOffDistAStaysOut", "eq", {{"dsOn", false}}, true, {"eq"}},
+        StageCase{"UnknownAndRepeatedKeysDropped", " eq , foo,eq, d1 ,dyn,Eq", {}, false, {"eq", "dyn"}},
+        StageCase{"ListedStageNotAddedTwice", "dyn,eq", {{"eqOn", true}, {"dyOn", true}}, false, {"dyn", "eq"}},
+        StageCase{"AllSwitchedOnFromEmptyOrder",
+                  "",
+                  {{"utOn", true},
+                   {"gtOn", true},
+                   {"eqOn", true},
+                   {"e2On", true},
+                   {"e3On", true},
+                   {"ftOn", true},
+                   {"phOn", true},
+                   {"dsOn", true},
+                   {"dbOn", true},
+                   {"amOn", true},
+                   {"dyOn", true},
+                   {"trOn", true},
+                   {"wdOn", true},
+                   {"u2On", true}},
+                  false,
+                  {"util", "gate", "eq", "eq2", "eq3", "filter", "phaser", "distA", "distB", "amp", "dyn", "trans",
+                   "width", "util2"}},
         // an inserted stage goes before the first later one, even in a reordered chain
-        StageCase { "InsertBeforeFirstLaterEntry", "dyn,util,amp", { { "ftOn", 1 }, { "u2On", "1" } }, false,
-                    { "filter", "dyn", "util", "amp", "util2" } }),
+        StageCase{"InsertBeforeFirstLaterEntry",
+                  "dyn,util,amp",
+                  {{"ftOn", 1}, {"u2On", "1"}},
+                  false,
+                  {"filter", "dyn", "util", "amp", "util2"}}),
     [] (const auto& info) { return std::string (info.param.label); });
