@@ -1,0 +1,277 @@
+#pragma once
+
+#include "HalfbandFilters.h"
+#include "ShaperCurves.h"
+#include "ShaperTape.h"
+
+#include <cstdint>
+
+namespace kolvaray
+{
+
+/** The per-algorithm parameter block of the tube stage. */
+struct CircuitConstants
+{
+    double positiveScale = 1.0;
+    double negativeScale = 1.0;
+    double negativeGain = 1.0;
+    double hardness = 0.0;
+    double inputGain = 1.0;
+    double operatingPoint = 0.0;
+    double gridShift = 0.0;
+    double gridThreshold = 0.0;
+    double gridAttack = 0.003;
+    double gridRelease = 0.15;
+    double compressAmount = 0.0;
+    double compressThreshold = 0.8;
+    double compressAttack = 0.0005;
+    double compressRelease = 0.03;
+    double sagAmount = 0.0;
+    double sagThreshold = 0.3;
+    double sagAttack = 0.025;
+    double sagRelease = 0.22;
+    double outputLevel = 1.05;
+    double outputFilterOn = 0.0;
+    double shelfFrequency = 0.0;
+    double levelCeiling = 32.0;
+
+    /** The block of a tube algorithm (0, 1, 2, 5, 17, 25, 26; JFET BOOST for any other) at a character. */
+    static CircuitConstants forAlgorithm (int algorithm, double character) noexcept;
+
+    /** The tube curve: mixClip on each side with its own headroom, the negative side scaled. */
+    double curve (double v) const noexcept;
+    double curveIntegral (double v) const noexcept;
+};
+
+/** A memoryless curve evaluated with first-order antiderivative anti-aliasing at twice the rate below
+    150 kHz (through a HalfbandIir) and at the rate above, with the anti-aliasing droop compensated:
+    a 3-tap correction at the doubled rate when requested, a 4-tap linear-phase one without oversampling. */
+class OversampledCurve
+{
+public:
+    void prepare (double sampleRate, bool compensationRequested);
+    void reset() noexcept;
+
+    /** Re-derives the anti-aliasing memory with the curve given at the next sample. */
+    void invalidate() noexcept { memory.valid = 0; }
+
+    bool isOversampled() const noexcept { return oversample; }
+
+    template <typename Value, typename Integral>
+    double process (double x, Value&& value, Integral&& integral) noexcept
+    {
+        if (! oversample)
+            return stage (x, value, integral);
+
+        const auto p = halfband.up (x);
+        const double even = stage (p.even, value, integral);
+        const double odd = stage (p.odd, value, integral);
+        return halfband.down (even, odd);
+    }
+
+private:
+    template <typename Value, typename Integral>
+    double stage (double x, Value& value, Integral& integral) noexcept
+    {
+        const double y = memory.process (x, 1e-6, value, integral);
+
+        if (oversample)
+        {
+            if (! compensate)
+                return y;
+
+            const double out = (1.0 + 2.0 * droop2x) * history[0] - droop2x * (y + history[1]);
+            history[1] = history[0];
+            history[0] = y;
+            return out;
+        }
+
+        const double out = (0.5 - droop1x) * (history[0] + history[1]) + droop1x * (y + history[2]);
+        history[2] = history[1];
+        history[1] = history[0];
+        history[0] = y;
+        return out;
+    }
+
+    bool oversample = true;
+    bool compensate = false;
+    HalfbandIir halfband;
+    AntiAliasSlot memory;
+    double history[3] {};
+    double droop2x = 0.0;
+    double droop1x = 0.0;
+};
+
+/** Leaky flux integrator, tanh core saturation with backlash, and the inverse of the integrator. */
+struct TransformerCore
+{
+    double leakPole = 0.9998;
+    double inputScale = 0.0026;
+    double saturation = 1.0;
+    double backlash = 0.0;
+    double bias = 0.0;
+    double biasOutput = 0.0;
+    double flux = 0.0;
+    double play = 0.0;
+    double previousOutput = 0.0;
+
+    void reset() noexcept { flux = play = previousOutput = 0.0; }
+};
+
+double transformerStep (TransformerCore& core, double x) noexcept;
+
+struct CircuitFrequencies
+{
+    double preFilter = 0.0;
+    double tone = 1e9;
+};
+
+/** The circuit models that a slot with the "V13" mark runs for the tube algorithms (0, 1, 2, 17, 25, 26, 29),
+    the transformer algorithms (5, 6) and the tape algorithms (3, 4, 27). The tape models and TRANSFORMER IRON
+    evaluate their nonlinearity at twice the rate below 150 kHz. Computes in double precision. */
+class CircuitStage
+{
+public:
+    CircuitStage();
+
+    static bool handles (int algorithm) noexcept;
+
+    /** Message thread: designs filters and wrappers for the rate (0 or below: 96000), computes the tape
+        latencies, then resets. */
+    void prepare (double sampleRate);
+
+    void reset() noexcept;
+
+    /** Cheap when nothing changed since the last call; otherwise rebuilds the model of the algorithm.
+        Returns the Shaper's pre-filter and tone frequencies for these algorithms: off and fully open. */
+    CircuitFrequencies configure (int algorithm, float character, float bias) noexcept;
+
+    float process (int algorithm, float x) noexcept;
+
+    /** The fixed latency of a tape model at the prepared rate (0 for the tube and transformer models): the
+        delay of the model ahead of and behind its nonlinearity. The curve's own anti-aliasing and resampling
+        delay comes on top; an owner matches it by running its dry signal through the same resampler. */
+    int getLatencySamples (int algorithm) const noexcept;
+
+    double getSampleRate() const noexcept { return rate; }
+
+    /** Written by the owner before configure. */
+    float driveDb = 0.0f;
+    uint8_t slotV143 = 0;
+    uint8_t slotV143b = 0;
+
+private:
+    struct TubeState
+    {
+        CircuitConstants constants;
+        double inputOffset = 0.0;
+        double normaliser = 1.0;
+        double operatingPoint = 0.0;
+        double gridAttackPole = 0.0, gridReleasePole = 0.0;
+        double compressAttackPole = 0.0, compressReleasePole = 0.0;
+        double sagAttackPole = 0.0, sagReleasePole = 0.0;
+        double compressEnvelope = 0.0;
+        double meanSquare = 0.0;
+        double gridEnvelope = 0.0;
+        double sagEnvelope = 0.0;
+        double dcEstimate = 0.0;
+        double dcTarget = 0.0;
+        double dcStep = 0.0;
+        int dcRemaining = 0;
+        int dcCounter = 0;
+        bool dcFirst = true;
+        FirstOrderSection shelf;
+        OversampledCurve curve;
+    };
+
+    struct TapeExtras
+    {
+        FirstOrderSection emphasis;
+        FirstOrderSection deEmphasis;
+        Biquad lowPeak;
+        Biquad highPeak;
+        FirstOrderSection highShelf;
+
+        void reset() noexcept;
+    };
+
+    void configureTube (int algorithm, double c, double bias) noexcept;
+    void configureTape15 (double c, double bias) noexcept;
+    void configureTapeCrush (double c, double bias) noexcept;
+    void configureHysteresis (double c, double bias) noexcept;
+    void configureIron (double c, double bias) noexcept;
+    void designExtras (TapeExtras& extras, bool withHighShelf) noexcept;
+
+    double processTube (double x) noexcept;
+    double processConsole (double x) noexcept;
+    double processIron (double x) noexcept;
+    double processTape15 (double x) noexcept;
+    double processTapeCrush (double x) noexcept;
+    double processHysteresis (double x) noexcept;
+    double hysteresisPhase (double v) noexcept;
+
+    double rate = 96000.0;
+    bool belowHalfbandRate = true;
+    double meanSquareStep = 0.0;
+
+    int configuredAlgorithm = -1;
+    float configuredCharacter = -1.0f;
+    float configuredBias = 99.0f;
+    float configuredDrive = -1000.0f;
+    uint8_t configuredV143 = 0xff;
+    uint8_t configuredV143b = 0xff;
+
+    TubeState tube;
+
+    double consoleDcPole = 0.0;
+    double consoleDcInput = 0.0;
+    double consoleDcOutput = 0.0;
+    TransformerCore consoleCore;
+
+    TransformerCore ironCore;
+    OversampledCurve ironCurve;
+    Biquad ironPeak;
+    double ironPeakGainDb = 0.0;
+    double ironScale = 1.0;
+    double ironBias = 0.0;
+    bool ironSoftKnee = false;
+    double ironPreviousIn = 0.0;
+    double ironPreviousEmphasis = 0.0;
+    double ironPreviousOut = 0.0;
+    double ironZeroPole = 0.0;
+    double ironPole = 0.0;
+
+    int latency15 = 0;
+    int latencyCrush = 0;
+    int latencyHysteresis = 0;
+
+    WowFlutterLine wowLine;
+    WowFlutterLine padLine;
+
+    TapeFilterSet tape15Filters;
+    TapeExtras tape15Extras;
+    OversampledCurve tape15Curve;
+    bool tape15SoftKnee = false;
+    double tape15Gain = 1.25;
+    double tape15Bias = 0.0;
+
+    TapeFilterSet crushFilters;
+    OversampledCurve crushCurve;
+    double crushBias = 0.0;
+    double crushSquash = 0.5;
+    double crushEnvelope = 0.0;
+    double crushAttackPole = 0.0;
+    double crushReleasePole = 0.0;
+    double crushLowpassState = 0.0;
+
+    TapeFilterSet hysteresisFilters;
+    TapeExtras hysteresisExtras;
+    HalfbandIir hysteresisHalfband;
+    AntiAliasSlot hysteresisMemory;
+    FirstOrderSection hysteresisInputLowpass;
+    TapeMagnetisation hysteresisMagnet;
+    double hysteresisBias = 0.0;
+    double hysteresisNormaliser = 1.0;
+};
+
+} // namespace kolvaray

@@ -1,0 +1,388 @@
+#include "ShaperTape.h"
+
+#include "ShaperCurves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kolvaray
+{
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double twoPi = 2.0 * pi;
+
+double safeRate (double rate) noexcept
+{
+    return rate > 0.0 ? rate : 96000.0;
+}
+
+std::complex<double> unitDelay (double omega) noexcept
+{
+    return std::polar (1.0, -omega);
+}
+} // namespace
+
+//==============================================================================
+void FirstOrderSection::design (double zeroHz, double poleHz, double rate) noexcept
+{
+    const double fs = safeRate (rate);
+    const double k1 = zeroHz > 0.0 ? 1.0 / std::tan (pi * std::min (zeroHz, 0.49 * fs) / fs) : 0.0;
+    const double k2 = 1.0 / std::tan (pi * std::min (poleHz, 0.49 * fs) / fs);
+    b0 = (k1 + 1.0) / (k2 + 1.0);
+    b1 = (1.0 - k1) / (k2 + 1.0);
+    a1 = (1.0 - k2) / (k2 + 1.0);
+}
+
+std::complex<double> FirstOrderSection::response (double omega) const noexcept
+{
+    const auto z1 = unitDelay (omega);
+    return (b0 + b1 * z1) / (1.0 + a1 * z1);
+}
+
+void Biquad::designPeaking (double frequencyHz, double q, double gainDb, double rate) noexcept
+{
+    const double fs = safeRate (rate);
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const double w = twoPi * frequencyHz / fs;
+    const double alpha = std::sin (w) / (2.0 * q);
+    const double cw = std::cos (w);
+    const double a0 = 1.0 + alpha / a;
+    b0 = (1.0 + alpha * a) / a0;
+    b1 = -2.0 * cw / a0;
+    b2 = (1.0 - alpha * a) / a0;
+    a1 = -2.0 * cw / a0;
+    a2 = (1.0 - alpha / a) / a0;
+}
+
+void Biquad::designHighpass (double frequencyHz, double q, double rate) noexcept
+{
+    const double fs = safeRate (rate);
+    const double w = twoPi * frequencyHz / fs;
+    const double alpha = std::sin (w) / (2.0 * q);
+    const double cw = std::cos (w);
+    const double a0 = 1.0 + alpha;
+    b0 = (1.0 + cw) * 0.5 / a0;
+    b1 = -(1.0 + cw) / a0;
+    b2 = b0;
+    a1 = -2.0 * cw / a0;
+    a2 = (1.0 - alpha) / a0;
+}
+
+std::complex<double> Biquad::response (double omega) const noexcept
+{
+    const auto z1 = unitDelay (omega);
+    const auto z2 = z1 * z1;
+    return (b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2);
+}
+
+//==============================================================================
+double TapeFilterSet::playback (double x) noexcept
+{
+    double y = playbackShelf.process (x);
+
+    for (int i = 0; i < headCount; ++i)
+        y = heads[(size_t) i].process (y);
+
+    return lowpass2.process (lowpass1.process (y));
+}
+
+void TapeFilterSet::reset() noexcept
+{
+    recordShelf.reset();
+    playbackShelf.reset();
+
+    for (auto& h : heads)
+        h.reset();
+
+    lowpass1.reset();
+    lowpass2.reset();
+}
+
+std::complex<double> TapeFilterSet::response (double omega) const noexcept
+{
+    auto h = recordShelf.response (omega) * playbackShelf.response (omega);
+
+    for (int i = 0; i < headCount; ++i)
+        h *= heads[(size_t) i].response (omega);
+
+    return h * lowpass1.response (omega) * lowpass2.response (omega);
+}
+
+void designTapeFilters (TapeFilterSet& set, double ips, double wear, double rate) noexcept
+{
+    const double fs = safeRate (rate);
+    const double speed = ips / 15.0;
+    const double f0 = 2500.0 * std::sqrt (speed);
+    set.recordShelf.design (f0, 6.0 * f0, fs);
+    set.playbackShelf.design (6.0 * f0, f0, fs);
+    set.headCount = 2;
+    set.heads[0].designPeaking (68.0 * speed, 1.6, 2.4, fs);
+    set.heads[1].designPeaking (150.0 * speed, 1.4, -1.2, fs);
+    const double corner = (1.0 - 0.6 * wear) * 24000.0 * speed;
+    set.lowpass1.design (0.0, std::min (0.45 * fs, corner), fs);
+    set.lowpass2.design (0.0, std::min (0.45 * fs, 1.6 * corner), fs);
+}
+
+void designTapeFiltersV143 (TapeFilterSet& set, double ips, double wear, double rate, bool bassOption) noexcept
+{
+    const double fs = safeRate (rate);
+    const double speed = ips / 15.0;
+    const double f0 = std::sqrt (speed) * (bassOption ? 5000.0 : 2500.0);
+    const double ratio = bassOption ? 3.0 : 6.0;
+    set.recordShelf.design (f0, ratio * f0, fs);
+    set.playbackShelf.design (ratio * f0, f0, fs);
+    set.headCount = 3;
+    set.heads[0].designHighpass (29.8, 0.89, fs);
+    set.heads[1].designPeaking (23.4, 1.72, 4.65, fs);
+    set.heads[2].designPeaking (74.3, 0.31, -1.32, fs);
+    const double corner = std::pow (speed, 1.6) * 40000.0 * (1.0 - 0.7 * wear);
+    set.lowpass1.design (0.0, std::min (0.45 * fs, corner), fs);
+    set.lowpass2.design (0.0, std::min (0.45 * fs, 1.6 * corner), fs);
+}
+
+double omegaAt12k (double rate) noexcept
+{
+    return twoPi * 12000.0 / safeRate (rate);
+}
+
+double delayAt12k (std::complex<double> response, double rate) noexcept
+{
+    return -std::arg (response) / omegaAt12k (rate);
+}
+
+double tapeGroupDelay (double ips, double wear, double rate) noexcept
+{
+    TapeFilterSet set;
+    designTapeFilters (set, ips, wear, rate);
+    return delayAt12k (set.response (omegaAt12k (rate)), rate);
+}
+
+double tapeGroupDelayV143 (double ips, double wear, double rate) noexcept
+{
+    TapeFilterSet set;
+    designTapeFiltersV143 (set, ips, wear, rate, true);
+    return delayAt12k (set.response (omegaAt12k (rate)), rate);
+}
+
+double inputLowpassDelay (double rate) noexcept
+{
+    const double fs = safeRate (rate);
+    FirstOrderSection lowpass;
+
+    if (fs < 150000.0)
+    {
+        lowpass.design (0.0, 32000.0, 2.0 * fs);
+        return 0.5 * delayAt12k (lowpass.response (omegaAt12k (2.0 * fs)), 2.0 * fs);
+    }
+
+    lowpass.design (0.0, 32000.0, fs);
+    return delayAt12k (lowpass.response (omegaAt12k (fs)), fs) + 0.5;
+}
+
+double crushLowpassDelay (double rate) noexcept
+{
+    const double fs = safeRate (rate);
+    const double w = twoPi * 16000.0 / fs;
+    const double k = w / (w + 1.0);
+    const std::complex<double> h = k / (1.0 - (1.0 - k) * unitDelay (omegaAt12k (fs)));
+    return delayAt12k (h, fs);
+}
+
+double circuitFilterDelay (int algorithm, double character, double wear, double rate) noexcept
+{
+    switch (algorithm)
+    {
+        case 3: return tapeGroupDelay (15.0, wear, rate);
+        case 4: return tapeGroupDelay (7.5, 0.2, rate) + crushLowpassDelay (rate);
+        case 27:
+            return tapeGroupDelay (7.5 * std::pow (4.0, character), 0.8 * std::clamp (wear, 0.0, 1.0), rate)
+                   + inputLowpassDelay (rate);
+        default: return 0.0;
+    }
+}
+
+int circuitLatency (int algorithm, double rate) noexcept
+{
+    const double fs = safeRate (rate);
+
+    switch (algorithm)
+    {
+        case 3:
+            return (int) std::ceil (tapeGroupDelay (15.0, 1.0, fs) + fs * 6e-5 / (twoPi * 0.9) + 1.0
+                                    + fs * 0.001 / (twoPi * 6.3));
+        case 4: return (int) std::ceil (circuitFilterDelay (4, 0.0, 0.2, fs) + 1.25);
+        case 27: return (int) std::ceil (tapeGroupDelay (7.5, 0.8, fs) + inputLowpassDelay (fs) + 1.0);
+        default: return 0;
+    }
+}
+
+//==============================================================================
+void WowFlutterLine::setRates (double wowHz, double flutterHz, double rate) noexcept
+{
+    const double fs = safeRate (rate);
+    increment1 = twoPi * wowHz / fs;
+    increment2 = twoPi * flutterHz / fs;
+}
+
+void WowFlutterLine::reset() noexcept
+{
+    buffer.fill (0.0);
+    writeIndex = 0;
+    phase1 = 0.0;
+    phase2 = 1.3;
+}
+
+double WowFlutterLine::process (double x) noexcept
+{
+    constexpr int mask = 127;
+    buffer[(size_t) writeIndex] = x;
+
+    phase1 += increment1;
+    phase2 += increment2;
+
+    if (phase1 >= twoPi)
+        phase1 -= twoPi;
+
+    if (phase2 >= twoPi)
+        phase2 -= twoPi;
+
+    const double delay = std::clamp (baseDelay + depth1 * std::sin (phase1) + depth2 * std::sin (phase2), 1.0, 124.0);
+    const int whole = (int) delay;
+    const double f = delay - whole;
+    const double y0 = buffer[(size_t) ((writeIndex - whole + 1) & mask)];
+    const double y1 = buffer[(size_t) ((writeIndex - whole) & mask)];
+    const double y2 = buffer[(size_t) ((writeIndex - whole - 1) & mask)];
+    const double y3 = buffer[(size_t) ((writeIndex - whole - 2) & mask)];
+    writeIndex = (writeIndex + 1) & mask;
+
+    return y1 + 0.5 * f * (y2 - y0 + f * (2.0 * y0 - 5.0 * y1 + 4.0 * y2 - y3 + f * (3.0 * (y1 - y2) + y3 - y0)));
+}
+
+double wowFlutterRead (WowFlutterLine& line, double x) noexcept
+{
+    return line.process (x);
+}
+
+//==============================================================================
+void TapeMagnetisation::configure (double b, double rate, bool oversampled) noexcept
+{
+    coercivity = 0.3 - 0.12 * b;
+    reversibility = std::clamp (0.8 + 0.15 * b, 0.05, 0.95);
+    saturation = (reversibility / 0.9) / (1.0 - 0.0016 * reversibility / 0.9);
+    pull = 1.0 - std::exp (-1.0 / (safeRate (rate) * (oversampled ? 4.0 : 2.0) * 0.0015));
+}
+
+void TapeMagnetisation::reset() noexcept
+{
+    magnetisation = 0.0;
+    previousField = 0.0;
+}
+
+namespace
+{
+struct LangevinPoint
+{
+    double value;
+    double slope;
+};
+
+LangevinPoint langevinClosedForm (double q) noexcept
+{
+    if (std::abs (q) < 0.001)
+        return { q / 3.0 - q * q * q / 45.0, 1.0 / 3.0 - q * q / 15.0 };
+
+    const double s = std::sinh (q);
+    return { 1.0 / std::tanh (q) - 1.0 / q, 1.0 / (q * q) - 1.0 / (s * s) };
+}
+} // namespace
+
+double tapeMagnetisationStep (TapeMagnetisation& st, double field) noexcept
+{
+    constexpr double alpha = 0.0016;
+    constexpr double a = 0.3;
+    const double cr = st.reversibility;
+    const double k = st.coercivity;
+    const double half = (field - st.previousField) * 0.5;
+    double m = st.magnetisation;
+    double sum = 0.0;
+
+    for (int part = 0; part < 2; ++part)
+    {
+        const double start = st.previousField + part * half;
+        const int n = std::abs (half) <= 0.25 ? 1 : std::min ((int) std::ceil (4.0 * std::abs (half)), 8);
+        const double h = half / n;
+        const double delta = h >= 0.0 ? 1.0 : -1.0;
+
+        auto slope = [cr, k, delta] (double mag, double fieldValue) {
+            const auto l = langevinClosedForm ((mag * alpha + fieldValue) / a);
+            const double d = l.value - mag;
+            const bool alongStep = delta > 0.0 ? d > 0.0 : d <= 0.0;
+            const double irreversible = alongStep ? (1.0 - cr) * d / ((1.0 - cr) * delta * k - alpha * d) : 0.0;
+            const double reversible = cr * l.slope / a;
+            return (reversible + irreversible) / (1.0 - cr * alpha * l.slope / a);
+        };
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double hi = start + i * h;
+            const double mid = m + 0.5 * slope (m, hi) * h;
+            m += slope (mid, hi + 0.5 * h) * h;
+        }
+
+        const double end = start + half;
+        m = std::clamp (m, -1.0, 1.0);
+        m += (st.saturation * end - m) * st.pull / (1.0 + (50.0 * end) * (50.0 * end));
+        sum += m;
+    }
+
+    st.previousField = field;
+
+    if (! std::isfinite (m) || ! std::isfinite (sum))
+    {
+        st.magnetisation = 0.0;
+        return 0.0;
+    }
+
+    st.magnetisation = m;
+    return sum * 0.5;
+}
+
+//==============================================================================
+namespace
+{
+constexpr double kneePoint = 0.5592;
+constexpr double kneeQuartic = 0.398125;
+constexpr double kneeLimit = 0.9287;
+
+constexpr double kneeValue = kneePoint - kneeQuartic * kneePoint * kneePoint * kneePoint * kneePoint;
+constexpr double kneeSlope = 1.0 - 4.0 * kneeQuartic * kneePoint * kneePoint * kneePoint;
+constexpr double kneeWidth = (kneeLimit - kneeValue) / kneeSlope;
+constexpr double kneeIntegral = kneePoint * kneePoint * 0.5
+                                - kneeQuartic * kneePoint * kneePoint * kneePoint * kneePoint * kneePoint / 5.0;
+} // namespace
+
+double tapeSoftKnee (double v) noexcept
+{
+    const double a = std::abs (v);
+    const double s = v < 0.0 ? -1.0 : 1.0;
+
+    if (a <= kneePoint)
+        return s * (a - kneeQuartic * a * a * a * a);
+
+    return s * (kneeValue + kneeSlope * kneeWidth * std::tanh ((a - kneePoint) / kneeWidth));
+}
+
+double tapeSoftKneeIntegral (double v) noexcept
+{
+    const double a = std::abs (v);
+
+    if (a <= kneePoint)
+        return a * a * 0.5 - kneeQuartic * a * a * a * a * a / 5.0;
+
+    return kneeIntegral + kneeValue * (a - kneePoint)
+           + kneeSlope * kneeWidth * kneeWidth * ShaperCurves::logcosh ((a - kneePoint) / kneeWidth);
+}
+
+} // namespace kolvaray
