@@ -1,0 +1,130 @@
+#include "engine/runtime/TruePeakDetector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace kolvaray;
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+TruePeakDetector designed()
+{
+    TruePeakDetector d;
+    d.design (5.0);
+    return d;
+}
+
+// Largest result once the window is full of the signal.
+float steadyEstimate (TruePeakDetector& d, const std::vector<float>& signal, float threshold)
+{
+    float largest = 0.0f;
+    for (size_t i = 0; i < signal.size(); ++i)
+    {
+        const float e = d.process (signal[i], threshold);
+        if (i >= 64)
+            largest = std::max (largest, e);
+    }
+    return largest;
+}
+
+std::vector<float> quarterRateSine (float amplitude, double phase, int length = 256)
+{
+    std::vector<float> s ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        s[(size_t) i] = amplitude * (float) std::sin (pi / 2.0 * i + phase);
+    return s;
+}
+} // namespace
+
+TEST (TruePeakDetector, BesselSeries)
+{
+    EXPECT_DOUBLE_EQ (besselI0 (0.0), 1.0);
+    EXPECT_NEAR (besselI0 (1.0), 1.2660658777520082, 1.0e-13);
+    EXPECT_NEAR (besselI0 (5.0), 27.239871823604442, 1.0e-11);
+    EXPECT_NEAR (besselI0 (-2.0), 2.2795853023360673, 1.0e-13);
+}
+
+TEST (TruePeakDetector, ConstantIsItsOwnPeak)
+{
+    for (float threshold : { 0.0f, 0.1f })
+    {
+        auto d = designed();
+        float e = 0.0f;
+        for (int i = 0; i < 40; ++i)
+            e = d.process (0.5f, threshold);
+        EXPECT_NEAR (e, 0.5f, 1.0e-6f) << "threshold " << threshold;
+    }
+}
+
+// Samples at +-0.7071 of a full-scale sine at fs/4 hide a peak of 1.0 between them.
+TEST (TruePeakDetector, FindsTheInterSamplePeakOfAQuarterRateSine)
+{
+    auto d = designed();
+    const float e = steadyEstimate (d, quarterRateSine (1.0f, pi / 4.0), 0.0f);
+    EXPECT_NEAR (e, 1.0f, 0.02f);
+    EXPECT_GT (20.0 * std::log10 (e / 0.70710678), 2.8);
+
+    auto onSamples = designed();
+    EXPECT_NEAR (steadyEstimate (onSamples, quarterRateSine (1.0f, 0.0), 0.0f), 1.0f, 0.02f);
+}
+
+TEST (TruePeakDetector, ThresholdChoosesBetweenSamplePeakAndTruePeak)
+{
+    struct Case
+    {
+        float threshold;
+        float expected;
+        float tolerance;
+    };
+    const Case cases[] = {
+        { 0.0f, 0.1f, 0.002f },       // 0 never takes the fast path
+        { 0.05f, 0.1f, 0.002f },      // sample peak above the threshold: interpolated
+        { 0.5f, 0.070711f, 1.0e-5f }, // quiet: the window's sample peak
+    };
+    for (const auto& c : cases)
+    {
+        auto d = designed();
+        EXPECT_NEAR (steadyEstimate (d, quarterRateSine (0.1f, pi / 4.0), c.threshold), c.expected, c.tolerance)
+            << "threshold " << c.threshold;
+    }
+
+    auto scaled = designed();
+    scaled.samplePeakFactor = 10.0f;
+    EXPECT_NEAR (steadyEstimate (scaled, quarterRateSine (0.1f, pi / 4.0), 0.5f), 0.1f, 0.002f);
+}
+
+TEST (TruePeakDetector, LagsSixteenSamplesAndHoldsOneMore)
+{
+    auto d = designed();
+    std::vector<float> out;
+    for (int i = 0; i < 40; ++i)
+        out.push_back (d.process (i == 0 ? 1.0f : 0.0f, 0.0f));
+
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i >= 15 && i <= 17)
+            EXPECT_GE (out[(size_t) i], 0.999f) << i;
+        else
+            EXPECT_LT (out[(size_t) i], 0.9f) << i;
+    }
+}
+
+TEST (TruePeakDetector, ResetClearsHistoryButKeepsTheDesign)
+{
+    auto d = designed();
+    for (int i = 0; i < 100; ++i)
+        d.process (0.9f, 0.0f);
+    d.reset();
+    EXPECT_EQ (d.writeIndex, 0);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ (d.process (0.0f, 0.0f), 0.0f);
+
+    float e = 0.0f;
+    for (int i = 0; i < 40; ++i)
+        e = d.process (0.5f, 0.0f);
+    EXPECT_NEAR (e, 0.5f, 1.0e-6f);
+}
