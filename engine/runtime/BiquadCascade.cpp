@@ -38,11 +38,8 @@ namespace
         const double P = (A + 1.0) - (A - 1.0) * k * cw;
         const double Q = (A + 1.0) + (A - 1.0) * k * cw;
         const double n = 1.0 / (Q + beta);
-        return { A * (P + beta) * n,
-                 2.0 * k * A * ((A - 1.0) - (A + 1.0) * k * cw) * n,
-                 A * (P - beta) * n,
-                 -2.0 * k * ((A - 1.0) + (A + 1.0) * k * cw) * n,
-                 (Q - beta) * n };
+        return {A * (P + beta) * n, 2.0 * k * A * ((A - 1.0) - (A + 1.0) * k * cw) * n, A * (P - beta) * n,
+                -2.0 * k * ((A - 1.0) + (A + 1.0) * k * cw) * n, (Q - beta) * n};
     }
 
     Coefficients bell (double w, double A, double q) noexcept
@@ -50,7 +47,7 @@ namespace
         const double cw = std::cos (w);
         const double alpha = std::sin (w) / (2.0 * q);
         const double n = 1.0 / (1.0 + alpha / A);
-        return { (1.0 + alpha * A) * n, -2.0 * cw * n, (1.0 - alpha * A) * n, -2.0 * cw * n, (1.0 - alpha / A) * n };
+        return {(1.0 + alpha * A) * n, -2.0 * cw * n, (1.0 - alpha * A) * n, -2.0 * cw * n, (1.0 - alpha / A) * n};
     }
 
     Coefficients firstOrder (double w, bool highPass) noexcept
@@ -58,8 +55,8 @@ namespace
         const double K = std::tan (w / 2.0);
         const double n = 1.0 / (K + 1.0);
         if (highPass)
-            return { n, -n, 0.0, (K - 1.0) * n, 0.0 };
-        return { K * n, K * n, 0.0, (K - 1.0) * n, 0.0 };
+            return {n, -n, 0.0, (K - 1.0) * n, 0.0};
+        return {K * n, K * n, 0.0, (K - 1.0) * n, 0.0};
     }
 
     Coefficients secondOrder (double w, double q, bool highPass) noexcept
@@ -68,8 +65,8 @@ namespace
         const double alpha = std::sin (w) / (2.0 * q);
         const double n = 1.0 / (1.0 + alpha);
         if (highPass)
-            return { (1.0 + cw) / 2.0 * n, -(1.0 + cw) * n, (1.0 + cw) / 2.0 * n, -2.0 * cw * n, (1.0 - alpha) * n };
-        return { (1.0 - cw) / 2.0 * n, (1.0 - cw) * n, (1.0 - cw) / 2.0 * n, -2.0 * cw * n, (1.0 - alpha) * n };
+            return {(1.0 + cw) / 2.0 * n, -(1.0 + cw) * n, (1.0 + cw) / 2.0 * n, -2.0 * cw * n, (1.0 - alpha) * n};
+        return {(1.0 - cw) / 2.0 * n, (1.0 - cw) * n, (1.0 - cw) / 2.0 * n, -2.0 * cw * n, (1.0 - alpha) * n};
     }
 
     // Butterworth pole Qs in ascending order; 0 marks the leading first-order section of odd orders.
@@ -81,30 +78,30 @@ namespace
     };
 
     constexpr CutLayout cutLayouts[] = {
-        { 1, 1, { 0.0 } },
-        { 2, 1, { 0.70710678 } },
-        { 3, 2, { 0.0, 1.0 } },
-        { 4, 2, { 0.5411961, 1.30656296 } },
-        { 6, 3, { 0.51763809, 0.70710678, 1.93185165 } },
-        { 8, 4, { 0.50979558, 0.60134489, 0.89997622, 2.56291545 } },
+        {1, 1, {0.0}},
+        {2, 1, {0.70710678}},
+        {3, 2, {0.0, 1.0}},
+        {4, 2, {0.5411961, 1.30656296}},
+        {6, 3, {0.51763809, 0.70710678, 1.93185165}},
+        {8, 4, {0.50979558, 0.60134489, 0.89997622, 2.56291545}},
     };
 } // namespace
 
 bool isBellBand (int band) noexcept
 {
-    return ! (band == BandType::lowCut || band == BandType::lowShelf || band == BandType::highShelf
-              || band == BandType::highCut);
+    return !(band == BandType::lowCut || band == BandType::lowShelf || band == BandType::highShelf ||
+             band == BandType::highCut);
 }
 
 const char* eqBandShortName (int band) noexcept
 {
-    static constexpr const char* names[] = { "LC", "LS", "1", "2", "3", "4", "HS", "HC" };
+    static constexpr const char* names[] = {"LC", "LS", "1", "2", "3", "4", "HS", "HC"};
     return names[std::clamp (band, 0, 7)];
 }
 
 int slopeDbPerOctave (int slopeIndex) noexcept
 {
-    static constexpr int slopes[] = { 6, 12, 18, 24, 36, 48 };
+    static constexpr int slopes[] = {6, 12, 18, 24, 36, 48};
     return slopes[std::clamp (slopeIndex, 0, 5)];
 }
 

@@ -59,9 +59,10 @@ StereoTap* ComponentDsp::getTap()
     return nullptr;
 }
 
-void processSlot (ComponentDsp& module, juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx)
+void processSlot (ComponentDsp& module, juce::AudioBuffer<float>& block, const SlotRecord& slot,
+                  const ProcessContext& ctx)
 {
-    if (! getModuleTypeInfo (slot.typeId).isModule)
+    if (!getModuleTypeInfo (slot.typeId).isModule)
         return;
 
     auto* tap = module.getTap();
@@ -77,7 +78,8 @@ void processSlot (ComponentDsp& module, juce::AudioBuffer<float>& block, const S
     processSlotWithMix (module, block, slot, ctx);
 }
 
-void processSlotWithMix (ComponentDsp& module, juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx)
+void processSlotWithMix (ComponentDsp& module, juce::AudioBuffer<float>& block, const SlotRecord& slot,
+                         const ProcessContext& ctx)
 {
     const auto& info = getModuleTypeInfo (slot.typeId);
     if (info.selfMix || info.mixIndex < 0 || info.mixIndex >= kMaxParamsPerModule)
@@ -99,7 +101,7 @@ void processSlotWithMix (ComponentDsp& module, juce::AudioBuffer<float>& block, 
     // The dry copy holds at most the prepared block; samples past it keep the wet signal.
     const int n = block.getNumSamples();
     const int mixed = std::min (n, module.dry.getNumSamples());
-    const int channels = std::min ({ block.getNumChannels(), 2, module.dry.getNumChannels() });
+    const int channels = std::min ({block.getNumChannels(), 2, module.dry.getNumChannels()});
 
     for (int ch = 0; ch < channels; ++ch)
         module.dry.copyFrom (ch, 0, block, ch, 0, mixed);

@@ -49,20 +49,22 @@ public:
     virtual StereoTap* getTap();
 
     // The chain copies the slot's record here at creation and before every block.
-    SlotRecord record {};
+    SlotRecord record{};
     double sampleRate = 96000.0;
-    juce::AudioBuffer<float> dry { 2, 0 }; // the slot step's dry copy, 2 channels of the maximum block
-    float lastMix = -1.0f;        // Mix the previous block ended on; -1 unset
+    juce::AudioBuffer<float> dry{2, 0}; // the slot step's dry copy, 2 channels of the maximum block
+    float lastMix = -1.0f;              // Mix the previous block ended on; -1 unset
 
     JUCE_DECLARE_NON_COPYABLE (ComponentDsp)
 };
 
 // The slot step: brackets the module with its stereo tap while a card listens, and
 // crossfades dry and wet with the record's Mix for kinds that do not mix themselves.
-void processSlot (ComponentDsp& module, juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx);
+void processSlot (ComponentDsp& module, juce::AudioBuffer<float>& block, const SlotRecord& slot,
+                  const ProcessContext& ctx);
 
 // The dry/wet part of the slot step. The Mix ramps linearly across the block from the
 // previous block's value and reaches the new one on the last sample.
-void processSlotWithMix (ComponentDsp& module, juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx);
+void processSlotWithMix (ComponentDsp& module, juce::AudioBuffer<float>& block, const SlotRecord& slot,
+                         const ProcessContext& ctx);
 
 } // namespace kolvaray

@@ -82,19 +82,19 @@ void DryWetMixer::pushDry (const juce::AudioBuffer<float>& buffer, float mix, in
     if (previousMix < 0.0f)
         previousMix = targetMix;
 
-    active = ! (previousMix == 1.0f && targetMix == 1.0f);
-    if (! active && ! force)
+    active = !(previousMix == 1.0f && targetMix == 1.0f);
+    if (!active && !force)
         return;
 
     const int n = std::min (usableSamples (buffer, numSamples), dry.getNumSamples());
-    const int channels = std::min ({ buffer.getNumChannels(), 2, dry.getNumChannels() });
+    const int channels = std::min ({buffer.getNumChannels(), 2, dry.getNumChannels()});
     for (int ch = 0; ch < channels; ++ch)
         dry.copyFrom (ch, 0, buffer, ch, 0, n);
 }
 
 void DryWetMixer::mixWet (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    if (! active)
+    if (!active)
         return;
 
     const int n = std::min (usableSamples (buffer, numSamples), dry.getNumSamples());

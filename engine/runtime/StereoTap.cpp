@@ -13,7 +13,7 @@ namespace
     std::int32_t samplesPerFrame (double sampleRate) noexcept
     {
         const double samples = std::nearbyint (0.004 * sampleRate);
-        if (! (samples >= 1.0))
+        if (!(samples >= 1.0))
             return 1;
         return (std::int32_t) std::min (samples, (double) std::numeric_limits<std::int32_t>::max());
     }
@@ -29,8 +29,8 @@ namespace
         const float a = c0[i];
         const float b = c1[i];
         if (midSide)
-            return { a + b, a - b };
-        return { a, b };
+            return {a + b, a - b};
+        return {a, b};
     }
 } // namespace
 
@@ -55,13 +55,13 @@ void StereoTap::reset() noexcept
 
 bool StereoTap::captureInput (const juce::AudioBuffer<float>& block, int numSamples, bool midSide) noexcept
 {
-    if (readers.load (std::memory_order_acquire) >= 1 && block.getNumChannels() >= 1 && ! inputLeft.empty())
+    if (readers.load (std::memory_order_acquire) >= 1 && block.getNumChannels() >= 1 && !inputLeft.empty())
     {
         active = true;
 
         const float* c0 = block.getReadPointer (0);
         const float* c1 = block.getNumChannels() > 1 ? block.getReadPointer (1) : c0;
-        const int m = std::min ({ (int) inputLeft.size(), numSamples, block.getNumSamples() });
+        const int m = std::min ({(int) inputLeft.size(), numSamples, block.getNumSamples()});
         for (int i = 0; i < m; ++i)
         {
             const auto s = leftRight (c0, c1, i, midSide);
@@ -81,14 +81,14 @@ bool StereoTap::captureInput (const juce::AudioBuffer<float>& block, int numSamp
 
 void StereoTap::capture (const juce::AudioBuffer<float>& block, int numSamples, bool midSide) noexcept
 {
-    if (! active || block.getNumChannels() < 1)
+    if (!active || block.getNumChannels() < 1)
         return;
 
     frameLevel = std::max (frameLevel, blockLevel);
 
     const float* c0 = block.getReadPointer (0);
     const float* c1 = block.getNumChannels() > 1 ? block.getReadPointer (1) : c0;
-    const int m = std::min ({ (int) inputLeft.size(), numSamples, block.getNumSamples() });
+    const int m = std::min ({(int) inputLeft.size(), numSamples, block.getNumSamples()});
 
     for (int i = 0; i < m; ++i)
     {
@@ -97,7 +97,7 @@ void StereoTap::capture (const juce::AudioBuffer<float>& block, int numSamples, 
         const auto out = leftRight (c0, c1, i, midSide);
 
         auto& v = frameValues;
-        v[inputPeak] = std::max ({ v[inputPeak], std::abs (inL), std::abs (inR) });
+        v[inputPeak] = std::max ({v[inputPeak], std::abs (inL), std::abs (inR)});
         v[outputPeakLeft] = std::max (v[outputPeakLeft], std::abs (out.left));
         v[outputPeakRight] = std::max (v[outputPeakRight], std::abs (out.right));
         v[inputLeftEnergy] += inL * inL;

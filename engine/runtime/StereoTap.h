@@ -35,13 +35,13 @@ struct StereoTap
     };
 
     // Cards add 1 on attach and subtract 1 on detach; nothing is captured while below 1.
-    std::atomic<std::int32_t> readers { 0 };
+    std::atomic<std::int32_t> readers{0};
 
     // Frame f sits at position f & laneMask of every lane.
     float lanes[numLanes][laneSize] = {};
 
     // Frames published so far; stored with release order after the frame's lane values.
-    std::atomic<std::uint32_t> writeCount { 0 };
+    std::atomic<std::uint32_t> writeCount{0};
 
     std::vector<float> inputLeft;
     std::vector<float> inputRight;

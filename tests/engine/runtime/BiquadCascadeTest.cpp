@@ -54,7 +54,7 @@ bool nearCoefficients (const BiquadCascade& a, const BiquadCascade& b, double to
     {
         const auto& x = a.sections[i];
         const auto& y = b.sections[i];
-        for (auto [p, q] : { std::pair { x.b0d, y.b0d }, { x.b1d, y.b1d }, { x.b2d, y.b2d }, { x.a1d, y.a1d }, { x.a2d, y.a2d } })
+        for (auto [p, q] : {std::pair{x.b0d, y.b0d}, {x.b1d, y.b1d}, {x.b2d, y.b2d}, {x.a1d, y.a1d}, {x.a2d, y.a2d}})
             if (std::abs (p - q) > tolerance)
                 return false;
     }
@@ -96,7 +96,7 @@ TEST_P (BiquadCutResponse, MatchesButterworthOfTheSlope)
     ASSERT_EQ (cascade.count, c.expectedSections);
 
     const int order = slopeDbPerOctave (c.slope) / 6;
-    for (double f : { 250.0, 500.0, 1000.0, 2000.0, 4000.0, 12000.0 })
+    for (double f : {250.0, 500.0, 1000.0, 2000.0, 4000.0, 12000.0})
     {
         const double ratio = std::tan (pi * f / rate) / std::tan (pi * fc / rate);
         const double r = c.type == 0 ? 1.0 / ratio : ratio;
@@ -110,11 +110,10 @@ TEST_P (BiquadCutResponse, MatchesButterworthOfTheSlope)
 }
 
 INSTANTIATE_TEST_SUITE_P (BiquadCascade, BiquadCutResponse,
-                          ::testing::Values (CutCase { 0, 0, 1 }, CutCase { 0, 1, 1 }, CutCase { 0, 2, 2 },
-                                             CutCase { 0, 3, 2 }, CutCase { 0, 4, 3 }, CutCase { 0, 5, 4 },
-                                             CutCase { 7, 0, 1 }, CutCase { 7, 1, 1 }, CutCase { 7, 2, 2 },
-                                             CutCase { 7, 3, 2 }, CutCase { 7, 4, 3 }, CutCase { 7, 5, 4 },
-                                             CutCase { 7, -3, 1 }, CutCase { 0, 9, 4 }));
+                          ::testing::Values (CutCase{0, 0, 1}, CutCase{0, 1, 1}, CutCase{0, 2, 2}, CutCase{0, 3, 2},
+                                             CutCase{0, 4, 3}, CutCase{0, 5, 4}, CutCase{7, 0, 1}, CutCase{7, 1, 1},
+                                             CutCase{7, 2, 2}, CutCase{7, 3, 2}, CutCase{7, 4, 3}, CutCase{7, 5, 4},
+                                             CutCase{7, -3, 1}, CutCase{0, 9, 4}));
 
 TEST (BiquadCascade, EighteenDbSlopeIsFirstOrderThenResonantSection)
 {
@@ -156,23 +155,23 @@ TEST_P (BiquadToneResponse, GainAtProbe)
 
 INSTANTIATE_TEST_SUITE_P (
     BiquadCascade, BiquadToneResponse,
-    ::testing::Values (ToneCase { "bell at its centre", 2, 1000.0f, 9.0f, 2.0f, 1000.0, 9.0, 0.02 },
-                       ToneCase { "bell cut at its centre", 5, 3000.0f, -12.0f, 4.0f, 3000.0, -12.0, 0.02 },
-                       ToneCase { "bell far below", 3, 1000.0f, 9.0f, 2.0f, 40.0, 0.0, 0.05 },
-                       ToneCase { "bell far above", 4, 1000.0f, 9.0f, 2.0f, 20000.0, 0.0, 0.1 },
-                       ToneCase { "unknown type is a bell", 11, 1000.0f, 6.0f, 1.0f, 1000.0, 6.0, 0.02 },
-                       ToneCase { "low shelf below", 1, 200.0f, 6.0f, 0.7f, 20.0, 6.0, 0.1 },
-                       ToneCase { "low shelf at its corner", 1, 500.0f, 12.0f, 0.7f, 500.0, 6.0, 0.05 },
-                       ToneCase { "low shelf above", 1, 200.0f, 6.0f, 0.7f, 10000.0, 0.0, 0.05 },
-                       ToneCase { "high shelf above", 6, 3000.0f, -9.0f, 0.7f, 22000.0, -9.0, 0.1 },
-                       ToneCase { "high shelf at its corner", 6, 3000.0f, -9.0f, 0.7f, 3000.0, -4.5, 0.05 },
-                       ToneCase { "high shelf below", 6, 3000.0f, -9.0f, 0.7f, 100.0, 0.0, 0.05 }));
+    ::testing::Values (ToneCase{"bell at its centre", 2, 1000.0f, 9.0f, 2.0f, 1000.0, 9.0, 0.02},
+                       ToneCase{"bell cut at its centre", 5, 3000.0f, -12.0f, 4.0f, 3000.0, -12.0, 0.02},
+                       ToneCase{"bell far below", 3, 1000.0f, 9.0f, 2.0f, 40.0, 0.0, 0.05},
+                       ToneCase{"bell far above", 4, 1000.0f, 9.0f, 2.0f, 20000.0, 0.0, 0.1},
+                       ToneCase{"unknown type is a bell", 11, 1000.0f, 6.0f, 1.0f, 1000.0, 6.0, 0.02},
+                       ToneCase{"low shelf below", 1, 200.0f, 6.0f, 0.7f, 20.0, 6.0, 0.1},
+                       ToneCase{"low shelf at its corner", 1, 500.0f, 12.0f, 0.7f, 500.0, 6.0, 0.05},
+                       ToneCase{"low shelf above", 1, 200.0f, 6.0f, 0.7f, 10000.0, 0.0, 0.05},
+                       ToneCase{"high shelf above", 6, 3000.0f, -9.0f, 0.7f, 22000.0, -9.0, 0.1},
+                       ToneCase{"high shelf at its corner", 6, 3000.0f, -9.0f, 0.7f, 3000.0, -4.5, 0.05},
+                       ToneCase{"high shelf below", 6, 3000.0f, -9.0f, 0.7f, 100.0, 0.0, 0.05}));
 
 TEST (BiquadCascade, ZeroGainBellsAndShelvesPassTheSignal)
 {
     std::mt19937 rng (7);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    for (int type : { 1, 2, 5, 6 })
+    for (int type : {1, 2, 5, 6})
     {
         auto c = design (type, 700.0f, 0.0f, 3.0f, 3);
         for (int i = 0; i < 2000; ++i)
@@ -191,7 +190,8 @@ TEST (BiquadCascade, FrequencyAndQAreLimited)
     EXPECT_TRUE (nearCoefficients (design (2, 1000.0f, 6.0f, 0.0f, 3), design (2, 1000.0f, 6.0f, 0.1f, 3), 1.0e-7));
     EXPECT_FALSE (nearCoefficients (design (2, 1000.0f, 6.0f, 0.05f, 3), design (2, 1000.0f, 6.0f, 0.11f, 3), 1.0e-7));
     EXPECT_TRUE (sameCoefficients (design (2, 1000.0f, 6.0f, 40.0f, 3), design (2, 1000.0f, 6.0f, 18.0f, 3)));
-    EXPECT_TRUE (sameCoefficients (design (6, 2000.0f, 3.0f, 1.0f, 3, 0.0), design (6, 2000.0f, 3.0f, 1.0f, 3, 48000.0)));
+    EXPECT_TRUE (
+        sameCoefficients (design (6, 2000.0f, 3.0f, 1.0f, 3, 0.0), design (6, 2000.0f, 3.0f, 1.0f, 3, 48000.0)));
     EXPECT_FALSE (sameCoefficients (design (2, 1000.0f, 6.0f, 1.0f, 3), design (2, 1000.0f, 6.0f, 2.0f, 3)));
 }
 
@@ -290,8 +290,8 @@ TEST (BiquadCascade, CopyKeepingStateDoesNotClick)
 
 TEST (BiquadCascade, BandNamesAndSlopes)
 {
-    const char* names[] = { "LC", "LS", "1", "2", "3", "4", "HS", "HC" };
-    const bool bells[] = { false, false, true, true, true, true, false, false };
+    const char* names[] = {"LC", "LS", "1", "2", "3", "4", "HS", "HC"};
+    const bool bells[] = {false, false, true, true, true, true, false, false};
     for (int i = 0; i < 8; ++i)
     {
         EXPECT_STREQ (eqBandShortName (i), names[i]);
@@ -300,7 +300,7 @@ TEST (BiquadCascade, BandNamesAndSlopes)
     EXPECT_STREQ (eqBandShortName (-3), "LC");
     EXPECT_STREQ (eqBandShortName (12), "HC");
 
-    const int slopes[] = { 6, 6, 12, 18, 24, 36, 48, 48 };
+    const int slopes[] = {6, 6, 12, 18, 24, 36, 48, 48};
     for (int i = -1; i <= 6; ++i)
         EXPECT_EQ (slopeDbPerOctave (i), slopes[i + 1]);
 }

@@ -31,7 +31,7 @@ juce::AudioBuffer<float> constantBlock (int channels, int samples, float value)
 TEST (MidSide, EitherOrderRestoresTheInput)
 {
     const auto input = noiseBlock (2, 256, 3);
-    for (bool encodeFirst : { true, false })
+    for (bool encodeFirst : {true, false})
     {
         auto b = input;
         if (encodeFirst)
@@ -157,7 +157,7 @@ TEST (DryWetMixer, RampsFromThePreviousMix)
     juce::FloatVectorOperations::fill (b.getWritePointer (0), 0.0f, 4);
     juce::FloatVectorOperations::fill (b.getWritePointer (1), 0.0f, 4);
     mixer.mixWet (b, 4);
-    const float gains[] = { 0.375f, 0.5f, 0.625f, 0.75f };
+    const float gains[] = {0.375f, 0.5f, 0.625f, 0.75f};
     for (int i = 0; i < 4; ++i)
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_FLOAT_EQ (b.getSample (ch, i), 1.0f - gains[i]);

@@ -74,7 +74,7 @@ juce::AudioBuffer<float> constantBlock (int channels, int samples, float value)
     return b;
 }
 
-const ProcessContext context {};
+const ProcessContext context{};
 
 class CrossfadedKind : public ::testing::TestWithParam<int>
 {
@@ -99,14 +99,14 @@ TEST (SlotStep, FiveKindsAreCrossfadedByTheSlotStep)
         else
             EXPECT_EQ (block.getSample (0, 7), 0.0f) << "self-mixing kind " << id << " is left alone";
     }
-    const std::vector<int> expected { ModuleType::clip, ModuleType::eq, ModuleType::gate, ModuleType::utility,
-                                      ModuleType::width };
+    const std::vector<int> expected{ModuleType::clip, ModuleType::eq, ModuleType::gate, ModuleType::utility,
+                                    ModuleType::width};
     EXPECT_EQ (crossfaded, expected);
 }
 
 TEST (SlotStep, TypesThatAreNoModuleDoNothing)
 {
-    for (int id : { 0, 17, 200 })
+    for (int id : {0, 17, 200})
     {
         AffineModule m;
         m.prepare (48000.0, 8);
@@ -127,7 +127,7 @@ TEST_P (CrossfadedKind, FullMixIsTheModuleAndZeroMixIsTheInput)
 
     std::mt19937 rng ((unsigned) id);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    for (float mix : { 1.0f, 0.0f })
+    for (float mix : {1.0f, 0.0f})
     {
         module.reset();
         for (int blockIndex = 0; blockIndex < 3; ++blockIndex)
@@ -170,7 +170,7 @@ TEST_P (CrossfadedKind, MixRampsAcrossTheBlockFromThePreviousOne)
     processSlotWithMix (module, block, slotOf (id, 0.25f), context);
     block = constantBlock (2, 4, 1.0f);
     processSlotWithMix (module, block, slotOf (id, 0.75f), context);
-    const float gains[] = { 0.375f, 0.5f, 0.625f, 0.75f };
+    const float gains[] = {0.375f, 0.5f, 0.625f, 0.75f};
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 4; ++i)
             EXPECT_FLOAT_EQ (block.getSample (ch, i), 1.0f - gains[i]);
@@ -217,7 +217,7 @@ TEST_P (CrossfadedKind, MixStepsDoNotClick)
 {
     const int id = GetParam();
     module.scale = -1.0f;
-    const float mixes[] = { 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f };
+    const float mixes[] = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f};
     float previous = 0.0f, largestJump = 0.0f;
     int t = 0;
     for (float mix : mixes)
@@ -244,7 +244,7 @@ TEST_P (CrossfadedKind, BypassToggleAtZeroMixIsSeamless)
     const int id = GetParam();
     module.scale = -1.0f;
     module.offset = 0.5f;
-    const bool bypassed[] = { false, true, true, false, true, false, false };
+    const bool bypassed[] = {false, true, true, false, true, false, false};
     int t = 0;
     for (bool b : bypassed)
     {
@@ -275,7 +275,7 @@ TEST_P (CrossfadedKind, OutputStaysFinite)
     module.offset = -1.0f;
     std::mt19937 rng (99);
     std::uniform_real_distribution<float> noise (-10000.0f, 10000.0f);
-    const float mixes[] = { 0.0f, 1.0f, 0.3f, -2.0f, 0.999f, 5.0f, 0.5f };
+    const float mixes[] = {0.0f, 1.0f, 0.3f, -2.0f, 0.999f, 5.0f, 0.5f};
     for (float mix : mixes)
     {
         juce::AudioBuffer<float> block (2, 64);
@@ -326,7 +326,7 @@ TEST (SlotStep, StubModuleLeavesAudioAndReportsNothing)
     EXPECT_EQ (stub->dry.getNumChannels(), 2);
     EXPECT_EQ (stub->dry.getNumSamples(), 32);
 
-    for (int id : { ModuleType::distort, ModuleType::width })
+    for (int id : {ModuleType::distort, ModuleType::width})
     {
         std::mt19937 rng (5);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);

@@ -33,7 +33,7 @@ juce::AudioBuffer<float> noiseBlock (int channels, int samples, unsigned seed)
 bool runBlock (StereoTap& tap, const juce::AudioBuffer<float>& block, bool midSide, float level = 0.0f)
 {
     const int n = block.getNumSamples();
-    if (! tap.captureInput (block, n, midSide))
+    if (!tap.captureInput (block, n, midSide))
         return false;
     if (tap.active)
         tap.blockLevel = level;
@@ -63,8 +63,8 @@ TEST (StereoTap, NothingIsWrittenWithoutAReader)
 
 TEST (StereoTap, FrameIntervalIsFourMilliseconds)
 {
-    const std::pair<double, int> cases[] = { { 48000.0, 192 }, { 44100.0, 176 }, { 96000.0, 384 },
-                                             { 192000.0, 768 }, { 0.0, 1 },      { -5.0, 1 } };
+    const std::pair<double, int> cases[] = {{48000.0, 192},  {44100.0, 176}, {96000.0, 384},
+                                            {192000.0, 768}, {0.0, 1},       {-5.0, 1}};
     for (const auto& [rate, interval] : cases)
     {
         StereoTap tap;
@@ -145,8 +145,8 @@ TEST (StereoTap, MonoBlockGivesEqualSides)
     EXPECT_EQ (lane (*tap, StereoTap::outputPeakLeft, 0), lane (*tap, StereoTap::outputPeakRight, 0));
     const float e = lane (*tap, StereoTap::inputLeftEnergy, 0);
     EXPECT_GT (e, 0.1f);
-    for (int k : { StereoTap::inputRightEnergy, StereoTap::inputCrossEnergy, StereoTap::outputLeftEnergy,
-                   StereoTap::outputRightEnergy, StereoTap::outputCrossEnergy })
+    for (int k : {StereoTap::inputRightEnergy, StereoTap::inputCrossEnergy, StereoTap::outputLeftEnergy,
+                  StereoTap::outputRightEnergy, StereoTap::outputCrossEnergy})
         EXPECT_EQ (lane (*tap, k, 0), e) << k;
 }
 

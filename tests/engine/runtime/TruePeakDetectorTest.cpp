@@ -50,7 +50,7 @@ TEST (TruePeakDetector, BesselSeries)
 
 TEST (TruePeakDetector, ConstantIsItsOwnPeak)
 {
-    for (float threshold : { 0.0f, 0.1f })
+    for (float threshold : {0.0f, 0.1f})
     {
         auto d = designed();
         float e = 0.0f;
@@ -81,9 +81,9 @@ TEST (TruePeakDetector, ThresholdChoosesBetweenSamplePeakAndTruePeak)
         float tolerance;
     };
     const Case cases[] = {
-        { 0.0f, 0.1f, 0.002f },       // 0 never takes the fast path
-        { 0.05f, 0.1f, 0.002f },      // sample peak above the threshold: interpolated
-        { 0.5f, 0.070711f, 1.0e-5f }, // quiet: the window's sample peak
+        {0.0f, 0.1f, 0.002f},       // 0 never takes the fast path
+        {0.05f, 0.1f, 0.002f},      // sample peak above the threshold: interpolated
+        {0.5f, 0.070711f, 1.0e-5f}, // quiet: the window's sample peak
     };
     for (const auto& c : cases)
     {
