@@ -13,12 +13,12 @@ namespace
 {
     void stampChannel (juce::ValueTree& channel, const juce::String& order)
     {
-        if (! channel.isValid())
+        if (!channel.isValid())
             return;
 
         channel.setProperty (EngineIds::order, order, nullptr);
 
-        for (const auto* mark : { &EngineIds::v9, &EngineIds::v10, &EngineIds::v12, &EngineIds::mr2 })
+        for (const auto* mark : {&EngineIds::v9, &EngineIds::v10, &EngineIds::v12, &EngineIds::mr2})
             channel.setProperty (*mark, 1, nullptr);
     }
 
@@ -44,7 +44,7 @@ int readWholeNumber (const juce::var& value, int defaultValue)
     // var's own integer conversion of a double is undefined for NaN and out-of-range values.
     const auto number = static_cast<double> (value);
 
-    if (! std::isfinite (number))
+    if (!std::isfinite (number))
         return defaultValue;
 
     constexpr auto lowest = static_cast<double> (std::numeric_limits<int>::min());
@@ -66,7 +66,7 @@ juce::ValueTree ensureScene (juce::ValueTree engine, int index)
 {
     const auto& type = index == 1 ? EngineIds::sceneE : EngineIds::sceneD;
 
-    if (! engine.isValid())
+    if (!engine.isValid())
     {
         juce::ValueTree detached (type);
         detached.addChild (makeSceneMaster(), 0, nullptr);
@@ -75,7 +75,7 @@ juce::ValueTree ensureScene (juce::ValueTree engine, int index)
 
     auto scene = engine.getChildWithName (type);
 
-    if (! scene.isValid())
+    if (!scene.isValid())
     {
         scene = juce::ValueTree (type);
         engine.appendChild (scene, nullptr);
@@ -83,7 +83,7 @@ juce::ValueTree ensureScene (juce::ValueTree engine, int index)
 
     auto master = scene.getChildWithName (EngineIds::master);
 
-    if (! master.isValid())
+    if (!master.isValid())
     {
         master = makeSceneMaster();
         scene.addChild (master, 0, nullptr);
@@ -110,7 +110,7 @@ bool hasTopLevelChannels (const juce::ValueTree& engine)
 
 void adoptTopLevelChannels (juce::ValueTree engine, double eyeValue, bool bandMode)
 {
-    if (! hasTopLevelChannels (engine))
+    if (!hasTopLevelChannels (engine))
         return;
 
     const int side = eyeValue > 0.0 ? 1 : 0;
@@ -151,7 +151,7 @@ void adoptTopLevelChannels (juce::ValueTree engine, double eyeValue, bool bandMo
 
 void markUnversionedEngine (juce::ValueTree engine)
 {
-    if (engine.isValid() && ! engine.hasProperty (EngineIds::v))
+    if (engine.isValid() && !engine.hasProperty (EngineIds::v))
         engine.setProperty (EngineIds::v, kUnversionedEngineLayout, nullptr);
 }
 
@@ -163,7 +163,7 @@ void raiseEngineVersion (juce::ValueTree engine)
 
 void normaliseEngineTree (juce::ValueTree engine, double eyeValue, bool bandMode)
 {
-    if (! engine.isValid())
+    if (!engine.isValid())
         return;
 
     if (engine.hasProperty (EngineIds::splits))
@@ -175,7 +175,7 @@ void normaliseEngineTree (juce::ValueTree engine, double eyeValue, bool bandMode
         {
             const auto child = engine.getChild (i);
 
-            if (child.hasType (EngineIds::band) && ! child.hasProperty (EngineIds::lo))
+            if (child.hasType (EngineIds::band) && !child.hasProperty (EngineIds::lo))
                 engine.removeChild (i, nullptr);
         }
     }

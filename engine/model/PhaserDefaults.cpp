@@ -9,7 +9,7 @@ namespace kolvaray
 
 bool lacksV10Mark (const juce::ValueTree& channel)
 {
-    return channel.isValid() && ! channel.hasProperty (EngineIds::v10);
+    return channel.isValid() && !channel.hasProperty (EngineIds::v10);
 }
 
 bool isSlotInUse (const juce::ValueTree& channel, const juce::String& slotId)
@@ -26,21 +26,21 @@ bool isSlotInUse (const juce::ValueTree& channel, const juce::String& slotId)
 
 void fillLegacyParams (juce::ValueTree channel, const juce::String& slotId)
 {
-    if (! channel.isValid())
+    if (!channel.isValid())
         return;
 
     for (const auto& row : legacyPhaserDefaults)
     {
         const juce::Identifier id (slotId + row.name);
 
-        if (! channel.hasProperty (id))
+        if (!channel.hasProperty (id))
             channel.setProperty (id, row.value, nullptr);
     }
 }
 
 void applyV10PhaserDefaults (juce::ValueTree channel)
 {
-    if (! lacksV10Mark (channel))
+    if (!lacksV10Mark (channel))
         return;
 
     for (int instance = 1; instance <= kLegacyPhaserInstances; ++instance)

@@ -16,7 +16,7 @@ struct LegacyPhaserDefault
 };
 
 constexpr LegacyPhaserDefault legacyPhaserDefaults[] = {
-    { "Stages", 1.0 }, { "Rate", 0.4 }, { "Freq", 800.0 }, { "Depth", 0.6 }, { "Fb", 0.4 }, { "Mix", 0.5 },
+    {"Stages", 1.0}, {"Rate", 0.4}, {"Freq", 800.0}, {"Depth", 0.6}, {"Fb", 0.4}, {"Mix", 0.5},
 };
 
 // PHASER instances the step looks at: 1 to 8.

@@ -30,7 +30,7 @@ namespace
         ParamMap map;
 
         for (const auto* name : names)
-            map.push_back ({ prefix + name, name });
+            map.push_back ({prefix + name, name});
 
         return map;
     }
@@ -54,64 +54,67 @@ namespace
 
         LegacyTables()
         {
-            static constexpr const char* utilPrefixes[] = { "ut", "u2" };
-            static constexpr const char* eqPrefixes[] = { "", "e2", "e3" };
+            static constexpr const char* utilPrefixes[] = {"ut", "u2"};
+            static constexpr const char* eqPrefixes[] = {"", "e2", "e3"};
 
             for (int which = 0; which < 2; ++which)
             {
-                distort[which] = prefixed (which == 0 ? "ds" : "db", { "Algo", "Drive", "Tone", "Bias", "Char", "Mix", "Out" });
+                distort[which] =
+                    prefixed (which == 0 ? "ds" : "db", {"Algo", "Drive", "Tone", "Bias", "Char", "Mix", "Out"});
 
                 const juce::String prefix (utilPrefixes[which]);
-                utility[which] = { { prefix + "Gain", "Gain" }, { prefix + "Pan", "Pan" },
-                                   { prefix + "Pol", "PolL" },  { prefix + "Pol", "PolR" } };
-                width[which] = { { prefix + "Width", "Width" }, { prefix + "Mono", "Mono" } };
+                utility[which] = {{prefix + "Gain", "Gain"},
+                                  {prefix + "Pan", "Pan"},
+                                  {prefix + "Pol", "PolL"},
+                                  {prefix + "Pol", "PolR"}};
+                width[which] = {{prefix + "Width", "Width"}, {prefix + "Mono", "Mono"}};
             }
 
-            amp = prefixed ("am", { "Type", "Model", "Gain", "Bass", "Mid", "Treble", "Mix", "Out", "Char" });
-            phaser = prefixed ("ph", { "Mode", "Stages", "Shape", "Dir", "Rate", "Freq", "Depth", "Fb", "Spread", "Mix", "Atk", "Rel" });
-            gate = prefixed ("gt", { "Thr", "Range", "Atk", "Hold", "Rel" });
-            comp = prefixed ("dy", { "Mode", "Thr", "Ratio", "Atk", "Rel", "Depth", "Makeup", "Mix" });
-            ott = { { "dyDepth", "Depth" }, { "dyMix", "Mix" }, { "dyAtk", "Atk" }, { "dyRel", "Rel" }, { "dyMakeup", "Out" } };
-            transient = prefixed ("tr", { "Atk", "Sus", "Mix" });
-            clip = { { "dyClipCeil", "Ceil" }, { "dyClipKnee", "Knee" } };
+            amp = prefixed ("am", {"Type", "Model", "Gain", "Bass", "Mid", "Treble", "Mix", "Out", "Char"});
+            phaser = prefixed (
+                "ph", {"Mode", "Stages", "Shape", "Dir", "Rate", "Freq", "Depth", "Fb", "Spread", "Mix", "Atk", "Rel"});
+            gate = prefixed ("gt", {"Thr", "Range", "Atk", "Hold", "Rel"});
+            comp = prefixed ("dy", {"Mode", "Thr", "Ratio", "Atk", "Rel", "Depth", "Makeup", "Mix"});
+            ott = {{"dyDepth", "Depth"}, {"dyMix", "Mix"}, {"dyAtk", "Atk"}, {"dyRel", "Rel"}, {"dyMakeup", "Out"}};
+            transient = prefixed ("tr", {"Atk", "Sus", "Mix"});
+            clip = {{"dyClipCeil", "Ceil"}, {"dyClipKnee", "Knee"}};
 
             for (int index = 0; index < 3; ++index)
             {
                 for (int bandNumber = 0; bandNumber < 8; ++bandNumber)
-                    for (const auto* field : { "f", "g", "q", "s", "m" })
-                        eq[index].push_back ({ legacyEqParamId (index, bandNumber, field),
-                                               "eq" + juce::String (bandNumber) + field });
+                    for (const auto* field : {"f", "g", "q", "s", "m"})
+                        eq[index].push_back (
+                            {legacyEqParamId (index, bandNumber, field), "eq" + juce::String (bandNumber) + field});
 
                 filter[index] = prefixed (juce::String (eqPrefixes[index]) + "ft",
-                                          { "Mode", "Slope", "Freq", "Reso", "Drive", "Env", "Atk", "Rel", "Mix" });
+                                          {"Mode", "Slope", "Freq", "Reso", "Drive", "Env", "Atk", "Rel", "Mix"});
             }
 
-            all = { { ModuleType::distort, &distort[0] }, { ModuleType::distort, &distort[1] },
-                    { ModuleType::amp, &amp },            { ModuleType::phaser, &phaser },
-                    { ModuleType::gate, &gate },          { ModuleType::comp, &comp },
-                    { ModuleType::transient, &transient }, { ModuleType::clip, &clip } };
+            all = {{ModuleType::distort, &distort[0]},  {ModuleType::distort, &distort[1]}, {ModuleType::amp, &amp},
+                   {ModuleType::phaser, &phaser},       {ModuleType::gate, &gate},          {ModuleType::comp, &comp},
+                   {ModuleType::transient, &transient}, {ModuleType::clip, &clip}};
 
             for (int index = 0; index < 3; ++index)
             {
-                all.push_back ({ ModuleType::eq, &eq[index] });
-                all.push_back ({ ModuleType::filter, &filter[index] });
+                all.push_back ({ModuleType::eq, &eq[index]});
+                all.push_back ({ModuleType::filter, &filter[index]});
             }
 
             for (int which = 0; which < 2; ++which)
             {
-                all.push_back ({ ModuleType::utility, &utility[which] });
-                all.push_back ({ ModuleType::width, &width[which] });
+                all.push_back ({ModuleType::utility, &utility[which]});
+                all.push_back ({ModuleType::width, &width[which]});
             }
 
-            stageFlagKeys = { "utOn", "u2On", "eqOn", "e2On", "e3On", "phOn", "dsOn",
-                              "dbOn", "amOn", "dyOn", "gtOn", "ftOn", "trOn", "wdOn" };
+            stageFlagKeys = {"utOn", "u2On", "eqOn", "e2On", "e3On", "phOn", "dsOn",
+                             "dbOn", "amOn", "dyOn", "gtOn", "ftOn", "trOn", "wdOn"};
 
             keys = stageFlagKeys;
-            keys.addArray (juce::StringArray { "dbPar", "dyClip", "dyGateOn", "dyCompOn", "dyTransOn", "dyClipOn",
-                                               "eqMode", "e2Mode", "e3Mode", "gtTrim", "wdWidth", "wdMono",
-                                               "utWidth", "utMono", "u2Width", "u2Mono" });
+            keys.addArray (juce::StringArray{"dbPar", "dyClip", "dyGateOn", "dyCompOn", "dyTransOn", "dyClipOn",
+                                             "eqMode", "e2Mode", "e3Mode", "gtTrim", "wdWidth", "wdMono", "utWidth",
+                                             "utMono", "u2Width", "u2Mono"});
 
-            knobKeys = { "mix", "gain", "gtTrim", "wdWidth", "wdMono" };
+            knobKeys = {"mix", "gain", "gtTrim", "wdWidth", "wdMono"};
 
             for (const auto& entry : all)
             {
@@ -150,7 +153,7 @@ namespace
         int typeId = 0, instance = 0;
         juce::String name;
 
-        if (! parseParamId (key, typeId, instance, &name) || ! existing.contains (slotIdOfParam (key)))
+        if (!parseParamId (key, typeId, instance, &name) || !existing.contains (slotIdOfParam (key)))
             return false;
 
         return findParamSpec (typeId, name) != nullptr;
@@ -158,34 +161,82 @@ namespace
 
     ConvertedModule makeModule (int typeId, const ParamMap& map)
     {
-        return { typeId, {}, map };
+        return {typeId, {}, map};
     }
 } // namespace
 
-const ParamMap& distortLegacyMap (int which) { return tables().distort[which == 1 ? 1 : 0]; }
-const ParamMap& ampLegacyMap() { return tables().amp; }
-const ParamMap& phaserLegacyMap() { return tables().phaser; }
-const ParamMap& gateLegacyMap() { return tables().gate; }
-const ParamMap& compLegacyMap() { return tables().comp; }
-const ParamMap& ottLegacyMap() { return tables().ott; }
-const ParamMap& transientLegacyMap() { return tables().transient; }
-const ParamMap& clipLegacyMap() { return tables().clip; }
-const ParamMap& eqLegacyMap (int eqIndex) { return tables().eq[juce::jlimit (0, 2, eqIndex)]; }
-const ParamMap& filterLegacyMap (int eqIndex) { return tables().filter[juce::jlimit (0, 2, eqIndex)]; }
-const ParamMap& utilityLegacyMap (int which) { return tables().utility[which == 1 ? 1 : 0]; }
-const ParamMap& widthLegacyMap (int which) { return tables().width[which == 1 ? 1 : 0]; }
+const ParamMap& distortLegacyMap (int which)
+{
+    return tables().distort[which == 1 ? 1 : 0];
+}
+const ParamMap& ampLegacyMap()
+{
+    return tables().amp;
+}
+const ParamMap& phaserLegacyMap()
+{
+    return tables().phaser;
+}
+const ParamMap& gateLegacyMap()
+{
+    return tables().gate;
+}
+const ParamMap& compLegacyMap()
+{
+    return tables().comp;
+}
+const ParamMap& ottLegacyMap()
+{
+    return tables().ott;
+}
+const ParamMap& transientLegacyMap()
+{
+    return tables().transient;
+}
+const ParamMap& clipLegacyMap()
+{
+    return tables().clip;
+}
+const ParamMap& eqLegacyMap (int eqIndex)
+{
+    return tables().eq[juce::jlimit (0, 2, eqIndex)];
+}
+const ParamMap& filterLegacyMap (int eqIndex)
+{
+    return tables().filter[juce::jlimit (0, 2, eqIndex)];
+}
+const ParamMap& utilityLegacyMap (int which)
+{
+    return tables().utility[which == 1 ? 1 : 0];
+}
+const ParamMap& widthLegacyMap (int which)
+{
+    return tables().width[which == 1 ? 1 : 0];
+}
 
-const std::vector<LegacyMapEntry>& allLegacyMaps() { return tables().all; }
-const juce::StringArray& legacyStageFlagKeys() { return tables().stageFlagKeys; }
-const juce::StringArray& legacyKeys() { return tables().keys; }
-const juce::StringArray& presetKnobKeys() { return tables().knobKeys; }
+const std::vector<LegacyMapEntry>& allLegacyMaps()
+{
+    return tables().all;
+}
+const juce::StringArray& legacyStageFlagKeys()
+{
+    return tables().stageFlagKeys;
+}
+const juce::StringArray& legacyKeys()
+{
+    return tables().keys;
+}
+const juce::StringArray& presetKnobKeys()
+{
+    return tables().knobKeys;
+}
 
 bool isPreV9Channel (const juce::ValueTree& channel)
 {
-    if (! channel.isValid())
+    if (!channel.isValid())
         return false;
 
-    if (! channel.hasProperty (EngineIds::v9))
+    if (!channel.hasProperty (EngineIds::v9))
         return true;
 
     for (const auto& key : legacyStageFlagKeys())
@@ -198,7 +249,7 @@ bool isPreV9Channel (const juce::ValueTree& channel)
 bool isV8StageOn (const juce::ValueTree& channel, bool isBand, bool hasV9, int stageIndex)
 {
     const auto index = juce::jlimit (0, kNumV8Stages - 1, stageIndex);
-    const bool defaultOn = index == distAStage && isBand && ! hasV9;
+    const bool defaultOn = index == distAStage && isBand && !hasV9;
     return readFlag (channel, v8Stages[index].onProperty, defaultOn);
 }
 
@@ -223,7 +274,7 @@ juce::Array<int> readV8StageList (const juce::ValueTree& channel, bool isBand)
 
     for (int i = 0; i < kNumV8Stages; ++i)
     {
-        if (list.contains (i) || ! isV8StageOn (channel, isBand, hasV9, i))
+        if (list.contains (i) || !isV8StageOn (channel, isBand, hasV9, i))
             continue;
 
         int insertAt = list.size();
@@ -240,7 +291,7 @@ juce::Array<int> readV8StageList (const juce::ValueTree& channel, bool isBand)
         list.insert (insertAt, i);
     }
 
-    list.removeIf ([&] (int index) { return ! isV8StageOn (channel, isBand, hasV9, index); });
+    list.removeIf ([&] (int index) { return !isV8StageOn (channel, isBand, hasV9, index); });
     return list;
 }
 
@@ -275,8 +326,8 @@ std::vector<ConvertedModule> buildModulesFromStages (const juce::ValueTree& chan
                 if (isParamUsed (channel, prefix + "Width", 1.0) || isParamUsed (channel, prefix + "Mono", 20.0))
                     modules.push_back (makeModule (ModuleType::width, widthLegacyMap (which)));
 
-                if (isParamUsed (channel, prefix + "Gain", 0.0) || isParamUsed (channel, prefix + "Pan", 0.0)
-                    || isParamUsed (channel, prefix + "Pol", 0.0))
+                if (isParamUsed (channel, prefix + "Gain", 0.0) || isParamUsed (channel, prefix + "Pan", 0.0) ||
+                    isParamUsed (channel, prefix + "Pol", 0.0))
                     modules.push_back (makeModule (ModuleType::utility, utilityLegacyMap (which)));
                 break;
             }
@@ -307,7 +358,7 @@ std::vector<ConvertedModule> buildModulesFromStages (const juce::ValueTree& chan
                 break;
 
             case distBStage:
-                if (! parallel)
+                if (!parallel)
                     modules.push_back (makeModule (ModuleType::distort, distortLegacyMap (1)));
                 break;
 
@@ -368,8 +419,8 @@ void writeConvertedParams (juce::ValueTree channel, const std::vector<ConvertedM
         for (const auto& rename : module.params)
         {
             const auto newId = module.slotId + rename.name;
-            captured.push_back ({ newId, valueOf (rename.oldKey), valueOf (rename.oldKey + "_s"),
-                                  valueOf (rename.oldKey + "_f") });
+            captured.push_back (
+                {newId, valueOf (rename.oldKey), valueOf (rename.oldKey + "_s"), valueOf (rename.oldKey + "_f")});
 
             // The first module wins, so links to a utility's polarity follow its left side.
             renames.emplace (rename.oldKey, newId);
@@ -388,13 +439,13 @@ void writeConvertedParams (juce::ValueTree channel, const std::vector<ConvertedM
 
     for (const auto& entry : captured)
     {
-        if (! entry.value.isVoid())
+        if (!entry.value.isVoid())
             channel.setProperty (entry.newId, entry.value, nullptr);
 
-        if (! entry.start.isVoid())
+        if (!entry.start.isVoid())
             channel.setProperty (entry.newId + "_s", entry.start, nullptr);
 
-        if (! entry.follow.isVoid())
+        if (!entry.follow.isVoid())
             channel.setProperty (entry.newId + "_f", entry.follow, nullptr);
     }
 
@@ -402,14 +453,14 @@ void writeConvertedParams (juce::ValueTree channel, const std::vector<ConvertedM
     {
         auto child = channel.getChild (i);
 
-        if (! child.hasType (EngineIds::mod))
+        if (!child.hasType (EngineIds::mod))
             continue;
 
         const auto id = child.getProperty (EngineIds::id).toString();
 
         if (const auto found = renames.find (id); found != renames.end())
             child.setProperty (EngineIds::id, found->second, nullptr);
-        else if (legacyKeys().contains (id) && ! belongsToExistingSlot (id, existing))
+        else if (legacyKeys().contains (id) && !belongsToExistingSlot (id, existing))
             channel.removeChild (i, nullptr);
     }
 }
@@ -418,7 +469,7 @@ UpgradeResult upgradeChannelTree (juce::ValueTree channel, bool isBand)
 {
     UpgradeResult result;
 
-    if (! isPreV9Channel (channel))
+    if (!isPreV9Channel (channel))
         return result;
 
     const auto existing = parseOrder (channel.getProperty (EngineIds::order).toString());
@@ -433,7 +484,7 @@ UpgradeResult upgradeChannelTree (juce::ValueTree channel, bool isBand)
         {
             const auto slotId = makeSlotId (module.typeId, instance);
 
-            if (! used.contains (slotId))
+            if (!used.contains (slotId))
             {
                 module.slotId = slotId;
                 used.add (slotId);
@@ -463,14 +514,15 @@ UpgradeResult upgradeChannelTree (juce::ValueTree channel, bool isBand)
         else if (module.typeId == ModuleType::phaser)
             fillLegacyParams (channel, module.slotId);
 
-        if ((module.typeId == ModuleType::distort || module.typeId == ModuleType::amp) && order.contains (module.slotId))
+        if ((module.typeId == ModuleType::distort || module.typeId == ModuleType::amp) &&
+            order.contains (module.slotId))
             ++result.count;
     }
 
     channel.setProperty (EngineIds::order, order.joinIntoString (","), nullptr);
     channel.setProperty (EngineIds::v9, 1, nullptr);
 
-    if (! result.dropped.isEmpty())
+    if (!result.dropped.isEmpty())
         channel.setProperty (EngineIds::v9dropped, result.dropped.joinIntoString (","), nullptr);
 
     return result;

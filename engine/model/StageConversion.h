@@ -22,11 +22,11 @@ constexpr int kNumV8Stages = 10;
 
 // The ten stages of the folded layout, in their fixed order.
 constexpr V8StageInfo v8Stages[kNumV8Stages] = {
-    { "util", "UTILITY", "utOn", "UTIL" },       { "eq", "EQ", "eqOn", "EQ" },
-    { "eq2", "EQ 2", "e2On", "EQ 2" },           { "eq3", "EQ 3", "e3On", "EQ 3" },
-    { "phaser", "PHASER", "phOn", "PHASER" },    { "distA", "DISTORT A", "dsOn", "DIST A" },
-    { "distB", "DISTORT B", "dbOn", "DIST B" },  { "amp", "AMP", "amOn", "AMP" },
-    { "dyn", "DYNAMICS", "dyOn", "DYN" },        { "util2", "UTILITY 2", "u2On", "UTIL 2" },
+    {"util", "UTILITY", "utOn", "UTIL"},      {"eq", "EQ", "eqOn", "EQ"},
+    {"eq2", "EQ 2", "e2On", "EQ 2"},          {"eq3", "EQ 3", "e3On", "EQ 3"},
+    {"phaser", "PHASER", "phOn", "PHASER"},   {"distA", "DISTORT A", "dsOn", "DIST A"},
+    {"distB", "DISTORT B", "dbOn", "DIST B"}, {"amp", "AMP", "amOn", "AMP"},
+    {"dyn", "DYNAMICS", "dyOn", "DYN"},       {"util2", "UTILITY 2", "u2On", "UTIL 2"},
 };
 
 // At most this many modules of a converted chain stay in "order".
@@ -50,8 +50,8 @@ struct ConvertedModule
 
 struct UpgradeResult
 {
-    int count = 0;              // DISTORT and AMP modules that ended in the chain
-    juce::StringArray dropped;  // slot ids left out of the chain, in chain order
+    int count = 0;             // DISTORT and AMP modules that ended in the chain
+    juce::StringArray dropped; // slot ids left out of the chain, in chain order
 };
 
 struct LegacyMapEntry

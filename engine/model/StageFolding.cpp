@@ -14,8 +14,8 @@ namespace
     const juce::Identifier gtTrim ("gtTrim"), utOn ("utOn"), u2On ("u2On");
     const juce::Identifier eqOn ("eqOn"), e2On ("e2On"), eqMode ("eqMode");
 
-    constexpr const char* filterKeys[] = { "ftMode", "ftSlope", "ftFreq", "ftReso", "ftDrive",
-                                           "ftEnv",  "ftAtk",   "ftRel",  "ftMix" };
+    constexpr const char* filterKeys[] = {"ftMode", "ftSlope", "ftFreq", "ftReso", "ftDrive",
+                                          "ftEnv",  "ftAtk",   "ftRel",  "ftMix"};
 
     bool readFlag (const juce::ValueTree& channel, const juce::Identifier& key, bool defaultValue = false)
     {
@@ -25,10 +25,10 @@ namespace
 
 bool hasLegacyStageFlags (const juce::ValueTree& channel)
 {
-    if (! channel.isValid() || channel.hasProperty (EngineIds::v8))
+    if (!channel.isValid() || channel.hasProperty (EngineIds::v8))
         return false;
 
-    for (const auto* key : { &gtOn, &ftOn, &trOn, &wdOn })
+    for (const auto* key : {&gtOn, &ftOn, &trOn, &wdOn})
         if (readFlag (channel, *key))
             return true;
 
@@ -42,10 +42,10 @@ bool hasLegacyStageFlags (const juce::ValueTree& channel)
     return false;
 }
 
-bool isStageFree (const juce::ValueTree& channel, const juce::StringArray& stages,
-                  const juce::String& key, const juce::Identifier& onProperty)
+bool isStageFree (const juce::ValueTree& channel, const juce::StringArray& stages, const juce::String& key,
+                  const juce::Identifier& onProperty)
 {
-    return ! stages.contains (key) || ! readFlag (channel, onProperty);
+    return !stages.contains (key) || !readFlag (channel, onProperty);
 }
 
 void moveStageTo (juce::StringArray& stages, const juce::String& key, int index)
@@ -63,7 +63,7 @@ void moveStageTo (juce::StringArray& stages, const juce::String& key, int index)
 
 void moveParamCompanions (juce::ValueTree channel, const juce::String& oldKey, const juce::String& newKey)
 {
-    for (const auto* suffix : { "_s", "_f" })
+    for (const auto* suffix : {"_s", "_f"})
     {
         const juce::Identifier from (oldKey + suffix);
 
@@ -99,7 +99,7 @@ void foldGateTransIntoDyn (juce::ValueTree channel, juce::StringArray& stages, b
 
         int target = i;
 
-        if (! stages.contains ("dyn"))
+        if (!stages.contains ("dyn"))
         {
             stages.insert (i, "dyn");
             target = i + 1;
@@ -121,7 +121,7 @@ void foldGateTransIntoDyn (juce::ValueTree channel, juce::StringArray& stages, b
         channel.setProperty (dyTransOn, t, nullptr);
         any = any || t;
 
-        if (! stages.contains ("dyn"))
+        if (!stages.contains ("dyn"))
             stages.insert (j, "dyn");
     }
 
@@ -187,20 +187,20 @@ void foldFilterIntoEq (juce::ValueTree channel, juce::StringArray& stages)
 
 void migrateLegacyDynamics (juce::ValueTree channel, bool isBand)
 {
-    if (! hasLegacyStageFlags (channel))
+    if (!hasLegacyStageFlags (channel))
         return;
 
     auto stages = legacyStageList (channel, isBand);
     const bool dyOnBefore = readFlag (channel, dyOn);
 
-    if (channel.hasProperty (dyClip) && ! channel.hasProperty (dyClipOn))
+    if (channel.hasProperty (dyClip) && !channel.hasProperty (dyClipOn))
         channel.setProperty (dyClipOn, channel.getProperty (dyClip), nullptr);
 
     foldGateTransIntoDyn (channel, stages, dyOnBefore);
     foldWidthIntoUtility (channel, stages);
     foldFilterIntoEq (channel, stages);
 
-    for (const auto* key : { &gtOn, &trOn, &wdOn, &ftOn })
+    for (const auto* key : {&gtOn, &trOn, &wdOn, &ftOn})
         channel.removeProperty (*key, nullptr);
 
     channel.setProperty (EngineIds::order, stages.joinIntoString (","), nullptr);
@@ -217,12 +217,12 @@ void migrateEngineTree (juce::ValueTree engine)
 
 void applyLegacyDefaultOrder (juce::ValueTree channel)
 {
-    if (! channel.isValid())
+    if (!channel.isValid())
         return;
 
     channel.setProperty (EngineIds::order, "util,eq,distA,amp,dyn,util2", nullptr);
 
-    for (const auto* key : { "dsOn", "utOn", "u2On" })
+    for (const auto* key : {"dsOn", "utOn", "u2On"})
         channel.setProperty (key, true, nullptr);
 }
 

@@ -24,8 +24,8 @@ void foldWidthIntoUtility (juce::ValueTree channel, juce::StringArray& stages);
 void foldFilterIntoEq (juce::ValueTree channel, juce::StringArray& stages);
 
 // A stage may take over a folded one when it is not listed or is switched off.
-bool isStageFree (const juce::ValueTree& channel, const juce::StringArray& stages,
-                  const juce::String& key, const juce::Identifier& onProperty);
+bool isStageFree (const juce::ValueTree& channel, const juce::StringArray& stages, const juce::String& key,
+                  const juce::Identifier& onProperty);
 
 void moveStageTo (juce::StringArray& stages, const juce::String& key, int index);
 
