@@ -80,7 +80,7 @@ float ShaperPlainState::shapePlain (int algorithm, float x, float c, bool channe
         {
             const float q = ax > sagEnvelope ? sagAttackPole : sagReleasePole;
             sagEnvelope = (1.0f - q) * ax + q * sagEnvelope;
-            return std::tanh (x / (1.0f + 3.0f * c * sagEnvelope) + 0.12f) - std::tanh (0.12f);
+            return std::tanh (x / (1.0f + 3.0f * c * sagEnvelope) + sagOffset) - std::tanh (sagOffset);
         }
         case 3:
         {

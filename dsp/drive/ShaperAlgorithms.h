@@ -57,6 +57,9 @@ struct ShaperPlainState
 
 private:
     float lowpass (float x) noexcept;
+
+    // Kept as data so that both tanh calls of RECTIFIER SAG round alike and silence cancels exactly.
+    float sagOffset = 0.12f;
 };
 
 /** The Chebyshev blend of CHEBYSHEV: c0..c8 of 0.5 * ((1 - f) T(n) + f T(n+1)) plus 0.6 u, without constant term. */

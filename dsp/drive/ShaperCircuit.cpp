@@ -483,8 +483,14 @@ double CircuitStage::processTube (double x) noexcept
         amplitude /= headroom;
     }
 
-    const double y0 = t.curve.process (
-        argument, [&k] (double u) { return k.curve (u); }, [&k] (double u) { return k.curveIntegral (u); });
+    const auto curve = [&k] (double u) { return k.curve (u); };
+    const auto integral = [&k] (double u) { return k.curveIntegral (u); };
+
+    // After a reset the resampler would otherwise ramp up to the operating point and pop.
+    if (t.dcFirst)
+        t.curve.settle (shift, curve, integral);
+
+    const double y0 = t.curve.process (argument, curve, integral);
 
     if (t.dcCounter == 0)
     {

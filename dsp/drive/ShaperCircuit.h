@@ -57,6 +57,15 @@ public:
 
     bool isOversampled() const noexcept { return oversample; }
 
+    /** Runs a constant through the resampler and the memories until they hold it, so that a stage whose
+        curve sits on an operating point starts without a transient. */
+    template <typename Value, typename Integral>
+    void settle (double x, Value&& value, Integral&& integral) noexcept
+    {
+        for (int i = 0; i < 128; ++i)
+            process (x, value, integral);
+    }
+
     template <typename Value, typename Integral>
     double process (double x, Value&& value, Integral&& integral) noexcept
     {
@@ -80,13 +89,14 @@ private:
             if (! compensate)
                 return y;
 
-            const double out = (1.0 + 2.0 * droop2x) * history[0] - droop2x * (y + history[1]);
+            // Written around the centre tap so that a constant passes exactly.
+            const double out = history[0] + droop2x * ((history[0] - y) + (history[0] - history[1]));
             history[1] = history[0];
             history[0] = y;
             return out;
         }
 
-        const double out = (0.5 - droop1x) * (history[0] + history[1]) + droop1x * (y + history[2]);
+        const double out = 0.5 * (history[0] + history[1]) + droop1x * ((y - history[0]) + (history[2] - history[1]));
         history[2] = history[1];
         history[1] = history[0];
         history[0] = y;
