@@ -1,0 +1,217 @@
+#include "Shaper.h"
+
+#include "RateFactor.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kolvaray
+{
+
+namespace
+{
+    constexpr double twoPi = 6.28318530717958647692;
+    constexpr float tiltFrequency = 900.0f;
+
+    // The tone lowpass of each algorithm where it does not depend on the character.
+    constexpr std::array<float, Shaper::numAlgorithms> toneFrequencies{
+        16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 5200.0f,  16000.0f, 6500.0f,  6000.0f,
+        16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f,
+        4500.0f,  16000.0f, 16000.0f, 16000.0f, 24000.0f, 14000.0f, 7500.0f,  24000.0f, 24000.0f, 24000.0f, 24000.0f,
+        24000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 16000.0f, 40000.0f, 40000.0f, 40000.0f, 40000.0f};
+} // namespace
+
+Shaper::Shaper()
+{
+    updateFilters();
+}
+
+void Shaper::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 96000.0;
+    const double r = getRateFactor();
+
+    adaaStage.prepare (sampleRate, r);
+    auxStage.prepare (sampleRate, r);
+    plainState.prepare (sampleRate, r);
+    compositeStage.prepare (sampleRate);
+    circuitStage.prepare (sampleRate);
+
+    dcPole = (float) std::exp (-twoPi * 10.0 / sampleRate);
+    updateFilters();
+    reset();
+}
+
+void Shaper::reset() noexcept
+{
+    plainState.reset();
+    toneState = 0.0f;
+    previousShaped = 0.0f;
+    dcOutput = 0.0f;
+    tiltLowState = 0.0f;
+    adaaStage.reset();
+    auxStage.reset();
+    cleanStage.clear();
+    compositeStage.reset();
+    circuitStage.reset();
+}
+
+void Shaper::setDriveDb (float dB) noexcept
+{
+    auxStage.setDriveDb (std::clamp (dB, -60.0f, 96.0f));
+
+    const double linear = dB > -100.0f ? std::pow (10.0, (double) dB / 20.0) : 0.0;
+    plainState.driveLinear = std::max ((float) linear, 0.001f);
+    compositeStage.setDrive (linear);
+    circuitStage.driveDb = dB;
+}
+
+void Shaper::configure (int newAlgorithm, float newCharacter, float bias, float newTone) noexcept
+{
+    const int a = std::clamp (newAlgorithm, 0, numAlgorithms - 1);
+
+    if (a != algorithm)
+    {
+        if (isAuxiliaryAlgorithm (algorithm) && !isAuxiliaryAlgorithm (a))
+            auxStage.reset();
+
+        if (algorithm >= 41)
+            cleanStage.clear();
+    }
+
+    algorithm = a;
+    character = std::clamp (newCharacter, 0.0f, 1.0f);
+    biasOffset = std::clamp (bias, -1.0f, 1.0f) * 0.5f;
+    tone = std::clamp (newTone, -1.0f, 1.0f);
+
+    adaaStage.channelV12 = channelV12;
+    circuitStage.slotV143 = slotV143;
+    circuitStage.slotV143b = slotV143b;
+
+    const float c = character;
+    float toneHz = toneFrequencies[(size_t) a];
+    float preHz = 0.0f;
+
+    if (a == 3)
+        toneHz = 16000.0f - 11000.0f * c;
+    else if (a == 28)
+        toneHz = 7500.0f - 2500.0f * c;
+    else if (a == 6)
+        preHz = 180.0f;
+    else if (a == 7)
+        preHz = 350.0f + 900.0f * c;
+    else if (a == 10)
+        preHz = 140.0f;
+
+    if (a >= 14 && a <= 16)
+    {
+        auxStage.setAlgorithm (a, c, biasOffset);
+
+        if (slotV12 != 0)
+            toneHz = 9000.0f;
+    }
+    else if (a >= 25 && a <= 36)
+    {
+        adaaStage.configure (a, c);
+    }
+    else if (a >= 37 && a <= 40)
+    {
+        auxStage.setAlgorithm (a, c, biasOffset);
+    }
+    else if (a >= 41)
+    {
+        cleanStage.configure (a, c);
+    }
+
+    if (slotV13 != 0)
+    {
+        if (isCircuitAlgorithm (a))
+        {
+            const auto frequencies = circuitStage.configure (a, c, biasOffset);
+            preHz = (float) frequencies.preFilter;
+            toneHz = (float) frequencies.tone;
+        }
+        else if (isCompositeAlgorithm (a))
+        {
+            compositeStage.update (a, (double) c);
+
+            if (a == 16)
+                toneHz = 12000.0f;
+        }
+    }
+
+    toneFrequency = toneHz;
+    preFilterFrequency = preHz;
+    updateFilters();
+}
+
+void Shaper::updateFilters() noexcept
+{
+    if (filtersRate == sampleRate && filtersToneFrequency == toneFrequency &&
+        filtersPreFilterFrequency == preFilterFrequency && filtersTone == tone)
+        return;
+
+    filtersRate = sampleRate;
+    filtersToneFrequency = toneFrequency;
+    filtersPreFilterFrequency = preFilterFrequency;
+    filtersTone = tone;
+
+    const double fs = sampleRate;
+    plainState.setPreFilterFrequency ((double) preFilterFrequency, fs);
+    tonePole = (float) std::exp (-twoPi * std::min (0.45 * fs, (double) toneFrequency) / fs);
+    tiltPole = (float) std::exp (-twoPi * (double) tiltFrequency / fs);
+    lowGain = (float) std::pow (10.0, -6.0 * (double) tone / 20.0);
+    highGain = (float) std::pow (10.0, 6.0 * (double) tone / 20.0);
+}
+
+float Shaper::shape (float x) noexcept
+{
+    if (slotV13 != 0)
+    {
+        if (isCircuitAlgorithm (algorithm))
+            return circuitStage.process (algorithm, x);
+
+        if (isCompositeAlgorithm (algorithm))
+            return compositeStage.process (x);
+    }
+
+    if (slotV12 != 0 && ShaperPlainState::hasSecondVersion (algorithm))
+        return plainState.shapeSecondVersion (algorithm, x, character);
+
+    if (algorithm <= 24)
+        return plainState.shapePlain (algorithm, x, character, channelV12 != 0);
+
+    if (algorithm <= 36)
+        return adaaStage.process (x);
+
+    if (algorithm <= 40)
+        return auxStage.process (x);
+
+    return cleanStage.process (x);
+}
+
+float Shaper::outputPath (float y) noexcept
+{
+    const float d = y - previousShaped + dcPole * dcOutput;
+    previousShaped = y;
+    dcOutput = d;
+
+    toneState += (1.0f - tonePole) * (d - toneState);
+    tiltLowState += (1.0f - tiltPole) * (toneState - tiltLowState);
+    return tiltLowState * lowGain + (toneState - tiltLowState) * highGain;
+}
+
+float Shaper::processSample (float x) noexcept
+{
+    const float u = x + biasOffset;
+    const float y = (algorithm >= 14 && algorithm <= 16) ? auxStage.fold (u) : shape (u);
+    return outputPath (y);
+}
+
+float Shaper::processSampleDirect (float x) noexcept
+{
+    return outputPath (shape (x + biasOffset));
+}
+
+} // namespace kolvaray
