@@ -22,8 +22,8 @@ namespace
 
         const double F1 = F (x);
         const double dx = x - memory.previousInput;
-        const double y = std::abs (dx) > 1e-6 ? (F1 - memory.previousAntiderivative) / dx
-                                              : f ((x + memory.previousInput) * 0.5);
+        const double y =
+            std::abs (dx) > 1e-6 ? (F1 - memory.previousAntiderivative) / dx : f ((x + memory.previousInput) * 0.5);
 
         memory.previousInput = x;
         memory.previousAntiderivative = F1;

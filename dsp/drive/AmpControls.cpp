@@ -8,9 +8,9 @@ namespace kolvaray
 namespace
 {
     constexpr double knee = 1.5;
-    constexpr double antiderivativeAtKnee = 0.9375; // G(1.5)
+    constexpr double antiderivativeAtKnee = 0.9375;      // G(1.5)
     constexpr double squareIntegralAtKnee = 51.0 / 70.0; // integral of S^2 from 0 to 1.5
-}
+} // namespace
 
 double cubicSoftClipAntiderivative (double u) noexcept
 {

@@ -45,9 +45,9 @@ namespace
     }
 
     constexpr AmpModelKernel kernels[] = {
-        kernelClassicTriode, kernelCleanTwoStage, kernelBritClassA,   kernelBritStack,    kernelModernHighGain,
-        kernelTweedBreakup,  kernelPushPullPower, kernelStarvedPlate, kernelBassTube,     kernelSolidState,
-        kernelGermaniumPre,  kernelConsolePre,    kernelPracticeAmp,  kernelGritBass,     kernelBassStack,
+        kernelClassicTriode, kernelCleanTwoStage, kernelBritClassA,   kernelBritStack, kernelModernHighGain,
+        kernelTweedBreakup,  kernelPushPullPower, kernelStarvedPlate, kernelBassTube,  kernelSolidState,
+        kernelGermaniumPre,  kernelConsolePre,    kernelPracticeAmp,  kernelGritBass,  kernelBassStack,
     };
 
     static_assert (std::size (kernels) == (size_t) numAmpModelVoices);

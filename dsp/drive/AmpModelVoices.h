@@ -43,7 +43,7 @@ inline constexpr int numAmpModelVoices = (int) (sizeof (ampModelVoices) / sizeof
 
 // How far peaks beyond the bias threshold pull a tube stage's bias down, by model.
 inline constexpr float ampModelBiasShift[] = {0.25f, 0.3f, 0.25f, 0.3f, 0.4f, 0.4f, 0.3f, 0.3f,
-                                              0.25f, 0.0f, 0.0f, 0.1f, 0.0f, 0.2f, 0.25f};
+                                              0.25f, 0.0f, 0.0f,  0.1f, 0.0f, 0.2f, 0.25f};
 
 // The cascaded stages of the two stack models: row 0 is model 3, row 1 model 4.
 inline constexpr int maxStackStages = 5;
