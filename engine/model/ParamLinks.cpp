@@ -63,9 +63,8 @@ namespace
             if (! std::isfinite (amount))
                 amount = 0.0;
 
-            auto [entry, added] = depths.try_emplace (index, MacroDepths {});
-            juce::ignoreUnused (added);
-            entry->second[(size_t) (macro - 1)] = static_cast<float> (juce::jlimit (-1.0, 1.0, amount));
+            auto& entry = depths.try_emplace (index).first->second; // a new entry starts with all depths 0
+            entry[(size_t) (macro - 1)] = static_cast<float> (juce::jlimit (-1.0, 1.0, amount));
         }
 
         return depths;
@@ -131,8 +130,7 @@ void buildParamLinks (const juce::ValueTree& channel, const ChannelRecord& recor
         if (! info.isModule)
             continue;
 
-        const int filterMode =
-            slot.typeId == ModuleType::filter ? static_cast<int> (slot.params[filterModeParam]) : 0;
+        const int filterMode = slot.typeId == ModuleType::filter ? static_cast<int> (slot.params[filterModeParam]) : 0;
 
         for (int p = 0; p < info.paramCount; ++p)
             if (info.params[p].kind == ParamKind::continuous)
