@@ -10,7 +10,17 @@ namespace kolvaray
 
 namespace
 {
-    template <typename Curve, typename Antiderivative>
+    // A curve with a parameter that the set-up may move between blocks takes the previous
+    // antiderivative from its current shape: the difference quotient of two different curves
+    // is no mean of either, and a slow input turns it into a click of many times full scale.
+    // With the parameter held, this is exactly the stored value.
+    enum class Shape
+    {
+        fixed,
+        moving
+    };
+
+    template <Shape shape, typename Curve, typename Antiderivative>
     float evaluate (AdaaMemory& memory, double x, Curve&& f, Antiderivative&& F) noexcept
     {
         if (memory.first)
@@ -18,6 +28,10 @@ namespace
             memory.previousInput = x;
             memory.previousAntiderivative = F (x);
             memory.first = false;
+        }
+        else if constexpr (shape == Shape::moving)
+        {
+            memory.previousAntiderivative = F (memory.previousInput);
         }
 
         const double F1 = F (x);
@@ -84,47 +98,47 @@ double batteryAntiderivative (double p, double x) noexcept
 
 float tanhAdaa (AdaaMemory& memory, double x) noexcept
 {
-    return evaluate (
+    return evaluate<Shape::fixed> (
         memory, x, [] (double v) { return std::tanh (v); }, [] (double v) { return logCoshAntiderivative (v); });
 }
 
 float evenCubicAdaa (AdaaMemory& memory, double x) noexcept
 {
-    return evaluate (
+    return evaluate<Shape::fixed> (
         memory, x, [] (double v) { return evenCubicClip (v); }, [] (double v) { return evenCubicAntiderivative (v); });
 }
 
 float pushPullAdaa (AdaaMemory& memory, double x, double p) noexcept
 {
-    return evaluate (
+    return evaluate<Shape::moving> (
         memory, x, [p] (double v) { return pushPullClip (v, p); },
         [p] (double v) { return pushPullAntiderivative (v, p); });
 }
 
 float crossoverAdaa (AdaaMemory& memory, double x, double t) noexcept
 {
-    return evaluate (
+    return evaluate<Shape::moving> (
         memory, x, [t] (double v) { return crossoverClip (v, t); },
         [t] (double v) { return crossoverAntiderivative (v, t); });
 }
 
 float batteryAdaa (AdaaMemory& memory, double x, double p) noexcept
 {
-    return evaluate (
+    return evaluate<Shape::moving> (
         memory, x, [p] (double v) { return batteryClip (v, p); },
         [p] (double v) { return batteryAntiderivative (p, v); });
 }
 
 float germaniumAdaa (AdaaMemory& memory, double x) noexcept
 {
-    return evaluate (
+    return evaluate<Shape::fixed> (
         memory, x, [] (double v) { return asymCubicClip (v, germaniumPositiveScale, germaniumNegativeScale); },
         [] (double v) { return asymCubicAntiderivative (v, germaniumPositiveScale, germaniumNegativeScale); });
 }
 
 float gritAdaa (AdaaMemory& memory, double x) noexcept
 {
-    return evaluate (
+    return evaluate<Shape::fixed> (
         memory, x, [] (double v) { return asymCubicClip (v, gritPositiveScale, gritNegativeScale); },
         [] (double v) { return asymCubicAntiderivative (v, gritPositiveScale, gritNegativeScale); });
 }

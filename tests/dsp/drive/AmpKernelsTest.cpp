@@ -350,6 +350,37 @@ namespace
         }
     }
 
+    TEST_P (AmpKernelByModel, ControlsMovingEveryBlockGiveNoClick)
+    {
+        // Gain and character stepping every block (an eye- or macro-driven AMP) reshape the curves of the
+        // anti-aliased stages between blocks; a slow, loud input must not turn that into a spike.
+        const int model = GetParam();
+        const double rate = 48000.0;
+        const int blockSize = 64;
+        const auto input = sine (48000, 40.0, rate, 0.5);
+
+        for (const float gainDb : {12.0f, 36.0f})
+        {
+            float peaks[2] = {};
+            for (const bool moving : {false, true})
+            {
+                auto state = preparedState (rate);
+                juce::AudioBuffer<float> block (2, blockSize);
+                for (int b = 0; b * blockSize < (int) input.size(); ++b)
+                {
+                    for (int ch = 0; ch < 2; ++ch)
+                        block.copyFrom (ch, 0, input.data() + b * blockSize, blockSize);
+                    const auto controls = controlsFor (model, moving ? gainDb - 1.0f * (float) (b % 2) : gainDb,
+                                                       moving ? 0.5f + 0.01f * (float) (b % 7) : 0.5f);
+                    runBlock (state, controls, block, 2, blockSize);
+                    for (int i = 0; i < blockSize; ++i)
+                        peaks[moving ? 1 : 0] = std::max (peaks[moving ? 1 : 0], std::abs (block.getSample (0, i)));
+                }
+            }
+            EXPECT_LT (peaks[1], 1.5f * peaks[0]) << "gain " << gainDb << ": steady peak " << peaks[0];
+        }
+    }
+
     INSTANTIATE_TEST_SUITE_P (AllModels, AmpKernelByModel, ::testing::Range (0, 15));
 
     TEST (AmpKernel, SmallSignalsCrossTheOversamplingFlat)
