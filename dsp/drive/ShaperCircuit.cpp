@@ -8,25 +8,25 @@ namespace kolvaray
 
 namespace
 {
-constexpr double twoPi = 6.28318530717958647692;
-const double emphasisGain = std::pow (10.0, 1.5 / 20.0);
-const double ironEmphasisPole = std::exp (-twoPi * 0.45);
+    constexpr double twoPi = 6.28318530717958647692;
+    const double emphasisGain = std::pow (10.0, 1.5 / 20.0);
+    const double ironEmphasisPole = std::exp (-twoPi * 0.45);
 
-double safeRate (double rate) noexcept
-{
-    return rate > 0.0 ? rate : 96000.0;
-}
+    double safeRate (double rate) noexcept
+    {
+        return rate > 0.0 ? rate : 96000.0;
+    }
 
-double followerPole (double seconds, double rate) noexcept
-{
-    return std::exp (-1.0 / (rate * seconds));
-}
+    double followerPole (double seconds, double rate) noexcept
+    {
+        return std::exp (-1.0 / (rate * seconds));
+    }
 
-double follow (double envelope, double input, double attackPole, double releasePole) noexcept
-{
-    const double q = input > envelope ? attackPole : releasePole;
-    return q * envelope + (1.0 - q) * input;
-}
+    double follow (double envelope, double input, double attackPole, double releasePole) noexcept
+    {
+        const double q = input > envelope ? attackPole : releasePole;
+        return q * envelope + (1.0 - q) * input;
+    }
 } // namespace
 
 //==============================================================================
@@ -34,8 +34,9 @@ CircuitConstants CircuitConstants::forAlgorithm (int algorithm, double c) noexce
 {
     CircuitConstants k;
 
-    auto set = [&k] (double pos, double neg, double negGain, double hard, double in, double op, double shift,
-                     double threshold) {
+    auto set =
+        [&k] (double pos, double neg, double negGain, double hard, double in, double op, double shift, double threshold)
+    {
         k.positiveScale = pos;
         k.negativeScale = neg;
         k.negativeGain = negGain;
@@ -141,7 +142,8 @@ void OversampledCurve::reset() noexcept
 double transformerStep (TransformerCore& core, double x) noexcept
 {
     core.flux = core.leakPole * core.flux + core.inputScale * x;
-    const double s = core.saturation * std::tanh ((core.flux + core.bias) / core.saturation) - core.biasOutput - core.flux;
+    const double s =
+        core.saturation * std::tanh ((core.flux + core.bias) / core.saturation) - core.biasOutput - core.flux;
     core.play = std::clamp (core.play, s - core.backlash, s + core.backlash);
     const double m = core.play + core.flux;
     const double y = (m - core.leakPole * core.previousOutput) / core.inputScale;
@@ -250,19 +252,23 @@ int CircuitStage::getLatencySamples (int algorithm) const noexcept
 {
     switch (algorithm)
     {
-        case 3: return latency15;
-        case 4: return latencyCrush;
-        case 27: return latencyHysteresis;
-        default: return 0;
+        case 3:
+            return latency15;
+        case 4:
+            return latencyCrush;
+        case 27:
+            return latencyHysteresis;
+        default:
+            return 0;
     }
 }
 
 //==============================================================================
 CircuitFrequencies CircuitStage::configure (int algorithm, float character, float bias) noexcept
 {
-    const bool changed = algorithm != configuredAlgorithm || character != configuredCharacter
-                         || bias != configuredBias || driveDb != configuredDrive || slotV143 != configuredV143
-                         || slotV143b != configuredV143b;
+    const bool changed = algorithm != configuredAlgorithm || character != configuredCharacter ||
+                         bias != configuredBias || driveDb != configuredDrive || slotV143 != configuredV143 ||
+                         slotV143b != configuredV143b;
 
     if (changed)
     {
@@ -277,11 +283,21 @@ CircuitFrequencies CircuitStage::configure (int algorithm, float character, floa
 
         switch (algorithm)
         {
-            case 3: configureTape15 (c, bias); break;
-            case 4: configureTapeCrush (c, bias); break;
-            case 6: configureIron (c, bias); break;
-            case 27: configureHysteresis (c, bias); break;
-            default: configureTube (algorithm, c, bias); break;
+            case 3:
+                configureTape15 (c, bias);
+                break;
+            case 4:
+                configureTapeCrush (c, bias);
+                break;
+            case 6:
+                configureIron (c, bias);
+                break;
+            case 27:
+                configureHysteresis (c, bias);
+                break;
+            default:
+                configureTube (algorithm, c, bias);
+                break;
         }
     }
 
@@ -292,8 +308,8 @@ void CircuitStage::configureTube (int algorithm, double c, double bias) noexcept
 {
     const auto k = CircuitConstants::forAlgorithm (algorithm, c);
     const auto& old = tube.constants;
-    const bool curveChanged = k.positiveScale != old.positiveScale || k.negativeScale != old.negativeScale
-                              || k.negativeGain != old.negativeGain || k.hardness != old.hardness;
+    const bool curveChanged = k.positiveScale != old.positiveScale || k.negativeScale != old.negativeScale ||
+                              k.negativeGain != old.negativeGain || k.hardness != old.hardness;
     tube.constants = k;
     tube.inputOffset = bias;
     tube.operatingPoint = k.inputGain * bias + k.operatingPoint;
@@ -438,12 +454,18 @@ float CircuitStage::process (int algorithm, float input) noexcept
 
     switch (algorithm)
     {
-        case 3: return (float) processTape15 (x);
-        case 4: return (float) processTapeCrush (x);
-        case 5: return (float) processConsole (x);
-        case 6: return (float) processIron (x);
-        case 27: return (float) processHysteresis (x);
-        default: return (float) processTube (x);
+        case 3:
+            return (float) processTape15 (x);
+        case 4:
+            return (float) processTapeCrush (x);
+        case 5:
+            return (float) processConsole (x);
+        case 6:
+            return (float) processIron (x);
+        case 27:
+            return (float) processHysteresis (x);
+        default:
+            return (float) processTube (x);
     }
 }
 
@@ -468,15 +490,16 @@ double CircuitStage::processTube (double x) noexcept
     t.meanSquare += (v * v - t.meanSquare) * meanSquareStep;
     double amplitude = std::sqrt (2.0 * t.meanSquare);
     t.gridEnvelope = follow (t.gridEnvelope, level, t.gridAttackPole, t.gridReleasePole);
-    double shift = std::max (std::min (1.25 * amplitude, t.gridEnvelope) - k.gridThreshold, 0.0) * k.gridShift
-                   + t.operatingPoint;
+    double shift =
+        std::max (std::min (1.25 * amplitude, t.gridEnvelope) - k.gridThreshold, 0.0) * k.gridShift + t.operatingPoint;
     double gain = t.normaliser;
     double argument = v + shift;
 
     if (k.sagAmount > 0.0)
     {
         t.sagEnvelope = follow (t.sagEnvelope, level, t.sagAttackPole, t.sagReleasePole);
-        const double headroom = 1.0 / (std::min (std::max (t.sagEnvelope - k.sagThreshold, 0.0), 1.0) * k.sagAmount + 1.0);
+        const double headroom =
+            1.0 / (std::min (std::max (t.sagEnvelope - k.sagThreshold, 0.0), 1.0) * k.sagAmount + 1.0);
         shift /= headroom;
         gain = headroom * t.normaliser;
         argument = v / headroom + shift;
@@ -496,7 +519,7 @@ double CircuitStage::processTube (double x) noexcept
     {
         // Mean of the curve over a sine of the detected amplitude around the operating point, written as
         // differences from the centre value so that a silent input cancels exactly.
-        static constexpr double points[4] = { 0.98079, 0.83147, 0.55557, 0.19509 };
+        static constexpr double points[4] = {0.98079, 0.83147, 0.55557, 0.19509};
         const double centre = k.curve (shift);
         double sum = 0.0;
 
@@ -646,7 +669,8 @@ double CircuitStage::processHysteresis (double x) noexcept
     double y = hysteresisFilters.playback (m * hysteresisNormaliser);
 
     if (slotV143b != 0)
-        y = hysteresisExtras.highShelf.process (hysteresisExtras.highPeak.process (hysteresisExtras.lowPeak.process (y)));
+        y = hysteresisExtras.highShelf.process (
+            hysteresisExtras.highPeak.process (hysteresisExtras.lowPeak.process (y)));
 
     return y;
 }

@@ -59,17 +59,15 @@ public:
 
     /** Runs a constant through the resampler and the memories until they hold it, so that a stage whose
         curve sits on an operating point starts without a transient. */
-    template <typename Value, typename Integral>
-    void settle (double x, Value&& value, Integral&& integral) noexcept
+    template <typename Value, typename Integral> void settle (double x, Value&& value, Integral&& integral) noexcept
     {
         for (int i = 0; i < 128; ++i)
             process (x, value, integral);
     }
 
-    template <typename Value, typename Integral>
-    double process (double x, Value&& value, Integral&& integral) noexcept
+    template <typename Value, typename Integral> double process (double x, Value&& value, Integral&& integral) noexcept
     {
-        if (! oversample)
+        if (!oversample)
             return stage (x, value, integral);
 
         const auto p = halfband.up (x);
@@ -79,14 +77,13 @@ public:
     }
 
 private:
-    template <typename Value, typename Integral>
-    double stage (double x, Value& value, Integral& integral) noexcept
+    template <typename Value, typename Integral> double stage (double x, Value& value, Integral& integral) noexcept
     {
         const double y = memory.process (x, 1e-6, value, integral);
 
         if (oversample)
         {
-            if (! compensate)
+            if (!compensate)
                 return y;
 
             // Written around the centre tap so that a constant passes exactly.
@@ -107,7 +104,7 @@ private:
     bool compensate = false;
     HalfbandIir halfband;
     AntiAliasSlot memory;
-    double history[3] {};
+    double history[3]{};
     double droop2x = 0.0;
     double droop1x = 0.0;
 };

@@ -10,18 +10,18 @@ namespace kolvaray
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double twoPi = 2.0 * pi;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double twoPi = 2.0 * pi;
 
-double safeRate (double rate) noexcept
-{
-    return rate > 0.0 ? rate : 96000.0;
-}
+    double safeRate (double rate) noexcept
+    {
+        return rate > 0.0 ? rate : 96000.0;
+    }
 
-std::complex<double> unitDelay (double omega) noexcept
-{
-    return std::polar (1.0, -omega);
-}
+    std::complex<double> unitDelay (double omega) noexcept
+    {
+        return std::polar (1.0, -omega);
+    }
 } // namespace
 
 //==============================================================================
@@ -194,12 +194,15 @@ double circuitFilterDelay (int algorithm, double character, double wear, double 
 {
     switch (algorithm)
     {
-        case 3: return tapeGroupDelay (15.0, wear, rate);
-        case 4: return tapeGroupDelay (7.5, 0.2, rate) + crushLowpassDelay (rate);
+        case 3:
+            return tapeGroupDelay (15.0, wear, rate);
+        case 4:
+            return tapeGroupDelay (7.5, 0.2, rate) + crushLowpassDelay (rate);
         case 27:
-            return tapeGroupDelay (7.5 * std::pow (4.0, character), 0.8 * std::clamp (wear, 0.0, 1.0), rate)
-                   + inputLowpassDelay (rate);
-        default: return 0.0;
+            return tapeGroupDelay (7.5 * std::pow (4.0, character), 0.8 * std::clamp (wear, 0.0, 1.0), rate) +
+                   inputLowpassDelay (rate);
+        default:
+            return 0.0;
     }
 }
 
@@ -210,11 +213,14 @@ int circuitLatency (int algorithm, double rate) noexcept
     switch (algorithm)
     {
         case 3:
-            return (int) std::ceil (tapeGroupDelay (15.0, 1.0, fs) + fs * 6e-5 / (twoPi * 0.9) + 1.0
-                                    + fs * 0.001 / (twoPi * 6.3));
-        case 4: return (int) std::ceil (circuitFilterDelay (4, 0.0, 0.2, fs) + 1.25);
-        case 27: return (int) std::ceil (tapeGroupDelay (7.5, 0.8, fs) + inputLowpassDelay (fs) + 1.0);
-        default: return 0;
+            return (int) std::ceil (tapeGroupDelay (15.0, 1.0, fs) + fs * 6e-5 / (twoPi * 0.9) + 1.0 +
+                                    fs * 0.001 / (twoPi * 6.3));
+        case 4:
+            return (int) std::ceil (circuitFilterDelay (4, 0.0, 0.2, fs) + 1.25);
+        case 27:
+            return (int) std::ceil (tapeGroupDelay (7.5, 0.8, fs) + inputLowpassDelay (fs) + 1.0);
+        default:
+            return 0;
     }
 }
 
@@ -282,20 +288,20 @@ void TapeMagnetisation::reset() noexcept
 
 namespace
 {
-struct LangevinPoint
-{
-    double value;
-    double slope;
-};
+    struct LangevinPoint
+    {
+        double value;
+        double slope;
+    };
 
-LangevinPoint langevinClosedForm (double q) noexcept
-{
-    if (std::abs (q) < 0.001)
-        return { q / 3.0 - q * q * q / 45.0, 1.0 / 3.0 - q * q / 15.0 };
+    LangevinPoint langevinClosedForm (double q) noexcept
+    {
+        if (std::abs (q) < 0.001)
+            return {q / 3.0 - q * q * q / 45.0, 1.0 / 3.0 - q * q / 15.0};
 
-    const double s = std::sinh (q);
-    return { 1.0 / std::tanh (q) - 1.0 / q, 1.0 / (q * q) - 1.0 / (s * s) };
-}
+        const double s = std::sinh (q);
+        return {1.0 / std::tanh (q) - 1.0 / q, 1.0 / (q * q) - 1.0 / (s * s)};
+    }
 } // namespace
 
 double tapeMagnetisationStep (TapeMagnetisation& st, double field) noexcept
@@ -315,7 +321,8 @@ double tapeMagnetisationStep (TapeMagnetisation& st, double field) noexcept
         const double h = half / n;
         const double delta = h >= 0.0 ? 1.0 : -1.0;
 
-        auto slope = [cr, k, delta] (double mag, double fieldValue) {
+        auto slope = [cr, k, delta] (double mag, double fieldValue)
+        {
             const auto l = langevinClosedForm ((mag * alpha + fieldValue) / a);
             const double d = l.value - mag;
             const bool alongStep = delta > 0.0 ? d > 0.0 : d <= 0.0;
@@ -339,7 +346,7 @@ double tapeMagnetisationStep (TapeMagnetisation& st, double field) noexcept
 
     st.previousField = field;
 
-    if (! std::isfinite (m) || ! std::isfinite (sum))
+    if (!std::isfinite (m) || !std::isfinite (sum))
     {
         st.magnetisation = 0.0;
         return 0.0;
@@ -352,15 +359,15 @@ double tapeMagnetisationStep (TapeMagnetisation& st, double field) noexcept
 //==============================================================================
 namespace
 {
-constexpr double kneePoint = 0.5592;
-constexpr double kneeQuartic = 0.398125;
-constexpr double kneeLimit = 0.9287;
+    constexpr double kneePoint = 0.5592;
+    constexpr double kneeQuartic = 0.398125;
+    constexpr double kneeLimit = 0.9287;
 
-constexpr double kneeValue = kneePoint - kneeQuartic * kneePoint * kneePoint * kneePoint * kneePoint;
-constexpr double kneeSlope = 1.0 - 4.0 * kneeQuartic * kneePoint * kneePoint * kneePoint;
-constexpr double kneeWidth = (kneeLimit - kneeValue) / kneeSlope;
-constexpr double kneeIntegral = kneePoint * kneePoint * 0.5
-                                - kneeQuartic * kneePoint * kneePoint * kneePoint * kneePoint * kneePoint / 5.0;
+    constexpr double kneeValue = kneePoint - kneeQuartic * kneePoint * kneePoint * kneePoint * kneePoint;
+    constexpr double kneeSlope = 1.0 - 4.0 * kneeQuartic * kneePoint * kneePoint * kneePoint;
+    constexpr double kneeWidth = (kneeLimit - kneeValue) / kneeSlope;
+    constexpr double kneeIntegral =
+        kneePoint * kneePoint * 0.5 - kneeQuartic * kneePoint * kneePoint * kneePoint * kneePoint * kneePoint / 5.0;
 } // namespace
 
 double tapeSoftKnee (double v) noexcept
@@ -381,8 +388,8 @@ double tapeSoftKneeIntegral (double v) noexcept
     if (a <= kneePoint)
         return a * a * 0.5 - kneeQuartic * a * a * a * a * a / 5.0;
 
-    return kneeIntegral + kneeValue * (a - kneePoint)
-           + kneeSlope * kneeWidth * kneeWidth * ShaperCurves::logcosh ((a - kneePoint) / kneeWidth);
+    return kneeIntegral + kneeValue * (a - kneePoint) +
+           kneeSlope * kneeWidth * kneeWidth * ShaperCurves::logcosh ((a - kneePoint) / kneeWidth);
 }
 
 } // namespace kolvaray

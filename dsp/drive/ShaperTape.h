@@ -61,7 +61,7 @@ struct TapeFilterSet
 {
     FirstOrderSection recordShelf;
     FirstOrderSection playbackShelf;
-    std::array<Biquad, 3> heads {};
+    std::array<Biquad, 3> heads{};
     int headCount = 0;
     FirstOrderSection lowpass1;
     FirstOrderSection lowpass2;
@@ -104,7 +104,7 @@ int circuitLatency (int algorithm, double rate) noexcept;
     interpolation: wow and flutter, or with both depths 0 a plain fractional pad. */
 struct WowFlutterLine
 {
-    std::array<double, 128> buffer {};
+    std::array<double, 128> buffer{};
     int writeIndex = 0;
     double phase1 = 0.0;
     double phase2 = 1.3;

@@ -19,7 +19,8 @@ namespace
 
     Curve plainCurve (int algorithm, float c)
     {
-        return [algorithm, c] (double x) {
+        return [algorithm, c] (double x)
+        {
             ShaperPlainState s;
             return (double) s.shapePlain (algorithm, (float) x, c, false);
         };
@@ -68,28 +69,28 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (
         Curves, OddCurves,
-        ::testing::Values (NamedCurve { "PentodePush", [] { return plainCurve (1, 0.4f); } },
-                           NamedCurve { "OpAmpClip", [] { return plainCurve (9, 0.4f); } },
-                           NamedCurve { "SiliconSquare", [] { return plainCurve (12, 0.4f); } },
-                           NamedCurve { "SineFold", [] { return plainCurve (14, 0.4f); } },
-                           NamedCurve { "LinearFold", [] { return plainCurve (15, 0.4f); } },
-                           NamedCurve { "WestCoast", [] { return plainCurve (16, 0.4f); } },
-                           NamedCurve { "BitCrush", [] { return plainCurve (19, 0.4f); } },
-                           NamedCurve { "Destructor", [] { return plainCurve (24, 0.4f); } },
-                           NamedCurve { "DiodeClipper", [] { return adaaCurve (28, 0.4f); } },
-                           NamedCurve { "LockhartFold", [] { return adaaCurve (32, 0.4f); } },
-                           NamedCurve { "CascadeFold", [] { return adaaCurve (33, 0.4f); } },
-                           NamedCurve { "MuLawCrush", [] { return adaaCurve (35, 0.4f); } },
-                           NamedCurve { "SoftClip", [] { return cleanCurve (41, 0.4f); } },
-                           NamedCurve { "HardClip", [] { return cleanCurve (43, 0.4f); } },
-                           NamedCurve { "CompositeMidScreamer", [] { return compositeCurve (7, 0.4f); } },
-                           NamedCurve { "CompositeOpAmp", [] { return compositeCurve (9, 0.4f); } },
-                           NamedCurve { "CompositeSilicon", [] { return compositeCurve (12, 0.4f); } },
-                           NamedCurve { "CompositeWestCoast", [] { return compositeCurve (16, 0.4f); } },
-                           NamedCurve { "CompositeDestructor", [] { return compositeCurve (24, 0.4f); } },
-                           NamedCurve { "CompositeSoftClip", [] { return compositeCurve (41, 0.4f); } },
-                           NamedCurve { "CompositeHardClip", [] { return compositeCurve (43, 0.4f); } },
-                           NamedCurve { "TapeSoftKnee", [] { return Curve (tapeSoftKnee); } }),
+        ::testing::Values (NamedCurve{"PentodePush", [] { return plainCurve (1, 0.4f); }},
+                           NamedCurve{"OpAmpClip", [] { return plainCurve (9, 0.4f); }},
+                           NamedCurve{"SiliconSquare", [] { return plainCurve (12, 0.4f); }},
+                           NamedCurve{"SineFold", [] { return plainCurve (14, 0.4f); }},
+                           NamedCurve{"LinearFold", [] { return plainCurve (15, 0.4f); }},
+                           NamedCurve{"WestCoast", [] { return plainCurve (16, 0.4f); }},
+                           NamedCurve{"BitCrush", [] { return plainCurve (19, 0.4f); }},
+                           NamedCurve{"Destructor", [] { return plainCurve (24, 0.4f); }},
+                           NamedCurve{"DiodeClipper", [] { return adaaCurve (28, 0.4f); }},
+                           NamedCurve{"LockhartFold", [] { return adaaCurve (32, 0.4f); }},
+                           NamedCurve{"CascadeFold", [] { return adaaCurve (33, 0.4f); }},
+                           NamedCurve{"MuLawCrush", [] { return adaaCurve (35, 0.4f); }},
+                           NamedCurve{"SoftClip", [] { return cleanCurve (41, 0.4f); }},
+                           NamedCurve{"HardClip", [] { return cleanCurve (43, 0.4f); }},
+                           NamedCurve{"CompositeMidScreamer", [] { return compositeCurve (7, 0.4f); }},
+                           NamedCurve{"CompositeOpAmp", [] { return compositeCurve (9, 0.4f); }},
+                           NamedCurve{"CompositeSilicon", [] { return compositeCurve (12, 0.4f); }},
+                           NamedCurve{"CompositeWestCoast", [] { return compositeCurve (16, 0.4f); }},
+                           NamedCurve{"CompositeDestructor", [] { return compositeCurve (24, 0.4f); }},
+                           NamedCurve{"CompositeSoftClip", [] { return compositeCurve (41, 0.4f); }},
+                           NamedCurve{"CompositeHardClip", [] { return compositeCurve (43, 0.4f); }},
+                           NamedCurve{"TapeSoftKnee", [] { return Curve (tapeSoftKnee); }}),
         [] (const auto& info) { return std::string (info.param.name); });
 
     //==============================================================================
@@ -113,15 +114,18 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (
         Curves, SmallSignalCurves,
-        ::testing::Values (GainCase { "PentodePush", [] { return plainCurve (1, 0.0f); }, 1.0 },
-                           GainCase { "SoftClipKneeLow", [] { return cleanCurve (41, 0.0f); }, 1.0 },
-                           GainCase { "SoftClipKneeHigh", [] { return cleanCurve (41, 1.0f); }, 1.0 },
-                           GainCase { "HardClipSoft", [] { return cleanCurve (43, 0.0f); }, 1.0 },
-                           GainCase { "HardClipHard", [] { return cleanCurve (43, 1.0f); }, 1.0 },
-                           GainCase { "TapeSoftKnee", [] { return Curve (tapeSoftKnee); }, 1.0 },
-                           GainCase { "IronCurve", [] { return Curve ([] (double v) { return ShaperCurves::mixClip (v, 0.85, 0.6); }); }, 1.0 },
-                           GainCase { "CompositeHardClip", [] { return compositeCurve (43, 0.5f); }, 1.0 },
-                           GainCase { "CompositeSoftSaturation", [] { return compositeCurve (21, 0.5f); }, 0.97 }),
+        ::testing::Values (GainCase{"PentodePush", [] { return plainCurve (1, 0.0f); }, 1.0},
+                           GainCase{"SoftClipKneeLow", [] { return cleanCurve (41, 0.0f); }, 1.0},
+                           GainCase{"SoftClipKneeHigh", [] { return cleanCurve (41, 1.0f); }, 1.0},
+                           GainCase{"HardClipSoft", [] { return cleanCurve (43, 0.0f); }, 1.0},
+                           GainCase{"HardClipHard", [] { return cleanCurve (43, 1.0f); }, 1.0},
+                           GainCase{"TapeSoftKnee", [] { return Curve (tapeSoftKnee); }, 1.0},
+                           GainCase{"IronCurve",
+                                    []
+                                    { return Curve ([] (double v) { return ShaperCurves::mixClip (v, 0.85, 0.6); }); },
+                                    1.0},
+                           GainCase{"CompositeHardClip", [] { return compositeCurve (43, 0.5f); }, 1.0},
+                           GainCase{"CompositeSoftSaturation", [] { return compositeCurve (21, 0.5f); }, 0.97}),
         [] (const auto& info) { return std::string (info.param.name); });
 
     //==============================================================================
@@ -141,7 +145,7 @@ namespace
     {
         const auto f = GetParam().make();
 
-        for (double x : { 1.0e3, 1.0e5, 1.0e7 })
+        for (double x : {1.0e3, 1.0e5, 1.0e7})
         {
             EXPECT_NEAR (f (x), GetParam().positive, 1e-4) << "x = " << x;
             EXPECT_NEAR (f (-x), GetParam().negative, 1e-4) << "x = " << -x;
@@ -150,26 +154,28 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (
         Curves, SaturatingCurves,
-        ::testing::Values (LimitCase { "PentodePushSoft", [] { return plainCurve (1, 0.0f); }, 1.0, -1.0 },
-                           LimitCase { "PentodePushHard", [] { return plainCurve (1, 1.0f); }, 1.0, -1.0 },
-                           LimitCase { "OpAmpClipHard", [] { return plainCurve (9, 1.0f); }, 0.5, -0.5 },
-                           LimitCase { "TapeCrush", [] { return plainCurve (4, 0.3f); }, 1.0, -1.0 },
-                           LimitCase { "SiliconSquare", [] { return plainCurve (12, 0.3f); }, 0.75, -0.75 },
-                           LimitCase { "Germanium", [] { return plainCurve (11, 0.3f); }, 1.0, -1.15 },
-                           LimitCase { "SingleEndedTriode", [] { return adaaCurve (25, 1.0f); }, 0.15 - 0.12 * 0.0225 + (1.0 - 0.24 * 0.15) / 6.0, -1.3 },
-                           LimitCase { "JfetBoost", [] { return adaaCurve (29, 1.0f); }, 1.5 * (2.0 / 3.0 + 0.6 * 4.0 / 9.0), 1.5 * (-2.0 / 3.0 + 0.6 * 4.0 / 9.0) },
-                           LimitCase { "HardClip", [] { return cleanCurve (43, 0.2f); }, 1.0, -1.0 },
-                           LimitCase { "CompositeHardClip", [] { return compositeCurve (43, 0.2f); }, 1.0, -1.0 },
-                           LimitCase { "TapeSoftKnee", [] { return Curve (tapeSoftKnee); }, 0.9287, -0.9287 }),
+        ::testing::Values (LimitCase{"PentodePushSoft", [] { return plainCurve (1, 0.0f); }, 1.0, -1.0},
+                           LimitCase{"PentodePushHard", [] { return plainCurve (1, 1.0f); }, 1.0, -1.0},
+                           LimitCase{"OpAmpClipHard", [] { return plainCurve (9, 1.0f); }, 0.5, -0.5},
+                           LimitCase{"TapeCrush", [] { return plainCurve (4, 0.3f); }, 1.0, -1.0},
+                           LimitCase{"SiliconSquare", [] { return plainCurve (12, 0.3f); }, 0.75, -0.75},
+                           LimitCase{"Germanium", [] { return plainCurve (11, 0.3f); }, 1.0, -1.15},
+                           LimitCase{"SingleEndedTriode", [] { return adaaCurve (25, 1.0f); },
+                                     0.15 - 0.12 * 0.0225 + (1.0 - 0.24 * 0.15) / 6.0, -1.3},
+                           LimitCase{"JfetBoost", [] { return adaaCurve (29, 1.0f); },
+                                     1.5 * (2.0 / 3.0 + 0.6 * 4.0 / 9.0), 1.5 * (-2.0 / 3.0 + 0.6 * 4.0 / 9.0)},
+                           LimitCase{"HardClip", [] { return cleanCurve (43, 0.2f); }, 1.0, -1.0},
+                           LimitCase{"CompositeHardClip", [] { return compositeCurve (43, 0.2f); }, 1.0, -1.0},
+                           LimitCase{"TapeSoftKnee", [] { return Curve (tapeSoftKnee); }, 0.9287, -0.9287}),
         [] (const auto& info) { return std::string (info.param.name); });
 
     //==============================================================================
     // A constant input settles every memoryless anti-aliased path on the plain value of its curve.
     TEST (ShaperAntiAliasedStages, ConstantInputSettlesOnThePlainValue)
     {
-        for (int algorithm : { 25, 28, 29, 31, 32, 33, 35 })
-            for (float c : { 0.0f, 0.35f, 1.0f })
-                for (double x : { -2.5, -0.3, 0.0, 0.7, 4.0 })
+        for (int algorithm : {25, 28, 29, 31, 32, 33, 35})
+            for (float c : {0.0f, 0.35f, 1.0f})
+                for (double x : {-2.5, -0.3, 0.0, 0.7, 4.0})
                 {
                     ShaperAdaaState stage;
                     stage.prepare (48000.0, 1.0);
@@ -183,9 +189,9 @@ namespace
                         << "algorithm " << algorithm << " character " << c << " x " << x;
                 }
 
-        for (int algorithm : { 41, 42, 43 })
-            for (float c : { 0.0f, 0.35f, 1.0f })
-                for (double x : { -2.5, -0.3, 0.0, 0.7, 4.0 })
+        for (int algorithm : {41, 42, 43})
+            for (float c : {0.0f, 0.35f, 1.0f})
+                for (double x : {-2.5, -0.3, 0.0, 0.7, 4.0})
                 {
                     CleanStage stage;
                     stage.configure (algorithm, c);
@@ -202,9 +208,9 @@ namespace
     // Its output correction has unity gain at DC, so the composite path settles on the composite value.
     TEST (ShaperAntiAliasedStages, CompositeConstantSettlesOnTheCompositeValue)
     {
-        for (int algorithm : { 8, 9, 12, 14, 15, 16, 18, 24, 41, 43 })
-            for (float c : { 0.0f, 0.35f, 1.0f })
-                for (double x : { -2.5, -0.3, 0.7, 4.0 })
+        for (int algorithm : {8, 9, 12, 14, 15, 16, 18, 24, 41, 43})
+            for (float c : {0.0f, 0.35f, 1.0f})
+                for (double x : {-2.5, -0.3, 0.7, 4.0})
                 {
                     CompositeStage stage;
                     stage.prepare (48000.0);
@@ -284,7 +290,7 @@ namespace
     {
         const auto& omega = getWrightOmegaTable();
 
-        for (float c : { 0.0f, 0.123f, 0.5f + 1.0f / 128.0f, 0.97f, 1.0f })
+        for (float c : {0.0f, 0.123f, 0.5f + 1.0f / 128.0f, 0.97f, 1.0f})
         {
             ShaperAdaaState stage;
             stage.channelV12 = 1;
@@ -317,7 +323,7 @@ namespace
             int hold;
         };
 
-        for (const auto c : { Case { 0.0f, 1.0, 1 }, Case { 1.0f, 1.0, 64 }, Case { 1.0f, 0.25, 256 }, Case { 0.5f, 1.0, 16 } })
+        for (const auto c : {Case{0.0f, 1.0, 1}, Case{1.0f, 1.0, 64}, Case{1.0f, 0.25, 256}, Case{0.5f, 1.0, 16}})
         {
             ShaperPlainState s;
             s.prepare (48000.0, c.rateFactor);
@@ -347,7 +353,7 @@ namespace
 
     TEST (ShaperAntiAliasedStages, MuLawCrushQuantisesToItsLevels)
     {
-        for (const auto [character, levels] : { std::pair { 0.0f, 128 }, std::pair { 1.0f, 4 } })
+        for (const auto [character, levels] : {std::pair{0.0f, 128}, std::pair{1.0f, 4}})
         {
             ShaperAdaaState stage;
             stage.configure (35, character);
@@ -363,15 +369,15 @@ namespace
 
     TEST (ShaperAntiAliasedStages, ChebyshevBlendsNeighbouringOrders)
     {
-        std::array<double, 9> c {};
+        std::array<double, 9> c{};
         computeChebyshevCoefficients (1.0, c);
-        const std::array<double, 9> halfT7PlusU { 0.0, -3.5 + 0.6, 0.0, 28.0, 0.0, -56.0, 0.0, 32.0, 0.0 };
+        const std::array<double, 9> halfT7PlusU{0.0, -3.5 + 0.6, 0.0, 28.0, 0.0, -56.0, 0.0, 32.0, 0.0};
 
         for (size_t k = 0; k < 9; ++k)
             EXPECT_NEAR (c[k], halfT7PlusU[k], 1e-12) << "coefficient " << k;
 
         computeChebyshevCoefficients (0.0, c);
-        const std::array<double, 9> halfT2PlusU { 0.0, 0.6, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0 };
+        const std::array<double, 9> halfT2PlusU{0.0, 0.6, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 
         for (size_t k = 0; k < 9; ++k)
             EXPECT_NEAR (c[k], halfT2PlusU[k], 1e-12) << "coefficient " << k;

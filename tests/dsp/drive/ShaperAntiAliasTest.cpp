@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace kolvaray::shapertest
@@ -82,15 +83,16 @@ namespace
                 curve->prepare (rate, iron);
                 const auto k = CircuitConstants::forAlgorithm (c.algorithm, c.character);
                 auto value = [k, iron] (double u) { return iron ? ShaperCurves::mixClip (u, 0.85, 0.6) : k.curve (u); };
-                auto integral = [k, iron] (double u) {
-                    return iron ? ShaperCurves::mixClipIntegral (u, 0.85, 0.6) : k.curveIntegral (u);
-                };
-                s.antiAliased = [curve, value, integral] (float x) { return (float) curve->process (x, value, integral); };
+                auto integral = [k, iron] (double u)
+                { return iron ? ShaperCurves::mixClipIntegral (u, 0.85, 0.6) : k.curveIntegral (u); };
+                s.antiAliased = [curve, value, integral] (float x)
+                { return (float) curve->process (x, value, integral); };
                 s.plain = value;
                 s.owner = curve;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
 
         return s;
@@ -120,14 +122,15 @@ namespace
             << "aliased to harmonic energy " << withAntiAliasing << " dB against " << without << " dB";
     }
 
+    class ShaperAntiAliasFidelity : public ::testing::TestWithParam<AliasCase>
+    {
+    };
+
     // The anti-aliased output of a slow sine is the plain curve a fixed fraction of a sample later; a wrong
     // antiderivative shows up here as a large error.
-    TEST_P (ShaperAntiAlias, FollowsThePlainCurveAtLowFrequency)
+    TEST_P (ShaperAntiAliasFidelity, FollowsThePlainCurveAtLowFrequency)
     {
         const auto c = GetParam();
-
-        if (! c.memoryless)
-            GTEST_SKIP() << "the curve changes with the level it follows";
 
         auto subject = makeSubject (c);
         const double frequency = 10.0;
@@ -138,7 +141,8 @@ namespace
         for (int n = 0; n < length; ++n)
             y[(size_t) n] = subject.antiAliased ((float) at (n));
 
-        auto errorAt = [&] (double delay) {
+        auto errorAt = [&] (double delay)
+        {
             double error = 0.0;
 
             for (int n = 100; n < length; ++n)
@@ -167,31 +171,44 @@ namespace
         EXPECT_LT (best, 0.01) << "best match " << bestDelay << " samples late";
     }
 
-    INSTANTIATE_TEST_SUITE_P (
-        Curves, ShaperAntiAlias,
-        ::testing::Values (AliasCase { "DiodeClipper", 28, CurvePath::adaa, 0.5f, 2.0, 5.0 },
-                           AliasCase { "JfetBoost", 29, CurvePath::adaa, 0.5f, 2.0, 5.0 },
-                           AliasCase { "Chebyshev", 31, CurvePath::adaa, 0.5f, 1.5, 5.0 },
-                           AliasCase { "LockhartFold", 32, CurvePath::adaa, 0.5f, 3.0, 5.0 },
-                           AliasCase { "CascadeFold", 33, CurvePath::adaa, 0.5f, 2.0, 5.0 },
-                           AliasCase { "SoftClip", 41, CurvePath::clean, 0.5f, 2.0, 5.0 },
-                           AliasCase { "SineShaper", 42, CurvePath::clean, 0.5f, 2.0, 5.0 },
-                           AliasCase { "HardClip", 43, CurvePath::clean, 0.5f, 2.0, 5.0 },
-                           AliasCase { "CompositeBluesBreak", 8, CurvePath::composite, 0.5f, 2.0, 5.0 },
-                           AliasCase { "CompositeOpAmp", 9, CurvePath::composite, 0.5f, 2.0, 5.0 },
-                           AliasCase { "CompositeGermanium", 11, CurvePath::composite, 0.5f, 2.0, 5.0, false },
-                           AliasCase { "CompositeSilicon", 12, CurvePath::composite, 0.5f, 2.0, 5.0 },
-                           AliasCase { "CompositeSineFold", 14, CurvePath::composite, 0.5f, 1.5, 5.0 },
-                           AliasCase { "CompositeLinearFold", 15, CurvePath::composite, 0.5f, 1.5, 5.0 },
-                           AliasCase { "CompositeWestCoast", 16, CurvePath::composite, 0.5f, 1.5, 5.0 },
-                           AliasCase { "CompositeFullWave", 18, CurvePath::composite, 0.5f, 2.0, 5.0 },
-                           AliasCase { "CompositeDestructor", 24, CurvePath::composite, 0.5f, 1.5, 5.0 },
-                           AliasCase { "CompositeSoftClip", 41, CurvePath::composite, 0.5f, 2.0, 5.0 },
-                           AliasCase { "CompositeHardClip", 43, CurvePath::composite, 0.5f, 2.0, 5.0 },
-                           AliasCase { "TubeTriode", 0, CurvePath::circuit, 0.5f, 2.0, 30.0 },
-                           AliasCase { "TubeJfet", 29, CurvePath::circuit, 0.5f, 2.0, 30.0 },
-                           AliasCase { "IronWrapper", 6, CurvePath::circuit, 0.5f, 2.0, 30.0 }),
-        [] (const auto& info) { return std::string (info.param.name); });
+    const std::vector<AliasCase> aliasCases{
+        AliasCase{"DiodeClipper", 28, CurvePath::adaa, 0.5f, 2.0, 5.0},
+        AliasCase{"JfetBoost", 29, CurvePath::adaa, 0.5f, 2.0, 5.0},
+        AliasCase{"Chebyshev", 31, CurvePath::adaa, 0.5f, 1.5, 5.0},
+        AliasCase{"LockhartFold", 32, CurvePath::adaa, 0.5f, 3.0, 5.0},
+        AliasCase{"CascadeFold", 33, CurvePath::adaa, 0.5f, 2.0, 5.0},
+        AliasCase{"SoftClip", 41, CurvePath::clean, 0.5f, 2.0, 5.0},
+        AliasCase{"SineShaper", 42, CurvePath::clean, 0.5f, 2.0, 5.0},
+        AliasCase{"HardClip", 43, CurvePath::clean, 0.5f, 2.0, 5.0},
+        AliasCase{"CompositeBluesBreak", 8, CurvePath::composite, 0.5f, 2.0, 5.0},
+        AliasCase{"CompositeOpAmp", 9, CurvePath::composite, 0.5f, 2.0, 5.0},
+        AliasCase{"CompositeGermanium", 11, CurvePath::composite, 0.5f, 2.0, 5.0, false},
+        AliasCase{"CompositeSilicon", 12, CurvePath::composite, 0.5f, 2.0, 5.0},
+        AliasCase{"CompositeSineFold", 14, CurvePath::composite, 0.5f, 1.5, 5.0},
+        AliasCase{"CompositeLinearFold", 15, CurvePath::composite, 0.5f, 1.5, 5.0},
+        AliasCase{"CompositeWestCoast", 16, CurvePath::composite, 0.5f, 1.5, 5.0},
+        AliasCase{"CompositeFullWave", 18, CurvePath::composite, 0.5f, 2.0, 5.0},
+        AliasCase{"CompositeDestructor", 24, CurvePath::composite, 0.5f, 1.5, 5.0},
+        AliasCase{"CompositeSoftClip", 41, CurvePath::composite, 0.5f, 2.0, 5.0},
+        AliasCase{"CompositeHardClip", 43, CurvePath::composite, 0.5f, 2.0, 5.0},
+        AliasCase{"TubeTriode", 0, CurvePath::circuit, 0.5f, 2.0, 30.0},
+        AliasCase{"TubeJfet", 29, CurvePath::circuit, 0.5f, 2.0, 30.0},
+        AliasCase{"IronWrapper", 6, CurvePath::circuit, 0.5f, 2.0, 30.0}};
+
+    std::vector<AliasCase> memorylessCases()
+    {
+        std::vector<AliasCase> cases;
+        std::copy_if (aliasCases.begin(), aliasCases.end(), std::back_inserter (cases),
+                      [] (const AliasCase& c) { return c.memoryless; });
+        return cases;
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Curves, ShaperAntiAlias, ::testing::ValuesIn (aliasCases),
+                              [] (const auto& info) { return std::string (info.param.name); });
+
+    // GERMANIUM's gate follows the level, so its curve is not one fixed function of the input.
+    INSTANTIATE_TEST_SUITE_P (Curves, ShaperAntiAliasFidelity, ::testing::ValuesIn (memorylessCases()),
+                              [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace
 } // namespace kolvaray::shapertest

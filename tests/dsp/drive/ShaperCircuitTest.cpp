@@ -28,15 +28,16 @@ namespace
 
         HalfbandIir halfband;
         double previous = 0.0;
-        double h[3] {};
+        double h[3]{};
 
-        auto kernel = [&] (double v) {
+        auto kernel = [&] (double v)
+        {
             const double s = 0.5 * (v + previous);
             previous = v;
 
             if (oversampled)
             {
-                if (! compensated)
+                if (!compensated)
                     return s;
 
                 const double y = (1.0 + 2.0 * k3) * h[0] - k3 * (s + h[1]);
@@ -110,7 +111,7 @@ namespace
         const size_t window = (size_t) std::round (c.rate / 0.9);
         const auto input = sine ((int) (settle + window), frequency, c.rate, 0.01);
 
-        for (float character : { 0.0f, 1.0f })
+        for (float character : {0.0f, 1.0f})
         {
             SCOPED_TRACE (::testing::Message() << "character " << character);
             CircuitStage stage;
@@ -120,33 +121,32 @@ namespace
             EXPECT_EQ (latency, circuitLatency (c.algorithm, c.rate));
 
             const auto wet = toneAt (runStage (stage, c.algorithm, input), settle, window, frequency, c.rate);
-            const auto dry = toneAt (replicaPath (input, c.algorithm, latency, c.rate), settle, window, frequency, c.rate);
+            const auto dry =
+                toneAt (replicaPath (input, c.algorithm, latency, c.rate), settle, window, frequency, c.rate);
             EXPECT_NEAR (delayBetween (dry, wet, frequency, c.rate), 0.0, c.tolerance) << "latency " << latency;
         }
     }
 
     INSTANTIATE_TEST_SUITE_P (
         Models, CircuitLatency,
-        ::testing::Values (LatencyCase { 0, 44100.0, 0.01 }, LatencyCase { 0, 192000.0, 0.01 },
-                           LatencyCase { 1, 48000.0, 0.01 }, LatencyCase { 2, 48000.0, 0.01 },
-                           LatencyCase { 17, 96000.0, 0.01 }, LatencyCase { 25, 48000.0, 0.01 },
-                           LatencyCase { 26, 176400.0, 0.01 }, LatencyCase { 29, 48000.0, 0.1 },
-                           LatencyCase { 5, 48000.0, 0.05 }, LatencyCase { 6, 48000.0, 0.1 },
-                           LatencyCase { 6, 192000.0, 0.1 }, LatencyCase { 3, 44100.0, 0.06 },
-                           LatencyCase { 3, 96000.0, 0.06 }, LatencyCase { 3, 192000.0, 0.06 },
-                           LatencyCase { 4, 48000.0, 0.3 }, LatencyCase { 4, 192000.0, 0.3 },
-                           LatencyCase { 27, 48000.0, 0.3 }, LatencyCase { 27, 96000.0, 0.3 },
-                           LatencyCase { 27, 192000.0, 0.3 }),
+        ::testing::Values (LatencyCase{0, 44100.0, 0.01}, LatencyCase{0, 192000.0, 0.01}, LatencyCase{1, 48000.0, 0.01},
+                           LatencyCase{2, 48000.0, 0.01}, LatencyCase{17, 96000.0, 0.01},
+                           LatencyCase{25, 48000.0, 0.01}, LatencyCase{26, 176400.0, 0.01},
+                           LatencyCase{29, 48000.0, 0.1}, LatencyCase{5, 48000.0, 0.05}, LatencyCase{6, 48000.0, 0.1},
+                           LatencyCase{6, 192000.0, 0.1}, LatencyCase{3, 44100.0, 0.06}, LatencyCase{3, 96000.0, 0.06},
+                           LatencyCase{3, 192000.0, 0.06}, LatencyCase{4, 48000.0, 0.3}, LatencyCase{4, 192000.0, 0.3},
+                           LatencyCase{27, 48000.0, 0.3}, LatencyCase{27, 96000.0, 0.3},
+                           LatencyCase{27, 192000.0, 0.3}),
         [] (const auto& info) {
             return "Algorithm" + std::to_string (info.param.algorithm) + "At" + std::to_string ((int) info.param.rate);
         });
 
     TEST (CircuitTapeLatency, OnlyTheTapeModelsCarryALatency)
     {
-        for (int a : { 0, 1, 2, 5, 6, 17, 25, 26, 29 })
+        for (int a : {0, 1, 2, 5, 6, 17, 25, 26, 29})
             EXPECT_EQ (circuitLatency (a, 48000.0), 0) << "algorithm " << a;
 
-        for (int a : { 3, 4, 27 })
+        for (int a : {3, 4, 27})
         {
             EXPECT_GT (circuitLatency (a, 48000.0), 0) << "algorithm " << a;
             EXPECT_EQ (circuitLatency (a, 0.0), circuitLatency (a, 96000.0)) << "algorithm " << a;
@@ -172,8 +172,8 @@ namespace
     {
         const auto c = GetParam();
 
-        for (double rate : { 48000.0, 192000.0 })
-            for (float character : { 0.0f, 0.6f, 1.0f })
+        for (double rate : {48000.0, 192000.0})
+            for (float character : {0.0f, 0.6f, 1.0f})
             {
                 SCOPED_TRACE (::testing::Message() << "rate " << rate << " character " << character);
                 CircuitStage stage;
@@ -185,15 +185,14 @@ namespace
             }
     }
 
-    INSTANTIATE_TEST_SUITE_P (
-        Models, CircuitSmallSignal,
-        ::testing::Values (GainCase { 0, 200.0, 1.05, 0.002 }, GainCase { 1, 200.0, 1.05, 0.002 },
-                           GainCase { 2, 200.0, 1.05, 0.002 }, GainCase { 17, 200.0, 1.05, 0.002 },
-                           GainCase { 25, 200.0, 1.05, 0.002 }, GainCase { 26, 200.0, 1.05, 0.002 },
-                           GainCase { 29, 200.0, 1.03, 0.003 }, GainCase { 5, 200.0, 1.05, 0.003 },
-                           GainCase { 6, 200.0, 1.0, 0.003 }, GainCase { 3, 1000.0, 1.0, 0.02 },
-                           GainCase { 4, 1000.0, 1.05, 0.02 }, GainCase { 27, 1000.0, 1.0, 0.02 }),
-        [] (const auto& info) { return "Algorithm" + std::to_string (info.param.algorithm); });
+    INSTANTIATE_TEST_SUITE_P (Models, CircuitSmallSignal,
+                              ::testing::Values (GainCase{0, 200.0, 1.05, 0.002}, GainCase{1, 200.0, 1.05, 0.002},
+                                                 GainCase{2, 200.0, 1.05, 0.002}, GainCase{17, 200.0, 1.05, 0.002},
+                                                 GainCase{25, 200.0, 1.05, 0.002}, GainCase{26, 200.0, 1.05, 0.002},
+                                                 GainCase{29, 200.0, 1.03, 0.003}, GainCase{5, 200.0, 1.05, 0.003},
+                                                 GainCase{6, 200.0, 1.0, 0.003}, GainCase{3, 1000.0, 1.0, 0.02},
+                                                 GainCase{4, 1000.0, 1.05, 0.02}, GainCase{27, 1000.0, 1.0, 0.02}),
+                              [] (const auto& info) { return "Algorithm" + std::to_string (info.param.algorithm); });
 
     //==============================================================================
     double peakOf (const std::vector<float>& v, size_t from, size_t to)
@@ -229,7 +228,8 @@ namespace
         auto identity = [] (double u) { return u; };
         auto identityIntegral = [] (double u) { return 0.5 * u * u; };
 
-        auto gainAt = [&] (double rate, bool compensate, double frequency) {
+        auto gainAt = [&] (double rate, bool compensate, double frequency)
+        {
             OversampledCurve curve;
             curve.prepare (rate, compensate);
             const auto input = sine ((int) (0.05 * rate), frequency, rate, 0.5);
@@ -241,7 +241,7 @@ namespace
             const size_t start = input.size() / 2;
             const auto out = toneAt (y, start, input.size() - start, frequency, rate);
             const auto in = toneAt (input, start, input.size() - start, frequency, rate);
-            return std::pair { std::abs (out / in), delayBetween (in, out, frequency, rate) };
+            return std::pair{std::abs (out / in), delayBetween (in, out, frequency, rate)};
         };
 
         // Without oversampling the 4-tap correction is linear phase about 1.5 samples (2 with the averaging)

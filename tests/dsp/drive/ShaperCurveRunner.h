@@ -34,18 +34,30 @@ inline const char* pathName (CurvePath p)
 {
     switch (p)
     {
-        case CurvePath::plain: return "plain";
-        case CurvePath::secondVersion: return "secondVersion";
-        case CurvePath::channelV12: return "channelV12";
-        case CurvePath::adaa: return "adaa";
-        case CurvePath::adaaChannelV12: return "adaaChannelV12";
-        case CurvePath::clean: return "clean";
-        case CurvePath::composite: return "composite";
-        case CurvePath::circuit: return "circuit";
-        case CurvePath::circuitV143: return "circuitV143";
-        case CurvePath::circuitV143b: return "circuitV143b";
-        case CurvePath::auxFold: return "auxFold";
-        case CurvePath::aux: return "aux";
+        case CurvePath::plain:
+            return "plain";
+        case CurvePath::secondVersion:
+            return "secondVersion";
+        case CurvePath::channelV12:
+            return "channelV12";
+        case CurvePath::adaa:
+            return "adaa";
+        case CurvePath::adaaChannelV12:
+            return "adaaChannelV12";
+        case CurvePath::clean:
+            return "clean";
+        case CurvePath::composite:
+            return "composite";
+        case CurvePath::circuit:
+            return "circuit";
+        case CurvePath::circuitV143:
+            return "circuitV143";
+        case CurvePath::circuitV143b:
+            return "circuitV143b";
+        case CurvePath::auxFold:
+            return "auxFold";
+        case CurvePath::aux:
+            return "aux";
     }
 
     return "?";
@@ -63,39 +75,39 @@ inline std::vector<CurveCase> allCurveCases()
     std::vector<CurveCase> cases;
 
     for (int a = 0; a <= 24; ++a)
-        cases.push_back ({ a, CurvePath::plain });
+        cases.push_back ({a, CurvePath::plain});
 
-    for (int a : { 10, 11, 12, 19, 23 })
-        cases.push_back ({ a, CurvePath::secondVersion });
+    for (int a : {10, 11, 12, 19, 23})
+        cases.push_back ({a, CurvePath::secondVersion});
 
-    for (int a : { 13, 22 })
-        cases.push_back ({ a, CurvePath::channelV12 });
+    for (int a : {13, 22})
+        cases.push_back ({a, CurvePath::channelV12});
 
     for (int a = 25; a <= 36; ++a)
-        cases.push_back ({ a, CurvePath::adaa });
+        cases.push_back ({a, CurvePath::adaa});
 
-    cases.push_back ({ 32, CurvePath::adaaChannelV12 });
+    cases.push_back ({32, CurvePath::adaaChannelV12});
 
     for (int a = 41; a <= 43; ++a)
-        cases.push_back ({ a, CurvePath::clean });
+        cases.push_back ({a, CurvePath::clean});
 
-    for (int a : { 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 21, 22, 23, 24, 41, 43 })
-        cases.push_back ({ a, CurvePath::composite });
+    for (int a : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 21, 22, 23, 24, 41, 43})
+        cases.push_back ({a, CurvePath::composite});
 
-    for (int a : { 0, 1, 2, 3, 4, 5, 6, 17, 25, 26, 27, 29 })
-        cases.push_back ({ a, CurvePath::circuit });
+    for (int a : {0, 1, 2, 3, 4, 5, 6, 17, 25, 26, 27, 29})
+        cases.push_back ({a, CurvePath::circuit});
 
-    for (int a : { 3, 27 })
-        cases.push_back ({ a, CurvePath::circuitV143 });
+    for (int a : {3, 27})
+        cases.push_back ({a, CurvePath::circuitV143});
 
-    for (int a : { 3, 6, 27 })
-        cases.push_back ({ a, CurvePath::circuitV143b });
+    for (int a : {3, 6, 27})
+        cases.push_back ({a, CurvePath::circuitV143b});
 
     for (int a = 14; a <= 16; ++a)
-        cases.push_back ({ a, CurvePath::auxFold });
+        cases.push_back ({a, CurvePath::auxFold});
 
     for (int a = 37; a <= 40; ++a)
-        cases.push_back ({ a, CurvePath::aux });
+        cases.push_back ({a, CurvePath::aux});
 
     return cases;
 }
@@ -128,7 +140,9 @@ public:
                 adaa->prepare (rate, 1.0);
                 adaa->channelV12 = curve.path == CurvePath::adaaChannelV12 ? 1 : 0;
                 break;
-            case CurvePath::clean: clean.clear(); break;
+            case CurvePath::clean:
+                clean.clear();
+                break;
             case CurvePath::composite:
                 composite.prepare (rate);
                 composite.setDrive (std::pow (10.0, drive / 20.0));
@@ -170,14 +184,24 @@ public:
                 break;
             }
             case CurvePath::adaa:
-            case CurvePath::adaaChannelV12: adaa->configure (curve.algorithm, character); break;
-            case CurvePath::clean: clean.configure (curve.algorithm, character); break;
-            case CurvePath::composite: composite.update (curve.algorithm, character); break;
+            case CurvePath::adaaChannelV12:
+                adaa->configure (curve.algorithm, character);
+                break;
+            case CurvePath::clean:
+                clean.configure (curve.algorithm, character);
+                break;
+            case CurvePath::composite:
+                composite.update (curve.algorithm, character);
+                break;
             case CurvePath::circuit:
             case CurvePath::circuitV143:
-            case CurvePath::circuitV143b: circuit->configure (curve.algorithm, character, bias); break;
+            case CurvePath::circuitV143b:
+                circuit->configure (curve.algorithm, character, bias);
+                break;
             case CurvePath::auxFold:
-            case CurvePath::aux: aux->setAlgorithm (curve.algorithm, character, bias); break;
+            case CurvePath::aux:
+                aux->setAlgorithm (curve.algorithm, character, bias);
+                break;
         }
 
         currentCharacter = character;
@@ -187,18 +211,27 @@ public:
     {
         switch (curve.path)
         {
-            case CurvePath::plain: return plain.shapePlain (curve.algorithm, x, currentCharacter, false);
-            case CurvePath::secondVersion: return plain.shapeSecondVersion (curve.algorithm, x, currentCharacter);
-            case CurvePath::channelV12: return plain.shapePlain (curve.algorithm, x, currentCharacter, true);
+            case CurvePath::plain:
+                return plain.shapePlain (curve.algorithm, x, currentCharacter, false);
+            case CurvePath::secondVersion:
+                return plain.shapeSecondVersion (curve.algorithm, x, currentCharacter);
+            case CurvePath::channelV12:
+                return plain.shapePlain (curve.algorithm, x, currentCharacter, true);
             case CurvePath::adaa:
-            case CurvePath::adaaChannelV12: return adaa->process (x);
-            case CurvePath::clean: return clean.process (x);
-            case CurvePath::composite: return composite.process (x);
+            case CurvePath::adaaChannelV12:
+                return adaa->process (x);
+            case CurvePath::clean:
+                return clean.process (x);
+            case CurvePath::composite:
+                return composite.process (x);
             case CurvePath::circuit:
             case CurvePath::circuitV143:
-            case CurvePath::circuitV143b: return circuit->process (curve.algorithm, x);
-            case CurvePath::auxFold: return aux->fold (x);
-            case CurvePath::aux: return aux->process (x);
+            case CurvePath::circuitV143b:
+                return circuit->process (curve.algorithm, x);
+            case CurvePath::auxFold:
+                return aux->fold (x);
+            case CurvePath::aux:
+                return aux->process (x);
         }
 
         return 0.0f;

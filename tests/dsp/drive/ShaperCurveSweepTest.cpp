@@ -25,7 +25,7 @@ namespace
 
         for (float v : y)
         {
-            if (! std::isfinite (v))
+            if (!std::isfinite (v))
             {
                 ++l.nonFinite;
                 continue;
@@ -43,16 +43,17 @@ namespace
     // blocker removes.
     bool offsetByDesign (const CurveCase& c)
     {
-        return c.algorithm == 10
-               && (c.path == CurvePath::plain || c.path == CurvePath::secondVersion || c.path == CurvePath::composite);
+        return c.algorithm == 10 &&
+               (c.path == CurvePath::plain || c.path == CurvePath::secondVersion || c.path == CurvePath::composite);
     }
 
     // The tube models sit on an operating point and subtract their own DC estimate; below 150 kHz the
     // halfband resampler's allpass sections keep a limit cycle of a few ulps around it.
     bool settlesOnOperatingPoint (const CurveCase& c)
     {
-        return (c.path == CurvePath::circuit || c.path == CurvePath::circuitV143 || c.path == CurvePath::circuitV143b)
-               && c.algorithm != 3 && c.algorithm != 4 && c.algorithm != 6 && c.algorithm != 27;
+        return (c.path == CurvePath::circuit || c.path == CurvePath::circuitV143 ||
+                c.path == CurvePath::circuitV143b) &&
+               c.algorithm != 3 && c.algorithm != 4 && c.algorithm != 6 && c.algorithm != 27;
     }
 
     class ShaperCurveSweep : public ::testing::TestWithParam<CurveCase>
@@ -63,8 +64,8 @@ namespace
     {
         const auto c = GetParam();
 
-        for (double rate : { 44100.0, 96000.0, 192000.0 })
-            for (float character : { 0.0f, 0.5f, 1.0f })
+        for (double rate : {44100.0, 96000.0, 192000.0})
+            for (float character : {0.0f, 0.5f, 1.0f})
             {
                 SCOPED_TRACE (::testing::Message() << "rate " << rate << " character " << character);
 
@@ -87,7 +88,7 @@ namespace
     {
         const auto c = GetParam();
 
-        for (float character : { 0.0f, 1.0f })
+        for (float character : {0.0f, 1.0f})
         {
             SCOPED_TRACE (::testing::Message() << "character " << character);
             CurveRunner runner (c, 48000.0, 96.0f);
@@ -105,8 +106,8 @@ namespace
     {
         const auto c = GetParam();
 
-        for (double rate : { 48000.0, 192000.0 })
-            for (float character : { 0.0f, 0.5f, 1.0f })
+        for (double rate : {48000.0, 192000.0})
+            for (float character : {0.0f, 0.5f, 1.0f})
             {
                 SCOPED_TRACE (::testing::Message() << "rate " << rate << " character " << character);
                 CurveRunner runner (c, rate);
