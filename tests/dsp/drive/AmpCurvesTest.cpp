@@ -93,7 +93,7 @@ namespace
                 EXPECT_NEAR (slope, pair.f (x), 1e-6) << x;
             }
 
-            // No jump at the pieces' seams.
+            // No jump where the formula changes.
             for (double k : pair.kinks)
                 EXPECT_NEAR (pair.F (k + 1e-9), pair.F (k - 1e-9), 1e-8) << k;
         }

@@ -252,9 +252,9 @@ namespace
         for (int blockSize : {1, 17, 64, 500})
         {
             auto state = preparedState (rate);
-            const auto pieces = render (state, controls, input, blockSize);
+            const auto split = render (state, controls, input, blockSize);
             for (int i = 0; i < whole.getNumSamples(); ++i)
-                ASSERT_EQ (pieces.getSample (0, i), whole.getSample (0, i)) << "block size " << blockSize << ", " << i;
+                ASSERT_EQ (split.getSample (0, i), whole.getSample (0, i)) << "block size " << blockSize << ", " << i;
         }
     }
 
