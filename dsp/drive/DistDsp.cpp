@@ -1,0 +1,732 @@
+#include "DistDsp.h"
+
+#include "DistCompTables.h"
+#include "DriveTables.h"
+#include "ShaperTape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kolvaray
+{
+
+namespace
+{
+    constexpr double twoPi = 6.283185307179586476925286766559;
+    constexpr double halfbandRate = 150000.0;
+    constexpr std::uint32_t zeroSeedReplacement = 0x2545F491u;
+    constexpr std::uint32_t golden = 0x9E3779B9u;
+
+    // Hiss level of Hiss = -72 dB at 48 kHz and Mix 1.
+    constexpr double hissReference = 0.00036416;
+
+    enum Param
+    {
+        algoParam = 0,
+        driveParam,
+        toneParam,
+        biasParam,
+        charParam,
+        mixParam,
+        outParam,
+        hissParam,
+        motionParam
+    };
+
+    float dbToGain (float dB) noexcept
+    {
+        return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
+    }
+
+    int algorithmOf (const SlotRecord& slot) noexcept
+    {
+        return std::clamp ((int) slot.params[algoParam], 0, numDistAlgorithms - 1);
+    }
+
+    std::uint32_t nonZero (std::uint32_t h) noexcept
+    {
+        return h == 0 ? zeroSeedReplacement : h;
+    }
+
+    double moveToward (double value, double target, double step) noexcept
+    {
+        return value < target ? std::min (value + step, target) : std::max (value - step, target);
+    }
+
+    double tapeRate (double rate) noexcept
+    {
+        return rate > 0.0 ? rate : 96000.0;
+    }
+} // namespace
+
+std::uint32_t fmix32 (std::uint32_t h) noexcept
+{
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+//==============================================================================
+void DryMatch::prepare (double newRate)
+{
+    rate = newRate;
+    belowHalfbandRate = rate < halfbandRate;
+
+    const double w = twoPi * std::min (0.6 * rate, 16000.0) / (2.0 * rate);
+    k3 = (1.0 / std::cos (w / 2.0) - 1.0) / (2.0 * (1.0 - std::cos (w)));
+
+    const double v = twoPi * std::min (0.3 * rate, 16000.0) / rate;
+    const double c1 = std::cos (v / 2.0);
+    const double c3 = std::cos (1.5 * v);
+    k4 = (c1 - 1.0 / c1) / (2.0 * (c1 - c3));
+
+    latency3 = circuitLatency (3, rate);
+    latency4 = circuitLatency (4, rate);
+    latency27 = circuitLatency (27, rate);
+    reset();
+}
+
+void DryMatch::reset() noexcept
+{
+    ring.fill (0.0);
+    writeIndex = 0;
+    previous = 0.0;
+    t1 = t2 = 0.0;
+    s1 = s2 = s3 = 0.0;
+    halfband.reset();
+}
+
+double DryMatch::filterSample (double v) noexcept
+{
+    const double s = (v + previous) * 0.5;
+    previous = v;
+
+    if (!useFir)
+        return s;
+
+    if (!belowHalfbandRate)
+    {
+        const double result = (s1 + s2) * (0.5 - k4) + (s + s3) * k4;
+        s3 = s2;
+        s2 = s1;
+        s1 = s;
+        return result;
+    }
+
+    const double result = (1.0 + 2.0 * k3) * t1 - k3 * (s + t2);
+    t2 = t1;
+    t1 = s;
+    return result;
+}
+
+float DryMatch::process (float input) noexcept
+{
+    double x = input;
+
+    if (preDelay > 0.0)
+    {
+        ring[(size_t) writeIndex] = x;
+        const int i = std::max (0, (int) std::floor (preDelay) - 1);
+        const double f = preDelay - i;
+        const auto at = [this, i] (int k) { return ring[(size_t) ((writeIndex - i - k) & (ringSize - 1))]; };
+        const double y0 = at (0), y1 = at (1), y2 = at (2), y3 = at (3);
+        x = -y0 * (f - 1.0) * (f - 2.0) * (f - 3.0) / 6.0 + y1 * f * (f - 2.0) * (f - 3.0) / 2.0 -
+            y2 * f * (f - 1.0) * (f - 3.0) / 2.0 + y3 * f * (f - 1.0) * (f - 2.0) / 6.0;
+        writeIndex = (writeIndex + 1) & (ringSize - 1);
+    }
+
+    if (!belowHalfbandRate)
+        return (float) filterSample (x);
+
+    const auto p = halfband.up (x);
+    const double even = filterSample (p.even);
+    const double odd = filterSample (p.odd);
+    return (float) halfband.down (even, odd);
+}
+
+//==============================================================================
+double TapeHiss::Generator::gaussian() noexcept
+{
+    if (hasSpare)
+    {
+        hasSpare = false;
+        return spare;
+    }
+
+    auto draw = [this]
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return ((double) (state >> 8) + 0.5) * (1.0 / 16777216.0);
+    };
+
+    const double u1 = draw();
+    const double u2 = draw();
+    const double radius = std::sqrt (-2.0 * std::log (u1));
+    const double angle = twoPi * u2;
+    spare = radius * std::sin (angle);
+    hasSpare = true;
+    return radius * std::cos (angle);
+}
+
+void TapeHiss::prepare (double sampleRate)
+{
+    rate = tapeRate (sampleRate);
+    const double pi = twoPi * 0.5;
+    const double k1 = 1.0 / std::tan (pi * std::min (0.49 * rate, 609.0) / rate);
+    const double k2 = 1.0 / std::tan (pi * std::min (0.49 * rate, 74.0) / rate);
+
+    for (auto& f : filters)
+    {
+        f.b0 = (k1 + 1.0) / (k2 + 1.0);
+        f.b1 = (1.0 - k1) / (k2 + 1.0);
+        f.a1 = (1.0 - k2) / (k2 + 1.0);
+    }
+
+    rampLength = std::max (0.02 * rate, 1.0);
+    reseed();
+}
+
+void TapeHiss::reseed() noexcept
+{
+    const auto base = nonZero (fmix32 ((std::uint32_t) key * 668265263u - 972266264u));
+
+    for (std::uint32_t g = 0; g < 2; ++g)
+    {
+        generators[g].state = nonZero (fmix32 ((base ^ (g + 1)) + golden));
+        generators[g].hasSpare = false;
+        generators[g].spare = 0.0;
+        filters[g].s = 0.0;
+    }
+
+    level = 0.0;
+}
+
+void TapeHiss::process (float* channel0, float* channel1, int numSamples, bool midSide, double target) noexcept
+{
+    if (target == 0.0 && level == 0.0)
+        return;
+
+    const double step = std::sqrt (rate / 48000.0) * hissReference * std::pow (10.0, 22.0 / 20.0) / rampLength;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        level = moveToward (level, target, step);
+        const double hissA = 8.23 * filters[0].process (generators[0].gaussian());
+
+        if (channel1 == nullptr)
+        {
+            channel0[i] += (float) (hissA * level);
+            continue;
+        }
+
+        const double hissB = 8.23 * filters[1].process (generators[1].gaussian());
+
+        if (midSide)
+        {
+            channel0[i] += (float) ((hissA + hissB) * level * 0.5);
+            channel1[i] += (float) ((hissA - hissB) * level * 0.5);
+        }
+        else
+        {
+            channel0[i] += (float) (hissA * level);
+            channel1[i] += (float) (hissB * level);
+        }
+    }
+}
+
+//==============================================================================
+void TapeMotion::prepare (double sampleRate)
+{
+    rate = tapeRate (sampleRate);
+    rampLength = std::max (0.05 * rate, 1.0);
+    reseed();
+}
+
+void TapeMotion::reseed() noexcept
+{
+    const auto base = nonZero (fmix32 ((std::uint32_t) key * 374761393u - 1265770134u));
+    const auto phase = [] (std::uint32_t h) { return (double) nonZero (fmix32 (h)) * (1.0 / 4294967296.0) * twoPi; };
+
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        phasesA[i] = phase (base + i + golden);
+        phasesB[i] = phase (base + i + golden + 3u);
+        phasesC[i] = phase (base + i + golden + 6u);
+        phasesD[i] = phase (base + i + golden + 9u);
+    }
+
+    phaseE = phase (base + golden + 12u);
+    amount = 0.0;
+    counter = 0;
+    m0 = m1 = m2 = m3 = 0.0;
+    prevA = prevB = 0.0;
+}
+
+double TapeMotion::sumOfSines (const double* phases) noexcept
+{
+    return std::sqrt (2.0 / 3.0) * (std::sin (phases[0]) + std::sin (phases[1]) + std::sin (phases[2]));
+}
+
+void TapeMotion::updateModulators() noexcept
+{
+    static constexpr double frequenciesA[3] = {0.37, 0.89, 1.61};
+    static constexpr double frequenciesB[3] = {0.43, 1.07, 1.93};
+    static constexpr double frequenciesC[3] = {0.53, 0.97, 2.29};
+    static constexpr double frequenciesD[3] = {0.61, 1.31, 2.57};
+    const double x = 32.0 / rate * twoPi;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        phasesA[i] += x * frequenciesA[i];
+        phasesB[i] += x * frequenciesB[i];
+        phasesC[i] += x * frequenciesC[i];
+        phasesD[i] += x * frequenciesD[i];
+    }
+
+    phaseE += x * 19.04;
+
+    m0 = 0.025 * sumOfSines (phasesA);
+    m1 = 0.01 * sumOfSines (phasesB);
+    m2 = 0.01 * sumOfSines (phasesC);
+    m3 = (0.68 * sumOfSines (phasesD) + 0.6 * std::sqrt (2.0) * std::sin (phaseE)) * rate * 1e-6;
+}
+
+void TapeMotion::process (float* channel0, float* channel1, int numSamples, bool midSide, double target,
+                          double mix) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (target == 0.0 && amount == 0.0)
+    {
+        if (channel1 != nullptr)
+        {
+            const double l = channel0[numSamples - 1];
+            const double r = channel1[numSamples - 1];
+            prevA = midSide ? l + r : l;
+            prevB = midSide ? l - r : r;
+        }
+        return;
+    }
+
+    const double step = 1.0 / rampLength;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        amount = moveToward (amount, target, step);
+
+        if (counter == 0)
+            updateModulators();
+
+        counter = (counter + 1) & 31;
+
+        if (channel1 == nullptr)
+        {
+            channel0[i] += (float) (amount * channel0[i] * m0 * mix);
+            continue;
+        }
+
+        const double in0 = channel0[i];
+        const double in1 = channel1[i];
+        const double a = midSide ? in0 + in1 : in0;
+        const double b = midSide ? in0 - in1 : in1;
+        const double d = amount * m3;
+        const double a2 = a - (a - prevA) * d;
+        const double b2 = b + (b - prevB) * d;
+        prevA = a;
+        prevB = b;
+        const double outA = a2 * ((m0 + m1) * amount + 1.0);
+        const double outB = b2 * ((m0 + m2) * amount + 1.0);
+        const double r0 = midSide ? (outA + outB) * 0.5 : outA;
+        const double r1 = midSide ? (outA - outB) * 0.5 : outB;
+        channel0[i] = (float) (in0 + (r0 - in0) * mix);
+        channel1[i] = (float) (in1 + (r1 - in1) * mix);
+    }
+}
+
+//==============================================================================
+DistDsp::DistDsp()
+{
+    sampleRate = 96000.0;
+    lastMix = -1.0f;
+}
+
+void DistDsp::prepare (double newSampleRate, int maxBlockSize)
+{
+    const double fs = newSampleRate > 0.0 ? newSampleRate : 96000.0;
+
+    for (auto& s : shapers)
+        s.prepare (fs);
+
+    for (auto& d : dryMatch)
+        d.prepare (fs);
+
+    maxLatency = maxDistLatency (fs, circuitLatency (3, fs), circuitLatency (4, fs), circuitLatency (27, fs));
+
+    const int alignDelay = std::max (maxLatency, 0);
+
+    for (auto* pair : {&circuitAlign, &dryAlign, &wetAlign})
+        for (auto& line : *pair)
+            line.prepare (alignDelay, alignDelay + 256);
+
+    const int blockSize = std::max (maxBlockSize, 0);
+
+    if (dryScratch.getNumChannels() != 2 || dryScratch.getNumSamples() != blockSize)
+        dryScratch.setSize (2, blockSize);
+
+    preparedBlockSize = blockSize;
+
+    for (int a = 0; a < numDistAlgorithms; ++a)
+        latencyByAlgorithm[(size_t) a] = latencyAtRate (getDistLatencyRow (a), fs);
+
+    hiss.prepare (fs);
+    motion.prepare (fs);
+    tap.prepare (fs, maxBlockSize);
+
+    outGain.reset (fs, 0.015);
+    compGain.reset (fs, 0.02);
+
+    ComponentDsp::prepare (fs, maxBlockSize);
+}
+
+void DistDsp::reset()
+{
+    for (auto& s : shapers)
+    {
+        s.reset();
+        s.auxStage.reset();
+        s.auxStage.restoreConstructionControls();
+    }
+
+    for (auto& d : dryMatch)
+        d.reset();
+
+    for (auto* pair : {&circuitAlign, &dryAlign, &wetAlign})
+        for (auto& line : *pair)
+            line.reset();
+
+    for (auto& f : fracDelay)
+        f.reset();
+
+    initialised = false;
+    snapOutGain = true;
+    snapCompGain = true;
+    hiss.reseed();
+    motion.reseed();
+    ComponentDsp::reset();
+}
+
+void DistDsp::takeAlgorithm (const SlotRecord& slot)
+{
+    initialised = true;
+    algorithm = algorithmOf (slot);
+
+    for (auto& s : shapers)
+        s.reset();
+
+    snapCompGain = true;
+}
+
+bool DistDsp::needsGlide (const SlotRecord& slot)
+{
+    if (initialised && algorithmOf (slot) == algorithm)
+        return false;
+
+    return slot.params[mixParam] > 0.0f;
+}
+
+void DistDsp::applyStructural (const SlotRecord& slot)
+{
+    if (!initialised || algorithmOf (slot) != algorithm)
+        takeAlgorithm (slot);
+}
+
+void DistDsp::applyStructuralIfSilent (const SlotRecord& slot)
+{
+    if ((!initialised || algorithmOf (slot) != algorithm) && slot.params[mixParam] <= 0.0f)
+        takeAlgorithm (slot);
+}
+
+void DistDsp::moveGain (GainSmoother& smoother, float target, bool snap) noexcept
+{
+    // A multiplicative ramp cannot start from or end at zero.
+    if (snap || target == 0.0f || smoother.getCurrentValue() == 0.0f)
+        smoother.setCurrentAndTargetValue (target);
+    else
+        smoother.setTargetValue (target);
+}
+
+void DistDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx)
+{
+    const int total = block.getNumSamples();
+
+    if (preparedBlockSize <= 0 || block.getNumChannels() <= 0 || total <= 0)
+        return;
+
+    if (total <= preparedBlockSize)
+    {
+        processChunk (block, slot, ctx);
+        return;
+    }
+
+    // Longer than prepared: run in prepared-size pieces so every scratch buffer holds.
+    for (int start = 0; start < total; start += preparedBlockSize)
+    {
+        const int length = std::min (preparedBlockSize, total - start);
+        juce::AudioBuffer<float> piece (block.getArrayOfWritePointers(), block.getNumChannels(), start, length);
+        processChunk (piece, slot, ctx);
+    }
+}
+
+void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx)
+{
+    const int nch = std::min (2, block.getNumChannels());
+    const int n = block.getNumSamples();
+    const double fs = sampleRate;
+    const bool below = fs < halfbandRate;
+
+    if (!initialised)
+        takeAlgorithm (slot);
+
+    tap.captureInput (block, n, ctx.midSide);
+
+    const float drive = slot.params[driveParam];
+    const float character = slot.params[charParam];
+    const float mix = slot.params[mixParam];
+    const float driveGain = dbToGain (drive);
+    const float outTarget = dbToGain (slot.params[outParam]);
+
+    moveGain (outGain, outTarget, snapOutGain);
+    snapOutGain = false;
+
+    const bool v13 = slot.slotV13;
+    const bool circuit = isCircuitAlgorithm (algorithm);
+
+    for (int c = 0; c < nch; ++c)
+    {
+        auto& shaper = shapers[(size_t) c];
+        shaper.channelV12 = slot.channelV12 ? 1 : 0;
+        shaper.setDriveDb (drive);
+        shaper.slotV12 = slot.slotV12 ? 1 : 0;
+        shaper.slotV13 = slot.slotV13 ? 1 : 0;
+        shaper.slotV143 = slot.slotV143 ? 1 : 0;
+        shaper.slotV143b = slot.slotV143b ? 1 : 0;
+
+        if (v13)
+        {
+            auto& dm = dryMatch[(size_t) c];
+            dm.useFir = algorithm != 27 && (!below || algorithm == 6);
+
+            if (algorithm == 3)
+                dm.preDelay = dm.latency3;
+            else if (algorithm == 4)
+                dm.preDelay = dm.latency4;
+            else if (algorithm == 27)
+                dm.preDelay = below ? dm.latency27 : dm.latency27 - 0.5;
+            else
+                dm.preDelay = 0.0;
+        }
+
+        shaper.configure (algorithm, character, slot.params[biasParam], slot.params[toneParam]);
+    }
+
+    const bool foldPath = slot.slotV12 && !v13 && algorithm >= 14 && algorithm <= 16;
+    const bool makeup = v13 && !circuit;
+    const bool latencyMatched = v13 && !circuit;
+
+    if (makeup)
+    {
+        const float dB = lookUpDistMakeupDb (distGainCompTable, algorithm, drive, character);
+        moveGain (compGain, dbToGain (dB), snapCompGain);
+        snapCompGain = false;
+    }
+
+    int circuitPostDelay = 0;
+
+    if (v13 && circuit)
+    {
+        const int l = algorithm == 3 || algorithm == 4 || algorithm == 27 ? circuitLatency (algorithm, fs) : 0;
+        const int k = below ? (algorithm == 6 ? 4 : 3) : (algorithm == 27 ? 0 : 2);
+        circuitPostDelay = maxLatency - l - k;
+    }
+
+    if (latencyMatched)
+    {
+        const double g = lookUpDistGroupDelay (distGroupDelayTable, algorithm, fs, character);
+        const double delay = latencyByAlgorithm[(size_t) algorithm] - g;
+
+        for (auto& f : fracDelay)
+            f.setDelay (delay);
+    }
+
+    float* channels[2] = {block.getWritePointer (0), nch > 1 ? block.getWritePointer (1) : nullptr};
+    float* scratch[2] = {dryScratch.getWritePointer (0), dryScratch.getWritePointer (1)};
+    const bool matchedDry = v13 && circuit;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float comp = makeup ? compGain.getNextValue() : 1.0f;
+        float wet[2] = {};
+        float dryIn[2] = {};
+        float matched[2] = {};
+
+        for (int c = 0; c < nch; ++c)
+        {
+            const float x = channels[c][i];
+            dryIn[c] = x;
+            matched[c] = v13 ? dryMatch[(size_t) c].process (x) : x;
+            auto& shaper = shapers[(size_t) c];
+            const float driven = x * driveGain;
+            wet[c] = (foldPath ? shaper.processSample (driven) : shaper.processSampleDirect (driven)) * comp;
+        }
+
+        const float g = slot.slotV12 ? outGain.getNextValue() : outTarget;
+
+        for (int c = 0; c < nch; ++c)
+        {
+            if (latencyMatched)
+            {
+                channels[c][i] = g * wet[c];
+                scratch[c][i] = dryIn[c];
+            }
+            else
+            {
+                const float d = matchedDry ? matched[c] : dryIn[c];
+                channels[c][i] = d + (g * wet[c] - d) * mix;
+            }
+        }
+    }
+
+    if (latencyMatched)
+    {
+        mixLatencyMatched (block, nch, n, mix);
+    }
+    else if (v13)
+    {
+        const int delay = std::max (0, std::min (maxLatency, circuitPostDelay));
+
+        for (int c = 0; c < nch; ++c)
+            circuitAlign[(size_t) c].process (channels[c], n, delay);
+    }
+
+    const bool tapeOn = slot.slotV143c && (algorithm == 3 || algorithm == 27);
+
+    if (tapeOn || motion.amount != 0.0 || hiss.level != 0.0)
+        processTapeMotion (block, n, slot, ctx, tapeOn);
+
+    tap.captureOutput (block, n, ctx.midSide);
+
+    if (tapeOn || hiss.level != 0.0)
+        processTapeHiss (block, n, slot, ctx, tapeOn);
+
+    if (clearIfNotFinite (block, nch, n))
+        reset();
+}
+
+void DistDsp::mixLatencyMatched (juce::AudioBuffer<float>& block, int nch, int n, float mix) noexcept
+{
+    float* channels[2] = {block.getWritePointer (0), nch > 1 ? block.getWritePointer (1) : nullptr};
+
+    if (nch > 1)
+        FracDelay::processStereo (fracDelay[0], fracDelay[1], channels[0], channels[1], n);
+    else
+        FracDelay::processMono (fracDelay[0], channels[0], n);
+
+    const int d = latencyByAlgorithm[(size_t) algorithm];
+    const int wetDelay = std::max (0, std::min (maxLatency, maxLatency - d));
+
+    for (int c = 0; c < nch; ++c)
+    {
+        float* dryChannel = dryScratch.getWritePointer (c);
+        wetAlign[(size_t) c].process (channels[c], n, wetDelay);
+        dryAlign[(size_t) c].process (dryChannel, n, maxLatency);
+
+        for (int i = 0; i < n; ++i)
+            channels[c][i] = dryChannel[i] + (channels[c][i] - dryChannel[i]) * mix;
+    }
+}
+
+void DistDsp::rekeyTape (const SlotRecord& slot, const ProcessContext& ctx) noexcept
+{
+    const auto key = (std::int32_t) ((std::uint32_t) ctx.channelKey * 256u + (std::uint32_t) slot.stageId());
+
+    if (hiss.key != key)
+    {
+        hiss.key = key;
+        hiss.reseed();
+    }
+
+    if (motion.key != key)
+    {
+        motion.key = key;
+        motion.reseed();
+    }
+}
+
+void DistDsp::processTapeMotion (juce::AudioBuffer<float>& block, int n, const SlotRecord& slot,
+                                 const ProcessContext& ctx, bool tapeOn)
+{
+    rekeyTape (slot, ctx);
+    const double target = tapeOn && slot.params[motionParam] != 0.0f ? 1.0 : 0.0;
+    float* second = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
+    motion.process (block.getWritePointer (0), second, n, ctx.midSide, target, slot.params[mixParam]);
+}
+
+void DistDsp::processTapeHiss (juce::AudioBuffer<float>& block, int n, const SlotRecord& slot,
+                               const ProcessContext& ctx, bool tapeOn)
+{
+    rekeyTape (slot, ctx);
+    const float hissDb = slot.params[hissParam];
+    const float mix = slot.params[mixParam];
+    double target = 0.0;
+
+    if (tapeOn && hissDb > -89.5f && mix > 0.0f)
+        target = std::pow (10.0, (hissDb + 72.0) / 20.0) * std::sqrt (hiss.rate / 48000.0) * hissReference * mix;
+
+    float* second = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
+    hiss.process (block.getWritePointer (0), second, n, ctx.midSide, target);
+}
+
+bool DistDsp::clearIfNotFinite (juce::AudioBuffer<float>& block, int nch, int n) noexcept
+{
+    for (int c = 0; c < nch; ++c)
+    {
+        const float* data = block.getReadPointer (c);
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (!std::isfinite (data[i]))
+            {
+                for (int k = 0; k < nch; ++k)
+                    juce::FloatVectorOperations::clear (block.getWritePointer (k), n);
+
+                return true;
+            }
+        }
+    }
+
+    return false;
+}
+
+void DistDsp::processBypassed (juce::AudioBuffer<float>& block, const ProcessContext&)
+{
+    if (!record.slotV13)
+        return;
+
+    const int nch = std::min (2, block.getNumChannels());
+
+    for (int c = 0; c < nch; ++c)
+        circuitAlign[(size_t) c].process (block.getWritePointer (c), block.getNumSamples(), maxLatency);
+}
+
+int DistDsp::getLatencySamples()
+{
+    return record.slotV13 ? maxLatency : 0;
+}
+
+} // namespace kolvaray
