@@ -66,11 +66,8 @@ public:
     float getBiasOffset() const noexcept { return biasOffset; }
     float getTone() const noexcept { return tone; }
     float getToneFrequency() const noexcept { return toneFrequency; }
-    float getLowGain() const noexcept { return lowGain; }
-    float getHighGain() const noexcept { return highGain; }
     float getDriveLinear() const noexcept { return plainState.driveLinear; }
     double getRateIncrement() const noexcept { return plainState.rateIncrement; }
-    double getRatePhase() const noexcept { return plainState.ratePhase; }
 
     /** Compatibility flags, written by the owner before configure and processing; all clear at construction.
         channelV12: the channel carries "v12"; slotV12, slotV13, slotV143, slotV143b: the slot's marks. */

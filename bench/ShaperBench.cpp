@@ -1,0 +1,98 @@
+#include "dsp/drive/DriveTables.h"
+#include "dsp/drive/Shaper.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+using kolvaray::Shaper;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int loopLength = 16 * blockSize;
+constexpr float driveDb = 12.0f;
+
+// A channel pair of programme-like input: a low sine under noise, different per channel.
+std::array<std::vector<float>, 2> makeInput()
+{
+    std::array<std::vector<float>, 2> input;
+    std::mt19937 rng (42u);
+    std::normal_distribution<float> noise (0.0f, 0.1f);
+
+    for (size_t c = 0; c < input.size(); ++c)
+    {
+        input[c].resize ((size_t) loopLength);
+
+        for (int n = 0; n < loopLength; ++n)
+            input[c][(size_t) n] =
+                0.4f * (float) std::sin (2.0 * 3.14159265358979 * (110.0 + 55.0 * (double) c) * n / sampleRate) +
+                noise (rng);
+    }
+
+    return input;
+}
+
+// The per-sample cost of the two shapers of a stereo DISTORT at 48 kHz, configured every block as the module
+// does. Argument 0 is the algorithm, argument 1 whether the slot carries the current marks (1) or none (0).
+void shaperStereo48k (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int algorithm = (int) state.range (0);
+    const uint8_t marks = state.range (1) != 0 ? 1 : 0;
+
+    std::array<Shaper, 2> shapers;
+
+    for (auto& s : shapers)
+    {
+        s.prepare (sampleRate);
+        s.channelV12 = s.slotV12 = s.slotV13 = s.slotV143 = s.slotV143b = marks;
+        s.setDriveDb (driveDb);
+        s.configure (algorithm, 0.5f, 0.1f, 0.2f);
+    }
+
+    const auto input = makeInput();
+    const float gain = std::pow (10.0f, driveDb / 20.0f);
+    std::array<float, blockSize> output{};
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (size_t c = 0; c < shapers.size(); ++c)
+        {
+            auto& s = shapers[c];
+            s.setDriveDb (driveDb);
+            s.configure (algorithm, 0.5f, 0.1f, 0.2f);
+
+            const float* in = input[c].data() + position;
+
+            for (int n = 0; n < blockSize; ++n)
+                output[(size_t) n] = s.processSampleDirect (in[n] * gain);
+
+            benchmark::DoNotOptimize (output.data());
+            benchmark::ClobberMemory();
+        }
+
+        position = (position + blockSize) % loopLength;
+    }
+
+    const auto frames = (double) state.iterations() * blockSize;
+    state.SetItemsProcessed ((int64_t) frames);
+    state.counters["perStereoSample"] =
+        benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel (std::string (kolvaray::getDistAlgorithmInfo (algorithm).name) +
+                    (marks ? " (current)" : " (unmarked)"));
+}
+
+BENCHMARK (shaperStereo48k)
+    ->ArgsProduct ({benchmark::CreateDenseRange (0, Shaper::numAlgorithms - 1, 1), {0, 1}})
+    ->ArgNames ({"algorithm", "current"});
+
+} // namespace
