@@ -19,7 +19,7 @@ namespace
         constexpr int division = 7;
     } // namespace delayParam
 
-    constexpr double minAudibleMix = 0.001;
+    constexpr float minAudibleMix = 0.001f;
     constexpr double maxTailSeconds = 30.0;
     constexpr double maxRepeats = 60.0;
 
