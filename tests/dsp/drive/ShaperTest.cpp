@@ -541,14 +541,16 @@ namespace
                  // 0.13 times the gain inside the tanh: 17.7 dB down while the curve is still straight.
                  MarkCase{"SILICON SQUARE v12", 12, {0, 1, 0, 0, 0}, 0.0f, 0.01, 500.0, -18.2, -17.2},
                  // The stage gain drops from 3 to 0.075 ahead of the saturation.
-                 MarkCase{"HIGH GAIN STACK v12", 10, {0, 1, 0, 0, 0}, 0.0f, 0.01, 500.0, -60.0, -20.0},
+                 MarkCase{"HIGH GAIN STACK v12", 10, {0, 1, 0, 0, 0}, 0.0f, 0.01, 500.0, -40.0, -25.0},
                  // The gate closes below 0.3c + 0.01 of the driven level.
                  MarkCase{"GERMANIUM v12", 11, {0, 1, 0, 0, 0}, 1.0f, 0.1, 500.0, -20.0, -6.0},
-                 // The gap follows the level instead of a fixed width: a signal below the fixed gap, silenced
-                 // by the first version, passes.
+                 // The gap follows the level instead of a fixed width: a signal below the fixed gap, which the
+                 // first version silences completely, passes.
                  MarkCase{"CROSSOVER GAP v12", 23, {0, 1, 0, 0, 0}, 1.0f, 0.2, 500.0, 100.0, 1000.0},
-                 // The level table of the fold keeps a loud input near the level of a 0.7 input.
-                 MarkCase{"LOCKHART FOLD channel v12", 32, {1, 0, 0, 0, 0}, 0.5f, 4.0, 500.0, -40.0, -2.0},
+                 // The level table of the fold pulls a loud input toward the level of a 0.7 input and never
+                 // boosts a quiet one.
+                 MarkCase{"LOCKHART FOLD channel v12 loud", 32, {1, 0, 0, 0, 0}, 0.5f, 4.0, 500.0, -20.0, -8.0},
+                 MarkCase{"LOCKHART FOLD channel v12 quiet", 32, {1, 0, 0, 0, 0}, 0.5f, 0.1, 500.0, -0.1, 0.1},
              })
         {
             auto plain = makeShaper (c.algorithm, rate, noMarks, Controls{c.character});
