@@ -51,11 +51,12 @@ double delayTailSeconds (const SlotRecord& slot) noexcept
     }
 
     double tail = delay;
-    const double feedback = slot.params[delayParam::feedback];
+    const float feedback = slot.params[delayParam::feedback];
 
-    if (feedback >= 0.01)
+    if (feedback >= 0.01f)
     {
-        auto repeats = std::min (-60.0 / (20.0 * std::log10 (std::max (feedback, 0.01))), maxRepeats);
+        const double level = std::max (static_cast<double> (feedback), 0.01);
+        auto repeats = std::min (-60.0 / (20.0 * std::log10 (level)), maxRepeats);
 
         if (slot.params[delayParam::pingPong] >= 0.5f)
             repeats *= 2.0;

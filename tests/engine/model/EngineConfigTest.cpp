@@ -123,6 +123,21 @@ namespace
         }
     }
 
+    TEST (SceneBands, NonFiniteChainSlotReadsAsDefault)
+    {
+        for (double slot : {nan, inf, -inf})
+        {
+            auto scene = makeScene ("SCENE_D");
+            auto band = makeBand (100, 1000, 0);
+            band.setProperty ("slot", slot, nullptr);
+            scene.appendChild (band, nullptr);
+
+            const auto record = buildScene (scene);
+            ASSERT_EQ (record->bandCount, 1);
+            EXPECT_EQ (record->bands[0].chainSlot, 0) << slot;
+        }
+    }
+
     TEST (SceneBands, SoloCountsOnlyForKeptBands)
     {
         auto scene = makeScene ("SCENE_D");
@@ -187,6 +202,7 @@ namespace
             scene.setProperty (c.property, c.value, nullptr);
             const auto record = buildScene (scene);
             EXPECT_FLOAT_EQ (c.field (*record), c.expected) << c.property << " = " << c.value;
+            EXPECT_FALSE (record->multi) << "a NaN band mode reads as its default";
         }
     }
 

@@ -57,6 +57,7 @@ namespace
             {"HalfFeedbackPingPong", {500.0f, false, 0.5f, true, 0.3f}, 1.5 * 0.5 * 2.0 * repeatsOf (0.5)},
             {"NoFeedbackIsOneRepeat", {500.0f, false, 0.0f, false, 0.3f}, 0.75},
             {"FeedbackBelowOnePercent", {800.0f, false, 0.009f, false, 0.3f}, 1.2},
+            {"FeedbackOfOnePercent", {800.0f, false, 0.01f, false, 0.3f}, 1.5 * 0.8 * 1.5},
             {"RepeatsCapped", {100.0f, false, 0.95f, false, 0.3f}, 1.5 * 0.1 * 60.0},
             {"TailCapped", {2000.0f, false, 0.9f, false, 0.3f}, 30.0},
             {"DryDelay", {500.0f, false, 0.5f, false, 0.001f}, 0.0},
