@@ -27,10 +27,10 @@ AutoTrim::AutoTrim()
 void AutoTrim::prepare (double sampleRate)
 {
     const double rk = sampleRate > 0.0 ? sampleRate : 48000.0;
-    shelfCoefficients = juce::dsp::IIR::Coefficients<double>::makeHighShelf (
-        rk, 1681.974450955533, 0.7071752369554196, std::pow (10.0, 0.19999219269866736));
-    highPassCoefficients = juce::dsp::IIR::Coefficients<double>::makeHighPass (rk, 38.13547087602444,
-                                                                               0.5003270373238773);
+    shelfCoefficients = juce::dsp::IIR::Coefficients<double>::makeHighShelf (rk, 1681.974450955533, 0.7071752369554196,
+                                                                             std::pow (10.0, 0.19999219269866736));
+    highPassCoefficients =
+        juce::dsp::IIR::Coefficients<double>::makeHighPass (rk, 38.13547087602444, 0.5003270373238773);
 
     const auto copy = [] (const juce::dsp::IIR::Coefficients<double>& c, Section& s)
     {
@@ -94,7 +94,7 @@ float AutoTrim::gainForCurrentDb() noexcept
 
 float AutoTrim::process (bool on, const float* reference, const float* processed, int numChannels) noexcept
 {
-    if (! on)
+    if (!on)
     {
         if (currentDb > 0.0f)
             currentDb = std::max (0.0f, currentDb - maxStepDb);

@@ -570,7 +570,7 @@ std::vector<double> synthesizeModelledCabinetIr (int cabinet)
     random.state = (std::uint64_t) base + 1000u;
     voiceCabinet (x, random, base);
 
-    if (! horn.empty())
+    if (!horn.empty())
     {
         cabHighPass (horn, 3000.0, defaultQ);
         cabHighPass (horn, 3000.0, defaultQ);
@@ -589,8 +589,8 @@ std::vector<double> synthesizeModelledCabinetIr (int cabinet)
         const double u1 = random.uniform();
         const double u2 = random.uniform();
         const double u3 = random.uniform();
-        const double f = model->breakupLowHz * std::pow (model->breakupHighHz / model->breakupLowHz,
-                                                         ((u1 - 0.5) * 0.6 + k + 0.5) / 12.0);
+        const double f = model->breakupLowHz *
+                         std::pow (model->breakupHighHz / model->breakupLowHz, ((u1 - 0.5) * 0.6 + k + 0.5) / 12.0);
         cabPeak (x, f, 6.0 + 4.0 * u3, model->breakupDepthDb * sign * (0.67 + 0.33 * u2));
         sign = -sign;
     }

@@ -51,8 +51,7 @@ juce::AudioBuffer<float> trimImpulseResponse (const juce::AudioBuffer<float>& bu
     return out;
 }
 
-juce::AudioBuffer<float> resampleImpulse (const juce::AudioBuffer<float>& buffer, double sourceRate,
-                                          double targetRate)
+juce::AudioBuffer<float> resampleImpulse (const juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate)
 {
     juce::AudioBuffer<float> out;
     if (buffer.getNumChannels() <= 0 || buffer.getNumSamples() <= 0 || sourceRate <= 0.0 || targetRate <= 0.0 ||

@@ -16,8 +16,7 @@ juce::AudioBuffer<float> trimImpulseResponse (const juce::AudioBuffer<float>& bu
 
 // Resampled from sourceRate to targetRate and scaled by sourceRate / targetRate so the response
 // keeps its gain. Message thread only.
-juce::AudioBuffer<float> resampleImpulse (const juce::AudioBuffer<float>& buffer, double sourceRate,
-                                          double targetRate);
+juce::AudioBuffer<float> resampleImpulse (const juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate);
 
 // The AMP's cabinet: its own zero-latency convolver for responses of up to 16384 samples at the
 // running rate, a JUCE convolution for longer ones, and another for chains stored before the

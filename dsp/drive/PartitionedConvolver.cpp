@@ -5,11 +5,11 @@
 #include <cstring>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    #define KOLVARAY_CAB_X86 1
-    #include <cpuid.h>
-    #include <immintrin.h>
+#define KOLVARAY_CAB_X86 1
+#include <cpuid.h>
+#include <immintrin.h>
 #else
-    #define KOLVARAY_CAB_X86 0
+#define KOLVARAY_CAB_X86 0
 #endif
 
 namespace kolvaray
@@ -53,8 +53,8 @@ namespace
     }
 
     // The head taps against both channels' last 128 inputs at once.
-    __attribute__ ((target ("avx"))) void dot128Stereo (const float* taps, const float* a, const float* b,
-                                                      float& outA, float& outB) noexcept
+    __attribute__ ((target ("avx"))) void dot128Stereo (const float* taps, const float* a, const float* b, float& outA,
+                                                        float& outB) noexcept
     {
         __m256 sa0 = _mm256_setzero_ps(), sa1 = _mm256_setzero_ps();
         __m256 sb0 = _mm256_setzero_ps(), sb1 = _mm256_setzero_ps();
@@ -72,8 +72,8 @@ namespace
     }
 
     __attribute__ ((target ("avx"))) void complexMultiplyAddAvx (float* accRe, float* accIm, const float* xRe,
-                                                               const float* xIm, const float* hRe,
-                                                               const float* hIm) noexcept
+                                                                 const float* xIm, const float* hRe,
+                                                                 const float* hIm) noexcept
     {
         for (int i = 0; i < cabFftSize; i += 8)
         {
@@ -95,10 +95,10 @@ namespace
             return false;
         const bool osxsave = (ecx & (1u << 27)) != 0;
         const bool avx = (ecx & (1u << 28)) != 0;
-        if (! osxsave || ! avx)
+        if (!osxsave || !avx)
             return false;
         unsigned int xcr0Low = 0, xcr0High = 0;
-        __asm__ volatile ("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+        __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
         return (xcr0Low & 0x6u) == 0x6u; // SSE and AVX state saved by the OS
     }
 #else
@@ -231,13 +231,13 @@ void CabConvolver::takePending (bool allowWhileFading) noexcept
     const auto pending = field (s, 4);
     if (pending == none)
         return;
-    if (! allowWhileFading && field (s, 2) != none)
+    if (!allowWhileFading && field (s, 2) != none)
         return;
 
     const auto current = field (s, 0);
     const std::uint32_t next = withField (withField (withField (s, 0, pending), 2, current), 4, none);
     // A failure means the message thread is replacing the pending engine; the next block tries again.
-    if (! state.compare_exchange_strong (s, next, std::memory_order_acq_rel, std::memory_order_acquire))
+    if (!state.compare_exchange_strong (s, next, std::memory_order_acq_rel, std::memory_order_acquire))
         return;
 
     if (current != none)
@@ -255,8 +255,8 @@ void CabConvolver::takePending (bool allowWhileFading) noexcept
 void CabConvolver::endFade() noexcept
 {
     auto s = state.load (std::memory_order_acquire);
-    while (! state.compare_exchange_weak (s, withField (s, 2, none), std::memory_order_acq_rel,
-                                          std::memory_order_acquire))
+    while (
+        !state.compare_exchange_weak (s, withField (s, 2, none), std::memory_order_acq_rel, std::memory_order_acquire))
     {
     }
     fade = 1.0f;
@@ -271,7 +271,7 @@ void CabConvolver::publish (std::unique_ptr<CabEngine> engine)
     // the current and previous slots can only be released, never taken, until the new one is marked.
     auto s = state.load (std::memory_order_acquire);
     std::uint32_t written = withField (s, 4, none);
-    while (! state.compare_exchange_weak (s, written, std::memory_order_acq_rel, std::memory_order_acquire))
+    while (!state.compare_exchange_weak (s, written, std::memory_order_acq_rel, std::memory_order_acquire))
         written = withField (s, 4, none);
 
     const auto current = field (written, 0);
@@ -283,8 +283,8 @@ void CabConvolver::publish (std::unique_ptr<CabEngine> engine)
     engines[slot] = std::move (engine);
 
     s = state.load (std::memory_order_acquire);
-    while (! state.compare_exchange_weak (s, withField (s, 4, slot), std::memory_order_acq_rel,
-                                          std::memory_order_acquire))
+    while (
+        !state.compare_exchange_weak (s, withField (s, 4, slot), std::memory_order_acq_rel, std::memory_order_acquire))
     {
     }
 }
@@ -347,7 +347,7 @@ void CabConvolver::finishBlock (const CabEngine* current, const CabEngine* previ
 
 void CabConvolver::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    if (! isPrepared() || channels == nullptr || numChannels <= 0 || numSamples <= 0)
+    if (!isPrepared() || channels == nullptr || numChannels <= 0 || numSamples <= 0)
         return;
 
     takePending (false);

@@ -78,7 +78,7 @@ public:
 
     void computeTail (const CabEngine& engine, float* out0, float* out1) noexcept;
 
-    bool isPrepared() const noexcept { return ! delayRe.empty(); }
+    bool isPrepared() const noexcept { return !delayRe.empty(); }
     bool usesAvx() const noexcept { return useAvx != 0; }
     bool isFading() const noexcept { return field (state.load (std::memory_order_acquire), 2) != none; }
     bool hasPending() const noexcept { return field (state.load (std::memory_order_acquire), 4) != none; }

@@ -60,7 +60,7 @@ namespace
     {
         std::string s = std::to_string (info.param) + "_" + getCabinetName (info.param);
         for (auto& c : s)
-            if (! std::isalnum ((unsigned char) c))
+            if (!std::isalnum ((unsigned char) c))
                 c = '_';
         return s;
     }
@@ -95,7 +95,8 @@ namespace
         if (modelled)
             EXPECT_NEAR (meanPowerFullBand (toVector (balanced)), 1.0, 1e-5);
         else
-            EXPECT_TRUE (identical (balanced, rmsNormalised)) << "without a model row the balanced build is the RMS one";
+            EXPECT_TRUE (identical (balanced, rmsNormalised))
+                << "without a model row the balanced build is the RMS one";
     }
 
     TEST_P (CabinetIrsEach, RebuildingGivesTheSameSamples)
@@ -123,8 +124,8 @@ namespace
                     double largest = 0.0;
                     for (size_t i = 0; i < n; ++i)
                         largest = std::max (largest, std::abs (irs[(size_t) a][i] - irs[(size_t) b][i]));
-                    EXPECT_GT (largest, 1e-3) << getCabinetName (a) << " and " << getCabinetName (b)
-                                              << (balanced ? " (balanced)" : "");
+                    EXPECT_GT (largest, 1e-3)
+                        << getCabinetName (a) << " and " << getCabinetName (b) << (balanced ? " (balanced)" : "");
                 }
         }
     }
@@ -145,8 +146,8 @@ namespace
             const auto model = synthesizeModelledCabinetIr (cabinet);
             EXPECT_EQ (synthesizeCabinetIr (cabinet), model);
 
-            for (const auto& built : {buildCabinetIr (cabinet, false), buildCabinetIr (cabinet, true),
-                                      buildCabinetIrBalanced (cabinet)})
+            for (const auto& built :
+                 {buildCabinetIr (cabinet, false), buildCabinetIr (cabinet, true), buildCabinetIrBalanced (cabinet)})
             {
                 const auto v = toVector (built);
                 ASSERT_EQ (v.size(), model.size());

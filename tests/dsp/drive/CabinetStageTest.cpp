@@ -1,5 +1,5 @@
-#include "dsp/drive/CabinetIrs.h"
 #include "dsp/drive/CabinetStage.h"
+#include "dsp/drive/CabinetIrs.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ namespace
         juce::dsp::AudioBlock<float> all (buffer);
         for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
         {
-            auto block = all.getSubBlock ((size_t) start,
-                                          (size_t) std::min (blockSize, buffer.getNumSamples() - start));
+            auto block =
+                all.getSubBlock ((size_t) start, (size_t) std::min (blockSize, buffer.getNumSamples() - start));
             stage.process (juce::dsp::ProcessContextReplacing<float> (block));
         }
     }
@@ -96,7 +96,7 @@ namespace
     {
         const TrimCase cases[]{
             {{1.0f, 0.5f, 0.0009f, 0.002f, 0.0005f, 0.0f}, 4},
-            {{-2.0f, 0.0f, 0.0f, 0.002f, 0.0f}, 4},   // 0.002 is exactly 1/1000 of the peak
+            {{-2.0f, 0.0f, 0.0f, 0.002f, 0.0f}, 4},  // 0.002 is exactly 1/1000 of the peak
             {{0.0f, 0.0f, -3.0f, 0.0029f, 0.0f}, 3}, // the peak's sign does not matter
             {{0.0f, 0.0f, 0.0f, 0.0f}, 4},           // all zero keeps its length
             {{0.7f}, 1},
@@ -142,9 +142,9 @@ namespace
             double target;
             int expected;
         };
-        for (const auto& c : {LengthCase{4320, 48000.0, 2160}, LengthCase{4321, 48000.0, 2160},
-                              LengthCase{4323, 48000.0, 2162}, LengthCase{1000, 192000.0, 2000},
-                              LengthCase{1, 24000.0, 1}})
+        for (const auto& c :
+             {LengthCase{4320, 48000.0, 2160}, LengthCase{4321, 48000.0, 2160}, LengthCase{4323, 48000.0, 2162},
+              LengthCase{1000, 192000.0, 2000}, LengthCase{1, 24000.0, 1}})
         {
             juce::AudioBuffer<float> b (2, c.length);
             b.clear();
@@ -330,8 +330,8 @@ namespace
         const int fadeEnd = switchAt + (int) (0.05 * rate) + 128;
         for (int ch = 0; ch < 2; ++ch)
         {
-            const float steady = std::max (largestJump (onlyFirst, ch, 12000, 48000),
-                                           largestJump (onlySecond, ch, 12000, 48000));
+            const float steady =
+                std::max (largestJump (onlyFirst, ch, 12000, 48000), largestJump (onlySecond, ch, 12000, 48000));
             EXPECT_LT (largestJump (switched, ch, switchAt - 64, fadeEnd), 1.05f * steady) << "channel " << ch;
 
             // A switch without the fade: first cabinet's output up to the switch, second's after it.
@@ -370,13 +370,14 @@ namespace
                     stage.process (juce::dsp::ProcessContextReplacing<float> (b));
                     for (int ch = 0; ch < 2; ++ch)
                         for (int i = 0; i < 64; ++i)
-                            if (! std::isfinite (buffer.getSample (ch, i)) || std::abs (buffer.getSample (ch, i)) > 100.0f)
+                            if (!std::isfinite (buffer.getSample (ch, i)) ||
+                                std::abs (buffer.getSample (ch, i)) > 100.0f)
                                 finite = false;
                 }
                 audioDone = true;
             });
 
-        for (int load = 0; load < 60 && ! audioDone.load(); ++load)
+        for (int load = 0; load < 60 && !audioDone.load(); ++load)
             stage.setImpulse (responses[(size_t) load % responses.size()], 96000.0);
         audio.join();
         EXPECT_TRUE (finite.load());

@@ -86,7 +86,7 @@ namespace
         juce::AudioBuffer<float> impulse (c.channels, 32768);
         impulse.clear();
         impulse.setSample (0, 0, 1.0f);
-        if (c.channels == 2 && ! c.midSide)
+        if (c.channels == 2 && !c.midSide)
             impulse.setSample (1, 0, 1.0f); // a centred signal: the lows are its mono sum
 
         run (stage, impulse, c.lowKeepHz, c.midSide, identity);
@@ -120,7 +120,8 @@ namespace
                 juce::FloatVectorOperations::negate (b.getWritePointer (ch), b.getReadPointer (ch), n);
         };
 
-        for (const auto& c : {BandCase{40.0f, 5.0, 800.0}, BandCase{120.0f, 15.0, 2000.0}, BandCase{250.0f, 30.0, 4000.0}})
+        for (const auto& c :
+             {BandCase{40.0f, 5.0, 800.0}, BandCase{120.0f, 15.0, 2000.0}, BandCase{250.0f, 30.0, 4000.0}})
         {
             for (const bool highOnly : {false, true})
             {
@@ -188,7 +189,8 @@ namespace
             auto stage = prepared();
             juce::AudioBuffer<float> out;
             out.makeCopyOf (input);
-            run (stage, out, hz, false, [] (juce::AudioBuffer<float>& b, int nch, int n)
+            run (stage, out, hz, false,
+                 [] (juce::AudioBuffer<float>& b, int nch, int n)
                  {
                      for (int ch = 0; ch < nch; ++ch)
                          b.applyGain (ch, 0, n, 0.5f);
@@ -223,7 +225,8 @@ namespace
         signal.clear();
         for (int ch = 0; ch < 2; ++ch)
             addSine (signal, ch, 15.0, 1e-4f);
-        run (stage, signal, 250.0f, false, [] (juce::AudioBuffer<float>& b, int nch, int n)
+        run (stage, signal, 250.0f, false,
+             [] (juce::AudioBuffer<float>& b, int nch, int n)
              {
                  for (int ch = 0; ch < nch; ++ch)
                      b.applyGain (ch, 0, n, 0.1f);

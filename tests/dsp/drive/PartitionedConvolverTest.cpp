@@ -128,7 +128,7 @@ namespace
     TEST_P (CabConvolverMatchesDirectConvolution, SampleForSampleWithNoLatency)
     {
         const auto c = GetParam();
-        if (c.avx && ! cabCpuHasAvx())
+        if (c.avx && !cabCpuHasAvx())
             GTEST_SKIP() << "no AVX on this processor";
 
         const auto ir = decayingIr (c.irLength, 7);
@@ -172,7 +172,7 @@ namespace
 
     TEST (CabConvolver, VectorAndScalarPathsAgree)
     {
-        if (! cabCpuHasAvx())
+        if (!cabCpuHasAvx())
             GTEST_SKIP() << "no AVX on this processor";
 
         const auto ir = decayingIr (4000, 3);
@@ -330,14 +330,14 @@ namespace
                     float* ch[2]{ll.data(), rr.data()};
                     conv.process (ch, (block % 7) == 0 ? 1 : 2, 64);
                     for (int i = 0; i < 64; ++i)
-                        if (! std::isfinite (ll[(size_t) i]) || ! std::isfinite (rr[(size_t) i]) ||
+                        if (!std::isfinite (ll[(size_t) i]) || !std::isfinite (rr[(size_t) i]) ||
                             std::abs (ll[(size_t) i]) > 100.0f)
                             finite = false;
                 }
                 audioDone = true;
             });
 
-        for (int load = 0; load < 20000 && ! audioDone.load(); ++load)
+        for (int load = 0; load < 20000 && !audioDone.load(); ++load)
         {
             const auto& ir = irs[(size_t) load % irs.size()];
             conv.publish (std::make_unique<CabEngine> (ir.data(), (int) ir.size()));
