@@ -24,6 +24,11 @@ constexpr double makeupToneHz = 100.0;
 // The reference input follows the drive: -18 dBFS RMS with no drive, rising dB for dB
 // until full scale. This matches how hot a driven input is usually played and
 // reproduces the published makeup at no drive and at full drive.
+// Larger makeups only arise where the reference tone all but vanishes in the shaper
+// (rectified to DC, or held inside a fold's quiet zone); they would turn louder material
+// into a blast, so the makeup stays within the range of Out.
+constexpr double maxMakeupDb = 24.0;
+
 inline double makeupInputLevelDb (double driveDb)
 {
     return std::min (0.0, driveDb - 18.0);
@@ -108,7 +113,7 @@ inline double measureMakeupDb (int algorithm, int drivePoint, int characterPoint
     if (!(out > 1e-9))
         return 0.0;
 
-    return std::clamp (20.0 * std::log10 (in / out), -60.0, 60.0);
+    return std::clamp (20.0 * std::log10 (in / out), -maxMakeupDb, maxMakeupDb);
 }
 
 inline std::vector<float> delayNoise (int length)
