@@ -132,7 +132,8 @@ inline std::vector<float> delayNoise (int length)
 }
 
 // The wet path's own delay in samples: the lag of the largest cross-correlation between
-// input and wet output, refined by a parabola through the peak and its neighbours.
+// input and wet output, refined by a parabola through the peak and its neighbours, at most
+// the algorithm's latency.
 inline double measureGroupDelay (int algorithm, double rate, int characterPoint)
 {
     const int warmUp = (int) (rate * delayWarmUpMs / 1000.0);
@@ -168,7 +169,10 @@ inline double measureGroupDelay (int algorithm, double rate, int characterPoint)
 
     const double curvature = left - 2.0 * centre + right;
     const double offset = curvature < 0.0 ? std::clamp (0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
-    return std::max (0.0, best + offset);
+
+    // The module tops the wet path up to the algorithm's latency and cannot take a longer
+    // delay back: holding, dispersing or rectifying paths keep their delay beyond it.
+    return std::clamp (best + offset, 0.0, (double) latencyAtRate (getDistLatencyRow (algorithm), rate));
 }
 
 } // namespace kolvaray::distmeasure

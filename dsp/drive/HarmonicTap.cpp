@@ -82,7 +82,7 @@ void HarmonicTap::captureInput (const juce::AudioBuffer<float>& buffer, int numS
     }
 
     captured = true;
-    const int m = std::min ((int) inputMid.size(), numSamples);
+    const int m = std::min ({(int) inputMid.size(), numSamples, buffer.getNumSamples()});
 
     for (int i = 0; i < m; ++i)
     {
@@ -101,7 +101,7 @@ void HarmonicTap::captureOutput (const juce::AudioBuffer<float>& buffer, int num
     if (buffer.getNumChannels() < 1)
         return;
 
-    const int m = std::min ((int) inputMid.size(), numSamples);
+    const int m = std::min ({(int) inputMid.size(), numSamples, buffer.getNumSamples()});
     auto frames = writeCount.load (std::memory_order_relaxed);
 
     for (int i = 0; i < m; ++i)
