@@ -576,3 +576,53 @@ TEST (DistDsp, BlockSizeDoesNotChangeTheOutput)
         }
     }
 }
+
+// The harmonic analyzer sees the module's input and its output before the hiss is added.
+TEST (DistDsp, HarmonicTapSeesTheOutputWithoutHiss)
+{
+    Rig rig (48000.0, 256);
+    rig.module.tap.readers.store (1);
+    auto slot = currentSlot (3);
+    slot.params[hiss] = -50.0f;
+    const std::vector<std::vector<float>> silence (2, std::vector<float> (4096, 0.0f));
+    const auto output = rig.render (silence, slot);
+    EXPECT_EQ (rig.module.tap.writeCount.load(), 4096u);
+
+    std::vector<float> analysed (rig.module.tap.rings[1].begin(), rig.module.tap.rings[1].begin() + 4096);
+    EXPECT_GT (rms (output[0], 2048, 4096), 1e-5) << "the hiss is in the output";
+    EXPECT_LT (rms (analysed, 2048, 4096), 1e-3 * rms (output[0], 2048, 4096)) << "but not in the analyzer";
+}
+
+// Under "V12" without "V13" the folds 14..16 take the shaper's anti-aliased fold stage; with
+// neither mark they take the direct path.
+TEST (DistDsp, FoldAlgorithmsTakeTheFoldStageUnderV12)
+{
+    const double rate = 48000.0;
+    const auto input = sine (4096, 330.0, rate, 0.3);
+
+    for (int algorithm : {14, 15, 16})
+    {
+        for (bool v12 : {false, true})
+        {
+            SCOPED_TRACE (testing::Message() << algorithm << " V12 " << v12);
+            auto slot = legacySlot (algorithm);
+            slot.slotV12 = v12;
+            Rig rig (rate, 512);
+            const auto output = rig.renderMono (input, slot);
+
+            Shaper reference;
+            reference.prepare (rate);
+            reference.slotV12 = v12 ? 1 : 0;
+            reference.setDriveDb (12.0f);
+            reference.configure (algorithm, 0.5f, 0.0f, 0.0f);
+            const float driveGain = std::pow (10.0f, 12.0f / 20.0f);
+
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                const float x = input[i] * driveGain;
+                ASSERT_FLOAT_EQ (output[i], v12 ? reference.processSample (x) : reference.processSampleDirect (x))
+                    << "sample " << i;
+            }
+        }
+    }
+}
