@@ -1,4 +1,5 @@
 #include "DriveTables.h"
+#include "ShaperTape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,8 +165,8 @@ std::int32_t maxAmpModelLatency (double rate)
 
 std::int32_t maxDistLatency (double rate)
 {
-    return maxDistLatency (rate, latencyAtRate (getDistLatencyRow (3), rate),
-                           latencyAtRate (getDistLatencyRow (4), rate), latencyAtRate (getDistLatencyRow (27), rate));
+    // The oversampled tape models bring their own circuit latency, which grows with the rate.
+    return maxDistLatency (rate, circuitLatency (3, rate), circuitLatency (4, rate), circuitLatency (27, rate));
 }
 
 std::int32_t maxDistLatency (double rate, std::int32_t tape15Latency, std::int32_t tapeCrushLatency,

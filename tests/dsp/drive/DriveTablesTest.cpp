@@ -1,4 +1,5 @@
 #include "dsp/drive/DriveTables.h"
+#include "dsp/drive/ShaperTape.h"
 
 #include <gtest/gtest.h>
 
@@ -154,9 +155,12 @@ namespace
                 EXPECT_GE (largest, latencyAtRate (getDistLatencyRow (a), rate)) << a;
         }
 
-        // The slowest non-circuit algorithm, SLEW CLIP, sets the value where it beats the floor.
-        EXPECT_EQ (maxDistLatency (48000.0), 4);
-        EXPECT_EQ (maxDistLatency (768000.0), 6);
+        // The engine reserves exactly what the DISTORT module reports, tape circuits included.
+        for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+            EXPECT_EQ (maxDistLatency (rate),
+                       maxDistLatency (rate, circuitLatency (3, rate), circuitLatency (4, rate), circuitLatency (27, rate)))
+                << rate;
+        EXPECT_GE (maxDistLatency (44100.0), 7);
     }
 
     TEST (DriveTables, LargestDistortionLatencyMakesRoomForTheCircuitModels)
