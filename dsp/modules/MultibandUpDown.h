@@ -1,0 +1,61 @@
+#pragma once
+
+#include "DynamicsBlocks.h"
+
+namespace kolvaray
+{
+
+// One band of one channel: its smoothed level and gain in dB and its voicing.
+struct MultibandBand
+{
+    float level = -100.0f;
+    float gain = 0.0f;
+    float gainCopy = 0.0f;
+    float attack = 0.0f;
+    float release = 0.0f;
+    float levelCoefficient = 0.0f;
+    float upperThreshold = 0.0f;
+    float lowerThreshold = -20.0f;
+    float downwardFactor = 0.667f;
+    float upwardFactor = 0.667f;
+    float maximumUpwardGain = 18.0f;
+    float upwardAmount = 1.0f;
+    float downwardAmount = 1.0f;
+};
+
+// Three-band upward and downward compressor: in each band quiet material is lifted toward a lower
+// threshold and loud material pushed down toward an upper one, 0.75 dB per dB, then the bands are summed.
+struct MultibandUpDown
+{
+    static constexpr int numBands = 3;
+
+    void prepare (double sampleRate) noexcept;
+    void reset() noexcept;
+
+    // After the owner changed lowSplit or highSplit; the filter states carry on.
+    void designCrossovers() noexcept;
+
+    // Called before every block: the gain smoothing, the level detector and the per-band amounts.
+    void setup (float attackCoefficient, float releaseCoefficient, float levelCoefficient,
+                const float (&upAmounts)[numBands], const float (&downAmounts)[numBands]) noexcept;
+
+    // One frame in place; x1 is only read and written when stereo.
+    void processSample (float& x0, float& x1, bool stereo, float amount) noexcept;
+
+    Lr4Crossover lowSplitFilter[2];
+    Lr4Crossover highSplitFilter[2];
+    Lr4Crossover lowBandAllpass[2];
+    MultibandBand bands[2][numBands]; // channel, then low, mid, high
+    float bandMeters[numBands] = {};  // channel 0's band gains in dB after the last frame
+    float outputTargets[numBands] = {1.0f, 1.0f, 1.0f};
+    float outputGains[numBands] = {1.0f, 1.0f, 1.0f};
+    float outputSmoothing = 0.99f;
+    float lowSplit = 120.0f;
+    float highSplit = 2500.0f;
+    double sampleRate = 48000.0;
+
+private:
+    static float bandStep (MultibandBand& band, float y, float amount) noexcept;
+};
+
+} // namespace kolvaray

@@ -1,0 +1,359 @@
+#include "DrivePrimitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace kolvaray
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double ln2 = 0.69314718055994530942;
+
+// Below this spacing the difference quotient loses its digits and the curve at the midpoint is used.
+constexpr double adaaThreshold = 1e-7;
+
+// Keeps the divisions of the antiderivatives finite should a gain ever reach zero.
+constexpr double smallestGain = 1e-9;
+
+// A corner at or above Nyquist would make the section unstable (22.05 kHz hosts and the 12 kHz bank filters).
+double usableFrequency (double frequency, double sampleRate) noexcept
+{
+    return std::min (frequency, 0.49 * sampleRate);
+}
+
+double usableRate (double sampleRate) noexcept
+{
+    return sampleRate > 0.0 ? sampleRate : 48000.0;
+}
+
+struct ButterworthDesign
+{
+    double b0, b1, b2, a1, a2;
+};
+
+ButterworthDesign designButterworth (double sampleRate, double frequency, bool highPass) noexcept
+{
+    const double fs = usableRate (sampleRate);
+    const double w = 2.0 * pi * usableFrequency (frequency, fs) / fs;
+    const double cw = std::cos (w);
+    const double alpha = std::sin (w) / 1.4142;
+    const double a0 = 1.0 + alpha;
+
+    ButterworthDesign d{};
+    if (highPass)
+    {
+        d.b0 = d.b2 = (1.0 + cw) / 2.0 / a0;
+        d.b1 = -(1.0 + cw) / a0;
+    }
+    else
+    {
+        d.b0 = d.b2 = (1.0 - cw) / 2.0 / a0;
+        d.b1 = (1.0 - cw) / a0;
+    }
+    d.a1 = -2.0 * cw / a0;
+    d.a2 = (1.0 - alpha) / a0;
+    return d;
+}
+
+void storeDesign (const ButterworthDesign& d, float (&b)[3], float (&a)[2]) noexcept
+{
+    b[0] = (float) d.b0;
+    b[1] = (float) d.b1;
+    b[2] = (float) d.b2;
+    a[0] = (float) d.a1;
+    a[1] = (float) d.a2;
+}
+
+double clampUnitOpen (double v) noexcept
+{
+    constexpr double edge = 1.0 - 1e-12;
+    return std::clamp (v, -edge, edge);
+}
+} // namespace
+
+double AdaaClipper::logCoshTerm (double x, double gain, double bias, double tanhBias) noexcept
+{
+    const double v = std::abs (gain * x + bias);
+    return (std::log1p (std::exp (-2.0 * v)) + v - ln2) / gain - x * tanhBias;
+}
+
+void AdaaClipper::configure (const DestroyRecord& r) noexcept
+{
+    k = std::max (r.k, smallestGain);
+    b = r.b;
+    m = r.m;
+    scale = std::max (r.scale, smallestGain);
+    foldMix = r.foldMix;
+    deadZone = r.deadZone;
+    w = r.foldFrequency;
+    k2 = std::max (r.k2, smallestGain);
+    b2 = r.b2;
+    tanhB = std::tanh (b);
+    tanhB2 = std::tanh (b2);
+    lowsMix = r.lowsLevel * r.lowsFactor;
+
+    positiveClip = std::min (r.positiveLimit, (1.0 - tanhB) * scale * 0.98);
+    negativeClip = std::min (r.negativeLimit, scale * 0.98 * (tanhB + 1.0));
+    xNeg = (std::atanh (clampUnitOpen (tanhB - negativeClip / scale)) - b) / k;
+    xPos = (std::atanh (clampUnitOpen (positiveClip / scale + tanhB)) - b) / k;
+    fNeg = scale * logCoshTerm (xNeg);
+    fPos = scale * logCoshTerm (xPos);
+
+    for (auto* memory : {&mainMemory, &foldMemory, &lowsMemory})
+        memory->noPrevious[0] = memory->noPrevious[1] = 1;
+}
+
+void AdaaClipper::resetMemory() noexcept
+{
+    for (auto* memory : {&mainMemory, &foldMemory, &lowsMemory})
+        *memory = Memory{};
+}
+
+double AdaaClipper::shapedInput (double x) const noexcept
+{
+    if (deadZone > 0.0)
+        return std::copysign (std::max (std::abs (x) - deadZone, 0.0), x);
+    return x;
+}
+
+double AdaaClipper::hardAntiderivative (double u) const noexcept
+{
+    if (u < xNeg)
+        return fNeg - (u - xNeg) * negativeClip;
+    if (u > xPos)
+        return (u - xPos) * positiveClip + fPos;
+    return scale * logCoshTerm (u);
+}
+
+double AdaaClipper::curve (double x, Branch branch) const noexcept
+{
+    switch (branch)
+    {
+        case Branch::main:
+        {
+            const double u = shapedInput (x);
+            const double s = std::tanh (k * u + b) - tanhB;
+            const double h = std::clamp (scale * s, -negativeClip, positiveClip);
+            return (1.0 - m) * s + m * h;
+        }
+        case Branch::fold:
+            return std::sin (w * shapedInput (x));
+        case Branch::lows:
+            return std::tanh (k2 * x + b2) - tanhB2;
+    }
+    return 0.0;
+}
+
+double AdaaClipper::antiderivative (double x, Branch branch) const noexcept
+{
+    switch (branch)
+    {
+        case Branch::main:
+        {
+            const double u = shapedInput (x);
+            return (1.0 - m) * logCoshTerm (u) + m * hardAntiderivative (u);
+        }
+        case Branch::fold:
+        {
+            // (1 - cos) / w: the same slope as -cos / w without its large constant.
+            if (std::abs (w) < smallestGain)
+                return 0.0;
+            const double s = std::sin (0.5 * w * shapedInput (x));
+            return 2.0 * s * s / w;
+        }
+        case Branch::lows:
+            return logCoshTerm (x, k2, b2, tanhB2);
+    }
+    return 0.0;
+}
+
+double AdaaClipper::step (Memory& memory, int channel, double x, Branch branch) noexcept
+{
+    const double previous = memory.previousInput[channel];
+    const double f1 = antiderivative (x, branch);
+    const double f0 = memory.noPrevious[channel] != 0 ? antiderivative (previous, branch)
+                                                      : memory.previousAntiderivative[channel];
+    memory.previousInput[channel] = x;
+    memory.previousAntiderivative[channel] = f1;
+    memory.noPrevious[channel] = 0;
+
+    const double dx = x - previous;
+    if (std::abs (dx) <= adaaThreshold)
+        return curve (0.5 * (x + previous), branch);
+    return (f1 - f0) / dx;
+}
+
+void AdaaClipper::storeOnly (Memory& memory, int channel, double x) noexcept
+{
+    memory.previousInput[channel] = x;
+    memory.noPrevious[channel] = 1;
+}
+
+float AdaaClipper::process (int channel, double e, double q, double l) noexcept
+{
+    double out = step (mainMemory, channel, e, Branch::main) * (1.0 - foldMix);
+
+    if (foldMix > 0.0)
+        out += step (foldMemory, channel, q, Branch::fold) * foldMix;
+    else
+        storeOnly (foldMemory, channel, q);
+
+    if (lowsMix > 0.0)
+        out += step (lowsMemory, channel, l, Branch::lows) * lowsMix;
+    else
+        storeOnly (lowsMemory, channel, l);
+
+    return (float) out;
+}
+
+float AdaaClipper::processBlend (int channel, double y, double t, double e, double q, double l) noexcept
+{
+    double r = 0.0;
+    if (t >= 1.0)
+        storeOnly (mainMemory, channel, e);
+    else
+        r = step (mainMemory, channel, e, Branch::main);
+
+    double out = ((1.0 - t) * r + t * y) * (1.0 - foldMix);
+
+    if (foldMix > 0.0)
+        out += step (foldMemory, channel, q, Branch::fold) * foldMix;
+    else
+        storeOnly (foldMemory, channel, q);
+
+    if (lowsMix > 0.0)
+        out += step (lowsMemory, channel, l, Branch::lows) * lowsMix;
+    else
+        storeOnly (lowsMemory, channel, l);
+
+    return (float) out;
+}
+
+HalfbandFir23::HalfbandFir23() noexcept
+{
+    double h[23];
+    double sum = 0.0;
+    for (int n = 0; n < 23; ++n)
+    {
+        const double v = (n - 11) / 2.0;
+        const double sinc = n == 11 ? 1.0 : std::sin (pi * v) / (pi * v);
+        const double window = 0.42 - 0.5 * std::cos (2.0 * pi * n / 22.0) + 0.08 * std::cos (4.0 * pi * n / 22.0);
+        h[n] = 0.5 * sinc * window;
+        sum += h[n];
+    }
+    for (int j = 0; j < evenTaps; ++j)
+        coefficients[j] = (float) (h[2 * j] / sum);
+    coefficients[evenTaps] = (float) (h[11] / sum);
+    reset();
+}
+
+void HalfbandFir23::reset() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        std::fill (std::begin (interpolatorHistory[c]), std::end (interpolatorHistory[c]), 0.0f);
+        std::fill (std::begin (evenHistory[c]), std::end (evenHistory[c]), 0.0f);
+        std::fill (std::begin (oddHistoryBuffer[c]), std::end (oddHistoryBuffer[c]), 0.0f);
+    }
+}
+
+HalfbandFir23::Pair HalfbandFir23::upsample (int channel, float x) noexcept
+{
+    float* hist = interpolatorHistory[channel];
+    for (int j = evenTaps - 1; j > 0; --j)
+        hist[j] = hist[j - 1];
+    hist[0] = x;
+
+    float sum = 0.0f;
+    for (int j = 0; j < evenTaps; ++j)
+        sum += coefficients[j] * hist[j];
+    return {2.0f * sum, 2.0f * coefficients[evenTaps] * hist[5]};
+}
+
+float HalfbandFir23::downsample (int channel, float a, float b) noexcept
+{
+    float* even = evenHistory[channel];
+    float* odd = oddHistoryBuffer[channel];
+    for (int j = evenTaps - 1; j > 0; --j)
+        even[j] = even[j - 1];
+    even[0] = a;
+    for (int j = oddHistory - 1; j > 0; --j)
+        odd[j] = odd[j - 1];
+    odd[0] = b;
+
+    float sum = 0.0f;
+    for (int j = 0; j < evenTaps; ++j)
+        sum += coefficients[j] * even[j];
+    return sum + coefficients[evenTaps] * odd[oddHistory - 1];
+}
+
+void butterworthLowpass (double sampleRate, double frequency, float (&b)[3], float (&a)[2]) noexcept
+{
+    storeDesign (designButterworth (sampleRate, frequency, false), b, a);
+}
+
+void butterworthHighpass (double sampleRate, double frequency, float (&b)[3], float (&a)[2]) noexcept
+{
+    storeDesign (designButterworth (sampleRate, frequency, true), b, a);
+}
+
+void FloatSection::setCoefficients (const float (&b)[3], const float (&a)[2]) noexcept
+{
+    b0 = b[0];
+    b1 = b[1];
+    b2 = b[2];
+    a1 = a[0];
+    a2 = a[1];
+}
+
+void FloatSection::designButterworth (double sampleRate, double frequency, bool highPass) noexcept
+{
+    float b[3], a[2];
+    if (highPass)
+        butterworthHighpass (sampleRate, frequency, b, a);
+    else
+        butterworthLowpass (sampleRate, frequency, b, a);
+    setCoefficients (b, a);
+}
+
+void FloatSection::clear() noexcept
+{
+    s1[0] = s1[1] = s2[0] = s2[1] = 0.0f;
+}
+
+void RepeatedBiquad::design (double sampleRate, double frequency, bool highPass, int sectionCount) noexcept
+{
+    const auto d = designButterworth (sampleRate, frequency, highPass);
+    b0 = d.b0;
+    b1 = d.b1;
+    b2 = d.b2;
+    a1 = d.a1;
+    a2 = d.a2;
+    count = std::clamp (sectionCount, 1, maxSections);
+}
+
+void RepeatedBiquad::clear() noexcept
+{
+    for (auto& channel : state)
+        for (auto& section : channel)
+            section[0] = section[1] = 0.0;
+}
+
+float RepeatedBiquad::processSample (int channel, float x) noexcept
+{
+    double v = x;
+    const int n = std::clamp ((int) count, 0, maxSections);
+    for (int i = 0; i < n; ++i)
+    {
+        double* s = state[channel][i];
+        const double y = b0 * v + s[0];
+        s[0] = b1 * v - a1 * y + s[1];
+        s[1] = b2 * v - a2 * y;
+        v = y;
+    }
+    return (float) v;
+}
+
+} // namespace kolvaray

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kolvaray
+{
+
+// The DESTROY drive settings handed to AdaaClipper::configure, in the order the controls build them.
+struct DestroyRecord
+{
+    double k = 1.0;             // drive gain
+    double b = 0.0;             // bias
+    double m = 0.0;             // hard-clip blend
+    double scale = 1.0;         // A
+    double positiveLimit = 1.0; // upper bound of the positive clip level
+    double negativeLimit = 1.0; // upper bound of the negative clip level
+    double foldMix = 0.0;
+    double deadZone = 0.0;
+    double foldFrequency = 0.0; // w
+    double k2 = 1.0;            // lows branch gain
+    double b2 = 0.0;            // lows branch bias
+    double lowsLevel = 0.0;
+    double lowsFactor = 1.0;
+};
+
+// Three-branch clipper with first-order antiderivative anti-aliasing: a biased tanh blended with its
+// hard-clipped scaled form (main), a sine fold (fold) and a second biased tanh for the split-off lows.
+struct AdaaClipper
+{
+    enum class Branch
+    {
+        main,
+        fold,
+        lows
+    };
+
+    struct Memory
+    {
+        double previousInput[2] = {};
+        double previousAntiderivative[2] = {};
+        std::uint8_t noPrevious[2] = {1, 1};
+    };
+
+    void configure (const DestroyRecord& record) noexcept;
+    void resetMemory() noexcept;
+
+    // One sample of one channel: e feeds the main branch, q the fold branch, l the lows branch.
+    float process (int channel, double e, double q, double l) noexcept;
+
+    // As process, with the main branch's result crossfaded toward an outside value y by t (0..1).
+    float processBlend (int channel, double y, double t, double e, double q, double l) noexcept;
+
+    double step (Memory& memory, int channel, double x, Branch branch) noexcept;
+    double antiderivative (double x, Branch branch) const noexcept;
+    double curve (double x, Branch branch) const noexcept;
+
+    // Antiderivative of tanh(k x + b) - tanh(b) that neither overflows nor loses the small-x terms.
+    double logCoshTerm (double x) const noexcept { return logCoshTerm (x, k, b, tanhB); }
+    static double logCoshTerm (double x, double gain, double bias, double tanhBias) noexcept;
+
+    double k = 1.0, b = 0.0, tanhB = 0.0, w = 0.0, m = 0.0, foldMix = 0.0, deadZone = 0.0, scale = 1.0;
+    double positiveClip = 0.98, negativeClip = 0.98;
+    double xNeg = -1.0, xPos = 1.0;
+    double fNeg = 0.0, fPos = 0.0;
+    double k2 = 1.0, b2 = 0.0, tanhB2 = 0.0, lowsMix = 0.0;
+
+    Memory mainMemory, foldMemory, lowsMemory;
+
+private:
+    double hardAntiderivative (double u) const noexcept;
+    double shapedInput (double x) const noexcept;
+    static void storeOnly (Memory& memory, int channel, double x) noexcept;
+};
+
+// 23-tap windowed-sinc halfband FIR used as a 2x interpolator and decimator. An interpolator
+// followed by a decimator delays the low-rate signal by 11 samples.
+class HalfbandFir23
+{
+public:
+    static constexpr int evenTaps = 12;
+    static constexpr int oddHistory = 7;
+
+    struct Pair
+    {
+        float y0 = 0.0f;
+        float y1 = 0.0f;
+    };
+
+    HalfbandFir23() noexcept;
+
+    void reset() noexcept;
+
+    // Two output samples per input, y0 first; their average DC gain is 1.
+    Pair upsample (int channel, float x) noexcept;
+
+    // One output from two inputs, a the earlier.
+    float downsample (int channel, float a, float b) noexcept;
+
+    // The 12 even taps, then the centre tap.
+    float getCoefficient (int index) const noexcept { return coefficients[index]; }
+
+private:
+    float coefficients[evenTaps + 1]{};
+    float interpolatorHistory[2][evenTaps]{};
+    float evenHistory[2][evenTaps]{};
+    float oddHistoryBuffer[2][oddHistory]{};
+};
+
+// Second-order Butterworth sections designed in double and kept in single precision.
+void butterworthLowpass (double sampleRate, double frequency, float (&b)[3], float (&a)[2]) noexcept;
+void butterworthHighpass (double sampleRate, double frequency, float (&b)[3], float (&a)[2]) noexcept;
+
+// A single-precision transposed direct form II section with two channel states.
+struct FloatSection
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float s1[2] = {};
+    float s2[2] = {};
+
+    void setCoefficients (const float (&b)[3], const float (&a)[2]) noexcept;
+    void designButterworth (double sampleRate, double frequency, bool highPass) noexcept;
+    void clear() noexcept;
+
+    float process (int channel, float x) noexcept
+    {
+        const float y = b0 * x + s1[channel];
+        s1[channel] = b1 * x - a1 * y + s2[channel];
+        s2[channel] = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// One or two passes through the same double-precision section; two Butterworth passes give a
+// fourth-order Linkwitz-Riley response.
+struct RepeatedBiquad
+{
+    static constexpr int maxSections = 2;
+
+    void design (double sampleRate, double frequency, bool highPass, int count) noexcept;
+    void clear() noexcept;
+    float processSample (int channel, float x) noexcept;
+
+    std::int32_t count = 1;
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double state[2][maxSections][2]{};
+};
+
+} // namespace kolvaray
