@@ -1,10 +1,12 @@
 #pragma once
 
+#include "processor/BlockGuard.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The effect's processor. For now it passes audio through unchanged and shows JUCE's generic
 // editor; the engine, parameters and state arrive with the processor host.
-class KolvaRayProcessor : public juce::AudioProcessor
+class KolvaRayProcessor : public juce::AudioProcessor, public juce::VST3ClientExtensions
 {
 public:
     KolvaRayProcessor();
@@ -34,6 +36,13 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 
+    int32_t queryIAudioProcessor (const Steinberg::TUID iid, void** obj) override
+    {
+        return blockGuard->queryIAudioProcessor (iid, obj);
+    }
+
 private:
+    std::unique_ptr<juce::VST3ClientExtensions> blockGuard = kolvaray::createBlockGuard (*this);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KolvaRayProcessor)
 };
