@@ -132,7 +132,7 @@ void LookaheadGain::reset() noexcept
         std::fill (delayLine[c].begin(), delayLine[c].end(), 0.0f);
         delayIndex[c] = 0;
     }
-    envelope = 1.0f;
+    envelope = 1.0;
 }
 
 float LookaheadGain::process (float& left, float* right, float ceiling, float releaseCoefficient) noexcept
@@ -164,11 +164,13 @@ float LookaheadGain::process (float& left, float* right, float ceiling, float re
     }
     ++clock;
 
-    const float windowMinimum = windowValues[(size_t) head];
-    envelope = std::min (releaseCoefficient * envelope + (1.0f - releaseCoefficient), windowMinimum);
+    const double windowMinimum = windowValues[(size_t) head];
+    const double r = releaseCoefficient;
+    envelope = std::min (r * envelope + (1.0 - r), windowMinimum);
 
-    averageSum += (double) envelope - (double) average[(size_t) averagePosition];
-    average[(size_t) averagePosition] = envelope;
+    const float held = (float) envelope;
+    averageSum += (double) held - (double) average[(size_t) averagePosition];
+    average[(size_t) averagePosition] = held;
     averagePosition = (averagePosition + 1) % averageLength;
     const float gain = std::clamp ((float) (averageSum / averageLength), 0.0f, 1.0f);
 
@@ -194,7 +196,8 @@ float LookaheadGain::process (float& left, float* right, float ceiling, float re
 void GainFollower::prepare (double sampleRate) noexcept
 {
     coefficient = (float) (1.0 - std::exp (-10.0 * pi / usableRate (sampleRate)));
-    gain1 = gain2 = publishedGain = 1.0f;
+    gain1 = gain2 = 1.0;
+    publishedGain = 1.0f;
     for (int c = 0; c < 2; ++c)
         for (int s = 0; s < 2; ++s)
             outputLow[c][s] = inputLow[c][s] = 0.0f;
@@ -202,14 +205,14 @@ void GainFollower::prepare (double sampleRate) noexcept
 
 float GainFollower::advance (float target) noexcept
 {
-    gain1 += (target - gain1) * coefficient;
+    gain1 += ((double) target - gain1) * coefficient;
     gain2 += (gain1 - gain2) * coefficient;
-    publishedGain = gain2;
 
-    if (target >= 1.0f && gain1 > 0.999999f && gain2 > 0.999999f)
-        gain1 = gain2 = publishedGain = 1.0f;
+    if (target >= 1.0f && gain1 > 0.999999 && gain2 > 0.999999)
+        gain1 = gain2 = 1.0;
 
-    return gain2;
+    publishedGain = (float) gain2;
+    return publishedGain;
 }
 
 float GainFollower::correction (int channel, float y, float d, float smoothedGain) noexcept

@@ -75,7 +75,7 @@ public:
     float process (float& left, float* right, float ceiling, float releaseCoefficient) noexcept;
 
     int getLookahead() const noexcept { return lookahead; }
-    float getEnvelope() const noexcept { return envelope; }
+    float getEnvelope() const noexcept { return (float) envelope; }
 
 private:
     void resetAverage() noexcept;
@@ -98,7 +98,9 @@ private:
     std::int32_t delayIndex[2] = {};
 
     std::int32_t lookahead = 96;
-    float envelope = 1.0f;
+    // Double, so that the release reaches exactly 1 again: in single precision its last steps round away
+    // and the gain would stay a few thousandths of a decibel down after every peak.
+    double envelope = 1.0;
 };
 
 // Two cascaded 5 Hz smoothers of a gain, and the low-frequency error the gain's modulation leaves in a
@@ -113,8 +115,10 @@ struct GainFollower
     // y: the channel's gain-reduced output, d: its delayed input before reduction.
     float correction (int channel, float y, float d, float smoothedGain) noexcept;
 
-    float gain1 = 1.0f;
-    float gain2 = 1.0f;
+    // Double for the same reason as the lookahead envelope: in single precision a 5 Hz pole stops short of
+    // the snap to exactly 1.
+    double gain1 = 1.0;
+    double gain2 = 1.0;
     float outputLow[2][2] = {}; // per channel: first, second stage
     float inputLow[2][2] = {};
     float coefficient = 0.0f;

@@ -1,0 +1,402 @@
+#include "engine/runtime/DrivePrimitives.h"
+
+#include "CoreSignalTools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace kolvaray;
+using namespace kolvaray::coretest;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct ClipperCase
+{
+    const char* name;
+    DestroyRecord record;
+    bool feedFold;
+    bool feedLows;
+};
+
+DestroyRecord makeRecord (double k, double b, double m, double scale)
+{
+    DestroyRecord r;
+    r.k = k;
+    r.b = b;
+    r.m = m;
+    r.scale = scale;
+    r.positiveLimit = 1.0;
+    r.negativeLimit = 1.0;
+    r.foldFrequency = std::min (k, 31.428571) * 0.35;
+    r.k2 = 1.0;
+    r.b2 = 0.25;
+    r.lowsLevel = 0.0;
+    r.lowsFactor = 1.0;
+    return r;
+}
+
+std::vector<ClipperCase> clipperCases()
+{
+    std::vector<ClipperCase> cases;
+    cases.push_back ({"softTanh", makeRecord (4.0, 0.0, 0.0, 1.15), false, false});
+    cases.push_back ({"hardBlend", makeRecord (8.0, 0.22, 1.0, 1.5), false, false});
+
+    auto fold = makeRecord (3.0, 0.1, 0.5, 1.15);
+    fold.foldMix = 0.5;
+    fold.foldFrequency = 2.5;
+    cases.push_back ({"fold", fold, true, false});
+
+    auto lows = makeRecord (2.0, 0.06, 0.3, 1.15);
+    lows.k2 = 7.0;
+    lows.lowsLevel = 1.0;
+    cases.push_back ({"lows", lows, false, true});
+    return cases;
+}
+
+// The clipper's sum of branches evaluated plainly, sample by sample, for comparison.
+double plainCurve (const AdaaClipper& c, double e, double q, double l)
+{
+    double out = c.curve (e, AdaaClipper::Branch::main) * (1.0 - c.foldMix);
+    if (c.foldMix > 0.0)
+        out += c.curve (q, AdaaClipper::Branch::fold) * c.foldMix;
+    if (c.lowsMix > 0.0)
+        out += c.curve (l, AdaaClipper::Branch::lows) * c.lowsMix;
+    return out;
+}
+
+// Power of the harmonics that folded back below Nyquist, relative to the fundamental, for a sine
+// exactly on bin k0 of an n-point analysis.
+double aliasedToFundamental (const std::vector<float>& y, int start, int n, int k0)
+{
+    const auto p = powerSpectrum (y, start, n);
+    double aliased = 0.0;
+    for (int h = 2; h < 400; ++h)
+    {
+        const long long raw = (long long) h * k0;
+        if (raw <= n / 2)
+            continue;
+        long long bin = raw % n;
+        if (bin > n / 2)
+            bin = n - bin;
+        aliased += p[(size_t) bin];
+    }
+    return aliased / p[(size_t) k0];
+}
+
+class AdaaClipperAliasing : public ::testing::TestWithParam<ClipperCase>
+{
+};
+
+TEST_P (AdaaClipperAliasing, FoldsBackLessThanThePlainCurveAtAHighFrequency)
+{
+    const auto& c = GetParam();
+    AdaaClipper clipper;
+    clipper.configure (c.record);
+    clipper.resetMemory();
+
+    constexpr int n = 8192;
+    constexpr int k0 = 1601; // about 9.4 kHz, prime so no two folded harmonics share a bin
+    constexpr int warmup = 512;
+    const auto x = sine (warmup + n, k0 * rate / n, rate, 1.0);
+
+    std::vector<float> antiAliased (x.size()), plain (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double e = x[i];
+        const double q = c.feedFold ? e : 0.0;
+        const double l = c.feedLows ? e : 0.0;
+        antiAliased[i] = clipper.process (0, e, q, l);
+        plain[i] = (float) plainCurve (clipper, e, q, l);
+    }
+
+    ASSERT_TRUE (allFinite (antiAliased));
+    const double adaaDb = 10.0 * std::log10 (aliasedToFundamental (antiAliased, warmup, n, k0));
+    const double plainDb = 10.0 * std::log10 (aliasedToFundamental (plain, warmup, n, k0));
+    EXPECT_LT (adaaDb, plainDb - 6.0) << "anti-aliased " << adaaDb << " dB, plain " << plainDb << " dB";
+}
+
+INSTANTIATE_TEST_SUITE_P (Records, AdaaClipperAliasing, ::testing::ValuesIn (clipperCases()),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (AdaaClipper, AConstantInputGivesTheCurveAtThatInputOnEveryBranch)
+{
+    auto record = makeRecord (6.0, 0.3, 0.6, 1.4);
+    record.foldMix = 0.4;
+    record.k2 = 5.0;
+    record.lowsLevel = 1.0;
+    AdaaClipper clipper;
+    clipper.configure (record);
+
+    const struct
+    {
+        AdaaClipper::Branch branch;
+        AdaaClipper::Memory* memory;
+    } branches[] = {{AdaaClipper::Branch::main, &clipper.mainMemory},
+                    {AdaaClipper::Branch::fold, &clipper.foldMemory},
+                    {AdaaClipper::Branch::lows, &clipper.lowsMemory}};
+
+    for (const auto& b : branches)
+        for (double x : {-2.0, -0.31, 0.0, 0.05, 0.7, 3.0})
+        {
+            clipper.step (*b.memory, 1, x, b.branch);
+            const double y = clipper.step (*b.memory, 1, x, b.branch);
+            EXPECT_TRUE (std::isfinite (y));
+            EXPECT_NEAR (y, clipper.curve (x, b.branch), 1e-12) << "x " << x;
+        }
+}
+
+TEST (AdaaClipper, TheFirstStepAfterResetStartsFromAPreviousInputOfZero)
+{
+    auto record = makeRecord (5.0, 0.2, 0.5, 1.3);
+    AdaaClipper clipper;
+    clipper.configure (record);
+    clipper.process (0, 0.9, 0.0, 0.0);
+    clipper.process (0, -0.4, 0.0, 0.0);
+    clipper.resetMemory();
+
+    const double x = 0.37;
+    const auto main = AdaaClipper::Branch::main;
+    const double expected = (clipper.antiderivative (x, main) - clipper.antiderivative (0.0, main)) / x;
+    EXPECT_NEAR (clipper.process (0, x, 0.0, 0.0), expected, 1e-6);
+}
+
+TEST (AdaaClipper, AnAntiderivativeStepMatchesTheMeanOfTheCurveBetweenTwoInputs)
+{
+    auto record = makeRecord (9.0, 0.15, 0.8, 1.6);
+    record.positiveLimit = 0.7;
+    AdaaClipper clipper;
+    clipper.configure (record);
+
+    // Crossing both clip edges: the piecewise antiderivative must be continuous.
+    for (const auto& [x0, x1] : {std::pair{-1.0, 1.0}, std::pair{-0.05, 0.3}, std::pair{0.2, -0.9}})
+    {
+        double integral = 0.0;
+        constexpr int steps = 20000;
+        for (int i = 0; i < steps; ++i)
+            integral += clipper.curve (x0 + (x1 - x0) * (i + 0.5) / steps, AdaaClipper::Branch::main);
+        integral /= steps;
+
+        clipper.resetMemory();
+        clipper.step (clipper.mainMemory, 0, x0, AdaaClipper::Branch::main);
+        EXPECT_NEAR (clipper.step (clipper.mainMemory, 0, x1, AdaaClipper::Branch::main), integral, 1e-6);
+    }
+}
+
+TEST (AdaaClipper, WithoutBiasTheMainBranchIsOddAndWithBiasItStaysZeroAtZero)
+{
+    AdaaClipper odd;
+    odd.configure (makeRecord (7.0, 0.0, 1.0, 1.2));
+    AdaaClipper mirrored = odd;
+
+    const auto x = sine (600, 3100.0, rate, 0.8);
+    for (float v : x)
+        EXPECT_NEAR (odd.process (0, v, 0.0, 0.0), -mirrored.process (0, -v, 0.0, 0.0), 1e-6);
+
+    const double b = 0.4, scale = 1.5;
+    AdaaClipper biased;
+    biased.configure (makeRecord (7.0, b, 1.0, scale));
+    EXPECT_NEAR (biased.positiveClip, std::min (1.0, (1.0 - std::tanh (b)) * scale * 0.98), 1e-12);
+    EXPECT_EQ (biased.curve (0.0, AdaaClipper::Branch::main), 0.0);
+    // m = 1: far above the clip edge only the clip level is left.
+    EXPECT_NEAR (biased.curve (50.0, AdaaClipper::Branch::main), biased.positiveClip, 1e-9);
+}
+
+TEST (AdaaClipper, AnIdleFoldBranchFollowsItsInputSoSwitchingItOnDoesNotJump)
+{
+    auto record = makeRecord (3.0, 0.1, 0.0, 1.15);
+    record.foldFrequency = 2.0;
+    AdaaClipper clipper;
+    clipper.configure (record);
+
+    const auto q = sine (400, 200.0, rate, 0.9);
+    for (int i = 0; i < 399; ++i)
+        clipper.process (0, 0.0, q[(size_t) i], 0.0);
+
+    record.foldMix = 1.0;
+    clipper.configure (record);
+    const double out = clipper.process (0, 0.0, q[399], 0.0);
+    EXPECT_NEAR (out, std::sin (2.0 * 0.5 * (q[398] + q[399])), 1e-4);
+}
+
+TEST (AdaaClipper, AFullBlendReturnsTheOutsideValueAndKeepsTheMainMemoryFresh)
+{
+    AdaaClipper clipper;
+    clipper.configure (makeRecord (4.0, 0.1, 0.5, 1.2));
+    EXPECT_FLOAT_EQ (clipper.processBlend (0, 0.123, 1.0, 0.8, 0.0, 0.0), 0.123f);
+    EXPECT_EQ (clipper.mainMemory.previousInput[0], 0.8);
+    EXPECT_EQ (clipper.mainMemory.noPrevious[0], 1);
+
+    const double half = clipper.processBlend (0, 0.5, 0.5, 0.8, 0.0, 0.0);
+    EXPECT_NEAR (half, 0.5 * clipper.curve (0.8, AdaaClipper::Branch::main) + 0.25, 1e-6);
+}
+
+// Low-rate signal through an interpolator and a decimator: the round trip of the core stage's 2x paths.
+std::vector<float> roundTrip (HalfbandFir23& up, HalfbandFir23& down, const std::vector<float>& x)
+{
+    std::vector<float> y (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const auto pair = up.upsample (0, x[i]);
+        y[i] = down.downsample (0, pair.y0, pair.y1);
+    }
+    return y;
+}
+
+TEST (HalfbandFir23, ARoundTripDelaysByElevenSamplesAndKeepsThePassBand)
+{
+    for (double f : {100.0, 1000.0, 5000.0, 8000.0})
+    {
+        HalfbandFir23 up, down;
+        const auto x = sine (4096, f, rate, 0.5);
+        const auto y = roundTrip (up, down, x);
+
+        double worst = 0.0;
+        for (int n = 200; n < 4096; ++n)
+            worst = std::max (worst, (double) std::abs (y[(size_t) n] - x[(size_t) (n - 11)]));
+        EXPECT_LT (worst, f <= 1000.0 ? 1e-3 : 0.03) << f << " Hz";
+    }
+}
+
+TEST (HalfbandFir23, TheInterpolatorSuppressesImagesAndTheDecimatorAliases)
+{
+    // A low-rate tone at f has its image at rate - f in the 2x stream.
+    for (double f : {1000.0, 3000.0})
+    {
+        HalfbandFir23 up;
+        const auto x = sine (6000, f, rate, 1.0);
+        std::vector<float> y;
+        for (float v : x)
+        {
+            const auto pair = up.upsample (0, v);
+            y.push_back (pair.y0);
+            y.push_back (pair.y1);
+        }
+        const double tone = amplitudeAt (y, f, 2.0 * rate, 2000, 8192);
+        const double image = amplitudeAt (y, rate - f, 2.0 * rate, 2000, 8192);
+        EXPECT_NEAR (tone, 1.0, 0.01) << f;
+        EXPECT_LT (toDb (image / tone), -50.0) << f;
+    }
+
+    // A 2x-rate tone above the low rate's Nyquist would alias to rate - f.
+    for (double f : {40000.0, 44000.0})
+    {
+        HalfbandFir23 down;
+        const auto x = sine (12000, f, 2.0 * rate, 1.0);
+        std::vector<float> y;
+        for (size_t i = 0; i + 1 < x.size(); i += 2)
+            y.push_back (down.downsample (0, x[i], x[i + 1]));
+        EXPECT_LT (toDb (amplitudeAt (y, rate - f, rate, 1000, 4096)), -50.0) << f;
+    }
+}
+
+TEST (HalfbandFir23, DirectCurrentAndTheImpulseSumKeepTheirGains)
+{
+    HalfbandFir23 up, down;
+    HalfbandFir23::Pair pair;
+    float decimated = 0.0f;
+    for (int i = 0; i < 64; ++i)
+    {
+        pair = up.upsample (1, 1.0f);
+        decimated = down.downsample (1, 1.0f, 1.0f);
+    }
+    EXPECT_NEAR (0.5f * (pair.y0 + pair.y1), 1.0f, 1e-5f);
+    EXPECT_NEAR (decimated, 1.0f, 1e-5f);
+
+    HalfbandFir23 impulse;
+    double sum = 0.0;
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto p = impulse.upsample (0, i == 0 ? 1.0f : 0.0f);
+        sum += p.y0 + p.y1;
+    }
+    EXPECT_NEAR (sum, 2.0, 1e-5);
+    EXPECT_NEAR (impulse.getCoefficient (HalfbandFir23::evenTaps), 0.5f, 0.01f);
+
+    up.reset();
+    EXPECT_EQ (up.upsample (1, 0.0f).y0, 0.0f);
+}
+
+// Steady-state gain in dB of a sine through a fresh copy of a filter.
+template <typename Filter> double gainDb (Filter filter, double f, double fs)
+{
+    const int length = (int) (fs * 0.5);
+    const auto x = sine (length, f, fs, 0.5);
+    std::vector<float> y (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        y[i] = filter (x[i]);
+    const int window = (int) (fs * 0.2);
+    return toDb (amplitudeAt (y, f, fs, length - window, window) / 0.5);
+}
+
+struct SectionCase
+{
+    double fs;
+    double corner;
+    bool highPass;
+    int count;
+    double cornerDb; // -3 for one Butterworth section, -6 for two (Linkwitz-Riley)
+};
+
+class RepeatedBiquadResponse : public ::testing::TestWithParam<SectionCase>
+{
+};
+
+TEST_P (RepeatedBiquadResponse, MeetsItsCornerAndItsSlope)
+{
+    const auto c = GetParam();
+    const auto run = [&c] (double f, double fs)
+    {
+        RepeatedBiquad filter;
+        filter.design (c.fs, c.corner, c.highPass, c.count);
+        return gainDb ([&filter] (float x) { return filter.processSample (1, x); }, f, fs);
+    };
+
+    // The bilinear Butterworth response, warped exactly onto the corner.
+    const auto expectedDb = [&c] (double f)
+    {
+        double ratio = std::tan (pi * f / c.fs) / std::tan (pi * c.corner / c.fs);
+        if (c.highPass)
+            ratio = 1.0 / ratio;
+        return -10.0 * std::log10 (1.0 + std::pow (ratio, 4.0)) * c.count;
+    };
+
+    EXPECT_NEAR (run (c.corner, c.fs), c.cornerDb, 0.05);
+    for (double factor : {0.25, 0.5, 2.0, 4.0, 8.0})
+    {
+        const double f = c.corner * factor;
+        if (f < 0.45 * c.fs)
+            EXPECT_NEAR (run (f, c.fs), expectedDb (f), 0.05 * c.count) << f << " Hz";
+    }
+
+    FloatSection section;
+    section.designButterworth (c.fs, c.corner, c.highPass);
+    EXPECT_NEAR (gainDb ([&section] (float x) { return section.process (0, x); }, c.corner, c.fs), -3.0, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P (Designs, RepeatedBiquadResponse,
+                          ::testing::Values (SectionCase{48000.0, 1000.0, false, 1, -3.01},
+                                             SectionCase{48000.0, 1000.0, true, 2, -6.02},
+                                             SectionCase{96000.0, 200.0, true, 1, -3.01},
+                                             SectionCase{44100.0, 2500.0, false, 2, -6.02}));
+
+TEST (DriveSections, ACornerAboveNyquistStaysStable)
+{
+    FloatSection section;
+    section.designButterworth (22050.0, 12000.0, false);
+    RepeatedBiquad repeated;
+    repeated.design (22050.0, 12000.0, false, 2);
+
+    const auto x = whiteNoise (20000, 0.5, 7u);
+    double largest = 0.0;
+    for (float v : x)
+        largest = std::max (largest, (double) std::abs (section.process (0, repeated.processSample (0, v))));
+    EXPECT_TRUE (std::isfinite (largest));
+    EXPECT_LT (largest, 4.0);
+}
+
+} // namespace
