@@ -1,0 +1,32 @@
+# kolvaray_host_tests: loads the built VST3 bundle through JUCE's own VST3 hosting and drives it as a host would.
+# It needs JUCE compiled with VST3 hosting, so it builds its own copy of JUCE's modules instead of linking
+# kolvaray_core (whose JUCE has hosting off). Include after the plug-in and GoogleTest are set up.
+
+add_executable(kolvaray_host_tests
+    "${PROJECT_SOURCE_DIR}/tests/host/HostTestMain.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/host/Vst3HostTest.cpp")
+
+add_dependencies(kolvaray_host_tests KolvaRay_VST3)
+
+target_compile_definitions(kolvaray_host_tests PRIVATE
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_USE_CURL=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_STANDALONE_APPLICATION=1
+    "KOLVARAY_VST3_BUNDLE=\"$<GENEX_EVAL:$<TARGET_PROPERTY:KolvaRay_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>\""
+    "KOLVARAY_EXPECTED_VERSION=\"${PROJECT_VERSION}\"")
+
+target_compile_options(kolvaray_host_tests PRIVATE -Wno-dangling-pointer)
+
+target_link_libraries(kolvaray_host_tests PRIVATE
+    juce::juce_audio_processors
+    juce::juce_recommended_config_flags
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    GTest::gtest)
+
+gtest_discover_tests(kolvaray_host_tests DISCOVERY_TIMEOUT 120)

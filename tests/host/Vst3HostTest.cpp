@@ -1,0 +1,472 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Drives the built VST3 bundle through JUCE's own VST3 hosting, as a host on this platform would.
+namespace kolvaray
+{
+namespace
+{
+    constexpr double defaultRate = 48000.0;
+    constexpr int preparedBlock = 512;
+
+    const juce::PluginDescription* findDescription()
+    {
+        static const auto descriptions = []
+        {
+            juce::VST3PluginFormat format;
+            juce::OwnedArray<juce::PluginDescription> found;
+            format.findAllTypesForFile (found, KOLVARAY_VST3_BUNDLE);
+
+            std::vector<juce::PluginDescription> copies;
+
+            for (const auto* description : found)
+                copies.push_back (*description);
+
+            return copies;
+        }();
+
+        return descriptions.size() == 1 ? &descriptions.front() : nullptr;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate = defaultRate,
+                                                               int blockSize = preparedBlock)
+    {
+        const auto* description = findDescription();
+
+        if (description == nullptr)
+            return nullptr;
+
+        juce::VST3PluginFormat format;
+        juce::String error;
+        return format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createPrepared (double sampleRate = defaultRate,
+                                                               int blockSize = preparedBlock)
+    {
+        auto instance = createInstance (sampleRate, blockSize);
+
+        if (instance != nullptr)
+            instance->prepareToPlay (sampleRate, blockSize);
+
+        return instance;
+    }
+
+    // A fixed-seed mix of two sines and noise, different on each channel.
+    juce::AudioBuffer<float> makeSignal (int numChannels, int numSamples, double sampleRate)
+    {
+        juce::AudioBuffer<float> signal (numChannels, numSamples);
+        juce::Random random (1234);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto t = (double) i / sampleRate;
+                const auto value = 0.2 * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 110.0 * channel) * t) +
+                                   0.1 * std::sin (juce::MathConstants<double>::twoPi * 3100.0 * t) +
+                                   0.05 * (random.nextDouble() * 2.0 - 1.0);
+                signal.setSample (channel, i, (float) value);
+            }
+
+        return signal;
+    }
+
+    // Renders the whole input in host blocks of the given size; the last block may be shorter.
+    juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                     int blockSize)
+    {
+        const auto numInputs = instance.getTotalNumInputChannels();
+        const auto numOutputs = instance.getTotalNumOutputChannels();
+        const auto numChannels = std::max (numInputs, numOutputs);
+        const auto numSamples = input.getNumSamples();
+
+        juce::AudioBuffer<float> output (numOutputs, numSamples);
+        juce::AudioBuffer<float> scratch (numChannels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            const auto length = std::min (blockSize, numSamples - start);
+            juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), numChannels, length);
+            block.clear();
+
+            for (int channel = 0; channel < std::min (numInputs, input.getNumChannels()); ++channel)
+                block.copyFrom (channel, 0, input, channel, start, length);
+
+            instance.processBlock (block, midi);
+            midi.clear();
+
+            for (int channel = 0; channel < numOutputs; ++channel)
+                output.copyFrom (channel, start, block, channel, 0, length);
+        }
+
+        return output;
+    }
+
+    bool allFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (!std::isfinite (buffer.getSample (channel, i)))
+                    return false;
+
+        return true;
+    }
+
+    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float largest = 0.0f;
+
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+
+        return largest;
+    }
+
+    juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return layout;
+    }
+
+    class Vst3Host : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (findDescription(), nullptr) << "no single plug-in in " << KOLVARAY_VST3_BUNDLE;
+        }
+    };
+
+    TEST_F (Vst3Host, LoadsWithItsNameVersionAndMaker)
+    {
+        const auto& description = *findDescription();
+        EXPECT_EQ (description.pluginFormatName, "VST3");
+        EXPECT_EQ (description.name, "Kolva Ray");
+        EXPECT_EQ (description.version, KOLVARAY_EXPECTED_VERSION);
+        EXPECT_EQ (description.manufacturerName, "Brelt Sound");
+        EXPECT_FALSE (description.isInstrument);
+        EXPECT_EQ (description.numInputChannels, 2);
+        EXPECT_EQ (description.numOutputChannels, 2);
+
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        EXPECT_EQ (instance->getName(), "Kolva Ray");
+        EXPECT_FALSE (instance->acceptsMidi());
+        EXPECT_FALSE (instance->producesMidi());
+    }
+
+    struct LayoutCase
+    {
+        std::string name;
+        juce::AudioChannelSet input;
+        juce::AudioChannelSet output;
+        bool accepted;
+    };
+
+    void PrintTo (const LayoutCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    class Vst3HostLayouts : public Vst3Host, public ::testing::WithParamInterface<LayoutCase>
+    {
+    };
+
+    TEST_P (Vst3HostLayouts, AcceptsMonoStereoAndMonoToStereoOnly)
+    {
+        const auto& param = GetParam();
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+
+        const auto layout = makeLayout (param.input, param.output);
+        ASSERT_EQ (instance->checkBusesLayoutSupported (layout), param.accepted);
+
+        if (!param.accepted)
+            return;
+
+        ASSERT_TRUE (instance->setBusesLayout (layout));
+        instance->prepareToPlay (defaultRate, preparedBlock);
+        ASSERT_EQ (instance->getTotalNumInputChannels(), param.input.size());
+        ASSERT_EQ (instance->getTotalNumOutputChannels(), param.output.size());
+
+        // Blocks past the prepared size, so that the layout also goes through the chunked road.
+        const auto input = makeSignal (param.input.size(), 6000, defaultRate);
+        const auto output = render (*instance, input, 3000);
+
+        ASSERT_TRUE (allFinite (output));
+
+        for (int channel = 0; channel < output.getNumChannels(); ++channel)
+            EXPECT_GT (output.getRMSLevel (channel, 0, output.getNumSamples()), 0.01f) << "channel " << channel;
+
+        // A mono input feeds both outputs alike.
+        if (param.input == juce::AudioChannelSet::mono() && param.output == juce::AudioChannelSet::stereo())
+        {
+            juce::AudioBuffer<float> left (1, output.getNumSamples()), right (1, output.getNumSamples());
+            left.copyFrom (0, 0, output, 0, 0, output.getNumSamples());
+            right.copyFrom (0, 0, output, 1, 0, output.getNumSamples());
+            EXPECT_LE (largestDifference (left, right), 1.0e-6f);
+        }
+
+        instance->releaseResources();
+    }
+
+    INSTANTIATE_TEST_SUITE_P (
+        Layouts, Vst3HostLayouts,
+        ::testing::Values (
+            LayoutCase{"MonoToMono", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true},
+            LayoutCase{"StereoToStereo", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true},
+            LayoutCase{"MonoToStereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), true},
+            LayoutCase{"StereoToMono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false},
+            LayoutCase{"SurroundToStereo", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::stereo(),
+                       false}),
+        [] (const auto& info) { return info.param.name; });
+
+    class Vst3HostBlockSizes : public Vst3Host, public ::testing::WithParamInterface<int>
+    {
+    };
+
+    // Hosts may send blocks of any size, also larger than they announced; the sound must not depend on it.
+    TEST_P (Vst3HostBlockSizes, OutputMatchesPreparedSizeBlocks)
+    {
+        auto reference = createPrepared();
+        auto instance = createPrepared();
+        ASSERT_NE (reference, nullptr);
+        ASSERT_NE (instance, nullptr);
+
+        const auto input = makeSignal (2, 12000, defaultRate);
+        const auto expected = render (*reference, input, preparedBlock);
+        const auto output = render (*instance, input, GetParam());
+
+        ASSERT_TRUE (allFinite (expected));
+        ASSERT_TRUE (allFinite (output));
+        EXPECT_LE (largestDifference (output, expected), 1.0e-5f);
+        EXPECT_GT (output.getRMSLevel (0, 0, output.getNumSamples()), 0.01f);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Blocks, Vst3HostBlockSizes, ::testing::Values (1, 17, 64, 512, 513, 3000),
+                              [] (const auto& info) { return "Block" + std::to_string (info.param); });
+
+    // The lag at which the output best matches the input, searched up to maxLag samples.
+    int bestLag (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int maxLag)
+    {
+        const auto* x = input.getReadPointer (0);
+        const auto* y = output.getReadPointer (0);
+        const auto n = input.getNumSamples();
+
+        int best = -1;
+        double bestScore = 0.0;
+
+        for (int lag = 0; lag <= maxLag; ++lag)
+        {
+            double cross = 0.0, energy = 0.0;
+
+            for (int i = 0; i + lag < n; ++i)
+            {
+                cross += (double) x[i] * y[i + lag];
+                energy += (double) y[i + lag] * y[i + lag];
+            }
+
+            const auto score = energy > 0.0 ? cross / std::sqrt (energy) : 0.0;
+
+            if (score > bestScore)
+            {
+                bestScore = score;
+                best = lag;
+            }
+        }
+
+        return best;
+    }
+
+    class Vst3HostRates : public Vst3Host, public ::testing::WithParamInterface<double>
+    {
+    };
+
+    TEST_P (Vst3HostRates, ProcessesAndReportsItsLatency)
+    {
+        const auto rate = GetParam();
+        auto instance = createPrepared (rate, preparedBlock);
+        ASSERT_NE (instance, nullptr);
+        EXPECT_EQ (instance->getSampleRate(), rate);
+
+        const auto latency = instance->getLatencySamples();
+        EXPECT_GE (latency, 0);
+
+        const auto input = makeSignal (2, (int) rate / 2, rate);
+        const auto output = render (*instance, input, preparedBlock);
+
+        ASSERT_TRUE (allFinite (output));
+        EXPECT_LT (output.getMagnitude (0, output.getNumSamples()), 4.0f);
+        EXPECT_GT (output.getRMSLevel (0, output.getNumSamples() / 2, output.getNumSamples() / 2), 0.01f);
+
+        // Hosts compensate the reported delay: the sound must come out exactly that late.
+        juce::AudioBuffer<float> noise (2, 16384);
+        juce::Random random (99);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < noise.getNumSamples(); ++i)
+                noise.setSample (channel, i, 0.1f * (random.nextFloat() * 2.0f - 1.0f));
+
+        instance->reset();
+        EXPECT_EQ (bestLag (noise, render (*instance, noise, preparedBlock), 4096), latency);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Rates, Vst3HostRates, ::testing::Values (44100.0, 48000.0, 96000.0, 192000.0),
+                              [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+
+    bool isHostBypass (const juce::AudioPluginInstance& instance, const juce::AudioProcessorParameter* parameter)
+    {
+        return parameter == instance.getBypassParameter();
+    }
+
+    std::vector<float> parameterValues (const juce::AudioPluginInstance& instance)
+    {
+        std::vector<float> values;
+
+        for (const auto* parameter : instance.getParameters())
+            values.push_back (parameter->getValue());
+
+        return values;
+    }
+
+    // The component part of a host state wrapped as JUCE's VST3 hosting stores it.
+    juce::MemoryBlock hostStateWithComponent (const juce::MemoryBlock& component)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (state, data);
+        return data;
+    }
+
+    juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock component;
+
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* child = xml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (child->getAllSubText());
+
+        return component;
+    }
+
+    TEST_F (Vst3Host, StateTravelsBetweenTwoInstances)
+    {
+        auto source = createPrepared();
+        auto defaults = createPrepared();
+        ASSERT_NE (source, nullptr);
+        ASSERT_NE (defaults, nullptr);
+
+        // Every parameter moved far from its default; a processed block carries the values to the plug-in.
+        const auto& sourceParameters = source->getParameters();
+
+        for (auto* parameter : sourceParameters)
+            if (!isHostBypass (*source, parameter))
+                parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.9f : 0.1f);
+
+        render (*source, makeSignal (2, preparedBlock, defaultRate), preparedBlock);
+
+        juce::MemoryBlock saved;
+        source->getStateInformation (saved);
+        ASSERT_GT (saved.getSize(), 0u);
+
+        // Restoring into itself gives the values as the plug-in reports them back.
+        source->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        auto restored = createPrepared();
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        const auto expected = parameterValues (*source);
+        const auto actual = parameterValues (*restored);
+        const auto fresh = parameterValues (*defaults);
+        ASSERT_EQ (actual.size(), expected.size());
+
+        for (size_t i = 0; i < actual.size(); ++i)
+        {
+            const auto* parameter = restored->getParameters()[(int) i];
+            EXPECT_NEAR (actual[i], expected[i], 1.0e-6f) << parameter->getName (64);
+
+            if (!isHostBypass (*restored, parameter))
+                EXPECT_GT (std::abs (actual[i] - fresh[i]), 1.0e-3f) << parameter->getName (64);
+        }
+
+        juce::MemoryBlock savedAgain;
+        restored->getStateInformation (savedAgain);
+        EXPECT_EQ (componentStateOf (savedAgain), componentStateOf (saved));
+
+        const auto output = render (*restored, makeSignal (2, 4096, defaultRate), preparedBlock);
+        EXPECT_TRUE (allFinite (output));
+    }
+
+    struct BadStateCase
+    {
+        std::string name;
+        int kind;
+    };
+
+    void PrintTo (const BadStateCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    class Vst3HostBadState : public Vst3Host, public ::testing::WithParamInterface<BadStateCase>
+    {
+    };
+
+    TEST_P (Vst3HostBadState, BadComponentStateLeavesTheDefaults)
+    {
+        auto source = createPrepared();
+        ASSERT_NE (source, nullptr);
+
+        juce::MemoryBlock saved;
+        source->getStateInformation (saved);
+        const auto good = componentStateOf (saved);
+
+        juce::MemoryBlock bad;
+
+        if (GetParam().kind == 1)
+            bad = juce::MemoryBlock (good.getData(), good.getSize() / 2);
+        else if (GetParam().kind == 2)
+        {
+            juce::Random random (7);
+            bad.setSize (777);
+
+            for (size_t i = 0; i < bad.getSize(); ++i)
+                bad[i] = (char) random.nextInt (256);
+        }
+
+        auto instance = createPrepared();
+        ASSERT_NE (instance, nullptr);
+        const auto defaults = parameterValues (*instance);
+
+        const auto state = hostStateWithComponent (bad);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+
+        EXPECT_EQ (parameterValues (*instance), defaults);
+
+        const auto output = render (*instance, makeSignal (2, 4096, defaultRate), preparedBlock);
+        EXPECT_TRUE (allFinite (output));
+
+        juce::MemoryBlock after;
+        instance->getStateInformation (after);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (States, Vst3HostBadState,
+                              ::testing::Values (BadStateCase{"Empty", 0}, BadStateCase{"Truncated", 1},
+                                                 BadStateCase{"Garbage", 2}),
+                              [] (const auto& info) { return info.param.name; });
+} // namespace
+} // namespace kolvaray
