@@ -130,8 +130,9 @@ void MultibandUpDown::processSample (float& x0, float& x1, bool stereo, float am
         const float outputTarget = outputTargets[b];
         if (outputGain != outputTarget)
         {
+            // A glide that single precision can no longer move lands on its target as well.
             const float moved = outputTarget + (outputGain - outputTarget) * outputSmoothing;
-            outputGain = std::abs (moved - outputTarget) < 1e-7f ? outputTarget : moved;
+            outputGain = std::abs (moved - outputTarget) < 1e-7f || moved == outputGain ? outputTarget : moved;
         }
 
         for (int c = 0; c < channels; ++c)

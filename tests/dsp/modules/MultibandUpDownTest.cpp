@@ -1,0 +1,183 @@
+#include "dsp/modules/MultibandUpDown.h"
+
+#include "../../engine/runtime/CoreSignalTools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace kolvaray;
+using namespace kolvaray::coretest;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// Prepared and voiced as the scene cores use it: 6 ms attack, 140 ms release, 5 ms level detector.
+struct Compressor
+{
+    explicit Compressor (float up = 1.0f, float down = 1.0f)
+    {
+        mb.prepare (rate);
+        const float ups[3] = {up, up, up};
+        const float downs[3] = {down, down, down};
+        mb.setup ((float) std::exp (-1.0 / (0.006 * rate)), (float) std::exp (-1.0 / (0.14 * rate)),
+                  (float) std::exp (-1.0 / (0.005 * rate)), ups, downs);
+    }
+
+    std::vector<float> run (const std::vector<float>& left, float amount)
+    {
+        std::vector<float> out (left.size());
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            float l = left[n], r = 0.0f;
+            mb.processSample (l, r, false, amount);
+            out[n] = l;
+        }
+        return out;
+    }
+
+    MultibandUpDown mb;
+};
+
+struct LowBandCase
+{
+    double levelDb;
+    float up, down, amount;
+    double expectedGainDb;
+};
+
+class MultibandLowBand : public ::testing::TestWithParam<LowBandCase>
+{
+};
+
+// A constant reaches only the low band, and its level in dB is exact, so the law can be read off.
+TEST_P (MultibandLowBand, SettlesAtItsThresholdLaw)
+{
+    const auto c = GetParam();
+    Compressor comp (c.up, c.down);
+    const float level = (float) std::pow (10.0, c.levelDb / 20.0);
+    const auto out = comp.run (std::vector<float> ((size_t) (3 * rate), level), c.amount);
+
+    EXPECT_NEAR (toDb (out.back() / level), c.expectedGainDb, 0.02);
+    EXPECT_NEAR (comp.mb.bandMeters[0], c.expectedGainDb, 0.02);
+    EXPECT_NEAR (comp.mb.bandMeters[1], 0.0, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P (Law, MultibandLowBand,
+                          ::testing::Values (LowBandCase{-50.0, 1.0f, 1.0f, 1.0f, 12.0},  // 16 dB under -34
+                                             LowBandCase{-50.0, 2.0f, 1.0f, 1.0f, 18.0},  // limited to +18
+                                             LowBandCase{-50.0, 1.0f, 1.0f, 0.5f, 6.0},
+                                             LowBandCase{-40.0, 1.0f, 1.0f, 1.0f, 4.5},
+                                             LowBandCase{-28.0, 1.0f, 1.0f, 1.0f, 0.0},   // between the thresholds
+                                             LowBandCase{-80.0, 1.0f, 1.0f, 1.0f, 0.0},   // silence is not lifted
+                                             LowBandCase{-10.0, 1.0f, 1.0f, 1.0f, -9.0},  // 12 dB over -22
+                                             LowBandCase{-10.0, 1.0f, 2.0f, 1.0f, -18.0},
+                                             LowBandCase{-10.0, 1.0f, 1.0f, 0.5f, -4.5},
+                                             LowBandCase{-10.0, -1.0f, -1.0f, 1.0f, 0.0})); // amounts clamp at 0
+
+// Expected gain for a steady sine of amplitude a alone in a band: its level in dB averages 20 log10(a) - 6.02.
+double expectedSineGainDb (double amplitude, double upper)
+{
+    const double level = 20.0 * std::log10 (amplitude) - 6.02;
+    const double lower = upper - 12.0;
+    if (level > upper)
+        return -(level - upper) * 0.75;
+    if (level < -62.0)
+        return 0.0;
+    if (level < lower)
+        return std::min ((lower - level) * 0.75, 18.0);
+    return 0.0;
+}
+
+TEST (MultibandUpDown, CompressesLoudBandsDownAndLiftsQuietBandsUp)
+{
+    struct Case
+    {
+        double frequency, amplitude, upperThreshold;
+    };
+    for (const auto& c : {Case{1000.0, 0.5, -24.0}, Case{1000.0, 0.004, -24.0}, Case{9000.0, 0.5, -27.0},
+                          Case{9000.0, 0.003, -27.0}, Case{50.0, 0.6, -22.0}})
+    {
+        Compressor comp;
+        const int length = (int) (3 * rate);
+        const auto x = sine (length, c.frequency, rate, c.amplitude);
+        const auto y = comp.run (x, 1.0f);
+        ASSERT_TRUE (allFinite (y));
+
+        const int window = (int) (0.5 * rate);
+        const double gain = toDb (amplitudeAt (y, c.frequency, rate, length - window, window) /
+                                  amplitudeAt (x, c.frequency, rate, length - window, window));
+        const double expected = expectedSineGainDb (c.amplitude, c.upperThreshold);
+        EXPECT_NEAR (gain, expected, 1.5) << c.frequency << " Hz at " << c.amplitude;
+        EXPECT_GT (std::abs (gain), 5.0) << c.frequency << " Hz at " << c.amplitude;
+    }
+}
+
+TEST (MultibandUpDown, AtZeroAmountTheBandsSumToAFlatAllpass)
+{
+    for (const auto& [low, high] : {std::pair{120.0f, 2500.0f}, std::pair{300.0f, 6000.0f}})
+    {
+        Compressor comp;
+        comp.mb.lowSplit = low;
+        comp.mb.highSplit = high;
+        comp.mb.designCrossovers();
+
+        std::vector<float> impulse (16384, 0.0f);
+        impulse[0] = 0.5f;
+        const auto response = comp.run (impulse, 0.0f);
+        const auto p = powerSpectrum (response, 0, 16384);
+        for (size_t k = 1; k < p.size(); ++k)
+            ASSERT_NEAR (10.0 * std::log10 (p[k] / 0.25), 0.0, 0.01) << low << " bin " << k;
+    }
+}
+
+TEST (MultibandUpDown, OutputTargetsScaleTheirBandAndResetJumpsToThem)
+{
+    Compressor comp;
+    comp.mb.outputTargets[1] = 0.5f;
+    const int length = (int) rate;
+    const auto x = sine (length, 800.0, rate, 0.1);
+    const auto y = comp.run (x, 0.0f);
+    const int window = (int) (0.25 * rate);
+    EXPECT_NEAR (toDb (amplitudeAt (y, 800.0, rate, length - window, window) / 0.1), -6.02, 0.4);
+    EXPECT_EQ (comp.mb.outputGains[1], 0.5f);
+
+    comp.mb.outputTargets[2] = 2.0f;
+    comp.mb.reset();
+    EXPECT_EQ (comp.mb.outputGains[2], 2.0f);
+    EXPECT_EQ (comp.mb.bands[0][0].level, -100.0f);
+    EXPECT_EQ (comp.mb.bands[1][2].gain, 0.0f);
+}
+
+TEST (MultibandUpDown, StereoChannelsFollowTheirOwnLevelsAndMonoLeavesTheRightAlone)
+{
+    Compressor stereo;
+    const auto loud = sine ((int) (2 * rate), 1000.0, rate, 0.5);
+    const auto quiet = sine ((int) (2 * rate), 1000.0, rate, 0.004);
+    std::vector<float> left (loud.size()), right (loud.size());
+    for (size_t n = 0; n < loud.size(); ++n)
+    {
+        float l = loud[n], r = quiet[n];
+        stereo.mb.processSample (l, r, true, 1.0f);
+        left[n] = l;
+        right[n] = r;
+    }
+    const int window = (int) (0.5 * rate), start = (int) loud.size() - window;
+    EXPECT_LT (toDb (amplitudeAt (left, 1000.0, rate, start, window) / 0.5), -5.0);
+    EXPECT_GT (toDb (amplitudeAt (right, 1000.0, rate, start, window) / 0.004), 5.0);
+
+    Compressor mono;
+    float l = 0.3f, r = 0.7f;
+    for (int n = 0; n < 1000; ++n)
+    {
+        r = 0.7f;
+        mono.mb.processSample (l, r, false, 1.0f);
+        EXPECT_EQ (r, 0.7f);
+    }
+    EXPECT_EQ (mono.mb.bands[1][0].level, -100.0f);
+    EXPECT_NE (mono.mb.bands[0][0].level, -100.0f);
+}
+
+} // namespace
