@@ -111,8 +111,13 @@ void SafetyClip::process (juce::AudioBuffer<float>& buffer, bool stereo, bool on
             const float right = a[i] - b[i];
             const float l = correct (0, left, softClip (left));
             const float r = correct (1, right, softClip (right));
-            a[i] = (l + r) * 0.5f;
-            b[i] = (l - r) * 0.5f;
+
+            // Untouched samples keep their exact mid and side instead of a rounded round trip.
+            if (l != left || r != right)
+            {
+                a[i] = (l + r) * 0.5f;
+                b[i] = (l - r) * 0.5f;
+            }
         }
         else
         {
