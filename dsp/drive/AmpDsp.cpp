@@ -2,6 +2,7 @@
 
 #include "AmpDspTables.h"
 #include "CabinetIrs.h"
+#include "dsp/modules/SpreadCore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ namespace
     }
 } // namespace
 
-AmpDsp::AmpDsp (juce::dsp::ConvolutionMessageQueue& queue) : cab (queue)
+AmpDsp::AmpDsp (juce::dsp::ConvolutionMessageQueue& queue) : spread (std::make_unique<SpreadCore>()), cab (queue)
 {
     sampleRate = 96000.0;
     lastMix = -1.0f;
@@ -90,7 +91,7 @@ void AmpDsp::prepare (double newSampleRate, int maxBlockSize)
     cabShareStep = (float) (1.0 / std::max (1.0, cabSwitchSeconds * fs));
 
     lowKeep.prepare (fs, blockSize);
-    spread.prepare (fs);
+    spread->prepare (fs);
     tap.prepare (fs, blockSize);
 
     maxLatency = maxAmpModelLatency (fs);
@@ -127,7 +128,7 @@ void AmpDsp::reset()
     cabShare = 0.0f;
     snapCabShare = 1;
 
-    spread.reset();
+    spread->reset();
     lowKeep.reset();
     autoTrim.reset();
 
@@ -291,7 +292,7 @@ void AmpDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& sl
     spreadParams.lowMonoHz = 150.0f;
     spreadParams.invert = false;
     spreadParams.mix = 1.0f;
-    spread.process (block, spreadParams, ctx.midSide);
+    spread->process (block, spreadParams, ctx.midSide);
 
     if (slot.slotV13)
         delayWet (block, nch, n, maxLatency - latencyByModel[(size_t) m]);

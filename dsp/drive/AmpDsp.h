@@ -9,7 +9,6 @@
 #include "FracDelay.h"
 #include "HarmonicTap.h"
 #include "LowKeep.h"
-#include "dsp/modules/SpreadCore.h"
 #include "engine/runtime/ComponentDsp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -18,9 +17,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace kolvaray
 {
+
+class SpreadCore;
 
 // The AMP module: one of fifteen amp models, then an optional cabinet, a clean low band past
 // both, output gain, a loudness-matching trim, a Haas spread and its own dry/wet mix.
@@ -109,7 +111,10 @@ private:
     bool clearIfNotFinite (juce::AudioBuffer<float>& block, int nch, int n) noexcept;
 
     FadeIn fadeIn;
-    SpreadCore spread;
+
+    // Owned through a pointer so that this header does not carry the spread core's filter types
+    // into every file that creates modules.
+    std::unique_ptr<SpreadCore> spread;
     AmpVoicing voicing;
     LowKeepStage lowKeep;
     GainSmoother outGain{1.0f};
