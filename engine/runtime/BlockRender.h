@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/runtime/EngineSet.h"
+#include "engine/runtime/ProcessContext.h"
+#include "processor/RenderState.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace kolvaray
+{
+
+// One host-rate sub-block through the active engine, in place (1 or 2 channels; more are left
+// alone): up-sampling, the eye morph of the two scenes, alignment to whole host samples, the
+// engine-rate safety clip, down-sampling, the host-rate safety clip and the ceiling guard.
+// Audio thread; allocates nothing and takes no lock.
+//
+// skipScenes: the engine output is faded out and nothing needs rendering; time still passes for
+// the eye and the macros. sceneEndsInLimiter: the eye rests on a side whose MASTER ends in its
+// own LIMITER, so the engine-rate clip and the guard stay off.
+void renderEngine (RenderState& state, EngineRuntime& engine, juce::AudioBuffer<float>& block,
+                   const ProcessContext& context, bool skipScenes, bool sceneEndsInLimiter) noexcept;
+
+// The scene pass on the up-sampled view; resetSide makes the morph jump to the eye's side.
+void renderScenes (RenderState& state, EngineRuntime& engine, juce::AudioBuffer<float>& view, bool resetSide,
+                   const ProcessContext& context) noexcept;
+
+// The eight macro smoothers advanced by this many host samples; macroValues follow.
+void advanceMacroSmoothers (RenderState& state, int hostSamples) noexcept;
+
+} // namespace kolvaray

@@ -1,0 +1,273 @@
+#include "engine/runtime/EngineSet.h"
+
+#include "dsp/drive/DriveTables.h"
+#include "dsp/drive/RateFactor.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kolvaray
+{
+
+namespace
+{
+    using Oversampler = juce::dsp::Oversampling<float>;
+
+    int clampFactorIndex (int index) noexcept
+    {
+        return std::clamp (index, 0, kNumOversamplingFactors - 1);
+    }
+
+    int coreDecimationOf (int factorIndex) noexcept
+    {
+        return factorIndex <= 1 ? 1 : (1 << factorIndex) / 2;
+    }
+
+    std::array<std::int32_t, kNumOversamplingFactors> buildOversamplingLatencyTable()
+    {
+        std::array<std::int32_t, kNumOversamplingFactors> table{};
+
+        for (int k = 0; k < kNumOversamplingFactors; ++k)
+        {
+            Oversampler oversampler (2);
+            configureOversampling (oversampler, k);
+            oversampler.initProcessing (64);
+            table[(size_t) k] =
+                (std::int32_t) std::lround ((double) (1 << k) * (double) oversampler.getLatencyInSamples());
+        }
+
+        return table;
+    }
+
+    const std::array<std::int32_t, kNumOversamplingFactors>& oversamplingLatencyTable()
+    {
+        static const auto table = buildOversamplingLatencyTable();
+        return table;
+    }
+} // namespace
+
+void SampleDelay::resize (int n)
+{
+    memory.assign ((size_t) std::max (n, 1), 0.0f);
+    writeIndex = 0;
+}
+
+void SampleDelay::clear() noexcept
+{
+    std::fill (memory.begin(), memory.end(), 0.0f);
+    writeIndex = 0;
+}
+
+void SampleDelay::write (float x) noexcept
+{
+    memory[(size_t) writeIndex] = x;
+}
+
+float SampleDelay::tap (int delay) const noexcept
+{
+    const int size = (int) memory.size();
+    int position = writeIndex - std::clamp (delay, 0, size - 1);
+
+    if (position < 0)
+        position += size;
+
+    return memory[(size_t) position];
+}
+
+void SampleDelay::advance() noexcept
+{
+    if (++writeIndex >= (int) memory.size())
+        writeIndex = 0;
+}
+
+EngineRuntime::EngineRuntime (int index)
+    : factorIndex (clampFactorIndex (index)), factor (1 << factorIndex),
+      coreOffset (coreResamplerLatency (coreDecimationOf (factorIndex)))
+{
+    configureOversampling (oversampler, factorIndex);
+    setEngineRate (*this, 48000.0);
+    oversamplingLatencyTable();
+}
+
+EngineRuntime* EngineSet::active() const noexcept
+{
+    return engines[clampFactorIndex (activeIndex.load (std::memory_order_acquire))].get();
+}
+
+void configureOversampling (Oversampler& oversampler, int stages)
+{
+    oversampler.clearOversamplingStages();
+
+    if (stages <= 0)
+    {
+        oversampler.addDummyOversamplingStage();
+        return;
+    }
+
+    oversampler.addOversamplingStage (Oversampler::filterHalfBandFIREquiripple, 0.05f, -90.0f, 0.06f, -75.0f);
+
+    for (int s = 1; s < stages; ++s)
+        oversampler.addOversamplingStage (Oversampler::filterHalfBandFIREquiripple, 0.12f, -90.0f, 0.12f, -75.0f);
+}
+
+std::int32_t oversamplingLatency (int factorIndex)
+{
+    return oversamplingLatencyTable()[(size_t) clampFactorIndex (factorIndex)];
+}
+
+void setEngineRate (EngineRuntime& engine, double hostRate)
+{
+    engine.engineRate = engine.factor * hostRate;
+    engine.limiterLatency = limiterLatencyBound (engine.engineRate);
+    engine.distLatency = maxDistLatency (engine.engineRate);
+    engine.ampLatency = maxAmpModelLatency (engine.engineRate);
+}
+
+void prepareEngineRuntime (EngineRuntime& engine, double hostRate, int hostBlockSize)
+{
+    const int block = std::max (hostBlockSize, 1);
+    engine.oversampler.reset();
+    engine.oversampler.initProcessing ((size_t) block);
+    setEngineRate (engine, hostRate);
+
+    const ScopedRateFactor rate (2.0 / engine.factor);
+
+    for (auto& scene : engine.scenes)
+        prepareScene (scene, engine.engineRate, block * engine.factor, engine.coreDecimation());
+
+    for (auto& line : engine.alignLines)
+        line.resize (9);
+
+    engine.prepared = true;
+}
+
+void resetEngineRuntime (EngineRuntime& engine) noexcept
+{
+    engine.oversampler.reset();
+
+    for (auto& scene : engine.scenes)
+    {
+        resetChainProcessors (scene);
+        resetCoreStage (scene.coreStage);
+        clearSceneFilters (scene.coreResampler);
+
+        for (auto& line : scene.sceneLines)
+            line.reset();
+    }
+
+    for (auto& line : engine.alignLines)
+        line.clear();
+}
+
+void syncEngineRuntime (EngineRuntime& engine, const EngineConfig& config)
+{
+    const ScopedRateFactor rate (2.0 / engine.factor);
+
+    for (int k = 0; k < 2; ++k)
+        syncSceneRuntime (engine.scenes[k], config.scenes[k]);
+}
+
+std::int32_t alignmentDelay (const EngineRuntime& engine, std::int32_t configLatency) noexcept
+{
+    const int f = engine.factor;
+    const int s = oversamplingLatency (engine.factorIndex) + engine.coreOffset + configLatency;
+    return (f - s % f) % f;
+}
+
+std::int32_t engineLatency (const EngineRuntime& engine, std::int32_t configLatency) noexcept
+{
+    const int s = oversamplingLatency (engine.factorIndex) + engine.coreOffset + configLatency;
+    return (s + alignmentDelay (engine, configLatency)) / engine.factor;
+}
+
+std::int32_t computeConfigLatency (const EngineRuntime& engine, const EngineConfig& config) noexcept
+{
+    std::int32_t latency = 0;
+
+    for (const auto& scene : config.scenes)
+    {
+        std::int32_t slowestBand = 0;
+        const int bands = std::clamp (scene.bandCount, 0, kMaxBandsPerScene);
+
+        for (int b = 0; b < bands; ++b)
+            slowestBand = std::max (slowestBand, channelLatency (scene.bands[b].channel, engine.limiterLatency,
+                                                                 engine.distLatency, engine.ampLatency));
+
+        latency = std::max (
+            latency,
+            channelLatency (scene.master, engine.limiterLatency, engine.distLatency, engine.ampLatency) + slowestBand);
+    }
+
+    return latency % 2 != 0 ? latency + 1 : latency;
+}
+
+EngineRuntime* getOrCreateEngine (EngineSet& set, int factorIndex)
+{
+    const juce::ScopedLock scoped (set.lock);
+    auto& slot = set.engines[clampFactorIndex (factorIndex)];
+
+    if (slot == nullptr)
+    {
+        slot = std::make_unique<EngineRuntime> (factorIndex);
+
+        if (set.hostRate > 0.0)
+            prepareEngineRuntime (*slot, set.hostRate, set.blockSize);
+    }
+
+    return slot.get();
+}
+
+void prepareEngines (EngineSet& set, double hostRate, int hostBlockSize, int factorIndex)
+{
+    {
+        const juce::ScopedLock scoped (set.lock);
+        set.hostRate = hostRate;
+        set.blockSize = hostBlockSize;
+
+        for (auto& engine : set.engines)
+            if (engine != nullptr)
+                prepareEngineRuntime (*engine, hostRate, hostBlockSize);
+    }
+
+    const int index = clampFactorIndex (factorIndex);
+    getOrCreateEngine (set, index);
+    set.activeIndex.store (index, std::memory_order_release);
+    set.requestedIndex.store (index, std::memory_order_release);
+
+    set.settleSamples = 0;
+    set.dryLatency = 0;
+    set.previousDryLatency = 0;
+    set.dryCrossfade = 0.0f;
+    set.dryCrossfadeStep = (float) (1.0 / (0.005 * (hostRate > 0.0 ? hostRate : 48000.0)));
+
+    int longest = 0;
+
+    for (int k = 0; k < kNumOversamplingFactors; ++k)
+    {
+        const int f = 1 << k;
+        const double r = f * hostRate;
+        const int slowest = std::max ({maxAmpModelLatency (r), maxDistLatency (r), limiterLatencyBound (r)});
+        const int bound =
+            (oversamplingLatency (k) + coreResamplerLatency (coreDecimationOf (k)) + 20 * slowest + f) / f + 1;
+        longest = std::max (longest, bound);
+    }
+
+    for (auto& line : set.dryLines)
+        line.resize (std::max (longest + 2, 1) + 1);
+}
+
+void resetActiveEngine (EngineSet& set) noexcept
+{
+    auto* engine = set.active();
+
+    if (engine == nullptr)
+        return;
+
+    resetEngineRuntime (*engine);
+    const int latency = oversamplingLatency (engine->factorIndex);
+    const int f = engine->factor;
+    set.settleSamples = ((latency - 1 + f) / f) * 2 + 64;
+}
+
+} // namespace kolvaray
