@@ -1,0 +1,168 @@
+#include "engine/model/EngineConfig.h"
+#include "engine/runtime/BlockRender.h"
+#include "engine/runtime/EngineSet.h"
+#include "processor/RenderState.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace kolvaray;
+
+constexpr double hostRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int loopBlocks = 32;
+
+enum Layout
+{
+    emptyMaster = 0,
+    masterDistort = 1,
+    twentyBandsWithCores = 2
+};
+
+juce::ValueTree makeChannel (const char* type, const juce::String& order)
+{
+    juce::ValueTree channel (type);
+    channel.setProperty ("order", order, nullptr);
+
+    for (const char* mark : {"v8", "v9", "v10", "v12", "mr2"})
+        channel.setProperty (mark, 1, nullptr);
+
+    return channel;
+}
+
+void addDistort (juce::ValueTree channel, int instance)
+{
+    const juce::String id = "d" + juce::String (instance);
+    channel.setProperty ("order", id, nullptr);
+    channel.setProperty (id + "Algo", 0, nullptr);
+
+    for (const char* mark : {"V12", "V13", "V143", "V143b", "V143c"})
+        channel.setProperty (id + mark, 1, nullptr);
+}
+
+// Every layout keeps the scene's cores at their defaults (all ten on, amount 1); the last one also turns
+// the fizz layer up.
+juce::ValueTree makeTree (int layout)
+{
+    juce::ValueTree engine ("ENGINE");
+    engine.setProperty ("v", 7, nullptr);
+
+    for (const char* type : {"SCENE_D", "SCENE_E"})
+    {
+        juce::ValueTree scene (type);
+        auto master = makeChannel ("MASTER", {});
+        master.setProperty ("slot", 20, nullptr);
+        scene.appendChild (master, nullptr);
+
+        if (layout == masterDistort)
+            addDistort (master, 1);
+
+        if (layout == twentyBandsWithCores)
+        {
+            scene.setProperty ("multi", 1, nullptr);
+            scene.setProperty ("fizz", 1.0, nullptr);
+
+            for (int b = 0; b < kMaxBandsPerScene; ++b)
+            {
+                auto band = makeChannel ("BAND", {});
+                band.setProperty ("lo", 20.0 * std::pow (1000.0, b / 20.0), nullptr);
+                band.setProperty ("hi", 20.0 * std::pow (1000.0, (b + 1) / 20.0), nullptr);
+                band.setProperty ("slot", b, nullptr);
+                addDistort (band, 1);
+                scene.appendChild (band, nullptr);
+            }
+        }
+        engine.appendChild (scene, nullptr);
+    }
+
+    return engine;
+}
+
+const char* layoutLabel (int layout)
+{
+    switch (layout)
+    {
+        case emptyMaster:
+            return "empty MASTER";
+        case masterDistort:
+            return "MASTER with DISTORT";
+        default:
+            return "20 bands with DISTORT, cores on";
+    }
+}
+
+// The engine render of one stereo sub-block at 48 kHz, as the processor calls it, with the eye resting on
+// one side (argument 2: -1 SCENE_D with the DESTROY cores, +1 SCENE_E with the ENHANCE cores). The counter
+// is the real-time factor: seconds of audio rendered per second of CPU.
+void engineRender48k (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int factorIndex = (int) state.range (0);
+    const int layout = (int) state.range (1);
+    const float side = state.range (2) < 0 ? -100.0f : 100.0f;
+
+    EngineSet set;
+    prepareEngines (set, hostRate, blockSize, factorIndex);
+    auto& engine = *set.active();
+    RenderState render;
+    render.prepare (hostRate, blockSize);
+    render.setEngineRate (engine.engineRate);
+
+    auto config = buildEngineConfig (makeTree (layout), 1, nullptr);
+    syncEngineRuntime (engine, *config);
+    config->latencySamples = computeConfigLatency (engine, *config);
+    render.config = config.get();
+    render.eye.setTargetFromReactor (side);
+    render.eye.position.setCurrentAndTarget (render.eye.position.getTarget());
+    render.eye.placeSideAtTarget();
+    render.engineFade = 1.0f;
+
+    std::vector<float> input ((size_t) (2 * blockSize * loopBlocks));
+    std::mt19937 rng (3u);
+    std::normal_distribution<float> noise (0.0f, 0.1f);
+
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.3f * (float) std::sin (2.0 * 3.14159265358979 * 110.0 * (double) (i / 2) / hostRate) + noise (rng);
+
+    ProcessContext context;
+    context.midSide = true;
+    context.latency = config->latencySamples;
+    juce::AudioBuffer<float> block (2, blockSize);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        const float* source = input.data() + 2 * blockSize * position;
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            block.setSample (0, i, source[2 * i]);
+            block.setSample (1, i, source[2 * i + 1]);
+        }
+
+        renderEngine (render, engine, block, context, false, false);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::ClobberMemory();
+        position = (position + 1) % loopBlocks;
+    }
+
+    const double audioSeconds = (double) state.iterations() * blockSize / hostRate;
+    state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.SetLabel (std::to_string (1 << factorIndex) + "x, " + layoutLabel (layout) +
+                    (side < 0 ? ", SCENE_D" : ", SCENE_E"));
+}
+
+BENCHMARK (engineRender48k)
+    ->ArgsProduct ({{0, 1, 2, 3}, {emptyMaster, masterDistort, twentyBandsWithCores}, {-1, 1}})
+    ->ArgNames ({"factor", "layout", "side"});
+
+} // namespace
