@@ -54,7 +54,9 @@ TEST_P (SafetyClipCeiling, HostStageHoldsItsCeilingOnceFadedIn)
     EXPECT_GT (peak, 0.94f);
 
     if (!GetParam().correction && GetParam().amplitude < 1.0f)
+    {
         EXPECT_LT (peak, 0.96605f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SafetyClipCeiling,
