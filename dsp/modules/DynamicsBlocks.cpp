@@ -7,13 +7,13 @@ namespace kolvaray
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double ln2 = 0.69314718055994530942;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double ln2 = 0.69314718055994530942;
 
-double usableRate (double sampleRate) noexcept
-{
-    return sampleRate > 0.0 ? sampleRate : 48000.0;
-}
+    double usableRate (double sampleRate) noexcept
+    {
+        return sampleRate > 0.0 ? sampleRate : 48000.0;
+    }
 } // namespace
 
 float softKneeClip (float x, float ceiling, float knee) noexcept

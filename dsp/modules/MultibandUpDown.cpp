@@ -7,23 +7,23 @@ namespace kolvaray
 {
 namespace
 {
-struct BandVoicing
-{
-    float upperThreshold;
-    float factor;
-    float maximumUpwardGain;
-};
+    struct BandVoicing
+    {
+        float upperThreshold;
+        float factor;
+        float maximumUpwardGain;
+    };
 
-// Low, mid, high; the lower threshold sits 12 dB under the upper one.
-constexpr BandVoicing bandVoicing[MultibandUpDown::numBands] = {
-    {-22.0f, 0.75f, 18.0f},
-    {-24.0f, 0.75f, 18.0f},
-    {-27.0f, 0.75f, 18.0f},
-};
-constexpr float lowerThresholdDistance = 12.0f;
+    // Low, mid, high; the lower threshold sits 12 dB under the upper one.
+    constexpr BandVoicing bandVoicing[MultibandUpDown::numBands] = {
+        {-22.0f, 0.75f, 18.0f},
+        {-24.0f, 0.75f, 18.0f},
+        {-27.0f, 0.75f, 18.0f},
+    };
+    constexpr float lowerThresholdDistance = 12.0f;
 
-// Material this quiet is never lifted.
-constexpr float silenceLevel = -62.0f;
+    // Material this quiet is never lifted.
+    constexpr float silenceLevel = -62.0f;
 } // namespace
 
 void MultibandUpDown::prepare (double rate) noexcept

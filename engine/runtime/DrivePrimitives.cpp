@@ -8,69 +8,69 @@ namespace kolvaray
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double ln2 = 0.69314718055994530942;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double ln2 = 0.69314718055994530942;
 
-// Below this spacing the difference quotient loses its digits and the curve at the midpoint is used.
-constexpr double adaaThreshold = 1e-7;
+    // Below this spacing the difference quotient loses its digits and the curve at the midpoint is used.
+    constexpr double adaaThreshold = 1e-7;
 
-// Keeps the divisions of the antiderivatives finite should a gain ever reach zero.
-constexpr double smallestGain = 1e-9;
+    // Keeps the divisions of the antiderivatives finite should a gain ever reach zero.
+    constexpr double smallestGain = 1e-9;
 
-// A corner at or above Nyquist would make the section unstable (22.05 kHz hosts and the 12 kHz bank filters).
-double usableFrequency (double frequency, double sampleRate) noexcept
-{
-    return std::min (frequency, 0.49 * sampleRate);
-}
-
-double usableRate (double sampleRate) noexcept
-{
-    return sampleRate > 0.0 ? sampleRate : 48000.0;
-}
-
-struct ButterworthDesign
-{
-    double b0, b1, b2, a1, a2;
-};
-
-ButterworthDesign designButterworth (double sampleRate, double frequency, bool highPass) noexcept
-{
-    const double fs = usableRate (sampleRate);
-    const double w = 2.0 * pi * usableFrequency (frequency, fs) / fs;
-    const double cw = std::cos (w);
-    const double alpha = std::sin (w) / 1.4142;
-    const double a0 = 1.0 + alpha;
-
-    ButterworthDesign d{};
-    if (highPass)
+    // A corner at or above Nyquist would make the section unstable (22.05 kHz hosts and the 12 kHz bank filters).
+    double usableFrequency (double frequency, double sampleRate) noexcept
     {
-        d.b0 = d.b2 = (1.0 + cw) / 2.0 / a0;
-        d.b1 = -(1.0 + cw) / a0;
+        return std::min (frequency, 0.49 * sampleRate);
     }
-    else
+
+    double usableRate (double sampleRate) noexcept
     {
-        d.b0 = d.b2 = (1.0 - cw) / 2.0 / a0;
-        d.b1 = (1.0 - cw) / a0;
+        return sampleRate > 0.0 ? sampleRate : 48000.0;
     }
-    d.a1 = -2.0 * cw / a0;
-    d.a2 = (1.0 - alpha) / a0;
-    return d;
-}
 
-void storeDesign (const ButterworthDesign& d, float (&b)[3], float (&a)[2]) noexcept
-{
-    b[0] = (float) d.b0;
-    b[1] = (float) d.b1;
-    b[2] = (float) d.b2;
-    a[0] = (float) d.a1;
-    a[1] = (float) d.a2;
-}
+    struct ButterworthDesign
+    {
+        double b0, b1, b2, a1, a2;
+    };
 
-double clampUnitOpen (double v) noexcept
-{
-    constexpr double edge = 1.0 - 1e-12;
-    return std::clamp (v, -edge, edge);
-}
+    ButterworthDesign designButterworth (double sampleRate, double frequency, bool highPass) noexcept
+    {
+        const double fs = usableRate (sampleRate);
+        const double w = 2.0 * pi * usableFrequency (frequency, fs) / fs;
+        const double cw = std::cos (w);
+        const double alpha = std::sin (w) / 1.4142;
+        const double a0 = 1.0 + alpha;
+
+        ButterworthDesign d{};
+        if (highPass)
+        {
+            d.b0 = d.b2 = (1.0 + cw) / 2.0 / a0;
+            d.b1 = -(1.0 + cw) / a0;
+        }
+        else
+        {
+            d.b0 = d.b2 = (1.0 - cw) / 2.0 / a0;
+            d.b1 = (1.0 - cw) / a0;
+        }
+        d.a1 = -2.0 * cw / a0;
+        d.a2 = (1.0 - alpha) / a0;
+        return d;
+    }
+
+    void storeDesign (const ButterworthDesign& d, float (&b)[3], float (&a)[2]) noexcept
+    {
+        b[0] = (float) d.b0;
+        b[1] = (float) d.b1;
+        b[2] = (float) d.b2;
+        a[0] = (float) d.a1;
+        a[1] = (float) d.a2;
+    }
+
+    double clampUnitOpen (double v) noexcept
+    {
+        constexpr double edge = 1.0 - 1e-12;
+        return std::clamp (v, -edge, edge);
+    }
 } // namespace
 
 double AdaaClipper::logCoshTerm (double x, double gain, double bias, double tanhBias) noexcept
@@ -173,8 +173,8 @@ double AdaaClipper::step (Memory& memory, int channel, double x, Branch branch) 
 {
     const double previous = memory.previousInput[channel];
     const double f1 = antiderivative (x, branch);
-    const double f0 = memory.noPrevious[channel] != 0 ? antiderivative (previous, branch)
-                                                      : memory.previousAntiderivative[channel];
+    const double f0 =
+        memory.noPrevious[channel] != 0 ? antiderivative (previous, branch) : memory.previousAntiderivative[channel];
     memory.previousInput[channel] = x;
     memory.previousAntiderivative[channel] = f1;
     memory.noPrevious[channel] = 0;

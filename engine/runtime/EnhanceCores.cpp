@@ -7,51 +7,51 @@ namespace kolvaray
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double ln2 = 0.69314718055994530942;
-constexpr double adaaThreshold = 1e-7;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double ln2 = 0.69314718055994530942;
+    constexpr double adaaThreshold = 1e-7;
 
-enum Core
-{
-    console = 5,
-    exciter = 6,
-    air = 7,
-    presence = 8,
-    punch = 9
-};
+    enum Core
+    {
+        console = 5,
+        exciter = 6,
+        air = 7,
+        presence = 8,
+        punch = 9
+    };
 
-float decayCoefficient (double seconds, double rate) noexcept
-{
-    return (float) std::exp (-1.0 / (seconds * rate));
-}
+    float decayCoefficient (double seconds, double rate) noexcept
+    {
+        return (float) std::exp (-1.0 / (seconds * rate));
+    }
 
-float smoothStep (float x) noexcept
-{
-    const float c = std::clamp (x, 0.0f, 1.0f);
-    return (3.0f - 2.0f * c) * c * c;
-}
+    float smoothStep (float x) noexcept
+    {
+        const float c = std::clamp (x, 0.0f, 1.0f);
+        return (3.0f - 2.0f * c) * c * c;
+    }
 
-struct EyeHalves
-{
-    float a; // first half of the travel
-    float b; // second half
-};
+    struct EyeHalves
+    {
+        float a; // first half of the travel
+        float b; // second half
+    };
 
-EyeHalves halvesOf (float p) noexcept
-{
-    return {std::min (2.0f * p, 1.0f), std::clamp (2.0f * p - 1.0f, 0.0f, 1.0f)};
-}
+    EyeHalves halvesOf (float p) noexcept
+    {
+        return {std::min (2.0f * p, 1.0f), std::clamp (2.0f * p - 1.0f, 0.0f, 1.0f)};
+    }
 
-struct LegacyEqualiser
-{
-    int bandType;
-    float q;
-};
+    struct LegacyEqualiser
+    {
+        int bandType;
+        float q;
+    };
 
-constexpr LegacyEqualiser legacyEqualisers[5] = {
-    {BandType::bell1, 0.45f}, {BandType::bell1, 0.5f}, {BandType::highShelf, 0.7071f},
-    {BandType::highShelf, 0.7071f}, {BandType::bell2, 0.7f},
-};
+    constexpr LegacyEqualiser legacyEqualisers[5] = {
+        {BandType::bell1, 0.45f},       {BandType::bell1, 0.5f}, {BandType::highShelf, 0.7071f},
+        {BandType::highShelf, 0.7071f}, {BandType::bell2, 0.7f},
+    };
 } // namespace
 
 void ConsoleSaturator::setShape (double g, double b, double n) noexcept
@@ -182,8 +182,8 @@ void updateEnhanceControls (EnhanceCores& cores, float p, const float (&amounts)
     const auto [a, b] = halvesOf (p);
     const auto& voicing = cores.engine.getVoicing();
 
-    const float gainDb = currentVoicing ? voicing.outputGainA * a + (voicing.outputGainB - voicing.outputGainA) * b
-                                        : (1.0f - b) * a - b;
+    const float gainDb =
+        currentVoicing ? voicing.outputGainA * a + (voicing.outputGainB - voicing.outputGainA) * b : (1.0f - b) * a - b;
     cores.outputGain = std::pow (10.0f, gainDb / 20.0f);
 
     if (currentVoicing)
@@ -224,8 +224,11 @@ void designEnhanceFilters (EnhanceCores& cores, float p, const float (&amounts)[
     const auto [a, b] = halvesOf (std::abs (p));
     const float frequency[5] = {95.0f - 8.0f * b, 2500.0f, 10000.0f, 15000.0f, 6500.0f};
     const float gainDb[5] = {
-        (8.5f * a + 3.5f * b) * amounts[presence], (10.0f * a - 1.5f * b) * amounts[presence],
-        7.5f * a * amounts[air], 6.0f * b * amounts[air], 5.0f * b * amounts[air],
+        (8.5f * a + 3.5f * b) * amounts[presence],
+        (10.0f * a - 1.5f * b) * amounts[presence],
+        7.5f * a * amounts[air],
+        6.0f * b * amounts[air],
+        5.0f * b * amounts[air],
     };
 
     for (int i = 0; i < 5; ++i)
@@ -289,15 +292,14 @@ void processEnhanceLegacy (EnhanceCores& cores, const float* in, float* out, int
 
         bank.airLow[c] += (y - bank.airLow[c]) * (1.0f - bank.airLowpassCoefficient);
         const float k = std::abs (bank.lowpass12000.process (c, bank.highpass3000.process (c, y)));
-        bank.fastEnvelope[c] = k + (bank.fastEnvelope[c] - k) * (k > bank.fastEnvelope[c] ? bank.fastAttack
-                                                                                           : bank.fastRelease);
+        bank.fastEnvelope[c] =
+            k + (bank.fastEnvelope[c] - k) * (k > bank.fastEnvelope[c] ? bank.fastAttack : bank.fastRelease);
         bank.slowEnvelope[c] = k + (bank.slowEnvelope[c] - k) * bank.slowCoefficient;
         if (params.airExpansion > 0.0f)
         {
-            const float ratio =
-                std::clamp (std::pow ((bank.slowEnvelope[c] + 1e-5f) / (bank.fastEnvelope[c] + 1e-5f),
-                                      params.expansionExponent),
-                            1.0f, params.expansionLimit);
+            const float ratio = std::clamp (
+                std::pow ((bank.slowEnvelope[c] + 1e-5f) / (bank.fastEnvelope[c] + 1e-5f), params.expansionExponent),
+                1.0f, params.expansionLimit);
             bank.expansionGain[c] = ratio + (bank.expansionGain[c] - ratio) * bank.gainGlide;
             y += (bank.expansionGain[c] - 1.0f) * params.airExpansion * (y - bank.airLow[c]);
         }
@@ -350,10 +352,10 @@ float applyGlueGain (EnhanceBank& bank, const EnhanceParams& params, float* out,
 
 float punchTransientGain (EnhanceCores& cores, float* out, int channels, float peak) noexcept
 {
-    cores.punchFast = peak + (cores.punchFast - peak) * (peak > cores.punchFast ? cores.punchFastAttack
-                                                                                 : cores.punchRelease);
-    cores.punchSlow = peak + (cores.punchSlow - peak) * (peak > cores.punchSlow ? cores.punchSlowAttack
-                                                                                 : cores.punchRelease);
+    cores.punchFast =
+        peak + (cores.punchFast - peak) * (peak > cores.punchFast ? cores.punchFastAttack : cores.punchRelease);
+    cores.punchSlow =
+        peak + (cores.punchSlow - peak) * (peak > cores.punchSlow ? cores.punchSlowAttack : cores.punchRelease);
     const float exponent = cores.params.punchExponent;
     if (exponent <= 0.0f)
         return 1.0f;

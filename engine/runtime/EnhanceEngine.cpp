@@ -8,62 +8,62 @@ namespace kolvaray
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double butterworthQ = 0.70710678;
-constexpr double fourthOrderQ1 = 0.5411961;
-constexpr double fourthOrderQ2 = 1.30656296;
-constexpr int updateInterval = 64;
-constexpr int levellerInterval = 16;
-constexpr int makeupInterval = 16;
-constexpr int airInterval = 4;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double butterworthQ = 0.70710678;
+    constexpr double fourthOrderQ1 = 0.5411961;
+    constexpr double fourthOrderQ2 = 1.30656296;
+    constexpr int updateInterval = 64;
+    constexpr int levellerInterval = 16;
+    constexpr int makeupInterval = 16;
+    constexpr int airInterval = 4;
 
-enum Core
-{
-    console = 5,
-    exciter = 6,
-    air = 7,
-    presence = 8
-};
-
-float decayCoefficient (double seconds, double rate) noexcept
-{
-    return (float) std::exp (-1.0 / (seconds * rate));
-}
-
-float dbToGain (double dB) noexcept
-{
-    return (float) std::pow (10.0, dB / 20.0);
-}
-
-// ITU-R BS.1770 K-weighting for any rate: the high-shelf pre-filter and the RLB high-pass.
-void designKWeighting (double fs, DoubleBiquad& pre, DoubleBiquad& rlb) noexcept
-{
+    enum Core
     {
-        const double f0 = 1681.974450955533;
-        const double gainDb = 3.999843853973347;
-        const double q = 0.7071752369554196;
-        const double k = std::tan (pi * f0 / fs);
-        const double vh = std::pow (10.0, gainDb / 20.0);
-        const double vb = std::pow (vh, 0.4996667741545416);
-        const double a0 = 1.0 + k / q + k * k;
-        pre.b0 = (vh + vb * k / q + k * k) / a0;
-        pre.b1 = 2.0 * (k * k - vh) / a0;
-        pre.b2 = (vh - vb * k / q + k * k) / a0;
-        pre.a1 = 2.0 * (k * k - 1.0) / a0;
-        pre.a2 = (1.0 - k / q + k * k) / a0;
-    }
+        console = 5,
+        exciter = 6,
+        air = 7,
+        presence = 8
+    };
+
+    float decayCoefficient (double seconds, double rate) noexcept
     {
-        const double f0 = 38.13547087602444;
-        const double q = 0.5003270373238773;
-        const double k = std::tan (pi * f0 / fs);
-        const double a0 = 1.0 + k / q + k * k;
-        rlb.b0 = 1.0;
-        rlb.b1 = -2.0;
-        rlb.b2 = 1.0;
-        rlb.a1 = 2.0 * (k * k - 1.0) / a0;
-        rlb.a2 = (1.0 - k / q + k * k) / a0;
+        return (float) std::exp (-1.0 / (seconds * rate));
     }
-}
+
+    float dbToGain (double dB) noexcept
+    {
+        return (float) std::pow (10.0, dB / 20.0);
+    }
+
+    // ITU-R BS.1770 K-weighting for any rate: the high-shelf pre-filter and the RLB high-pass.
+    void designKWeighting (double fs, DoubleBiquad& pre, DoubleBiquad& rlb) noexcept
+    {
+        {
+            const double f0 = 1681.974450955533;
+            const double gainDb = 3.999843853973347;
+            const double q = 0.7071752369554196;
+            const double k = std::tan (pi * f0 / fs);
+            const double vh = std::pow (10.0, gainDb / 20.0);
+            const double vb = std::pow (vh, 0.4996667741545416);
+            const double a0 = 1.0 + k / q + k * k;
+            pre.b0 = (vh + vb * k / q + k * k) / a0;
+            pre.b1 = 2.0 * (k * k - vh) / a0;
+            pre.b2 = (vh - vb * k / q + k * k) / a0;
+            pre.a1 = 2.0 * (k * k - 1.0) / a0;
+            pre.a2 = (1.0 - k / q + k * k) / a0;
+        }
+        {
+            const double f0 = 38.13547087602444;
+            const double q = 0.5003270373238773;
+            const double k = std::tan (pi * f0 / fs);
+            const double a0 = 1.0 + k / q + k * k;
+            rlb.b0 = 1.0;
+            rlb.b1 = -2.0;
+            rlb.b2 = 1.0;
+            rlb.a1 = 2.0 * (k * k - 1.0) / a0;
+            rlb.a2 = (1.0 - k / q + k * k) / a0;
+        }
+    }
 } // namespace
 
 void HarmonicSaturator::set (double drive, double beta) noexcept
@@ -296,9 +296,8 @@ void EnhanceEngine::update() noexcept
     const bool steep = el >= 13.0f;
     const float slopeStart = steep ? leveller.steepSlopeStart : leveller.slopeStart;
     const float slopeEnd = steep ? leveller.steepSlopeEnd : leveller.slopeEnd;
-    const float consoleShare = std::clamp ((amounts[console] - leveller.consoleStart) /
-                                               (leveller.consoleEnd - leveller.consoleStart),
-                                           0.0f, 1.0f);
+    const float consoleShare = std::clamp (
+        (amounts[console] - leveller.consoleStart) / (leveller.consoleEnd - leveller.consoleStart), 0.0f, 1.0f);
     levellerSlope = slopeStart + (slopeEnd - slopeStart) * consoleShare;
 
     const float consoleAmount = amounts[console];
@@ -315,7 +314,7 @@ void EnhanceEngine::update() noexcept
     const bool wasOctave = octaveEnabled;
     octaveGain = interpolatedGain (a, b, v.octaveGainA, v.octaveGainB) * consoleAmount;
     octaveEnabled = octaveGain > 0.0f;
-    if (octaveEnabled && ! wasOctave)
+    if (octaveEnabled && !wasOctave)
         resetOctaveFilters();
 
     const auto pairGain = [a, b] (float gainA, float gainB, float amount)
@@ -362,8 +361,7 @@ float EnhanceEngine::midBand (int channel, float d) noexcept
     const auto& v = voicing;
     const float band = midLowpass.processSample (channel, midHighpass.process (channel, d));
     const double h = evenHarmonic (saturators[midBandIndex], band, bandEnvelope[midBandIndex][channel],
-                                   bandAttack[midBandIndex], bandRelease[midBandIndex], midScale,
-                                   v.levelFloor);
+                                   bandAttack[midBandIndex], bandRelease[midBandIndex], midScale, v.levelFloor);
     return midPostLowpass.process (channel, midPostHighpass.processSample (channel, (float) h));
 }
 
@@ -425,11 +423,10 @@ void EnhanceEngine::process (const float* x, const float* d, float* out, int cha
     for (int c = 0; c < channels; ++c)
     {
         const float lowInput = lowInputLowpass.processSample (c, d[c]);
-        const double lowHarmonic =
-            evenHarmonic (saturators[lowBand], lowInput, bandEnvelope[lowBand][c], bandAttack[lowBand],
-                          bandRelease[lowBand], lowScale, v.levelFloor);
-        const float low = lowPostLowpass.process (c, lowHighpass.processSample (c, (float) lowHarmonic)) *
-                          bandGains[lowBand];
+        const double lowHarmonic = evenHarmonic (saturators[lowBand], lowInput, bandEnvelope[lowBand][c],
+                                                 bandAttack[lowBand], bandRelease[lowBand], lowScale, v.levelFloor);
+        const float low =
+            lowPostLowpass.process (c, lowHighpass.processSample (c, (float) lowHarmonic)) * bandGains[lowBand];
         const float mid = midBand (c, d[c]) * bandGains[midBandIndex];
 
         const float highInput = highLowpass.process (c, highHighpass.process (c, x[c]));
@@ -455,8 +452,8 @@ void EnhanceEngine::process (const float* x, const float* d, float* out, int cha
         if (airAmount > 0.0f)
         {
             if (airTargets)
-                airTarget[c] = std::clamp (
-                    std::pow ((airSlowEnvelope[c] + 1e-5f) / (airFast[c] + 1e-5f), airExponent), 1.0f, airLimit);
+                airTarget[c] = std::clamp (std::pow ((airSlowEnvelope[c] + 1e-5f) / (airFast[c] + 1e-5f), airExponent),
+                                           1.0f, airLimit);
             airGain[c] = airTarget[c] + (airGain[c] - airTarget[c]) * airGlide;
             y += (airGain[c] - 1.0f) * airAmount * (y - airLow[c]);
         }
@@ -468,7 +465,7 @@ void EnhanceEngine::process (const float* x, const float* d, float* out, int cha
         out[c] = y;
     }
 
-    if (! finishedByCaller)
+    if (!finishedByCaller)
         finish (d, out, channels);
 }
 
@@ -497,8 +494,8 @@ void EnhanceEngine::finish (const float* d, const float* out, int channels) noex
 
     float ratio = 1.0f;
     if (referenceMs >= 1e-8)
-        ratio = std::clamp ((float) std::sqrt ((referenceMs + 1e-9) / (processedMs + 1e-9)), gainLimitLow,
-                            gainLimitHigh);
+        ratio =
+            std::clamp ((float) std::sqrt ((referenceMs + 1e-9) / (processedMs + 1e-9)), gainLimitLow, gainLimitHigh);
     if (v.loudnessExponent != 1.0f)
         ratio = std::pow (ratio, v.loudnessExponent);
     levelGain += (ratio - levelGain) * v.loudnessStep;

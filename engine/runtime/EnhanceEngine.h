@@ -39,8 +39,10 @@ struct EnhanceVoicing
 
     // 60 Hz, 11.3 kHz, 12 kHz shelf, 300 Hz, 3.5 kHz: the order they run in.
     Equaliser equalisers[5] = {
-        {60.0f, 0.9f, BandType::bell1, 2.0f, 5.0f},        {11300.0f, 0.38f, BandType::bell1, 2.4f, 2.55f},
-        {12000.0f, 0.7071f, BandType::highShelf, 3.5f, 10.0f}, {300.0f, 0.8f, BandType::bell1, 1.0f, 3.0f},
+        {60.0f, 0.9f, BandType::bell1, 2.0f, 5.0f},
+        {11300.0f, 0.38f, BandType::bell1, 2.4f, 2.55f},
+        {12000.0f, 0.7071f, BandType::highShelf, 3.5f, 10.0f},
+        {300.0f, 0.8f, BandType::bell1, 1.0f, 3.0f},
         {3500.0f, 0.7f, BandType::bell1, 0.3f, 1.5f},
     };
 
@@ -86,7 +88,10 @@ struct FourthOrderFilter
 {
     RepeatedBiquad first, second;
 
-    float process (int channel, float x) noexcept { return second.processSample (channel, first.processSample (channel, x)); }
+    float process (int channel, float x) noexcept
+    {
+        return second.processSample (channel, first.processSample (channel, x));
+    }
     void clear() noexcept
     {
         first.clear();

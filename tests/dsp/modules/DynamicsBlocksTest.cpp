@@ -21,14 +21,14 @@ struct ClipCase
 TEST (SoftKneeClip, FollowsItsCurveAndClampsTheKnee)
 {
     const ClipCase cases[] = {
-        {1.5f, 1.0f, 0.0f, 1.0f},                                      // knee 0: hard clip
+        {1.5f, 1.0f, 0.0f, 1.0f}, // knee 0: hard clip
         {-2.0f, 0.5f, 0.0f, -0.5f},
         {0.3f, 1.0f, 0.0f, 0.3f},
-        {0.7f, 1.0f, 1.0f, std::tanh (0.7f)},                          // knee 1: ceiling x tanh(|x| / ceiling)
+        {0.7f, 1.0f, 1.0f, std::tanh (0.7f)}, // knee 1: ceiling x tanh(|x| / ceiling)
         {-2.0f, 0.8f, 1.0f, -0.8f * std::tanh (2.0f / 0.8f)},
-        {1.5f, 1.0f, -0.5f, 1.0f},                                     // below 0 acts as 0
-        {0.7f, 1.0f, 2.0f, std::tanh (0.7f)},                          // above 1 acts as 1
-        {0.6f, 1.0f, 0.35f, 0.6f},                                     // under the knee start 0.65
+        {1.5f, 1.0f, -0.5f, 1.0f},            // below 0 acts as 0
+        {0.7f, 1.0f, 2.0f, std::tanh (0.7f)}, // above 1 acts as 1
+        {0.6f, 1.0f, 0.35f, 0.6f},            // under the knee start 0.65
         {0.9f, 1.0f, 0.35f, 0.65f + 0.35f * std::tanh (0.25f / 0.35f)},
         {-0.9f, 1.0f, 0.35f, -(0.65f + 0.35f * std::tanh (0.25f / 0.35f))},
     };
@@ -61,8 +61,8 @@ TEST (SoftKneeClipIntegral, ItsSlopeIsTheClipAndItsBranchesMeetAtTheKneeStart)
         const double t = ceiling * (1.0 - knee);
         const double w = ceiling - t;
         EXPECT_NEAR (softKneeClipIntegral ((float) t, t, w), t * t / 2.0, 1e-7);
-        EXPECT_NEAR (softKneeClipIntegral ((float) t + 1e-4f, t, w) - softKneeClipIntegral ((float) t, t, w),
-                     t * 1e-4, 1e-7);
+        EXPECT_NEAR (softKneeClipIntegral ((float) t + 1e-4f, t, w) - softKneeClipIntegral ((float) t, t, w), t * 1e-4,
+                     1e-7);
 
         for (float x : {-2.5f, -0.8f, 0.2f, 0.66f, 0.9f, 1.7f, 3.0f})
         {

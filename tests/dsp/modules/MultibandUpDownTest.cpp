@@ -66,13 +66,13 @@ TEST_P (MultibandLowBand, SettlesAtItsThresholdLaw)
 }
 
 INSTANTIATE_TEST_SUITE_P (Law, MultibandLowBand,
-                          ::testing::Values (LowBandCase{-50.0, 1.0f, 1.0f, 1.0f, 12.0},  // 16 dB under -34
-                                             LowBandCase{-50.0, 2.0f, 1.0f, 1.0f, 18.0},  // limited to +18
+                          ::testing::Values (LowBandCase{-50.0, 1.0f, 1.0f, 1.0f, 12.0}, // 16 dB under -34
+                                             LowBandCase{-50.0, 2.0f, 1.0f, 1.0f, 18.0}, // limited to +18
                                              LowBandCase{-50.0, 1.0f, 1.0f, 0.5f, 6.0},
                                              LowBandCase{-40.0, 1.0f, 1.0f, 1.0f, 4.5},
-                                             LowBandCase{-28.0, 1.0f, 1.0f, 1.0f, 0.0},   // between the thresholds
-                                             LowBandCase{-80.0, 1.0f, 1.0f, 1.0f, 0.0},   // silence is not lifted
-                                             LowBandCase{-10.0, 1.0f, 1.0f, 1.0f, -9.0},  // 12 dB over -22
+                                             LowBandCase{-28.0, 1.0f, 1.0f, 1.0f, 0.0},  // between the thresholds
+                                             LowBandCase{-80.0, 1.0f, 1.0f, 1.0f, 0.0},  // silence is not lifted
+                                             LowBandCase{-10.0, 1.0f, 1.0f, 1.0f, -9.0}, // 12 dB over -22
                                              LowBandCase{-10.0, 1.0f, 2.0f, 1.0f, -18.0},
                                              LowBandCase{-10.0, 1.0f, 1.0f, 0.5f, -4.5},
                                              LowBandCase{-10.0, -1.0f, -1.0f, 1.0f, 0.0})); // amounts clamp at 0
@@ -149,6 +149,28 @@ TEST (MultibandUpDown, OutputTargetsScaleTheirBandAndResetJumpsToThem)
     EXPECT_EQ (comp.mb.outputGains[2], 2.0f);
     EXPECT_EQ (comp.mb.bands[0][0].level, -100.0f);
     EXPECT_EQ (comp.mb.bands[1][2].gain, 0.0f);
+}
+
+TEST (MultibandUpDown, AResetReturnsToTheFreshState)
+{
+    Compressor used, fresh;
+    const auto noise = whiteNoise (9600, 0.5, 8u);
+    for (float v : noise)
+    {
+        float l = v, r = -0.5f * v;
+        used.mb.processSample (l, r, true, 0.8f);
+    }
+    used.mb.reset();
+
+    const auto x = sine (4096, 700.0, rate, 0.3);
+    for (float v : x)
+    {
+        float l1 = v, r1 = 0.2f * v, l2 = v, r2 = 0.2f * v;
+        used.mb.processSample (l1, r1, true, 0.8f);
+        fresh.mb.processSample (l2, r2, true, 0.8f);
+        ASSERT_EQ (l1, l2);
+        ASSERT_EQ (r1, r2);
+    }
 }
 
 TEST (MultibandUpDown, StereoChannelsFollowTheirOwnLevelsAndMonoLeavesTheRightAlone)

@@ -187,6 +187,23 @@ TEST (AdaaClipper, AnAntiderivativeStepMatchesTheMeanOfTheCurveBetweenTwoInputs)
     }
 }
 
+TEST (AdaaClipper, AResetAndConfigureLeaveNoTraceOfEarlierInput)
+{
+    auto record = makeRecord (8.0, 0.2, 0.5, 1.3);
+    record.foldMix = 0.3;
+    record.lowsLevel = 1.0;
+    record.k2 = 4.0;
+    AdaaClipper used, fresh;
+    used.configure (record);
+    fresh.configure (record);
+    for (float v : whiteNoise (2000, 0.6, 2u))
+        used.process (1, v, -v, 0.5 * v);
+    used.resetMemory();
+
+    for (float v : sine (2000, 330.0, rate, 0.4))
+        ASSERT_EQ (used.process (1, v, v, v), fresh.process (1, v, v, v));
+}
+
 TEST (AdaaClipper, WithoutBiasTheMainBranchIsOddAndWithBiasItStaysZeroAtZero)
 {
     AdaaClipper odd;

@@ -48,10 +48,10 @@ TEST_P (EnhanceVoicings, AirLiftsTheHighsAndLeavesTheLows)
     const auto x = mix (sine (length, 300.0, rate, 0.05), sine (length, 14000.0, rate, 0.05));
     const float p = workingPosition (current);
 
-    const double highLift = wetLevelDb (current, airCore, 1.0f, x, 14000.0, p) -
-                            wetLevelDb (current, airCore, 0.0f, x, 14000.0, p);
-    const double lowLift = wetLevelDb (current, airCore, 1.0f, x, 300.0, p) -
-                           wetLevelDb (current, airCore, 0.0f, x, 300.0, p);
+    const double highLift =
+        wetLevelDb (current, airCore, 1.0f, x, 14000.0, p) - wetLevelDb (current, airCore, 0.0f, x, 14000.0, p);
+    const double lowLift =
+        wetLevelDb (current, airCore, 1.0f, x, 300.0, p) - wetLevelDb (current, airCore, 0.0f, x, 300.0, p);
     EXPECT_GT (highLift, 5.0) << voicingName (current);
     EXPECT_NEAR (lowLift, 0.0, 0.5) << voicingName (current);
 }
@@ -211,6 +211,35 @@ TEST_P (EnhanceVoicings, AMonoBlockLeavesTheSecondChannelAlone)
             processEnhanceLegacy (*rig.cores, in, out, 1);
         ASSERT_EQ (out[1], 123.0f);
     }
+}
+
+TEST_P (EnhanceVoicings, AResetReturnsEveryMemoryToItsFreshState)
+{
+    const bool current = GetParam();
+    EnhanceRig used (rate, current), fresh (rate, current);
+    used.setAll (1.2f);
+    fresh.setAll (1.2f);
+
+    // Loud noise, then 16 silent samples so that both dry rings hold the same zeros.
+    auto noise = whiteNoise ((int) (0.3 * rate), 0.4, 17u);
+    noise.insert (noise.end(), 16, 0.0f);
+    used.run (noise, &noise, 0.9f);
+    resetEnhanceCores (*used.cores);
+
+    // The engine's designs follow its inputs only every 64 samples; start both from the same design.
+    for (auto* rig : {&used, &fresh})
+    {
+        updateEnhanceControls (*rig->cores, 0.9f, rig->amounts, rig->revision, current);
+        rig->cores->engine.update();
+        rig->lastControl = 0.9f;
+    }
+
+    const auto left = sine (4096, 330.0, rate, 0.4), right = sine (4096, 440.0, rate, 0.3);
+    const auto a = used.run (left, &right, 0.9f);
+    const auto b = fresh.run (left, &right, 0.9f);
+    for (int c = 0; c < 2; ++c)
+        for (size_t n = 0; n < left.size(); ++n)
+            ASSERT_EQ (a.out[c][n], b.out[c][n]) << voicingName (current) << " " << c << " " << n;
 }
 
 INSTANTIATE_TEST_SUITE_P (Voicings, EnhanceVoicings, ::testing::Bool(),

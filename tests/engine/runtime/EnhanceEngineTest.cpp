@@ -92,12 +92,12 @@ TEST_P (EnhanceLeveller, SettlesOnItsLawOfTheLouderOfMidAndSide)
 
 INSTANTIATE_TEST_SUITE_P (
     Law, EnhanceLeveller,
-    ::testing::Values (LevellerCase{11.0f, 1.0f, -20.0, false, 0.0},     // below 12 the leveller stays out
-                       LevellerCase{13.0f, 0.3f, -20.0, false, -10.2},   // slope 0.8
-                       LevellerCase{12.0f, 1.5f, -20.0, true, -10.2},    // slope 0.8 at the top of the shallow range
-                       LevellerCase{12.0f, 0.3f, 0.0, false, -3.65},     // slope 0.35
-                       LevellerCase{13.0f, 1.5f, 0.0, false, -3.0},      // limited to +8 before the offset
-                       LevellerCase{13.0f, 0.3f, -60.0, true, -35.0}));  // limited to -24
+    ::testing::Values (LevellerCase{11.0f, 1.0f, -20.0, false, 0.0},    // below 12 the leveller stays out
+                       LevellerCase{13.0f, 0.3f, -20.0, false, -10.2},  // slope 0.8
+                       LevellerCase{12.0f, 1.5f, -20.0, true, -10.2},   // slope 0.8 at the top of the shallow range
+                       LevellerCase{12.0f, 0.3f, 0.0, false, -3.65},    // slope 0.35
+                       LevellerCase{13.0f, 1.5f, 0.0, false, -3.0},     // limited to +8 before the offset
+                       LevellerCase{13.0f, 0.3f, -60.0, true, -35.0})); // limited to -24
 
 TEST (EnhanceEngine, SwitchingElToTwelveRestartsTheLevellerAtItsStart)
 {

@@ -57,7 +57,7 @@ struct EnhanceRig
 
         for (size_t i = 0; i < n; ++i)
         {
-            if (! current && i % (size_t) blockSize == 0)
+            if (!current && i % (size_t) blockSize == 0)
                 designEnhanceFilters (*cores, p, amounts);
             if (p != lastControl)
             {
