@@ -195,8 +195,8 @@ private:
     {
         FirstOrderSection emphasis;
         FirstOrderSection deEmphasis;
-        Biquad lowPeak;
-        Biquad highPeak;
+        TapeBiquad lowPeak;
+        TapeBiquad highPeak;
         FirstOrderSection highShelf;
 
         void reset() noexcept;
@@ -237,7 +237,7 @@ private:
 
     TransformerCore ironCore;
     OversampledCurve ironCurve;
-    Biquad ironPeak;
+    TapeBiquad ironPeak;
     double ironPeakGainDb = 0.0;
     double ironScale = 1.0;
     double ironBias = 0.0;

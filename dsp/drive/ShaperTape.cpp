@@ -41,7 +41,7 @@ std::complex<double> FirstOrderSection::response (double omega) const noexcept
     return (b0 + b1 * z1) / (1.0 + a1 * z1);
 }
 
-void Biquad::designPeaking (double frequencyHz, double q, double gainDb, double rate) noexcept
+void TapeBiquad::designPeaking (double frequencyHz, double q, double gainDb, double rate) noexcept
 {
     const double fs = safeRate (rate);
     const double a = std::pow (10.0, gainDb / 40.0);
@@ -56,7 +56,7 @@ void Biquad::designPeaking (double frequencyHz, double q, double gainDb, double 
     a2 = (1.0 - alpha / a) / a0;
 }
 
-void Biquad::designHighpass (double frequencyHz, double q, double rate) noexcept
+void TapeBiquad::designHighpass (double frequencyHz, double q, double rate) noexcept
 {
     const double fs = safeRate (rate);
     const double w = twoPi * frequencyHz / fs;
@@ -70,7 +70,7 @@ void Biquad::designHighpass (double frequencyHz, double q, double rate) noexcept
     a2 = (1.0 - alpha) / a0;
 }
 
-std::complex<double> Biquad::response (double omega) const noexcept
+std::complex<double> TapeBiquad::response (double omega) const noexcept
 {
     const auto z1 = unitDelay (omega);
     const auto z2 = z1 * z1;

@@ -30,7 +30,7 @@ struct FirstOrderSection
 };
 
 /** Cookbook biquad, transposed direct form II. Identity until designed. */
-struct Biquad
+struct TapeBiquad
 {
     double b0 = 1.0;
     double b1 = 0.0;
@@ -61,7 +61,7 @@ struct TapeFilterSet
 {
     FirstOrderSection recordShelf;
     FirstOrderSection playbackShelf;
-    std::array<Biquad, 3> heads{};
+    std::array<TapeBiquad, 3> heads{};
     int headCount = 0;
     FirstOrderSection lowpass1;
     FirstOrderSection lowpass2;
