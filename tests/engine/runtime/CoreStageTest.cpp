@@ -445,14 +445,24 @@ namespace
         bool currentVoicing;
         double outputGainDb;
         double toleranceDb;
+        int factor = 2;
     };
 
     const LoudnessCase loudnessCases[] = {
-        {"DriveLegacy", driveCore, -1.0f, false, 1.5, 1.0},    {"FuzzLegacy", fuzzCore, -0.8f, false, 1.2, 1.0},
-        {"FoldCurrent", foldCore, -1.0f, true, 1.5, 1.0},      {"OttCurrent", ottCore, -1.0f, true, 1.5, 1.0},
-        {"AllDestroyLegacy", -1, -0.6f, false, 0.9, 1.0},      {"AllDestroyCurrent", -1, -0.6f, true, 0.9, 1.0},
-        {"ConsoleLegacy", consoleCore, 0.5f, false, 1.0, 1.0}, {"AllEnhanceLegacy", -1, 1.0f, false, -1.0, 1.0},
-        {"AllEnhanceCurrent", -1, 1.0f, true, 2.0, 2.0},       {"ExciterCurrent", exciterCore, 0.5f, true, 1.5, 2.0},
+        {"DriveLegacy", driveCore, -1.0f, false, 1.5, 1.0},
+        {"FuzzLegacy", fuzzCore, -0.8f, false, 1.2, 1.0},
+        {"FoldCurrent", foldCore, -1.0f, true, 1.5, 1.0},
+        {"OttCurrent", ottCore, -1.0f, true, 1.5, 1.0},
+        {"AllDestroyLegacy", -1, -0.6f, false, 0.9, 1.0},
+        {"AllDestroyCurrent", -1, -0.6f, true, 0.9, 1.0},
+        {"ConsoleLegacy", consoleCore, 0.5f, false, 1.0, 1.0},
+        {"AllEnhanceLegacy", -1, 1.0f, false, -1.0, 1.0},
+        {"AllEnhanceCurrent", -1, 1.0f, true, 2.0, 2.0},
+        {"ExciterCurrent", exciterCore, 0.5f, true, 1.5, 2.0},
+        {"AllDestroyLegacyAt1x", -1, -0.6f, false, 0.9, 1.0, 1},
+        {"AllDestroyCurrentAt1x", -1, -1.0f, true, 1.5, 1.0, 1},
+        {"AllEnhanceLegacyAt1x", -1, 1.0f, false, -1.0, 1.0, 1},
+        {"AllEnhanceCurrentAt1x", -1, 0.5f, true, 1.5, 2.0, 1},
     };
 
     class CoreStageLoudness : public ::testing::TestWithParam<LoudnessCase>
@@ -470,10 +480,10 @@ namespace
         inputs.currentVoicing = k.currentVoicing;
         inputs.el = 13.0f;
 
-        const int length = 96000 * 2;
         for (double level : {0.1, 0.4})
         {
-            StageRig rig (2);
+            StageRig rig (k.factor);
+            const int length = (int) rig.rate * 2;
             rig.set (inputs);
             if (k.currentVoicing)
             {
@@ -481,7 +491,7 @@ namespace
                 none.currentVoicing = true;
                 rig.voice (none);
             }
-            const auto input = add (noise (length, level, 4242u), sine (length, 150.0, 96000.0, level));
+            const auto input = add (noise (length, level, 4242u), sine (length, 150.0, rig.rate, level));
             const auto out = rig.runMono (input, k.control);
             ASSERT_TRUE (allFinite (out));
             const double change = toDb (rms (out, length / 2, length / 2)) - toDb (rms (input, length / 2, length / 2));

@@ -165,19 +165,23 @@ namespace
     TEST_P (EveryDominantAlgorithm, VoicesTheCoresFiniteAndBounded)
     {
         const int algorithm = GetParam();
-        const auto input = add (sine (9600, 180.0, 96000.0, 0.4), noise (9600, 0.1, 3u + (std::uint32_t) algorithm));
-        for (float depth : {0.3f, 0.7f, 1.0f})
-        {
-            StageRig rig (2);
-            rig.set (destroyInputs());
-            rig.voice (dominant (algorithm, 0));
-            const auto out = rig.runMono (input, -depth);
-            ASSERT_TRUE (allFinite (out)) << "depth " << depth;
-            // The level match starts from unity at activation and needs some 30 ms to catch up with a hard drive.
-            EXPECT_LT (peak (out), 8.0) << "depth " << depth;
-            EXPECT_LT (peak (out, 4800), 2.0) << "depth " << depth << ", once the level match has caught up";
-            EXPECT_GT (rms (out, 4800, 4800), 0.05) << "depth " << depth;
-        }
+        // The 1x engine runs the stage at the host rate, the others at twice the host rate.
+        for (int factor : {1, 2})
+            for (float depth : {0.3f, 0.7f, 1.0f})
+            {
+                StageRig rig (factor);
+                const auto input =
+                    add (sine (9600, 180.0, rig.rate, 0.4), noise (9600, 0.1, 3u + (std::uint32_t) algorithm));
+                rig.set (destroyInputs());
+                rig.voice (dominant (algorithm, 0));
+                const auto out = rig.runMono (input, -depth);
+                ASSERT_TRUE (allFinite (out)) << factor << "x, depth " << depth;
+                // The level match starts from unity at activation and needs some 30 ms to catch up with a hard drive.
+                EXPECT_LT (peak (out), 8.0) << factor << "x, depth " << depth;
+                EXPECT_LT (peak (out, 4800), 2.0)
+                    << factor << "x, depth " << depth << ", once the level match has caught up";
+                EXPECT_GT (rms (out, 4800, 4800), 0.05) << factor << "x, depth " << depth;
+            }
     }
 
     INSTANTIATE_TEST_SUITE_P (Algorithms, EveryDominantAlgorithm, ::testing::Range (0, kNumDistAlgorithms));
