@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CompressorCore.h"
+#include "DynamicsTaps.h"
+#include "engine/runtime/ChainModuleHooks.h"
+#include "engine/runtime/ComponentDsp.h"
+
+namespace kolvaray
+{
+
+// Builds the compressor settings of a COMP slot; a fused clip sets the output clip's ceiling and knee.
+CompCoreSettings makeCompSettings (const SlotRecord& slot, const FusedClip& clip) noexcept;
+
+// The COMP module: one CompressorCore in DRUM, GLUE or VOCAL, mixing itself. Its output clip sits out of
+// reach at +24 dB unless the chain hands it the ceiling and knee of the CLIP right after it, which the
+// chain then skips.
+class CompDsp : public ComponentDsp, public FusedClipHost
+{
+public:
+    CompDsp() = default;
+    ~CompDsp() override;
+
+    void prepare (double newSampleRate, int maxBlockSize) override;
+    void reset() override;
+    void process (juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx) override;
+    float getMeter() override;
+
+    DynTap tap;
+    CompressorCore core;
+    float meter = 0.0f; // the block's largest gain reduction in dB, output clip included
+
+private:
+    void processPiece (juce::AudioBuffer<float>& block, const CompCoreSettings& settings, const ProcessContext& ctx);
+};
+
+} // namespace kolvaray

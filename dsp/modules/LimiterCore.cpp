@@ -1,0 +1,347 @@
+#include "LimiterCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace kolvaray
+{
+namespace
+{
+    constexpr double truePeakBeta = 5.0;
+    constexpr float clipKnee = 0.35f;
+    constexpr float tapTruePeakThreshold = 0.05f;
+
+    // Samples the true-peak estimate lags its input by, beyond the lookahead.
+    constexpr std::int32_t detectorDelay = 15;
+
+    double usableRate (double sampleRate) noexcept
+    {
+        return sampleRate > 0.0 ? sampleRate : 48000.0;
+    }
+
+    std::int32_t lookaheadLength (double sampleRate) noexcept
+    {
+        return (std::int32_t) std::max (2L, std::lround (0.002 * usableRate (sampleRate)));
+    }
+
+    // The most any interpolated phase can exceed the largest sample of the window by. A window whose
+    // samples stay below threshold / this factor cannot hold an estimate above the threshold, so the
+    // detector's quick path may skip it without ever missing an inter-sample over.
+    float interpolationGainBound (const TruePeakDetector& detector) noexcept
+    {
+        float bound = 1.0f;
+        for (int p = 0; p < TruePeakDetector::phases; ++p)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < TruePeakDetector::taps; ++k)
+                sum += std::abs (detector.coefficients[k * TruePeakDetector::phases + p]);
+            bound = std::max (bound, sum);
+        }
+        return bound * 1.001f;
+    }
+
+    void publishFrame (DynTap& tap) noexcept
+    {
+        const auto frame = tap.frameCounter.load (std::memory_order_relaxed);
+        const auto position = frame & DynamicsTapReaders::laneMask;
+        for (int lane = 0; lane < DynTap::numLanes; ++lane)
+            tap.lanes[lane][position] = tap.maxima[lane];
+        tap.frameCounter.store (frame + 1, std::memory_order_release);
+    }
+} // namespace
+
+void LimiterCore::DelayLine::clear() noexcept
+{
+    std::fill (samples.begin(), samples.end(), 0.0f);
+    index = 0;
+}
+
+LimiterCore::LimiterCore()
+{
+    for (auto& detector : truePeak)
+        detector.design (truePeakBeta);
+    detectorThresholdScale = 1.0f / interpolationGainBound (truePeak[0]);
+}
+
+std::int32_t LimiterCore::latencyFor (double sampleRate) noexcept
+{
+    return lookaheadLength (sampleRate) + detectorDelay;
+}
+
+void LimiterCore::prepare (double newSampleRate)
+{
+    sampleRate = usableRate (newSampleRate);
+    lookahead.prepare (sampleRate);
+
+    const auto size = (size_t) latencyFor (sampleRate) + 1;
+    for (auto* lines : {&driven, &undriven, &bypass})
+        for (auto& line : *lines)
+        {
+            line.samples.assign (size, 0.0f);
+            line.index = 0;
+        }
+
+    modeStep = (float) (1.0 / (0.01 * sampleRate));
+    follower.prepare (sampleRate);
+    reset();
+}
+
+void LimiterCore::reset() noexcept
+{
+    for (auto* lines : {&driven, &undriven, &bypass})
+        for (auto& line : *lines)
+            line.clear();
+
+    resetForBypass();
+}
+
+void LimiterCore::resetForBypass() noexcept
+{
+    lookahead.reset();
+    for (auto& detector : truePeak)
+        detector.reset();
+
+    modeAmount = lastMix = lastInputGain = -1.0f;
+
+    follower.gain1 = follower.gain2 = 1.0;
+    follower.publishedGain = 1.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 2; ++s)
+            follower.outputLow[c][s] = follower.inputLow[c][s] = 0.0f;
+
+    corrections[0] = corrections[1] = 0.0f;
+    largestReduction = inputPeak = outputPeak = 0.0f;
+}
+
+void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettings& settings, bool midSide,
+                           DynTap* tap) noexcept
+{
+    const int n = buffer.getNumSamples();
+    if (n <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    const bool stereo = buffer.getNumChannels() >= 2;
+    const bool toLeftRight = midSide && stereo;
+
+    const float ceiling = std::pow (10.0f, std::clamp (settings.ceiling, -12.0f, 0.0f) / 20.0f);
+    const float release =
+        (float) std::exp (-1.0 / (std::max ((double) settings.release, 0.01) * 0.001 * sampleRate));
+
+    const bool clipMode = settings.mode == 1;
+    const float modeTarget = clipMode ? 1.0f : 0.0f;
+    if (modeAmount < 0.0f)
+        modeAmount = modeTarget;
+
+    const float mix = std::clamp (settings.mix, 0.0f, 1.0f);
+    if (lastMix < 0.0f)
+        lastMix = mix;
+    const float mixStep = (mix - lastMix) / (float) n;
+
+    const float inputGain = settings.input >= 0.0f ? std::pow (10.0f, std::min (settings.input, 36.0f) / 20.0f) : 1.0f;
+    if (lastInputGain < 0.0f)
+        lastInputGain = inputGain;
+    const float gainStep = (inputGain - lastInputGain) / (float) n;
+
+    bool capturing = false;
+    if (tap != nullptr)
+    {
+        capturing = tap->hasReader();
+        tap->capturing = capturing;
+        if (!capturing)
+        {
+            tap->count = 0;
+            std::fill (std::begin (tap->maxima), std::end (tap->maxima), 0.0f);
+        }
+    }
+
+    const bool correct = settings.correction != 0;
+    float* c0 = buffer.getWritePointer (0);
+    float* c1 = stereo ? buffer.getWritePointer (1) : nullptr;
+
+    float blockReduction = 0.0f, blockInput = 0.0f, blockOutput = 0.0f;
+
+    for (int k = 1; k <= n; ++k)
+    {
+        const int i = k - 1;
+
+        bypass[0].push (c0[i]);
+        if (stereo)
+            bypass[1].push (c1[i]);
+
+        float x0 = c0[i];
+        float x1 = stereo ? c1[i] : x0;
+        if (toLeftRight)
+        {
+            x0 = c0[i] + c1[i];
+            x1 = c0[i] - c1[i];
+        }
+
+        const float u0 = undriven[0].push (x0);
+        const float u1 = stereo ? undriven[1].push (x1) : u0;
+
+        const float drive = gainStep == 0.0f ? inputGain : lastInputGain + (float) k * gainStep;
+        if (drive != 1.0f)
+        {
+            x0 *= drive;
+            x1 *= drive;
+        }
+        const float samplePeak = std::max (std::abs (x0), std::abs (x1));
+
+        // The correction is subtracted after the gain, so the threshold keeps room for it.
+        float threshold = ceiling;
+        if (correct)
+            threshold = std::max (ceiling - std::max (std::abs (corrections[0]), std::abs (corrections[1])),
+                                  0.1f * ceiling);
+
+        const float quickPath = threshold * detectorThresholdScale;
+        const float peak0 = truePeak[0].process (x0, quickPath);
+        const float peak1 = stereo ? truePeak[1].process (x1, quickPath) : 0.0f;
+        float peak = std::max (peak1, peak0);
+
+        const float reductionDb = lookahead.process (peak, nullptr, threshold, release);
+        const float gain = reductionDb > 0.0f ? std::pow (10.0f, -reductionDb / 20.0f) : 1.0f;
+
+        float reported = 0.0f;
+        if (!clipMode)
+        {
+            reported = reductionDb;
+            blockReduction = std::max (blockReduction, reductionDb);
+        }
+
+        const float d0 = driven[0].push (x0);
+        const float d1 = stereo ? driven[1].push (x1) : d0;
+        float y0 = d0 * gain;
+        float y1 = d1 * gain;
+
+        const float amount = modeAmount;
+        if (amount > 0.0f)
+        {
+            const float z0 = softKneeClip (d0, threshold, clipKnee);
+            const float z1 = stereo ? softKneeClip (d1, threshold, clipKnee) : z0;
+            y0 += (z0 - y0) * amount;
+            y1 += (z1 - y1) * amount;
+
+            if (clipMode)
+            {
+                const float before = std::max (std::abs (d0), std::abs (d1));
+                const float after = std::max (std::abs (z0), std::abs (z1));
+                if (before > after + 1e-6f)
+                {
+                    const float clipDb = 20.0f * std::log10 (before / std::max (after, 1e-9f));
+                    reported = std::max (reported, clipDb);
+                    blockReduction = std::max (blockReduction, clipDb);
+                }
+            }
+        }
+
+        if (modeAmount < modeTarget)
+            modeAmount = std::min (modeAmount + modeStep, modeTarget);
+        else if (modeAmount > modeTarget)
+            modeAmount = std::max (modeAmount - modeStep, modeTarget);
+
+        const float mixNow = lastMix + (float) k * mixStep;
+        const float wet0 = y0, wet1 = y1;
+        if (mixNow != 1.0f)
+        {
+            y0 = u0 + (y0 - u0) * mixNow;
+            y1 = u1 + (y1 - u1) * mixNow;
+        }
+
+        if (correct)
+        {
+            const float a = std::max (amount, 0.0f);
+            const float smoothed = follower.advance ((1.0f - a) * gain + a);
+            corrections[0] = follower.correction (0, wet0, d0, smoothed) * mixNow;
+            y0 -= corrections[0];
+            if (stereo)
+            {
+                corrections[1] = follower.correction (1, wet1, d1, smoothed) * mixNow;
+                y1 -= corrections[1];
+            }
+        }
+
+        if (!stereo)
+            y1 = y0;
+
+        blockInput = std::max (blockInput, samplePeak);
+        blockOutput = std::max ({blockOutput, std::abs (y0), std::abs (y1)});
+
+        if (capturing)
+        {
+            auto& m = tap->maxima;
+            m[DynTap::inputPeakLane] = std::max (m[DynTap::inputPeakLane], samplePeak);
+            m[DynTap::outputPeakLeftLane] = std::max (m[DynTap::outputPeakLeftLane], std::abs (y0));
+            m[DynTap::outputPeakRightLane] = std::max (m[DynTap::outputPeakRightLane], std::abs (y1));
+            m[DynTap::gainReductionLane] = std::max (m[DynTap::gainReductionLane], reported);
+            m[DynTap::truePeakLeftLane] =
+                std::max (m[DynTap::truePeakLeftLane], tap->truePeak[0].process (y0, tapTruePeakThreshold));
+            m[DynTap::truePeakRightLane] =
+                std::max (m[DynTap::truePeakRightLane], tap->truePeak[1].process (y1, tapTruePeakThreshold));
+
+            if (++tap->count >= tap->interval)
+            {
+                publishFrame (*tap);
+                tap->count = 0;
+                std::fill (std::begin (tap->maxima), std::end (tap->maxima), 0.0f);
+            }
+        }
+
+        if (toLeftRight)
+        {
+            c0[i] = 0.5f * (y0 + y1);
+            c1[i] = 0.5f * (y0 - y1);
+        }
+        else
+        {
+            c0[i] = y0;
+            if (stereo)
+                c1[i] = y1;
+        }
+    }
+
+    lastInputGain = inputGain;
+    lastMix = mix;
+    largestReduction = blockReduction;
+    inputPeak = blockInput;
+    outputPeak = blockOutput;
+}
+
+void LimiterCore::processBypassed (juce::AudioBuffer<float>& buffer, bool midSide) noexcept
+{
+    const int n = buffer.getNumSamples();
+    if (n <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    const bool stereo = buffer.getNumChannels() >= 2;
+    const bool toLeftRight = midSide && stereo;
+    const float gain = lastInputGain < 0.0f ? 1.0f : lastInputGain;
+    float* c0 = buffer.getWritePointer (0);
+    float* c1 = stereo ? buffer.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        float x0 = c0[i];
+        float x1 = stereo ? c1[i] : x0;
+        if (toLeftRight)
+        {
+            x0 = c0[i] + c1[i];
+            x1 = c0[i] - c1[i];
+        }
+
+        driven[0].push (x0 * gain);
+        undriven[0].push (x0);
+        c0[i] = bypass[0].push (c0[i]);
+
+        if (stereo)
+        {
+            driven[1].push (x1 * gain);
+            undriven[1].push (x1);
+            c1[i] = bypass[1].push (c1[i]);
+        }
+    }
+
+    largestReduction = 0.0f;
+}
+
+} // namespace kolvaray

@@ -1,0 +1,71 @@
+#include "LimiterDsp.h"
+
+namespace kolvaray
+{
+namespace
+{
+    // Places in the LIMITER's parameter table.
+    enum LimiterParam
+    {
+        modeParam = 0,
+        ceilingParam,
+        releaseParam,
+        mixParam,
+        inputParam
+    };
+} // namespace
+
+LimiterSettings makeLimiterSettings (const SlotRecord& slot) noexcept
+{
+    LimiterSettings settings;
+    settings.mode = (std::int32_t) slot.params[modeParam];
+    settings.ceiling = slot.params[ceilingParam];
+    settings.release = slot.params[releaseParam];
+    settings.mix = slot.params[mixParam];
+    settings.input = slot.params[inputParam];
+    settings.correction = slot.slotV13 ? 1 : 0;
+    return settings;
+}
+
+LimiterDsp::~LimiterDsp() = default;
+
+void LimiterDsp::prepare (double newSampleRate, int maxBlockSize)
+{
+    core.prepare (newSampleRate);
+    tap.prepare (newSampleRate, maxBlockSize);
+    ComponentDsp::prepare (newSampleRate, maxBlockSize);
+}
+
+void LimiterDsp::reset()
+{
+    core.reset();
+    ComponentDsp::reset();
+}
+
+void LimiterDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx)
+{
+    core.process (block, makeLimiterSettings (slot), ctx.midSide, &tap);
+}
+
+void LimiterDsp::processBypassed (juce::AudioBuffer<float>& block, const ProcessContext& ctx)
+{
+    core.processBypassed (block, ctx.midSide);
+}
+
+void LimiterDsp::resetForBypass()
+{
+    core.resetForBypass();
+    lastMix = -1.0f;
+}
+
+float LimiterDsp::getMeter()
+{
+    return core.largestReduction;
+}
+
+int LimiterDsp::getLatencySamples()
+{
+    return core.getLatency();
+}
+
+} // namespace kolvaray

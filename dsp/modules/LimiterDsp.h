@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DynamicsTaps.h"
+#include "LimiterCore.h"
+#include "engine/runtime/ComponentDsp.h"
+
+namespace kolvaray
+{
+
+// Builds the per-block limiter settings from a LIMITER slot.
+LimiterSettings makeLimiterSettings (const SlotRecord& slot) noexcept;
+
+// The LIMITER module: a LimiterCore that writes its own dynamics tap. It keeps delaying while bypassed,
+// so its latency holds either way.
+class LimiterDsp : public ComponentDsp
+{
+public:
+    LimiterDsp() = default;
+    ~LimiterDsp() override;
+
+    void prepare (double newSampleRate, int maxBlockSize) override;
+    void reset() override;
+    void process (juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx) override;
+    void processBypassed (juce::AudioBuffer<float>& block, const ProcessContext& ctx) override;
+    void resetForBypass() override;
+    float getMeter() override;
+    int getLatencySamples() override;
+
+    DynTap tap;
+    LimiterCore core;
+};
+
+} // namespace kolvaray
