@@ -60,6 +60,15 @@ namespace
         return place >= 0 ? slot.params[place] : fallback;
     }
 
+    // 2: the latency-compensated cabinet; 1: the newer cabinet of older chains; 0: the oldest one.
+    int cabinetMode (const SlotRecord& amp, const ChainParamPlaces& places) noexcept
+    {
+        if (amp.slotV13)
+            return 2;
+
+        return amp.channelV12 && paramAt (amp, places.ampOldCabinet, 0.0f) == 0.0f ? 1 : 0;
+    }
+
     int slotCountOf (const ChannelRecord& record) noexcept
     {
         return juce::jlimit (0, kMaxModulesPerChannel, (int) record.slotCount);
@@ -144,10 +153,7 @@ void syncChain (ChainProcessor& chain, const ChannelRecord& record)
         if (auto* module = chain.getModule (slot.stageId()))
         {
             const int cabinet = (int) paramAt (slot, places.ampCabinet, 0.0f);
-            const int mode = slot.slotV13                                                              ? 2
-                             : (slot.channelV12 && paramAt (slot, places.ampOldCabinet, 0.0f) == 0.0f) ? 1
-                                                                                                       : 0;
-            module->refreshOffline (cabinet, mode);
+            module->refreshOffline (cabinet, cabinetMode (slot, places));
         }
     }
 }
