@@ -512,8 +512,13 @@ TEST (AmpDsp, ModelChangeGlidesWithoutClick)
         SCOPED_TRACE (testing::Message() << change.from << " to " << change.to << " " << pathName (change.path));
         AmpRig rig (rate, block);
         auto slot = ampSlot (change.from, change.path);
-        slot.params[type] = 1.0f;
-        rig.loadCabinet (slot);
+
+        // Older slots' cabinets load on the queue's own thread, at a moment the test cannot choose.
+        if (change.path == Path::model)
+        {
+            slot.params[type] = 1.0f;
+            rig.loadCabinet (slot);
+        }
         const auto target = [&]
         {
             auto s = slot;
@@ -565,7 +570,12 @@ TEST (AmpDsp, ModelChangeGlidesWithoutClick)
         EXPECT_EQ (rig.module.getLatchedModel(), change.to);
         const float steady =
             std::max (largestJump (output, 6000, (size_t) switchAt), largestJump (output, 36000, output.size()));
-        EXPECT_LE (largestJump (output, (size_t) switchAt, 36000), 1.2f * steady);
+
+        // Older slots have only the chain's 3 ms ramp, after which the new kernel settles from rest
+        // and steepens its first cycles; under "V13" the 40 ms fade-in covers that settling. A
+        // switch without the glide would step by a good part of the output's swing.
+        const float allowed = change.path == Path::model ? 1.2f : 2.0f;
+        EXPECT_LE (largestJump (output, (size_t) switchAt, 36000), allowed * steady);
 
         if (change.path == Path::model)
         {
@@ -681,6 +691,50 @@ TEST (AmpDsp, BlockSizeDoesNotChangeTheOutput)
             for (size_t c = 0; c < 2; ++c)
                 for (size_t i = 0; i < left.size(); ++i)
                     ASSERT_NEAR (output[c][i], reference[c][i], 2e-4f) << "block " << size << " sample " << i;
+        }
+    }
+}
+
+//==============================================================================
+// Under "V13" a Mix change ramps across the block from the previous block's value and reaches
+// the new one on the last sample; older slots take the new Mix for the whole block. Dry and wet
+// are rendered on their own alongside, since the amp's state does not depend on the Mix; the
+// ramp reaches the output through the delay that tops the model up to the reported latency.
+TEST (AmpDsp, MixRampsAcrossTheBlockOnlyUnderV13)
+{
+    const double rate = 48000.0;
+    const int n = 100;
+    const auto input = whiteNoise (2 * n, 0.2, 31);
+
+    for (Path path : {Path::model, Path::lowLatencyV12, Path::lowLatency})
+    {
+        SCOPED_TRACE (pathName (path));
+        auto slot = ampSlot (6, path);
+        slot.params[gain] = 12.0f;
+
+        auto renderAt = [&] (float first, float second)
+        {
+            AmpRig rig (rate, n);
+            slot.params[mix] = first;
+            auto a = rig.renderMono (std::vector<float> (input.begin(), input.begin() + n), slot);
+            slot.params[mix] = second;
+            const auto b = rig.renderMono (std::vector<float> (input.begin() + n, input.end()), slot);
+            a.insert (a.end(), b.begin(), b.end());
+            return a;
+        };
+
+        const auto dry = renderAt (0.0f, 0.0f);
+        const auto wet = renderAt (1.0f, 1.0f);
+        const auto moved = renderAt (0.2f, 0.8f);
+        const int topUp =
+            path == Path::model ? maxAmpModelLatency (rate) - latencyAtRate (getAmpModelLatencyRow (6), rate) : 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const int j = i - topUp;
+            const float r = path != Path::model ? 0.8f : (j < 0 ? 0.2f : 0.2f + 0.6f * (float) (j + 1) / (float) n);
+            const size_t k = (size_t) (n + i);
+            ASSERT_NEAR (moved[k], dry[k] + (wet[k] - dry[k]) * r, 1e-6f) << i;
         }
     }
 }
