@@ -1,5 +1,6 @@
 #include "ModuleFactory.h"
 
+#include "dsp/drive/AmpDsp.h"
 #include "dsp/drive/DistDsp.h"
 #include "engine/model/ModuleTypes.h"
 #include "engine/runtime/StubDsp.h"
@@ -11,6 +12,9 @@ createDsp(std::int32_t typeId, juce::dsp::ConvolutionMessageQueue &queue) {
   juce::ignoreUnused(queue);
 
   switch (typeId) {
+  case ModuleType::amp:
+    return std::make_unique<AmpDsp>(queue);
+
   case ModuleType::distort:
     return std::make_unique<DistDsp>();
 
