@@ -2,6 +2,11 @@
 
 #include "dsp/drive/AmpDsp.h"
 #include "dsp/drive/DistDsp.h"
+#include "dsp/modules/ClipDsp.h"
+#include "dsp/modules/GateDsp.h"
+#include "dsp/modules/TransientDsp.h"
+#include "dsp/modules/UtilityDsp.h"
+#include "dsp/modules/WidthDsp.h"
 #include "engine/model/ModuleTypes.h"
 #include "engine/runtime/StubDsp.h"
 
@@ -15,8 +20,23 @@ createDsp(std::int32_t typeId, juce::dsp::ConvolutionMessageQueue &queue) {
   case ModuleType::amp:
     return std::make_unique<AmpDsp>(queue);
 
+  case ModuleType::clip:
+    return std::make_unique<ClipDsp>();
+
   case ModuleType::distort:
     return std::make_unique<DistDsp>();
+
+  case ModuleType::gate:
+    return std::make_unique<GateDsp>();
+
+  case ModuleType::transient:
+    return std::make_unique<TransientDsp>();
+
+  case ModuleType::utility:
+    return makeUtilityDsp();
+
+  case ModuleType::width:
+    return std::make_unique<WidthDsp>();
 
   default:
     return std::make_unique<StubDsp>();
