@@ -37,21 +37,22 @@ std::array<std::vector<float>, 2> makeInput()
     return input;
 }
 
-// The per-sample cost of a stereo AMP at 48 kHz without a cabinet, as the chain drives it: one
-// process call per block in mid/side. Argument 0 is the model, argument 1 the path: 1 for a new
-// slot (the model kernels with latency alignment), 0 for a stored slot without the marks (the
-// low-latency kernels, but for models 13 and 14).
+// The per-sample cost of a stereo AMP at 48 kHz, as the chain drives it: one process call per
+// block in mid/side. Argument 0 is the model, argument 1 the path: 1 for a new slot (the model
+// kernels with latency alignment), 0 for a stored slot without the marks (the low-latency kernels,
+// but for models 13 and 14). Argument 2 loads cabinet 1 (as the chain sync would) or none.
 void ampStereo48k (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
     const int model = (int) state.range (0);
     const bool current = state.range (1) != 0;
+    const int cabinet = state.range (2) != 0 ? 1 : 0;
 
     kolvaray::SlotRecord slot;
     slot.typeId = 1;
     slot.instance = 1;
     slot.channelV12 = slot.slotV12 = slot.slotV13 = current;
-    const float params[15] = {0.0f, (float) model, 18.0f, 2.0f,  -1.0f, 3.0f, 1.0f, 0.0f,
+    const float params[15] = {(float) cabinet, (float) model, 18.0f, 2.0f,  -1.0f, 3.0f, 1.0f, 0.0f,
                               0.5f, 0.0f,          0.5f,  12.0f, 0.0f,  0.0f, 0.0f};
     std::copy (std::begin (params), std::end (params), slot.params);
 
@@ -59,6 +60,8 @@ void ampStereo48k (benchmark::State& state)
     kolvaray::AmpDsp amp (queue);
     amp.prepare (sampleRate, blockSize);
     amp.record = slot;
+    if (cabinet > 0)
+        amp.refreshOffline (cabinet, current ? 2 : 0);
 
     kolvaray::ProcessContext ctx;
     ctx.midSide = true;
@@ -83,11 +86,11 @@ void ampStereo48k (benchmark::State& state)
     state.counters["perStereoSample"] =
         benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel (std::string (kolvaray::getAmpModelInfo (model).name) +
-                    (current ? " (model path)" : " (low latency)"));
+                    (current ? " (model path)" : " (low latency)") + (cabinet > 0 ? " + cabinet" : ""));
 }
 
 BENCHMARK (ampStereo48k)
-    ->ArgsProduct ({benchmark::CreateDenseRange (0, kolvaray::numAmpModels - 1, 1), {0, 1}})
-    ->ArgNames ({"model", "current"});
+    ->ArgsProduct ({benchmark::CreateDenseRange (0, kolvaray::numAmpModels - 1, 1), {0, 1}, {0, 1}})
+    ->ArgNames ({"model", "current", "cabinet"});
 
 } // namespace
