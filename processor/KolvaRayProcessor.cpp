@@ -1,10 +1,68 @@
-#include "KolvaRayProcessor.h"
+#include "processor/KolvaRayProcessor.h"
+
+#include "engine/model/EngineTree.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier paramsType{"PARAMS"};
+const juce::Identifier v13limMark{"v13lim"};
+const juce::Identifier v144outMark{"v144out"};
+} // namespace
 
 KolvaRayProcessor::KolvaRayProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, &undoManager, paramsType, kolvaray::createParameterLayout()),
+      undoSession (parameters, undoManager), abSlots (&undoSession)
 {
+    // Undo and redo of a preset load swap the whole sound, so they fade like the load itself.
+    undoSession.setSwitchFadeRequest ([this] { requestSwitchFade(); });
+
+    engineSlots[1].store (kolvaray::getOrCreateEngine (engines, 1), std::memory_order_release);
+
+    getEngineTree();
+
+    parameters.state.addListener (this);
+
+    for (const char* id : {kolvaray::HostParamIds::oversample, kolvaray::HostParamIds::multi})
+        if (parameters.getParameter (id) != nullptr)
+            parameters.addParameterListener (id, this);
+
+    for (int i = 0; i < kolvaray::kNumHostMacros; ++i)
+        macroValues[i] = parameters.getRawParameterValue (kolvaray::macroParameterId (i));
+
+    outCeilingValue = parameters.getRawParameterValue (kolvaray::HostParamIds::outCeiling);
+    outCeilingOnValue = parameters.getRawParameterValue (kolvaray::HostParamIds::outCeilingOn);
+    levelMatchValue = parameters.getRawParameterValue (kolvaray::HostParamIds::levelMatch);
+    reactorValue = parameters.getRawParameterValue (kolvaray::HostParamIds::reactor);
+    mixValue = parameters.getRawParameterValue (kolvaray::HostParamIds::mix);
+    inGainValue = parameters.getRawParameterValue (kolvaray::HostParamIds::inGain);
+    outGainValue = parameters.getRawParameterValue (kolvaray::HostParamIds::outGain);
+    oversampleValue = parameters.getRawParameterValue (kolvaray::HostParamIds::oversample);
+    multiValue = parameters.getRawParameterValue (kolvaray::HostParamIds::multi);
+
+    renderState.outCeiling = outCeilingValue;
+    renderState.outCeilingOn = outCeilingOnValue;
+
+    syncEngine (true);
+
+    // A new instance starts on the factory "Default" once the factory table holds one; until then it
+    // stays on the normalised empty ENGINE tree with the older output stage.
+    constructed.store (true, std::memory_order_release);
+}
+
+KolvaRayProcessor::~KolvaRayProcessor()
+{
+    parameters.state.removeListener (this);
+
+    for (const char* id : {kolvaray::HostParamIds::oversample, kolvaray::HostParamIds::multi})
+        if (parameters.getParameter (id) != nullptr)
+            parameters.removeParameterListener (id, this);
+
+    cancelPendingUpdate();
 }
 
 bool KolvaRayProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -17,18 +75,102 @@ bool KolvaRayProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
     return (in == mono && out == mono) || (in == stereo && out == stereo) || (in == mono && out == stereo);
 }
 
-void KolvaRayProcessor::prepareToPlay (double, int) {}
-
-void KolvaRayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    // Mono in, stereo out: the mono input feeds both channels.
-    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1)
-        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
-}
-
 juce::AudioProcessorEditor* KolvaRayProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
+}
+
+float KolvaRayProcessor::rawValue (const std::atomic<float>* value, float fallback) const noexcept
+{
+    if (value == nullptr)
+        return fallback;
+
+    const float v = value->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : fallback;
+}
+
+juce::ValueTree KolvaRayProcessor::getEngineTree()
+{
+    auto state = parameters.state;
+    auto engine = state.getChildWithName (kolvaray::EngineIds::engine);
+
+    if (!engine.isValid())
+    {
+        engine = juce::ValueTree (kolvaray::EngineIds::engine);
+        state.appendChild (engine, nullptr);
+    }
+
+    kolvaray::normaliseEngineTree (engine, rawValue (reactorValue, 0.0f), rawValue (multiValue, 0.0f) > 0.5f);
+    return engine;
+}
+
+juce::ValueTree KolvaRayProcessor::getScene (int index)
+{
+    return getEngineTree().getChildWithName (index == 1 ? kolvaray::EngineIds::sceneE : kolvaray::EngineIds::sceneD);
+}
+
+int KolvaRayProcessor::getEditScene()
+{
+    return kolvaray::readWholeNumber (getEngineTree().getProperty (kolvaray::EngineIds::edit), 0) == 1 ? 1 : 0;
+}
+
+bool KolvaRayProcessor::stateUsesV13Limiter() const
+{
+    return (bool) parameters.state.getProperty (v13limMark, false);
+}
+
+bool KolvaRayProcessor::stateUsesV144Output() const
+{
+    return (bool) parameters.state.getProperty (v144outMark, false);
+}
+
+int KolvaRayProcessor::getOversamplingIndex() const
+{
+    const float v = rawValue (oversampleValue, 1.0f);
+    const int index = std::clamp ((int) std::lround (v), 0, 4);
+
+    if (index == 4)
+    {
+        const double rate = getSampleRate();
+        return rate > 0.0 && rate >= 88000.0 ? 0 : 1;
+    }
+
+    return index;
+}
+
+int KolvaRayProcessor::applyEngineStateToParameters (bool mayEnableLevelMatch)
+{
+    return kolvaray::applyEngineStateToParameters (parameters, getEngineTree(), mayEnableLevelMatch);
+}
+
+void KolvaRayProcessor::requestSwitchFade() noexcept
+{
+    requestedSwitchGeneration.store (generation + 1, std::memory_order_release);
+}
+
+kolvaray::StateHooks KolvaRayProcessor::stateHooks()
+{
+    kolvaray::StateHooks hooks;
+    hooks.pushMultiToEngine = [this] { pushMultiToEngine(); };
+    hooks.getEngineTree = [this] { return getEngineTree(); };
+    hooks.requestSwitchFade = [this] { requestSwitchFade(); };
+    hooks.keepListening = [this] { parameters.state.addListener (this); };
+    hooks.syncEngine = [this] (bool pushMulti) { syncEngine (pushMulti); };
+
+    // The flag is shared with threads that may read it, so it is cleared around the restore here
+    // rather than handed over as a plain flag.
+    hooks.constructed = nullptr;
+    return hooks;
+}
+
+void KolvaRayProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    kolvaray::saveState (parameters, abSlots, stateHooks(), destData);
+}
+
+void KolvaRayProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const bool wasConstructed = constructed.exchange (false, std::memory_order_acq_rel);
+    kolvaray::restoreState (undoSession, abSlots, stateHooks(), data, sizeInBytes);
+    constructed.store (wasConstructed, std::memory_order_release);
 }

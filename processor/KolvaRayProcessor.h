@@ -1,16 +1,34 @@
 #pragma once
 
+#include "engine/model/EngineConfig.h"
+#include "engine/runtime/EngineSet.h"
+#include "processor/AnalysisRings.h"
 #include "processor/BlockGuard.h"
+#include "processor/CeilingLimiter.h"
+#include "processor/HostParameters.h"
+#include "processor/LinearSmoother.h"
+#include "processor/LoudnessMeter.h"
+#include "processor/PluginState.h"
+#include "processor/RenderState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The effect's processor. For now it passes audio through unchanged and shows JUCE's generic
-// editor; the engine, parameters and state arrive with the processor host.
-class KolvaRayProcessor : public juce::AudioProcessor, public juce::VST3ClientExtensions
+#include <atomic>
+#include <vector>
+
+// The effect as a host or the standalone program sees it: the 18 host parameters, the engine pool with
+// the hand-over of immutable engine configurations to the audio thread, the block processing around the
+// engine render (input gain, dry delay, mid/side, dry/wet, level match, output ceiling), latency and
+// tail, and the state.
+class KolvaRayProcessor : public juce::AudioProcessor,
+                          public juce::VST3ClientExtensions,
+                          private juce::ValueTree::Listener,
+                          private juce::AudioProcessorValueTreeState::Listener,
+                          private juce::AsyncUpdater
 {
 public:
     KolvaRayProcessor();
-    ~KolvaRayProcessor() override = default;
+    ~KolvaRayProcessor() override;
 
     const juce::String getName() const override { return "Kolva Ray"; }
 
@@ -19,13 +37,18 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override { return tailSeconds; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
 
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
-
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -33,16 +56,167 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
     int32_t queryIAudioProcessor (const Steinberg::TUID iid, void** obj) override
     {
         return blockGuard->queryIAudioProcessor (iid, obj);
     }
 
+    // The ENGINE child of the state, created when missing and normalised on every call. Message thread.
+    juce::ValueTree getEngineTree();
+
+    // "SCENE_E" for 1, "SCENE_D" for anything else.
+    juce::ValueTree getScene (int index);
+
+    // The scene being edited: 1 when the ENGINE tree's "edit" is 1, else 0.
+    int getEditScene();
+
+    bool stateUsesV13Limiter() const;
+    bool stateUsesV144Output() const;
+
+    // The oversampling factor index 0..3 that "oversample" asks for; "AUTO" is none at 88 kHz and above.
+    int getOversamplingIndex() const;
+
+    // Message thread: builds, prepares and publishes the next engine configuration.
+    void syncEngine (bool pushMulti);
+
+    // Message thread: a moved "multi" parameter goes into the edited scene, otherwise the edited scene's
+    // "multi" comes back into the parameter.
+    void pushMultiToEngine();
+
+    // After the ENGINE tree was replaced (state restore, preset load): upgrades the chains, forces "msMode"
+    // and may switch level match on. Returns the number of modules the upgrade placed.
+    int applyEngineStateToParameters (bool mayEnableLevelMatch);
+
+    int getGeneration() const noexcept { return generation; }
+    int getReportedLatency() const noexcept { return reportedLatency; }
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+    kolvaray::undo::Session undoSession;
+    kolvaray::AbSlots abSlots;
+
+    // Set by the preset load and the state restore to the generation their sync will produce: the audio
+    // thread fades the wet signal out and waits for that configuration.
+    std::atomic<int> requestedSwitchGeneration{0};
+
+    // Set as the constructor's last step; cleared for the span of a restore.
+    std::atomic<bool> constructed{false};
+
+    // Highest magnitudes since the editor last exchanged them with 0.
+    std::atomic<float> inputPeak{0.0f};
+    std::atomic<float> outputPeak{0.0f};
+
+    juce::AudioProcessLoadMeasurer loadMeasurer;
+
+    // The engine instance the audio thread renders with, for the views.
+    std::atomic<int> activeOversamplingIndex{1};
+
+    // For the ENGINE page: the input after the input gain and the output, one mean sample per frame,
+    // and the final output per channel.
+    kolvaray::AnalysisFifo inputFifo{8192};
+    kolvaray::AnalysisFifo outputFifo{8192};
+    kolvaray::OutputScopeRing outputScope;
+
 private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+    void handleAsyncUpdate() override;
+    void treeChanged (const juce::ValueTree& tree);
+
+    float rawValue (const std::atomic<float>* value, float fallback) const noexcept;
+    kolvaray::StateHooks stateHooks();
+    void requestSwitchFade() noexcept;
+
+    // Audio thread, once per sub-block in this order.
+    bool pickUpEngineConfig (int numSamples) noexcept;
+    void applyPendingLimiterMode() noexcept;
+    void applyPendingOversampling() noexcept;
+
+    void fetchParameters() noexcept;
+    void setRampRates (kolvaray::EngineRuntime& engine) noexcept;
+    bool prepareBlock (juce::AudioBuffer<float>& buffer, int& numChannels) noexcept;
+    void processBlockInternal (juce::AudioBuffer<float>& block) noexcept;
+    void processBypassedSubBlock (juce::AudioBuffer<float>& block) noexcept;
+    void updateDryLatency (bool switched, bool requireSwitch) noexcept;
+    void runDryDelay (juce::AudioBuffer<float>& block, float* destination[2], bool withInputGain,
+                      float& inputPeakCandidate) noexcept;
+    void outputStage (juce::AudioBuffer<float>& block, int numChannels, int numSamples, bool engineIdle,
+                      bool engineNeeded) noexcept;
+    float ceilingStage (juce::AudioBuffer<float>& block, int numChannels, int numSamples) noexcept;
+    void writeScope (const juce::AudioBuffer<float>& block) noexcept;
+    void pushMeanTo (kolvaray::AnalysisFifo& fifo, const juce::AudioBuffer<float>& block) noexcept;
+    kolvaray::EngineRuntime* activeEngine() const noexcept;
+    int activeConfigLatency (const kolvaray::EngineRuntime& engine) const noexcept;
+
+    static void convertMidSide (juce::AudioBuffer<float>& block, bool toMidSide) noexcept;
+    static void sanitiseBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    static void raisePeak (std::atomic<float>& peak, float candidate) noexcept;
+
+    double tailSeconds = 0.0;
+    std::atomic<bool> hostNotifyPending{false};
+    std::atomic<bool> multiPushPending{false};
+    std::atomic<bool> multiGuard{false};
+
     std::unique_ptr<juce::VST3ClientExtensions> blockGuard = kolvaray::createBlockGuard (*this);
+
+    // Switch state: the audio thread's view of configuration switches and resets.
+    bool switchWaiting = false;
+    bool switchFading = false;
+    bool engineResetRequested = false;
+    bool processedOnce = false;
+    int switchTimeout = 0;
+    int honouredSwitchGeneration = 0;
+    float switchFadeStepIdle = 0.01f;
+    float switchFadeStepSwitching = 0.005f;
+    bool v144outActive = false;
+
+    kolvaray::LoudnessMeter loudnessMeter;
+
+    const std::atomic<float>* outCeilingValue = nullptr;
+    const std::atomic<float>* outCeilingOnValue = nullptr;
+    const std::atomic<float>* levelMatchValue = nullptr;
+    const std::atomic<float>* reactorValue = nullptr;
+    const std::atomic<float>* mixValue = nullptr;
+    const std::atomic<float>* inGainValue = nullptr;
+    const std::atomic<float>* outGainValue = nullptr;
+    const std::atomic<float>* oversampleValue = nullptr;
+    const std::atomic<float>* multiValue = nullptr;
+
+    // The render's eye, side, macros, work space, scene flags and guards.
+    kolvaray::RenderState renderState;
+    float switchFade = 0.0f;
+    float switchFadeStep = 0.01f;
+
+    kolvaray::CeilingLimiter ceilingLimiter;
+    std::atomic<int> limiterModeWord{0};
+    std::atomic<bool> v144out{false};
+    double sampleRate = 48000.0;
+    bool limiterModeActive = false;
+    bool limiterResetPending = true;
+
+    kolvaray::EngineSet engines;
+    // The audio thread's view of the engine slots: a slot is published once its engine exists.
+    std::atomic<kolvaray::EngineRuntime*> engineSlots[kolvaray::kNumOversamplingFactors] = {};
+    std::atomic<int> oversamplingWord{1};
+    int reportedLatency = 0;
+
+    std::atomic<int> configSpin{0};
+    kolvaray::EngineConfig::Ptr pendingConfig, activeConfig;
+    juce::ReferenceCountedArray<kolvaray::EngineConfig> retiredConfigs;
+    int generation = 0;
+
+    int preparedBlockSize = 0;
+    juce::AudioBuffer<float> dryBuffer;
+    std::vector<float> meanScratch;
+
+    kolvaray::LinearSmoother mixSmoother, inGainSmoother, outGainSmoother;
+    const std::atomic<float>* macroValues[kolvaray::kNumHostMacros] = {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KolvaRayProcessor)
 };

@@ -1,0 +1,408 @@
+#include "processor/CeilingLimiter.h"
+
+#include "processor/CeilingGuard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kolvaray
+{
+
+namespace
+{
+    constexpr double pi = juce::MathConstants<double>::pi;
+
+    // 0.05 dB under the ceiling, so that the follower's correction never reaches it.
+    float ceilingGainForDb (float dB) noexcept
+    {
+        const float withMargin = dB - 0.05f;
+        return withMargin <= -100.0f ? 0.0f : std::pow (10.0f, withMargin / 20.0f);
+    }
+
+    float finiteOrZero (float x) noexcept
+    {
+        return std::isfinite (x) ? x : 0.0f;
+    }
+
+    void resetFollower (GainFollower& follower) noexcept
+    {
+        follower.gain1 = follower.gain2 = 1.0;
+        follower.publishedGain = 1.0f;
+
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 2; ++s)
+                follower.outputLow[c][s] = follower.inputLow[c][s] = 0.0f;
+    }
+
+    int lookaheadAtRate (double fs) noexcept
+    {
+        return std::max ((int) std::lround (0.001 * fs), 4);
+    }
+} // namespace
+
+CeilingLimiter::CeilingLimiter()
+{
+    for (auto& detector : detectors)
+        detector.design (5.0);
+
+    const CeilingGuard guard;
+    std::memcpy (interpolator, guard.interpolator, sizeof (interpolator));
+
+    allocate();
+    reset (false);
+}
+
+int CeilingLimiter::delayAtRate (double sampleRate) noexcept
+{
+    return 2 * lookaheadAtRate (sampleRate > 0.0 ? sampleRate : 48000.0) + 14;
+}
+
+void CeilingLimiter::allocate()
+{
+    minimumValues.assign ((size_t) window + 1, 1.0f);
+    minimumTimes.assign ((size_t) window + 1, 0);
+
+    for (auto& ring : smoothingRings)
+        ring.assign ((size_t) lookahead, 1.0f);
+
+    for (auto& line : delayLines)
+        line.assign ((size_t) delay + 1, 0.0f);
+
+    delayWrite = 0;
+}
+
+void CeilingLimiter::prepare (double sampleRate)
+{
+    const double fs = sampleRate > 0.0 ? sampleRate : 48000.0;
+
+    lookahead = lookaheadAtRate (fs);
+    delay = 2 * lookahead + 14;
+    window = std::max (2 * lookahead - 1, (int) std::lround (0.012 * fs));
+    allocate();
+
+    releaseFast = (float) (1.0 - std::exp (-1.0 / (0.03 * fs)));
+    releaseSlow = (float) (1.0 - std::exp (-1.0 / (0.4 * fs)));
+    followerCoefficient = (float) (1.0 - std::exp (-1.0 / (0.25 * fs)));
+
+    follower.prepare (fs);
+
+    const CeilingGuard guard;
+    std::memcpy (interpolator, guard.interpolator, sizeof (interpolator));
+
+    amountStep = (float) (1.0 / (0.005 * fs));
+
+    // A Hann-weighted alternating filter: it answers to content near half the sample rate, where the
+    // peaks between samples grow past what the detectors can see in time.
+    double norm = 0.0;
+
+    for (int k = 1; k <= estimatorTaps; ++k)
+        norm += 0.5 - 0.5 * std::cos (2.0 * pi * k / 10.0);
+
+    for (int i = 0; i < estimatorTaps; ++i)
+    {
+        const double sign = (i % 2 == 0) ? 1.0 : -1.0;
+        estimator[i] = (float) (sign * (0.5 - 0.5 * std::cos (2.0 * pi * (i + 1) / 10.0)) / norm);
+    }
+
+    highFrequencyDecay = (float) std::exp (-1.0 / (0.0005 * fs));
+    ceilingSmoothing = (float) (1.0 - std::exp (-1.0 / (0.02 * fs)));
+    ceilingGain = ceilingTarget = ceilingGainForDb (ceilingDb);
+
+    reset (false);
+}
+
+void CeilingLimiter::setCeilingDb (float dB) noexcept
+{
+    if (!std::isfinite (dB))
+        dB = 0.0f;
+
+    ceilingDb = std::clamp (dB, -24.0f, 0.0f);
+    ceilingTarget = ceilingGainForDb (ceilingDb);
+}
+
+void CeilingLimiter::reset (bool on) noexcept
+{
+    for (auto& detector : detectors)
+        detector.reset();
+
+    std::memset (rings, 0, sizeof (rings));
+    ringPosition = 0;
+    heldPeak[0] = heldPeak[1] = 0.0f;
+    highFrequencyEnvelope[0] = highFrequencyEnvelope[1] = 0.0f;
+
+    minimumHead = 0;
+    minimumCount = 0;
+    clock = 0;
+
+    envelope = 0.0f;
+    slowFollower = 0.0f;
+    corrections[0] = corrections[1] = 0.0f;
+    correctionActive = false;
+
+    clearGainReduction();
+    unityCounter = 2 * lookahead;
+    amount = on ? 1.0f : 0.0f;
+    resetFollower (follower);
+}
+
+void CeilingLimiter::clearGainReduction() noexcept
+{
+    for (auto& ring : smoothingRings)
+        std::fill (ring.begin(), ring.end(), 1.0f);
+
+    smoothingPosition = 0;
+    smoothingSums[0] = smoothingSums[1] = (double) lookahead;
+}
+
+void CeilingLimiter::keepDelayFilled (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int channels = std::min (buffer.getNumChannels(), 2);
+
+    if (channels == 0)
+        return;
+
+    const float* c0 = buffer.getReadPointer (0);
+    const float* c1 = channels > 1 ? buffer.getReadPointer (1) : c0;
+    const int lineLength = delay + 1;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        delayLines[0][(size_t) delayWrite] = finiteOrZero (c0[i]);
+        delayLines[1][(size_t) delayWrite] = finiteOrZero (c1[i]);
+
+        if (++delayWrite >= lineLength)
+            delayWrite = 0;
+    }
+}
+
+float CeilingLimiter::highFrequencyContent (int channel) const noexcept
+{
+    // The newest sample sits at ringPosition + ringLength; older ones lie below it.
+    const float* newest = rings[channel] + ringPosition + ringLength;
+    float sum = 0.0f;
+
+    for (int i = 0; i < estimatorTaps; ++i)
+        sum += estimator[i] * newest[-i];
+
+    return std::abs (sum);
+}
+
+float CeilingLimiter::heldContribution (int channel, bool hold) noexcept
+{
+    if (!hold)
+    {
+        heldPeak[channel] = 0.0f;
+        return 0.0f;
+    }
+
+    const float* newest = rings[channel] + ringPosition + ringLength;
+    float m = 0.0f;
+
+    // Phase k's tap j (-7..8) multiplies the sample 16 - j back: the signal 16 - k/4 samples back.
+    for (int k = 0; k < 3; ++k)
+    {
+        float sum = 0.0f;
+
+        for (int j = 0; j < interpolatorTaps; ++j)
+            sum += interpolator[k][j] * newest[-(23 - j)];
+
+        m = std::max (m, std::abs (sum));
+    }
+
+    const float contribution = std::max (heldPeak[channel], std::max (m, std::abs (newest[-16])));
+    heldPeak[channel] = m;
+    return contribution;
+}
+
+float CeilingLimiter::slidingMinimum (float wanted) noexcept
+{
+    const int capacity = window + 1;
+
+    while (minimumCount > 0)
+    {
+        const int newest = (minimumHead + minimumCount - 1) % capacity;
+
+        if (minimumValues[(size_t) newest] < wanted)
+            break;
+
+        --minimumCount;
+    }
+
+    const int slot = (minimumHead + minimumCount) % capacity;
+    minimumValues[(size_t) slot] = wanted;
+    minimumTimes[(size_t) slot] = clock;
+    ++minimumCount;
+
+    if (minimumTimes[(size_t) minimumHead] <= clock - window)
+    {
+        minimumHead = (minimumHead + 1) % capacity;
+        --minimumCount;
+    }
+
+    ++clock;
+    return minimumValues[(size_t) minimumHead];
+}
+
+float CeilingLimiter::smoothGain (float g) noexcept
+{
+    const int full = 2 * lookahead;
+
+    if (g >= 1.0f)
+    {
+        if (unityCounter < full && ++unityCounter == full)
+            clearGainReduction();
+    }
+    else
+    {
+        unityCounter = 0;
+    }
+
+    if (unityCounter >= full)
+        return 1.0f;
+
+    // Two cascaded box averages of the lookahead's length: the reduction ramps in over 2L samples.
+    auto& ring1 = smoothingRings[0];
+    auto& ring2 = smoothingRings[1];
+    const auto p = (size_t) smoothingPosition;
+
+    smoothingSums[0] += (double) g - ring1[p];
+    ring1[p] = g;
+    const auto a1 = (float) (smoothingSums[0] / lookahead);
+    smoothingSums[1] += (double) a1 - ring2[p];
+    ring2[p] = a1;
+
+    if (++smoothingPosition >= lookahead)
+        smoothingPosition = 0;
+
+    return std::min ((float) (smoothingSums[1] / lookahead), 1.0f);
+}
+
+void CeilingLimiter::process (juce::AudioBuffer<float>& buffer, bool on, bool forceOff) noexcept
+{
+    const int channels = std::min (buffer.getNumChannels(), 2);
+
+    if (channels == 0)
+        return;
+
+    float* c0 = buffer.getWritePointer (0);
+    float* c1 = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    const float amountTarget = on && !forceOff ? 1.0f : 0.0f;
+
+    if (forceOff)
+        amount = 0.0f;
+
+    const int lineLength = delay + 1;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const float x0 = finiteOrZero (c0[i]);
+        const float x1 = c1 != nullptr ? finiteOrZero (c1[i]) : x0;
+
+        if (ceilingGain != ceilingTarget)
+        {
+            if (std::abs (ceilingTarget - ceilingGain) < 1.0e-7f)
+                ceilingGain = ceilingTarget;
+            else
+                ceilingGain += (ceilingTarget - ceilingGain) * ceilingSmoothing;
+        }
+
+        const float c = ceilingGain;
+        const float ce = std::max (c - std::max (std::abs (corrections[0]), std::abs (corrections[1])), 0.1f * c);
+
+        const float inputs[2] = {x0, x1};
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            rings[ch][ringPosition] = inputs[ch];
+            rings[ch][ringPosition + ringLength] = inputs[ch];
+            highFrequencyEnvelope[ch] =
+                std::max (highFrequencyDecay * highFrequencyEnvelope[ch], highFrequencyContent (ch));
+        }
+
+        const float headroom = 0.5f * std::max (highFrequencyEnvelope[0], highFrequencyEnvelope[1]);
+        const float threshold = 0.5f * std::max (ce - headroom, 0.0f);
+        const float p1 = detectors[1].process (x1, threshold);
+        const float p0 = detectors[0].process (x0, threshold);
+        const float peak = std::max (p1, p0);
+
+        const bool hold = peak + headroom > 0.8f * ce;
+        const float held0 = heldContribution (0, hold);
+        const float held1 = heldContribution (1, hold);
+        ringPosition = (ringPosition + 1) % ringLength;
+
+        const float estimate = std::max (std::max (held0, held1), peak) + headroom;
+        const float wanted = estimate > ce ? ce / estimate : 1.0f;
+        const float minimum = slidingMinimum (wanted);
+
+        // Natural-log gain: instant attack to the window's minimum, a fast release toward the slow
+        // follower and a slow one back to unity.
+        float e = envelope;
+
+        if (slowFollower > e)
+        {
+            const float risen = e + (slowFollower - e) * releaseFast;
+            e = risen > e ? risen : slowFollower;
+        }
+        else
+        {
+            e = e - e * releaseSlow;
+        }
+
+        if (e > -1.0e-9f)
+            e = 0.0f;
+
+        if (minimum < 1.0f)
+            e = std::min (std::log (minimum), e);
+
+        envelope = e;
+        slowFollower += (envelope - slowFollower) * followerCoefficient;
+
+        if (slowFollower > -1.0e-9f)
+            slowFollower = 0.0f;
+
+        const float g = envelope < 0.0f ? std::exp (envelope) : 1.0f;
+        const float smoothed = smoothGain (g);
+
+        if (amount < amountTarget)
+            amount = std::min (amount + amountStep, amountTarget);
+        else if (amount > amountTarget)
+            amount = std::max (amount - amountStep, amountTarget);
+
+        const float gain = 1.0f - (1.0f - smoothed) * amount;
+
+        delayLines[0][(size_t) delayWrite] = x0;
+        delayLines[1][(size_t) delayWrite] = x1;
+
+        if (++delayWrite >= lineLength)
+            delayWrite = 0;
+
+        // After the advance the write position holds the sample written D samples ago.
+        const float d0 = delayLines[0][(size_t) delayWrite];
+        const float d1 = delayLines[1][(size_t) delayWrite];
+
+        if (amount > 0.0f)
+        {
+            const float smoothedGain = follower.advance (gain);
+            corrections[0] = follower.correction (0, d0 * gain, d0, smoothedGain) * amount;
+            corrections[1] = follower.correction (1, d1 * gain, d1, smoothedGain) * amount;
+            correctionActive = true;
+        }
+        else
+        {
+            if (correctionActive)
+                resetFollower (follower);
+
+            correctionActive = false;
+            corrections[0] = corrections[1] = 0.0f;
+        }
+
+        c0[i] = d0 * gain - corrections[0];
+
+        if (c1 != nullptr)
+            c1[i] = d1 * gain - corrections[1];
+    }
+}
+
+} // namespace kolvaray

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "processor/KolvaRayProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace kolvaray::processortest
+{
+
+constexpr double pi = 3.14159265358979323846;
+
+// One processor as a host drives it: parameters set through the host interface, edits of the state
+// tree followed by the engine sync the message loop would run, and audio in blocks of the host's size.
+struct ProcessorRig
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KolvaRayProcessor processor;
+    double rate;
+    int blockSize;
+    juce::MidiBuffer midi;
+
+    explicit ProcessorRig (double rateToUse = 48000.0, int blockSizeToUse = 512)
+        : rate (rateToUse), blockSize (blockSizeToUse)
+    {
+    }
+
+    // As hosts do: the rate and block size first, then prepare.
+    void prepare()
+    {
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+    }
+
+    void setParameter (const char* id, float plainValue)
+    {
+        if (auto* parameter = processor.parameters.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    // What the message loop does after a change of the state tree or of "oversample" and "multi".
+    void sync() { processor.syncEngine (true); }
+
+    void markState (const char* mark) { processor.parameters.state.setProperty (mark, 1, nullptr); }
+
+    juce::ValueTree master (int scene) { return processor.getScene (scene).getChildWithName ("MASTER"); }
+
+    // No character cores on either scene, so that a scene at full depth is its chains.
+    void coresOff()
+    {
+        for (int scene = 0; scene < 2; ++scene)
+            processor.getScene (scene).setProperty ("core", 0.0, nullptr);
+    }
+
+    // A DISTORT in the latency-compensated form whose Drive and Mix do not follow the eye.
+    void addDistort (int scene, float drive, int algorithm = 0)
+    {
+        auto channel = master (scene);
+        const juce::String id = "d1";
+        auto order = channel.getProperty ("order").toString();
+        channel.setProperty ("order", order.isEmpty() ? id : order + "," + id, nullptr);
+        channel.setProperty (id + "Algo", algorithm, nullptr);
+        channel.setProperty (id + "Drive", drive, nullptr);
+        channel.setProperty (id + "Drive_f", 0, nullptr);
+        channel.setProperty (id + "Mix", 1.0f, nullptr);
+        channel.setProperty (id + "Mix_f", 0, nullptr);
+
+        for (const char* mark : {"V12", "V13", "V143", "V143b", "V143c"})
+            channel.setProperty (id + mark, 1, nullptr);
+    }
+
+    // Renders in place in host blocks; a block may be longer than the prepared size.
+    void render (juce::AudioBuffer<float>& buffer, bool bypassed = false, int hostBlock = 0)
+    {
+        const int step = hostBlock > 0 ? hostBlock : blockSize;
+
+        for (int start = 0; start < buffer.getNumSamples(); start += step)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                            std::min (step, buffer.getNumSamples() - start));
+
+            if (bypassed)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
+        }
+    }
+
+    // Long enough for every fade, settle countdown and latency crossfade to have run out.
+    void settle (double seconds = 0.25)
+    {
+        juce::AudioBuffer<float> quiet (2, (int) (seconds * rate));
+        quiet.clear();
+        render (quiet);
+    }
+
+    int latency() const { return processor.getLatencySamples(); }
+};
+
+inline juce::AudioBuffer<float> noise (int channels, int samples, float amplitude, unsigned seed = 7)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, dist (random));
+
+    return buffer;
+}
+
+inline juce::AudioBuffer<float> sine (int channels, int samples, double frequency, double rate, float amplitude,
+                                      double phase = 0.0)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * pi * frequency * i / rate + phase));
+
+    return buffer;
+}
+
+inline juce::AudioBuffer<float> impulse (int channels, int samples, int at, float amplitude)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    buffer.clear();
+
+    for (int c = 0; c < channels; ++c)
+        buffer.setSample (c, at, amplitude);
+
+    return buffer;
+}
+
+inline int peakIndex (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    int best = 0;
+
+    for (int i = 1; i < buffer.getNumSamples(); ++i)
+        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
+            best = i;
+
+    return best;
+}
+
+inline bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite (buffer.getSample (c, i)))
+                return false;
+
+    return true;
+}
+
+// Amplitude of one frequency over a span, by correlation with a sine and a cosine.
+inline double amplitudeAt (const juce::AudioBuffer<float>& buffer, int channel, int from, int length, double frequency,
+                           double rate)
+{
+    double re = 0.0, im = 0.0;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos (2.0 * pi * i / length); // Hann, so nearby tones do not leak
+        const double x = buffer.getSample (channel, from + i) * w;
+        re += x * std::cos (2.0 * pi * frequency * (from + i) / rate);
+        im += x * std::sin (2.0 * pi * frequency * (from + i) / rate);
+    }
+
+    return 4.0 * std::sqrt (re * re + im * im) / length;
+}
+
+inline double rmsOf (const juce::AudioBuffer<float>& buffer, int from, int length)
+{
+    double sum = 0.0;
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = from; i < from + length; ++i)
+            sum += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
+
+    return std::sqrt (sum / (length * buffer.getNumChannels()));
+}
+
+} // namespace kolvaray::processortest
