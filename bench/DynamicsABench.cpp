@@ -64,7 +64,11 @@ const std::vector<Setting>& settings()
         {"CLIP V12", ModuleType::clip, {{0, 12.0f}}, true, false},
         {"CLIP V12 + card", ModuleType::clip, {{0, 12.0f}}, true, true},
         {"UTILITY defaults", ModuleType::utility, {}, false, false},
-        {"UTILITY all stages", ModuleType::utility, {{0, 3.0f}, {1, 0.2f}, {4, 120.0f}, {5, 12000.0f}, {6, 40.0f}}, false, false},
+        {"UTILITY all stages",
+         ModuleType::utility,
+         {{0, 3.0f}, {1, 0.2f}, {4, 120.0f}, {5, 12000.0f}, {6, 40.0f}},
+         false,
+         false},
         {"WIDTH 1.5", ModuleType::width, {{0, 1.5f}}, false, false},
         {"WIDTH 1.5, mono below 150 Hz", ModuleType::width, {{0, 1.5f}, {1, 150.0f}}, false, false},
     };
@@ -75,11 +79,16 @@ std::unique_ptr<ComponentDsp> makeModule (int typeId)
 {
     switch (typeId)
     {
-        case ModuleType::gate: return std::make_unique<GateDsp>();
-        case ModuleType::transient: return std::make_unique<TransientDsp>();
-        case ModuleType::clip: return std::make_unique<ClipDsp>();
-        case ModuleType::utility: return makeUtilityDsp();
-        default: return std::make_unique<WidthDsp>();
+        case ModuleType::gate:
+            return std::make_unique<GateDsp>();
+        case ModuleType::transient:
+            return std::make_unique<TransientDsp>();
+        case ModuleType::clip:
+            return std::make_unique<ClipDsp>();
+        case ModuleType::utility:
+            return makeUtilityDsp();
+        default:
+            return std::make_unique<WidthDsp>();
     }
 }
 

@@ -197,8 +197,10 @@ void DynTap::endBlock (const juce::AudioBuffer<float>& buffer, int numSamples, b
         maxima[gainReductionLane] = std::max (maxima[gainReductionLane], gr);
         maxima[outputPeakRightLane] = std::max (maxima[outputPeakRightLane], std::abs (out.right));
         maxima[outputPeakLeftLane] = std::max (maxima[outputPeakLeftLane], std::abs (out.left));
-        maxima[truePeakLeftLane] = std::max (maxima[truePeakLeftLane], truePeak[0].process (out.left, truePeakThreshold));
-        maxima[truePeakRightLane] = std::max (maxima[truePeakRightLane], truePeak[1].process (out.right, truePeakThreshold));
+        maxima[truePeakLeftLane] =
+            std::max (maxima[truePeakLeftLane], truePeak[0].process (out.left, truePeakThreshold));
+        maxima[truePeakRightLane] =
+            std::max (maxima[truePeakRightLane], truePeak[1].process (out.right, truePeakThreshold));
 
         if (++count >= interval)
         {

@@ -130,7 +130,7 @@ struct OttTap : DynamicsTapReaders
     {
         inputPeakLane = 0,
         outputPeakLane,
-        bandInputPeakLane,  // + band
+        bandInputPeakLane, // + band
         bandOutputPeakLane = bandInputPeakLane + numBands,
         bandGainLane = bandOutputPeakLane + numBands
     };

@@ -10,12 +10,12 @@ namespace kolvaray
 
 struct GateParams
 {
-    float trim = 0.0f;         // dB
-    float threshold = -80.0f;  // dB, open threshold; -80 or below turns the gate off
-    float range = 0.0f;        // dB, depth of the closed gate; 0 turns the gate off
-    float attack = 0.5f;       // ms to open by the full range
-    float hold = 20.0f;        // ms
-    float release = 120.0f;    // ms to close by the full range
+    float trim = 0.0f;        // dB
+    float threshold = -80.0f; // dB, open threshold; -80 or below turns the gate off
+    float range = 0.0f;       // dB, depth of the closed gate; 0 turns the gate off
+    float attack = 0.5f;      // ms to open by the full range
+    float hold = 20.0f;       // ms
+    float release = 120.0f;   // ms to close by the full range
 };
 
 // Noise gate with 4 dB of threshold hysteresis and hold, whose gain moves by the range per attack or

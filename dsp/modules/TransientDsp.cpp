@@ -67,8 +67,8 @@ void TransientCore::process (juce::AudioBuffer<float>& buffer, float attack, flo
     if (lastMix < 0.0f)
         lastMix = m;
 
-    const bool idle = (m <= 0.0f && lastMix <= 0.0f)
-                      || (attack == 0.0f && sustain == 0.0f && gain == 1.0f && lastMix == m);
+    const bool idle =
+        (m <= 0.0f && lastMix <= 0.0f) || (attack == 0.0f && sustain == 0.0f && gain == 1.0f && lastMix == m);
     if (idle)
     {
         gain = target = 1.0f;
@@ -98,8 +98,8 @@ void TransientCore::process (juce::AudioBuffer<float>& buffer, float attack, flo
             }
             else
             {
-                const float d = 20.0f * std::log10 (std::max (envelopes.fast, silentLevel)
-                                                    / std::max (envelopes.slow, silentLevel));
+                const float d = 20.0f * std::log10 (std::max (envelopes.fast, silentLevel) /
+                                                    std::max (envelopes.slow, silentLevel));
                 const float g = std::clamp (d > 0.0f ? d * a : -d * s, -maxShapeDb, maxShapeDb);
                 target = std::pow (10.0f, g * 0.05f);
             }

@@ -1,5 +1,5 @@
-#include "DynamicsTestTools.h"
 #include "dsp/modules/ClipDsp.h"
+#include "DynamicsTestTools.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -14,9 +14,9 @@ constexpr int blockSize = 512;
 
 SlotRecord clipSlot (float inputDb, float ceilingDb, float knee, bool v12 = false)
 {
-    return dyntest::slotOf (ModuleType::clip,
-                            {{ClipDsp::inputParam, inputDb}, {ClipDsp::ceilingParam, ceilingDb}, {ClipDsp::kneeParam, knee}},
-                            v12);
+    return dyntest::slotOf (
+        ModuleType::clip,
+        {{ClipDsp::inputParam, inputDb}, {ClipDsp::ceilingParam, ceilingDb}, {ClipDsp::kneeParam, knee}}, v12);
 }
 
 // A slow ramp from -2 to 2 through the clipper: the transfer curve sample by sample.
@@ -80,7 +80,8 @@ TEST_P (ClipKnee, TransferCurveOfTheKnee)
             if (i > 1 && c.knee > 0.0f)
             {
                 const float slope = (y - t.y[(size_t) i - 1]) / (x - t.x[(size_t) i - 1]);
-                const float before = (t.y[(size_t) i - 1] - t.y[(size_t) i - 2]) / (t.x[(size_t) i - 1] - t.x[(size_t) i - 2]);
+                const float before =
+                    (t.y[(size_t) i - 1] - t.y[(size_t) i - 2]) / (t.x[(size_t) i - 1] - t.x[(size_t) i - 2]);
                 ASSERT_NEAR (slope, before, 0.01f + 0.002f / std::max (width, 1.0e-3f)) << x;
             }
         }
@@ -220,7 +221,12 @@ TEST (ClipDrive, AnInputJumpRampsAcrossOneBlock)
     ProcessContext ctx;
 
     juce::AudioBuffer<float> b (2, blockSize);
-    auto fill = [&] { for (int ch = 0; ch < 2; ++ch) for (int i = 0; i < blockSize; ++i) b.setSample (ch, i, 0.01f); };
+    auto fill = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                b.setSample (ch, i, 0.01f);
+    };
     fill();
     clip.process (b, clipSlot (0.0f, 0.0f, 0.35f), ctx);
     fill();

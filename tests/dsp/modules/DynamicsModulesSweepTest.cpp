@@ -29,11 +29,16 @@ std::unique_ptr<ComponentDsp> makeModule (int typeId)
 {
     switch (typeId)
     {
-        case ModuleType::gate: return std::make_unique<GateDsp>();
-        case ModuleType::transient: return std::make_unique<TransientDsp>();
-        case ModuleType::clip: return std::make_unique<ClipDsp>();
-        case ModuleType::utility: return makeUtilityDsp();
-        default: return std::make_unique<WidthDsp>();
+        case ModuleType::gate:
+            return std::make_unique<GateDsp>();
+        case ModuleType::transient:
+            return std::make_unique<TransientDsp>();
+        case ModuleType::clip:
+            return std::make_unique<ClipDsp>();
+        case ModuleType::utility:
+            return makeUtilityDsp();
+        default:
+            return std::make_unique<WidthDsp>();
     }
 }
 
@@ -58,7 +63,11 @@ const std::vector<ModuleCase>& moduleCases()
         {"ClipHardV12", ModuleType::clip, {{0, 18.0f}, {1, 0.0f}, {2, 0.0f}}, true, 1.0f},
         {"UtilityDefaults", ModuleType::utility, {}, false, 1.0f},
         {"UtilityBusy", ModuleType::utility, {{0, 12.0f}, {4, 150.0f}, {5, 8000.0f}, {6, 60.0f}}, false, 12.0f},
-        {"UtilityExtreme", ModuleType::utility, {{0, 40.0f}, {1, 0.7f}, {2, 1.0f}, {4, 500.0f}, {5, 20.0f}, {6, 20000.0f}}, false, 400.0f},
+        {"UtilityExtreme",
+         ModuleType::utility,
+         {{0, 40.0f}, {1, 0.7f}, {2, 1.0f}, {4, 500.0f}, {5, 20.0f}, {6, 20000.0f}},
+         false,
+         400.0f},
         {"WidthDefaults", ModuleType::width, {}, false, 1.0f},
         {"WidthDouble", ModuleType::width, {{0, 2.0f}, {1, 500.0f}}, false, 6.0f},
         {"WidthMono", ModuleType::width, {{0, 0.0f}}, false, 1.0f},

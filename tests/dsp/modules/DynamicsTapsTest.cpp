@@ -1,5 +1,5 @@
-#include "DynamicsTestTools.h"
 #include "dsp/modules/DynamicsTaps.h"
+#include "DynamicsTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -84,9 +84,12 @@ std::unique_ptr<TapDriver> makeDriver (Kind kind)
 {
     switch (kind)
     {
-        case Kind::scope: return std::make_unique<ScopeDriver>();
-        case Kind::dyn: return std::make_unique<DynDriver>();
-        case Kind::ott: return std::make_unique<OttDriver>();
+        case Kind::scope:
+            return std::make_unique<ScopeDriver>();
+        case Kind::dyn:
+            return std::make_unique<DynDriver>();
+        case Kind::ott:
+            return std::make_unique<OttDriver>();
     }
     return nullptr;
 }
@@ -95,9 +98,12 @@ std::string kindName (const testing::TestParamInfo<Kind>& info)
 {
     switch (info.param)
     {
-        case Kind::scope: return "ScopeTap";
-        case Kind::dyn: return "DynTap";
-        case Kind::ott: return "OttTap";
+        case Kind::scope:
+            return "ScopeTap";
+        case Kind::dyn:
+            return "DynTap";
+        case Kind::ott:
+            return "OttTap";
     }
     return "unknown";
 }
@@ -140,12 +146,10 @@ struct FrameCase
 TEST_P (DynamicsTapKinds, WritesOneFrameEveryFourMilliseconds)
 {
     const FrameCase cases[] = {
-        {48000.0, 480, 1, 250},   // 192 samples a frame
-        {48000.0, 100, 1, 250},   // frames spanning two blocks
-        {44100.0, 441, 2, 501},   // 176 samples a frame: 88200 / 176
-        {96000.0, 960, 1, 250},
-        {96000.0, 1000, 3, 750},
-        {48000.0, 1, 1, 250},
+        {48000.0, 480, 1, 250}, // 192 samples a frame
+        {48000.0, 100, 1, 250}, // frames spanning two blocks
+        {44100.0, 441, 2, 501}, // 176 samples a frame: 88200 / 176
+        {96000.0, 960, 1, 250}, {96000.0, 1000, 3, 750}, {48000.0, 1, 1, 250},
     };
 
     for (const auto& c : cases)
@@ -234,25 +238,26 @@ TEST_P (DynamicsTapKinds, AReaderOnAnotherThreadNeverSeesACounterAheadOfItsFrame
     std::atomic<bool> done{false};
     std::atomic<int> mismatches{0};
 
-    std::thread reader ([&]
-    {
-        std::uint32_t seen = 0;
-        while (!done.load (std::memory_order_acquire))
+    std::thread reader (
+        [&]
         {
-            const std::uint32_t now = tap->frames();
-            // Frames far enough behind the writer that it cannot be rewriting them.
-            const std::uint32_t from = now > seen + 1000 ? now - 1000 : seen;
-            for (std::uint32_t f = from; f < now; ++f)
+            std::uint32_t seen = 0;
+            while (!done.load (std::memory_order_acquire))
             {
-                const float expected = 0.001f * (float) (1 + f % 997);
-                const float value = tap->lane (0, f);
-                // Judged only while the writer cannot have come round to this slot again.
-                if (value != expected && tap->frames() - f < 2048)
-                    mismatches.fetch_add (1);
+                const std::uint32_t now = tap->frames();
+                // Frames far enough behind the writer that it cannot be rewriting them.
+                const std::uint32_t from = now > seen + 1000 ? now - 1000 : seen;
+                for (std::uint32_t f = from; f < now; ++f)
+                {
+                    const float expected = 0.001f * (float) (1 + f % 997);
+                    const float value = tap->lane (0, f);
+                    // Judged only while the writer cannot have come round to this slot again.
+                    if (value != expected && tap->frames() - f < 2048)
+                        mismatches.fetch_add (1);
+                }
+                seen = now;
             }
-            seen = now;
-        }
-    });
+        });
 
     juce::AudioBuffer<float> block (2, interval);
     for (std::uint32_t f = 0; f < total; ++f)
@@ -305,11 +310,10 @@ TEST (DynTapLanes, ComputedGainReductionComparesDrivenInputAndOutput)
         float expectedDb;
     };
     const Case cases[] = {
-        {1.00005f, 1.0f, 1.0f, 0.0f},         // within 0.01 %
-        {0.99995f, 1.0f, 1.0f, 0.0f},
-        {0.5f, 1.0f, 1.0f, 6.0206f},           // halved
-        {1.0f, 2.0f, 2.0f, 6.0206f},           // driven by 2, output unchanged
-        {1.0f, 1.0f, 4.0f, 12.0412f},          // a drive ramp: the frame keeps its largest reduction
+        {1.00005f, 1.0f, 1.0f, 0.0f},                              // within 0.01 %
+        {0.99995f, 1.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f, 6.0206f}, // halved
+        {1.0f, 2.0f, 2.0f, 6.0206f},                               // driven by 2, output unchanged
+        {1.0f, 1.0f, 4.0f, 12.0412f}, // a drive ramp: the frame keeps its largest reduction
     };
 
     for (const auto& c : cases)

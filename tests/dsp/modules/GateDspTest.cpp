@@ -1,5 +1,5 @@
-#include "DynamicsTestTools.h"
 #include "dsp/modules/GateDsp.h"
+#include "DynamicsTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +47,11 @@ GateRun runGate (GateDsp& gate, const SlotRecord& slot, juce::AudioBuffer<float>
 
 SlotRecord gateSlot (float hold, float attack, float release, float threshold = -50.0f, float range = 40.0f)
 {
-    return dyntest::slotOf (ModuleType::gate,
-                            {{GateDsp::thresholdParam, threshold}, {GateDsp::rangeParam, range},
-                             {GateDsp::attackParam, attack}, {GateDsp::holdParam, hold},
-                             {GateDsp::releaseParam, release}});
+    return dyntest::slotOf (ModuleType::gate, {{GateDsp::thresholdParam, threshold},
+                                               {GateDsp::rangeParam, range},
+                                               {GateDsp::attackParam, attack},
+                                               {GateDsp::holdParam, hold},
+                                               {GateDsp::releaseParam, release}});
 }
 
 int firstBelow (const std::vector<double>& gainDb, double dB, int from = 0)
@@ -127,7 +128,7 @@ TEST_P (GateTiming, HoldReleaseAndAttackOnAGatedBurst)
 }
 
 INSTANTIATE_TEST_SUITE_P (Gate, GateTiming,
-                          testing::Values (TimingCase{20.0f, 0.5f, 120.0f, 40.0f},  // defaults: 5760 samples
+                          testing::Values (TimingCase{20.0f, 0.5f, 120.0f, 40.0f}, // defaults: 5760 samples
                                            TimingCase{0.0f, 10.0f, 50.0f, 40.0f},
                                            TimingCase{100.0f, 2.0f, 300.0f, 60.0f},
                                            TimingCase{5.0f, 0.1f, 5.0f, 12.0f}));
@@ -190,8 +191,8 @@ TEST (GateDisabled, PassesTheSignalAndOnlyFinishesOpening)
     runGate (gate, gateSlot (0.0f, 0.5f, 120.0f), levelSignal (24000, [] (int) { return -70.0; }));
     ASSERT_NEAR (gate.getMeter(), 40.0f, 0.01f);
 
-    const auto run = runGate (gate, gateSlot (0.0f, 0.5f, 120.0f, -50.0f, 0.0f),
-                              levelSignal (2400, [] (int) { return -70.0; }));
+    const auto run =
+        runGate (gate, gateSlot (0.0f, 0.5f, 120.0f, -50.0f, 0.0f), levelSignal (2400, [] (int) { return -70.0; }));
     // 40 dB at 1 dB per 24 samples.
     EXPECT_NEAR (run.gainDb[479], -20.0, 0.1);
     EXPECT_LT (run.gainDb[955], 0.0);
@@ -204,8 +205,7 @@ TEST (GateChannels, AMonoBufferIsGatedOnItsChannel)
 {
     GateDsp gate;
     gate.prepare (rate, blockSize);
-    const auto run = runGate (gate, gateSlot (0.0f, 0.5f, 120.0f),
-                              levelSignal (30000, burstLevel, 1));
+    const auto run = runGate (gate, gateSlot (0.0f, 0.5f, 120.0f), levelSignal (30000, burstLevel, 1));
     EXPECT_EQ (run.gainDb[100], 0.0);
     EXPECT_NEAR (run.gainDb.back(), -40.0, 0.01);
 }
@@ -224,7 +224,8 @@ TEST (GateTap, DrawsPeaksAndLeavesTheThirdLaneAtZero)
         ASSERT_EQ (gate.tap.lanes[ScopeTap::auxiliaryLane][f], 0.0f);
     EXPECT_NEAR (gate.tap.lanes[ScopeTap::inputPeakLane][10], 0.1f, 1.0e-4f);
     EXPECT_NEAR (gate.tap.lanes[ScopeTap::outputPeakLane][10], 0.1f, 1.0e-4f);
-    EXPECT_NEAR (dyntest::toDb (gate.tap.lanes[ScopeTap::outputPeakLane][frames - 1]), -110.0, 0.1); // -70 dB less the 40 dB range
+    EXPECT_NEAR (dyntest::toDb (gate.tap.lanes[ScopeTap::outputPeakLane][frames - 1]), -110.0,
+                 0.1); // -70 dB less the 40 dB range
 }
 
 // The trim stage: a constant gain, or a ramp across the block after a change; a silent block stays silent.
@@ -236,7 +237,12 @@ TEST (GateTrim, RampsAcrossTheBlockAndLeavesSilentBlocksAlone)
     params.threshold = -80.0f;
 
     juce::AudioBuffer<float> block (2, 100);
-    auto fill = [&] { for (int ch = 0; ch < 2; ++ch) for (int i = 0; i < 100; ++i) block.setSample (ch, i, 0.5f); };
+    auto fill = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 100; ++i)
+                block.setSample (ch, i, 0.5f);
+    };
 
     params.trim = 6.0f;
     fill();

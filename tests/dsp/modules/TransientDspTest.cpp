@@ -1,5 +1,5 @@
-#include "DynamicsTestTools.h"
 #include "dsp/modules/TransientDsp.h"
+#include "DynamicsTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,9 @@ juce::AudioBuffer<float> drumHits (int hits, int channels = 2)
 
 SlotRecord transientSlot (float attack, float sustain, float mix = 1.0f)
 {
-    return dyntest::slotOf (ModuleType::transient,
-                            {{TransientDsp::attackParam, attack}, {TransientDsp::sustainParam, sustain},
-                             {TransientDsp::mixParam, mix}});
+    return dyntest::slotOf (
+        ModuleType::transient,
+        {{TransientDsp::attackParam, attack}, {TransientDsp::sustainParam, sustain}, {TransientDsp::mixParam, mix}});
 }
 
 // The applied gain in dB where the input is loud enough to read it, over [from, to) of each hit.
@@ -113,10 +113,10 @@ TEST_P (TransientShape, ShapesADrumHitByAtMostFifteenDecibels)
 }
 
 INSTANTIATE_TEST_SUITE_P (Transient, TransientShape,
-                          testing::Values (ShapeCase{1.0f, 0.0f, 15.0, 0.0},     // sharpened onset
-                                           ShapeCase{-1.0f, 0.0f, -15.0, 0.0},   // softened onset
-                                           ShapeCase{0.0f, -1.0f, 0.0, -15.0},   // tail cut
-                                           ShapeCase{0.0f, 1.0f, 0.0, 15.0},     // tail lifted
+                          testing::Values (ShapeCase{1.0f, 0.0f, 15.0, 0.0},      // sharpened onset
+                                           ShapeCase{-1.0f, 0.0f, -15.0, 0.0},    // softened onset
+                                           ShapeCase{0.0f, -1.0f, 0.0, -15.0},    // tail cut
+                                           ShapeCase{0.0f, 1.0f, 0.0, 15.0},      // tail lifted
                                            ShapeCase{1.0f, -1.0f, 15.0, -15.0})); // both
 
 // Mix scales the shaping gain itself: at 0.5 every sample moves half as far from the input.
@@ -162,7 +162,8 @@ TEST (TransientIdle, LeavesTheSignalBitExact)
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (signal.getSample (ch, i), input.getSample (ch, i)) << c.attack << " " << c.mix << " at " << i;
+                ASSERT_EQ (signal.getSample (ch, i), input.getSample (ch, i))
+                    << c.attack << " " << c.mix << " at " << i;
     }
 }
 

@@ -104,7 +104,14 @@ TEST (WidthScaling, AWidthChangeRampsAcrossOneBlock)
     ctx.midSide = true;
 
     juce::AudioBuffer<float> b (2, blockSize);
-    auto fill = [&] { for (int i = 0; i < blockSize; ++i) { b.setSample (0, i, 0.3f); b.setSample (1, i, 0.4f); } };
+    auto fill = [&]
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            b.setSample (0, i, 0.3f);
+            b.setSample (1, i, 0.4f);
+        }
+    };
     fill();
     module.process (b, widthSlot (1.0f), ctx);
     fill();
@@ -229,7 +236,12 @@ TEST (UtilityRamps, AnInversionRampsLinearlyAcrossOneBlock)
     module->prepare (rate, blockSize);
     ProcessContext ctx;
     juce::AudioBuffer<float> b (2, blockSize);
-    auto fill = [&] { for (int ch = 0; ch < 2; ++ch) for (int i = 0; i < blockSize; ++i) b.setSample (ch, i, 0.5f); };
+    auto fill = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                b.setSample (ch, i, 0.5f);
+    };
     fill();
     module->process (b, utilitySlot(), ctx);
     fill();
@@ -257,7 +269,8 @@ TEST (UtilityChannels, AMonoBufferTakesTheLeftGain)
         auto signal = dyntest::noise (1, 2048, 17u);
         const juce::AudioBuffer<float> input (signal);
         dyntest::render (*module, signal,
-                         utilitySlot ({{UtilityDsp::panParam, c.pan}, {UtilityDsp::invertLeftParam, c.invertLeft},
+                         utilitySlot ({{UtilityDsp::panParam, c.pan},
+                                       {UtilityDsp::invertLeftParam, c.invertLeft},
                                        {UtilityDsp::invertRightParam, c.invertRight}}),
                          blockSize);
         // From rest the first block ramps to the gains.
@@ -277,9 +290,10 @@ TEST (UtilityFilters, FirstOrderLowAndHighPass)
         double frequency;
         bool highPass;
     };
-    const Case cases[] = {{UtilityDsp::lowPassParam, 1000.0f, 1000.0, false}, {UtilityDsp::lowPassParam, 1000.0f, 4000.0, false},
-                          {UtilityDsp::lowPassParam, 1000.0f, 8000.0, false}, {UtilityDsp::highPassParam, 1000.0f, 1000.0, true},
-                          {UtilityDsp::highPassParam, 1000.0f, 250.0, true}, {UtilityDsp::highPassParam, 100.0f, 25.0, true}};
+    const Case cases[] = {
+        {UtilityDsp::lowPassParam, 1000.0f, 1000.0, false}, {UtilityDsp::lowPassParam, 1000.0f, 4000.0, false},
+        {UtilityDsp::lowPassParam, 1000.0f, 8000.0, false}, {UtilityDsp::highPassParam, 1000.0f, 1000.0, true},
+        {UtilityDsp::highPassParam, 1000.0f, 250.0, true},  {UtilityDsp::highPassParam, 100.0f, 25.0, true}};
 
     for (const auto& c : cases)
     {
