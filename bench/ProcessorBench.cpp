@@ -1,0 +1,105 @@
+#include "processor/KolvaRayProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace
+{
+constexpr double hostRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int loopBlocks = 16;
+
+enum StateKind
+{
+    freshState = 0,
+    distortBothMasters = 1
+};
+
+// A DISTORT on the MASTER of both scenes whose Drive and Mix do not follow the eye.
+void addDistortToBothMasters (KolvaRayProcessor& processor)
+{
+    for (int scene = 0; scene < 2; ++scene)
+    {
+        auto master = processor.getScene (scene).getChildWithName ("MASTER");
+        const auto order = master.getProperty ("order").toString();
+        master.setProperty ("order", order.isEmpty() ? "d1" : order + ",d1", nullptr);
+        master.setProperty ("d1Algo", 0, nullptr);
+        master.setProperty ("d1Drive", 24.0f, nullptr);
+        master.setProperty ("d1Drive_f", 0, nullptr);
+        master.setProperty ("d1Mix", 1.0f, nullptr);
+        master.setProperty ("d1Mix_f", 0, nullptr);
+
+        for (const char* mark : {"V12", "V13", "V143", "V143b", "V143c"})
+            master.setProperty (juce::String ("d1") + mark, 1, nullptr);
+    }
+}
+
+void setParameter (KolvaRayProcessor& processor, const char* id, float plainValue)
+{
+    if (auto* parameter = processor.parameters.getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+// The whole processor, 48 kHz stereo in 512-sample host blocks, as a host drives it (argument 0: the
+// "oversample" choice, 0 "OFF" to 3 "8x"; argument 1: a fresh state at the clean point, or DISTORT on both
+// MASTER chains with the eye at -70). The counter is the real-time factor: seconds of audio per CPU second.
+void processor48k (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const int oversample = (int) state.range (0);
+    const int kind = (int) state.range (1);
+
+    KolvaRayProcessor processor;
+    setParameter (processor, "oversample", (float) oversample);
+
+    if (kind == distortBothMasters)
+    {
+        addDistortToBothMasters (processor);
+        setParameter (processor, "reactor", -70.0f);
+    }
+
+    processor.setRateAndBufferSizeDetails (hostRate, blockSize);
+    processor.prepareToPlay (hostRate, blockSize);
+
+    juce::AudioBuffer<float> input (2, blockSize * loopBlocks);
+    std::mt19937 rng (3u);
+    std::normal_distribution<float> noise (0.0f, 0.1f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (c, i,
+                             0.3f * (float) std::sin (2.0 * 3.14159265358979 * 110.0 * i / hostRate) + noise (rng));
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, input, c, position * blockSize, blockSize);
+
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::ClobberMemory();
+        position = (position + 1) % loopBlocks;
+    }
+
+    const double audioSeconds = (double) state.iterations() * blockSize / hostRate;
+    state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.SetLabel (
+        juce::String (oversample == 0 ? "no oversampling" : juce::String (1 << oversample) + "x").toStdString() +
+        (kind == freshState ? ", fresh state" : ", DISTORT on both MASTER chains, eye -70"));
+}
+
+BENCHMARK (processor48k)
+    ->ArgsProduct ({{0, 1, 2, 3}, {freshState, distortBothMasters}})
+    ->ArgNames ({"oversample", "state"})
+    ->Unit (benchmark::kMicrosecond);
+
+} // namespace
