@@ -1,0 +1,200 @@
+#include "DynamicsTestTools.h"
+#include "dsp/modules/EqCaptureTaps.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace kolvaray;
+using namespace dyntest;
+
+namespace
+{
+struct RateCase
+{
+    double rate;
+    int factor;
+    double decimatedRate;
+};
+
+class EqCaptureRate : public ::testing::TestWithParam<RateCase>
+{
+};
+
+TEST_P (EqCaptureRate, DecimatesBelow88198Hz)
+{
+    const auto& c = GetParam();
+    auto tap = std::make_unique<EqCaptureTap>();
+    tap->prepare (c.rate);
+    EXPECT_EQ (tap->factor, c.factor);
+    EXPECT_DOUBLE_EQ (tap->decimatedRate, c.decimatedRate);
+
+    // One pair per factor input samples.
+    tap->attachReader();
+    auto block = noise (2, 64 * c.factor, 3u);
+    tap->push (block, block.getNumSamples(), false);
+    EXPECT_EQ (tap->written(), 64u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, EqCaptureRate,
+                          ::testing::Values (RateCase{48000.0, 1, 48000.0}, RateCase{88197.0, 1, 88197.0},
+                                             RateCase{88200.0, 2, 44100.0}, RateCase{96000.0, 2, 48000.0},
+                                             RateCase{192000.0, 4, 48000.0}, RateCase{768000.0, 16, 48000.0}));
+
+TEST (EqCaptureTap, StoresMidAndSideOfEachBlockForm)
+{
+    struct Case
+    {
+        int channels;
+        bool ms;
+        float c0, c1, mid, side;
+    };
+    const Case cases[] = {
+        {2, false, 0.5f, 0.1f, 0.3f, 0.2f}, // left and right
+        {2, true, 0.5f, 0.1f, 0.5f, 0.1f},  // already mid and side
+        {1, false, 0.5f, 0.0f, 0.5f, 0.0f}, // one channel: itself as mid
+    };
+
+    for (const auto& c : cases)
+    {
+        auto tap = std::make_unique<EqCaptureTap>();
+        tap->prepare (48000.0);
+        tap->attachReader();
+        juce::AudioBuffer<float> block (c.channels, 8);
+        for (int i = 0; i < 8; ++i)
+        {
+            block.setSample (0, i, c.c0);
+            if (c.channels > 1)
+                block.setSample (1, i, c.c1);
+        }
+        tap->push (block, 8, c.ms);
+        ASSERT_EQ (tap->written(), 8u);
+        for (int i = 0; i < 8; ++i)
+        {
+            EXPECT_FLOAT_EQ (tap->mid[i], c.mid);
+            EXPECT_FLOAT_EQ (tap->side[i], c.side);
+        }
+    }
+}
+
+TEST (EqCaptureTap, WritesNothingWithoutAReader)
+{
+    auto tap = std::make_unique<EqCaptureTap>();
+    tap->prepare (48000.0);
+    auto block = noise (2, 512, 1u);
+    tap->push (block, 512, false);
+    EXPECT_EQ (tap->written(), 0u);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (tap->mid[i], 0.0f);
+
+    tap->attachReader();
+    tap->detachReader();
+    tap->push (block, 512, false);
+    EXPECT_EQ (tap->written(), 0u);
+}
+
+TEST (EqCaptureTap, AntiAliasFilterKeepsTheBandAndRemovesWhatWouldFold)
+{
+    struct Case
+    {
+        double frequency;
+        double minDb, maxDb;
+    };
+    const Case cases[] = {{1000.0, -0.1, 0.1}, {15000.0, -0.5, 0.1}, {40000.0, -200.0, -35.0}};
+
+    for (const auto& c : cases)
+    {
+        auto tap = std::make_unique<EqCaptureTap>();
+        tap->prepare (96000.0);
+        tap->attachReader();
+        auto block = sine (1, 16384, c.frequency, 96000.0, 0.5f);
+        tap->push (block, 16384, true);
+
+        double sum = 0.0;
+        for (int i = 4096; i < 8192; ++i)
+            sum += (double) tap->mid[i] * tap->mid[i];
+        const double level = toDb (std::sqrt (sum / 4096.0) * std::sqrt (2.0) / 0.5);
+        EXPECT_GE (level, c.minDb) << c.frequency;
+        EXPECT_LE (level, c.maxDb) << c.frequency;
+    }
+}
+
+TEST (EqCaptureReader, StartsOverAtTheCounterAfterAPrepare)
+{
+    auto tap = std::make_unique<EqCaptureTap>();
+    tap->prepare (48000.0);
+    tap->attachReader();
+    std::vector<float> mid (EqCaptureTap::maxRead), side (EqCaptureTap::maxRead);
+
+    auto block = noise (2, 100, 2u);
+    tap->push (block, 100, true);
+
+    EqCaptureReader reader;
+    EXPECT_EQ (reader.poll (*tap, mid.data(), side.data()), 0); // first poll only syncs
+    tap->push (block, 100, true);
+    EXPECT_EQ (reader.poll (*tap, mid.data(), side.data()), 100);
+    EXPECT_EQ (mid[99], block.getSample (0, 99));
+
+    // More than maxRead behind: only the last maxRead pairs.
+    for (int k = 0; k < 100; ++k)
+        tap->push (block, 100, true);
+    EXPECT_EQ (reader.poll (*tap, mid.data(), side.data()), EqCaptureTap::maxRead);
+
+    tap->prepare (192000.0);
+    tap->push (block, 100, true);
+    EXPECT_EQ (reader.poll (*tap, mid.data(), side.data()), 0);
+    EXPECT_DOUBLE_EQ (reader.rate, 48000.0);
+    tap->push (block, 100, true);
+    EXPECT_EQ (reader.poll (*tap, mid.data(), side.data()), 25);
+}
+
+// A writer thread publishes numbered pairs while a reader polls: every pair the reader sees under the
+// counter holds its own number, so values land before the counter moves on.
+TEST (EqCaptureTap, PairsArePublishedBeforeTheCounter)
+{
+    auto tap = std::make_unique<EqCaptureTap>();
+    tap->prepare (48000.0);
+    tap->attachReader();
+
+    constexpr int total = 1 << 18;
+    constexpr int blockSize = 64;
+    std::atomic<std::uint32_t> readUpTo{0};
+    std::atomic<bool> failed{false};
+
+    std::thread writer ([&] {
+        juce::AudioBuffer<float> block (2, blockSize);
+        for (int start = 0; start < total; start += blockSize)
+        {
+            // Stay well inside the ring so the reader never meets a slot being rewritten.
+            while ((std::uint32_t) start - readUpTo.load (std::memory_order_acquire) > 4096u)
+                std::this_thread::yield();
+            for (int i = 0; i < blockSize; ++i)
+            {
+                block.setSample (0, i, (float) (start + i));
+                block.setSample (1, i, -(float) (start + i));
+            }
+            tap->push (block, blockSize, true);
+        }
+    });
+
+    std::uint32_t position = 0;
+    while (position < (std::uint32_t) total)
+    {
+        const std::uint32_t end = tap->written();
+        for (; position < end; ++position)
+        {
+            const auto index = position & EqCaptureTap::ringMask;
+            if (tap->mid[index] != (float) position || tap->side[index] != -(float) position)
+                failed = true;
+        }
+        readUpTo.store (position, std::memory_order_release);
+    }
+
+    writer.join();
+    EXPECT_FALSE (failed.load());
+    EXPECT_EQ (tap->written(), (std::uint32_t) total);
+}
+} // namespace
