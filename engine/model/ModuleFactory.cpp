@@ -3,7 +3,9 @@
 #include "dsp/drive/AmpDsp.h"
 #include "dsp/drive/DistDsp.h"
 #include "dsp/modules/ClipDsp.h"
+#include "dsp/modules/FilterDsp.h"
 #include "dsp/modules/GateDsp.h"
+#include "dsp/modules/PhaserDsp.h"
 #include "dsp/modules/TransientDsp.h"
 #include "dsp/modules/UtilityDsp.h"
 #include "dsp/modules/WidthDsp.h"
@@ -26,8 +28,14 @@ createDsp(std::int32_t typeId, juce::dsp::ConvolutionMessageQueue &queue) {
   case ModuleType::distort:
     return std::make_unique<DistDsp>();
 
+  case ModuleType::filter:
+    return std::make_unique<FilterDsp>();
+
   case ModuleType::gate:
     return std::make_unique<GateDsp>();
+
+  case ModuleType::phaser:
+    return std::make_unique<PhaserDsp>();
 
   case ModuleType::transient:
     return std::make_unique<TransientDsp>();
