@@ -3,6 +3,7 @@
 #include "dsp/drive/AmpDsp.h"
 #include "dsp/drive/DistDsp.h"
 #include "dsp/modules/ClipDsp.h"
+#include "dsp/modules/EqCompDsp.h"
 #include "dsp/modules/FilterDsp.h"
 #include "dsp/modules/GateDsp.h"
 #include "dsp/modules/PhaserDsp.h"
@@ -27,6 +28,9 @@ createDsp(std::int32_t typeId, juce::dsp::ConvolutionMessageQueue &queue) {
 
   case ModuleType::distort:
     return std::make_unique<DistDsp>();
+
+  case ModuleType::eq:
+    return std::make_unique<EqCompDsp>();
 
   case ModuleType::filter:
     return std::make_unique<FilterDsp>();
