@@ -150,9 +150,12 @@ float FilterCore::tickLadder (int channel, float x) noexcept
 
     switch (characterMode)
     {
-        case FilterMode::highPass: return ladderOutputGain * (in - 4.0f * y1 + 6.0f * y2 - 4.0f * y3 + y4);
-        case FilterMode::bandPass: return ladderOutputGain * (y2 - 2.0f * y3 + y4);
-        default: return ladderOutputGain * y4;
+        case FilterMode::highPass:
+            return ladderOutputGain * (in - 4.0f * y1 + 6.0f * y2 - 4.0f * y3 + y4);
+        case FilterMode::bandPass:
+            return ladderOutputGain * (y2 - 2.0f * y3 + y4);
+        default:
+            return ladderOutputGain * y4;
     }
 }
 
@@ -214,7 +217,8 @@ float FilterCore::tickCharacter (int channel, float x) noexcept
 {
     switch (character)
     {
-        case FilterCharacter::ladder: return tickLadder (channel, x);
+        case FilterCharacter::ladder:
+            return tickLadder (channel, x);
 
         case FilterCharacter::ms20:
             switch (characterMode)
@@ -229,11 +233,12 @@ float FilterCore::tickCharacter (int channel, float x) noexcept
                     return tickMs20HighPass (ms20SecondHighPassStates[channel], low, ms20BandK, ms20BandCompensation);
                 }
                 default:
-                    return tickMs20LowPass (ms20LowPassStates[channel], x, ms20K, ms20Compensation)
-                           + tickMs20HighPass (ms20HighPassStates[channel], x, ms20K, ms20Compensation);
+                    return tickMs20LowPass (ms20LowPassStates[channel], x, ms20K, ms20Compensation) +
+                           tickMs20HighPass (ms20HighPassStates[channel], x, ms20K, ms20Compensation);
             }
 
-        default: return tickFormant (channel, x);
+        default:
+            return tickFormant (channel, x);
     }
 }
 

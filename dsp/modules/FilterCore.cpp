@@ -93,8 +93,7 @@ void FilterCore::updateControl (const FilterSettings& settings) noexcept
     gTarget = (float) std::tan (pi * (double) cutoff / sampleRate);
 
     const float r = std::clamp (settings.resonance, 0.0f, 1.0f);
-    const float dampingTarget =
-        settings.v13 ? sqrt2 * std::pow (0.03535534f, r) : std::max (0.05f, 2.0f * (1.0f - r));
+    const float dampingTarget = settings.v13 ? sqrt2 * std::pow (0.03535534f, r) : std::max (0.05f, 2.0f * (1.0f - r));
     damping = initialised ? (damping - dampingTarget) * sf + dampingTarget : dampingTarget;
 
     attackFactor = (float) std::exp (-1.0 / ((double) std::max (settings.attack, 0.1f) * 0.001 * sampleRate));
@@ -118,10 +117,18 @@ float FilterCore::tickSvf (int channel, float x, int mode, int preStages) noexce
             s[1] = 2.0f * lp - s[1];
             switch (mode)
             {
-                case FilterMode::lowPass: x = lp; break;
-                case FilterMode::highPass: x = x - sqrt2 * bp - lp; break;
-                case FilterMode::bandPass: x = sqrt2 * bp; break;
-                default: x = x - sqrt2 * bp; break;
+                case FilterMode::lowPass:
+                    x = lp;
+                    break;
+                case FilterMode::highPass:
+                    x = x - sqrt2 * bp - lp;
+                    break;
+                case FilterMode::bandPass:
+                    x = sqrt2 * bp;
+                    break;
+                default:
+                    x = x - sqrt2 * bp;
+                    break;
             }
         }
     }
@@ -140,10 +147,14 @@ float FilterCore::tickSvf (int channel, float x, int mode, int preStages) noexce
 
     switch (mode)
     {
-        case FilterMode::lowPass: return lp;
-        case FilterMode::highPass: return x - k * bp - lp;
-        case FilterMode::bandPass: return k * bp;
-        default: return x - k * bp;
+        case FilterMode::lowPass:
+            return lp;
+        case FilterMode::highPass:
+            return x - k * bp - lp;
+        case FilterMode::bandPass:
+            return k * bp;
+        default:
+            return x - k * bp;
     }
 }
 
@@ -193,7 +204,8 @@ void FilterCore::process (juce::AudioBuffer<float>& block, const FilterSettings&
         initialised = true;
     }
 
-    const bool saturatesInput = settings.drive > 0.0f && (kind == FilterCharacter::svf || kind == FilterCharacter::formant);
+    const bool saturatesInput =
+        settings.drive > 0.0f && (kind == FilterCharacter::svf || kind == FilterCharacter::formant);
     const float driveGain = settings.drive > 0.0f ? std::pow (10.0f, std::min (settings.drive, 36.0f) / 20.0f) : 1.0f;
     const bool sumEnvelope = settings.v13 && channels == 2;
 

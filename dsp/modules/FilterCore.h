@@ -15,8 +15,8 @@ struct FilterSettings
     std::int32_t mode = FilterMode::lowPass;
     std::int32_t slope = 1;
     std::int32_t character = FilterCharacter::svf;
-    float cutoff = 4000.0f;      // Hz, as moved by the eye and the macros
-    float storedCutoff = 0.0f;   // Hz, as stored in the tree; 0 or below: no knob glide
+    float cutoff = 4000.0f;    // Hz, as moved by the eye and the macros
+    float storedCutoff = 0.0f; // Hz, as stored in the tree; 0 or below: no knob glide
     float resonance = 0.2f;
     float drive = 0.0f;          // dB
     float envelopeAmount = 0.0f; // octaves

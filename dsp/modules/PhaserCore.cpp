@@ -151,7 +151,8 @@ void PhaserCore::updateControl (const PhaserSettings& settings) noexcept
     float e = 0.0f;
     if (settings.mode == PhaserMode::envelope)
     {
-        attackFactor = (float) std::exp (-1.0 / ((double) std::clamp (settings.attack, 0.5f, 200.0f) * 0.001 * sampleRate));
+        attackFactor =
+            (float) std::exp (-1.0 / ((double) std::clamp (settings.attack, 0.5f, 200.0f) * 0.001 * sampleRate));
         releaseFactor =
             (float) std::exp (-1.0 / ((double) std::clamp (settings.release, 10.0f, 2000.0f) * 0.001 * sampleRate));
         e = envelopePosition (envelopeLevel);
@@ -194,14 +195,18 @@ void PhaserCore::updateControl (const PhaserSettings& settings) noexcept
                 float lfo;
                 switch (settings.shape)
                 {
-                    case 1: lfo = 1.0f - 4.0f * std::abs ((float) f - 0.5f); break;
+                    case 1:
+                        lfo = 1.0f - 4.0f * std::abs ((float) f - 0.5f);
+                        break;
                     case 2:
                     {
                         const float ff = (float) f;
                         lfo = previousRandom + (currentRandom - previousRandom) * (3.0f - 2.0f * ff) * ff * ff;
                         break;
                     }
-                    default: lfo = lfoSine (f); break;
+                    default:
+                        lfo = lfoSine (f);
+                        break;
                 }
                 log2Frequency = (lfo * lfoFactor + e) * smoothedDepth + smoothedCentre;
             }

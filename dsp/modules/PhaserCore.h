@@ -147,8 +147,7 @@ struct PhaserCore
     static float lfoSine (double cycleFraction) noexcept;
 
 private:
-    void runLanes (PhaserLanes& lane, const float* input, float* wet, int sections, bool v13,
-                   bool crossFeed) noexcept;
+    void runLanes (PhaserLanes& lane, const float* input, float* wet, int sections, bool v13, bool crossFeed) noexcept;
     void moveMix (float target) noexcept;
 };
 

@@ -1,5 +1,5 @@
-#include "DynamicsTestTools.h"
 #include "dsp/modules/FilterDsp.h"
+#include "DynamicsTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P (Modes, FilterSvfResponse, testing::ValuesIn (responseC
                           [] (const auto& info)
                           {
                               std::string name = info.param.label;
-                              std::replace_if (name.begin(), name.end(), [] (char ch) { return !std::isalnum (ch); },
-                                               '_');
+                              std::replace_if (
+                                  name.begin(), name.end(), [] (char ch) { return !std::isalnum (ch); }, '_');
                               return name;
                           });
 
@@ -106,9 +106,8 @@ TEST (FilterSvf, ResonancePeaksAtTheCutoff)
 {
     for (const bool v13 : {false, true})
     {
-        const auto flat = filterSlot ({{FilterDsp::cutoffParam, 1000.0f}, {FilterDsp::resonanceParam, 0.0f},
-                                       {FilterDsp::slopeParam, 0.0f}},
-                                      v13);
+        const auto flat = filterSlot (
+            {{FilterDsp::cutoffParam, 1000.0f}, {FilterDsp::resonanceParam, 0.0f}, {FilterDsp::slopeParam, 0.0f}}, v13);
         auto peaked = flat;
         peaked.params[FilterDsp::resonanceParam] = 0.9f;
 
@@ -122,9 +121,8 @@ TEST (FilterSvf, ResonancePeaksAtTheCutoff)
 TEST (FilterSvf, FullResonanceAtTheLowestCutoffRingsWithoutRunningAway)
 {
     auto filter = preparedFilter (48000.0);
-    const auto slot = filterSlot ({{FilterDsp::cutoffParam, 20.0f}, {FilterDsp::resonanceParam, 1.0f},
-                                   {FilterDsp::slopeParam, 0.0f}},
-                                  true);
+    const auto slot = filterSlot (
+        {{FilterDsp::cutoffParam, 20.0f}, {FilterDsp::resonanceParam, 1.0f}, {FilterDsp::slopeParam, 0.0f}}, true);
     auto signal = dyntest::noise (2, 48000, 7u, 1.0f);
     for (int i = 24000; i < 48000; ++i)
         signal.setSample (0, i, 0.0f), signal.setSample (1, i, 0.0f);
@@ -135,8 +133,8 @@ TEST (FilterSvf, FullResonanceAtTheLowestCutoffRingsWithoutRunningAway)
     {
         juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, blockSize);
         filter->process (block, slot, ctx);
-        largestBandState = std::max ({largestBandState, std::abs (filter->core.svfStates[0][0]),
-                                      std::abs (filter->core.svfStates[1][0])});
+        largestBandState = std::max (
+            {largestBandState, std::abs (filter->core.svfStates[0][0]), std::abs (filter->core.svfStates[1][0])});
     }
     EXPECT_TRUE (dyntest::allFinite (signal));
     EXPECT_LE (largestBandState, 4.0f);
@@ -163,8 +161,11 @@ TEST (FilterEnvelope, MovesTheCutoffByItsAmountInOctaves)
         double expectedHz;
     };
     // 0 dBFS moves by the whole amount, -48 dBFS and below not at all, -24 dBFS by half.
-    const Case cases[] = {{4.0f, 0.0f, 8000.0}, {-2.0f, 0.0f, 125.0}, {4.0f, -60.0f, 500.0},
-                          {4.0f, -48.0f, 500.0}, {4.0f, -24.0f, 2000.0}};
+    const Case cases[] = {{4.0f, 0.0f, 8000.0},
+                          {-2.0f, 0.0f, 125.0},
+                          {4.0f, -60.0f, 500.0},
+                          {4.0f, -48.0f, 500.0},
+                          {4.0f, -24.0f, 2000.0}};
     for (const auto& c : cases)
     {
         auto filter = preparedFilter (48000.0);
@@ -192,7 +193,7 @@ TEST (FilterEnvelope, OpensALowPassForALoudTone)
 
 TEST (FilterCutoff, StopsBelowTheRateLimit)
 {
-    for (const auto& [rate, top] : {std::pair {48000.0, 20000.0f}, std::pair {32000.0, 14400.0f}})
+    for (const auto& [rate, top] : {std::pair{48000.0, 20000.0f}, std::pair{32000.0, 14400.0f}})
     {
         auto filter = preparedFilter (rate);
         const auto slot = filterSlot ({{FilterDsp::cutoffParam, 20000.0f}, {FilterDsp::envelopeParam, 4.0f}});
@@ -356,8 +357,7 @@ juce::AudioBuffer<float> characterNoise (int character, int mode)
 {
     auto filter = preparedFilter (48000.0);
     auto signal = dyntest::noise (2, 16384, 21u);
-    dyntest::render (*filter,
-                     signal,
+    dyntest::render (*filter, signal,
                      filterSlot ({{FilterDsp::characterParam, (float) character},
                                   {FilterDsp::modeParam, (float) mode},
                                   {FilterDsp::cutoffParam, 900.0f},
@@ -527,8 +527,8 @@ std::vector<SweepCase> sweepCases()
 INSTANTIATE_TEST_SUITE_P (RatesCharactersModes, FilterSweep, testing::ValuesIn (sweepCases()),
                           [] (const auto& info)
                           {
-                              return std::to_string ((int) info.param.rate) + "_c"
-                                     + std::to_string (info.param.character) + "_m" + std::to_string (info.param.mode);
+                              return std::to_string ((int) info.param.rate) + "_c" +
+                                     std::to_string (info.param.character) + "_m" + std::to_string (info.param.mode);
                           });
 
 } // namespace

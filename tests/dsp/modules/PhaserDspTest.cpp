@@ -1,5 +1,5 @@
-#include "DynamicsTestTools.h"
 #include "dsp/modules/PhaserDsp.h"
+#include "DynamicsTestTools.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -116,9 +116,8 @@ TEST (PhaserResponse, FeedbackDeepensTheDipsOfTheWetChain)
     for (const float feedback : {0.5f, -0.5f, 0.9f, -0.9f})
     {
         const double scale = std::min ((1.0 - std::abs (feedback)) * 1.8, 1.0);
-        const auto slot = phaserSlot ({{PhaserDsp::stagesParam, 3.0f},
-                                       {PhaserDsp::feedbackParam, feedback},
-                                       {PhaserDsp::centreParam, 1000.0f}});
+        const auto slot = phaserSlot (
+            {{PhaserDsp::stagesParam, 3.0f}, {PhaserDsp::feedbackParam, feedback}, {PhaserDsp::centreParam, 1000.0f}});
         const auto dB = responseDb (slot, 100.0, 10000.0, 20000);
         const auto [lowest, highest] = std::minmax_element (dB.begin(), dB.end());
         EXPECT_NEAR (*lowest, dyntest::toDb (scale / (1.0 + std::abs (feedback))), 0.5) << feedback;
@@ -185,9 +184,8 @@ TEST (PhaserSweep, TheLfoSweepsAtItsRateOverTheDepth)
 
 TEST (PhaserSweep, StaticModeHoldsTheCentre)
 {
-    const auto track = sweepTrack (phaserSlot ({{PhaserDsp::modeParam, (float) PhaserMode::still},
-                                                {PhaserDsp::rateParam, 3.0f}}),
-                                   0.5);
+    const auto track = sweepTrack (
+        phaserSlot ({{PhaserDsp::modeParam, (float) PhaserMode::still}, {PhaserDsp::rateParam, 3.0f}}), 0.5);
     for (const float hz : track)
         ASSERT_NEAR (hz, 1500.0f, 0.5f);
 }
@@ -242,8 +240,8 @@ TEST (PhaserBarber, VoiceWindowsAlwaysSumToOne)
         for (int channel = 0; channel < 2; ++channel)
         {
             const auto& l = phaser->core.lanes;
-            const float sum = l[0].window[channel] + l[0].window[channel + 2] + l[1].window[channel]
-                              + l[1].window[channel + 2];
+            const float sum =
+                l[0].window[channel] + l[0].window[channel + 2] + l[1].window[channel] + l[1].window[channel + 2];
             ASSERT_NEAR (sum, 1.0f, 1.0e-3f) << start;
         }
     }
@@ -303,7 +301,7 @@ TEST (PhaserStereo, SpreadAndStereoModeDecorrelateTheChannels)
 TEST (PhaserStereo, StereoModeCrossFeedsTheChannels)
 {
     // Only the left channel carries sound: with feedback, STEREO leaks it into the right.
-    for (const auto& [mode, leaks] : {std::pair {PhaserMode::classic, false}, std::pair {PhaserMode::stereo, true}})
+    for (const auto& [mode, leaks] : {std::pair{PhaserMode::classic, false}, std::pair{PhaserMode::stereo, true}})
     {
         auto phaser = preparedPhaser (48000.0);
         const auto slot = phaserSlot ({{PhaserDsp::modeParam, (float) mode}, {PhaserDsp::feedbackParam, 0.8f}});
@@ -447,7 +445,8 @@ TEST_P (PhaserSweepAll, SilenceStaysSilentAndHotNoiseStaysBounded)
             auto signal = dyntest::noise (2, (int) (c.rate / 2), 18u, 1.0f);
             dyntest::render (*phaser, signal, slot, blockSize);
             EXPECT_TRUE (dyntest::allFinite (signal)) << v13 << " " << feedback;
-            EXPECT_LT (std::max (dyntest::peak (signal, 0), dyntest::peak (signal, 1)), 12.0f) << v13 << " " << feedback;
+            EXPECT_LT (std::max (dyntest::peak (signal, 0), dyntest::peak (signal, 1)), 12.0f)
+                << v13 << " " << feedback;
             EXPECT_GT (dyntest::rms (signal, 0), 0.05) << v13 << " " << feedback;
         }
 }
@@ -465,8 +464,8 @@ std::vector<SweepCase> sweepCases()
 INSTANTIATE_TEST_SUITE_P (RatesModesStages, PhaserSweepAll, testing::ValuesIn (sweepCases()),
                           [] (const auto& info)
                           {
-                              return std::to_string ((int) info.param.rate) + "_m" + std::to_string (info.param.mode)
-                                     + "_s" + std::to_string (info.param.stages);
+                              return std::to_string ((int) info.param.rate) + "_m" + std::to_string (info.param.mode) +
+                                     "_s" + std::to_string (info.param.stages);
                           });
 
 } // namespace
