@@ -36,6 +36,7 @@ void FilterCore::reset() noexcept
 {
     clearSvfStates();
     clearCharacterStates();
+    hasCoefficients = false;
     smoothedResonance = -1.0f;
     smoothedDrive = -1.0f;
     envelopeLevel = 0.0f;
