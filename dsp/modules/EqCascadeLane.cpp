@@ -5,6 +5,31 @@
 namespace kolvaray
 {
 
+namespace
+{
+    // One channel's samples through every section, section by section, with coefficients and states in
+    // locals: the samples could alias the cascade, which would otherwise keep them in memory.
+    void runChannel (BiquadCascade& cascade, int channel, float* x, int length) noexcept
+    {
+        for (int k = 0; k < cascade.count; ++k)
+        {
+            auto& sec = cascade.sections[k];
+            const float b0 = sec.b0, b1 = sec.b1, b2 = sec.b2, a1 = sec.a1, a2 = sec.a2;
+            float s1 = sec.s1[channel], s2 = sec.s2[channel];
+            for (int i = 0; i < length; ++i)
+            {
+                const float in = x[i];
+                const float y = b0 * in + s1;
+                s1 = b1 * in - a1 * y + s2;
+                s2 = b2 * in - a2 * y;
+                x[i] = y;
+            }
+            sec.s1[channel] = s1;
+            sec.s2[channel] = s2;
+        }
+    }
+} // namespace
+
 void processCascadeLane (juce::AudioBuffer<float>& block, BiquadCascade& cascade, int lane, bool ms, int channels,
                          int start, int length) noexcept
 {
@@ -19,11 +44,7 @@ void processCascadeLane (juce::AudioBuffer<float>& block, BiquadCascade& cascade
     if (!midLane && !sideLane)
     {
         for (int c = 0; c < channels; ++c)
-        {
-            float* x = block.getWritePointer (c, start);
-            for (int i = 0; i < length; ++i)
-                x[i] = tickCascade (cascade, c, x[i]);
-        }
+            runChannel (cascade, c, block.getWritePointer (c, start), length);
         return;
     }
 
@@ -31,18 +52,14 @@ void processCascadeLane (juce::AudioBuffer<float>& block, BiquadCascade& cascade
     {
         if (sideLane)
             return;
-        float* x = block.getWritePointer (0, start);
-        for (int i = 0; i < length; ++i)
-            x[i] = tickCascade (cascade, 0, x[i]);
+        runChannel (cascade, 0, block.getWritePointer (0, start), length);
         return;
     }
 
     if (ms)
     {
         const int c = midLane ? 0 : 1;
-        float* x = block.getWritePointer (c, start);
-        for (int i = 0; i < length; ++i)
-            x[i] = tickCascade (cascade, c, x[i]);
+        runChannel (cascade, c, block.getWritePointer (c, start), length);
         return;
     }
 
