@@ -199,22 +199,19 @@ TEST (EqCompDsp, SmoothedBandGlidesInWithoutAClick)
 // louder setting's own slope.
 TEST (EqCompDsp, GainStepOfASoundingBandDoesNotClick)
 {
-    for (bool v12 : {true})
-    {
-        const double f = 1000.0;
-        auto cut = slotOf (ModuleType::eq, {{bandParam (3, 1), -12.0f}}, v12);
-        auto boost = slotOf (ModuleType::eq, {{bandParam (3, 1), 12.0f}}, v12);
-        auto eq = makeEq (cut);
-        auto signal = sine (2, 19200, f, rate, 0.2f);
-        juce::AudioBuffer<float> a (signal.getArrayOfWritePointers(), 2, 0, 9600);
-        render (*eq, a, cut, 480);
-        juce::AudioBuffer<float> b (signal.getArrayOfWritePointers(), 2, 9600, 9600);
-        render (*eq, b, boost, 480);
+    const double f = 1000.0;
+    auto cut = slotOf (ModuleType::eq, {{bandParam (3, 1), -12.0f}}, true);
+    auto boost = slotOf (ModuleType::eq, {{bandParam (3, 1), 12.0f}}, true);
+    auto eq = makeEq (cut);
+    auto signal = sine (2, 19200, f, rate, 0.2f);
+    juce::AudioBuffer<float> a (signal.getArrayOfWritePointers(), 2, 0, 9600);
+    render (*eq, a, cut, 480);
+    juce::AudioBuffer<float> b (signal.getArrayOfWritePointers(), 2, 9600, 9600);
+    render (*eq, b, boost, 480);
 
-        const float boostSlope = (float) (0.2 * std::pow (10.0, 12.0 / 20.0) * 2.0 * pi * f / rate);
-        EXPECT_LT (largestJump (signal, 0), boostSlope * 1.1f);
-        EXPECT_NEAR (toDb (toneLevel (signal, 0, 14400, 4800, f, rate) / 0.2), 12.0, 0.05);
-    }
+    const float boostSlope = (float) (0.2 * std::pow (10.0, 12.0 / 20.0) * 2.0 * pi * f / rate);
+    EXPECT_LT (largestJump (signal, 0), boostSlope * 1.1f);
+    EXPECT_NEAR (toDb (toneLevel (signal, 0, 14400, 4800, f, rate) / 0.2), 12.0, 0.05);
 }
 
 // A slope change of a sounding V12 low cut changes its section count: the band fades in from the
