@@ -300,6 +300,12 @@ namespace
         ASSERT_NE (instance, nullptr);
         EXPECT_EQ (instance->getSampleRate(), rate);
 
+        // JUCE's hosting reads the latency before it activates the plug-in, and activating is when the
+        // plug-in learns the rate; it announces the new latency with a restart request, on which a host
+        // activates it again and reads the latency anew.
+        instance->releaseResources();
+        instance->prepareToPlay (rate, preparedBlock);
+
         const auto latency = instance->getLatencySamples();
         EXPECT_GE (latency, 0);
 
@@ -340,6 +346,17 @@ namespace
         return values;
     }
 
+    // The nearest value a parameter with steps can hold; continuous ones take any.
+    float legalValue (const juce::AudioProcessorParameter& parameter, float value)
+    {
+        const auto steps = parameter.getNumSteps();
+
+        if (steps < 2 || steps >= juce::AudioProcessor::getDefaultNumParameterSteps())
+            return value;
+
+        return std::round (value * (float) (steps - 1)) / (float) (steps - 1);
+    }
+
     // The component part of a host state wrapped as JUCE's VST3 hosting stores it.
     juce::MemoryBlock hostStateWithComponent (const juce::MemoryBlock& component)
     {
@@ -369,12 +386,14 @@ namespace
         ASSERT_NE (source, nullptr);
         ASSERT_NE (defaults, nullptr);
 
-        // Every parameter moved far from its default; a processed block carries the values to the plug-in.
+        // Every parameter moved far from its default, onto a value it can hold; a processed block carries the
+        // values to the plug-in.
         const auto& sourceParameters = source->getParameters();
 
         for (auto* parameter : sourceParameters)
             if (!isHostBypass (*source, parameter))
-                parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.9f : 0.1f);
+                parameter->setValueNotifyingHost (
+                    legalValue (*parameter, parameter->getDefaultValue() < 0.5f ? 0.9f : 0.1f));
 
         render (*source, makeSignal (2, preparedBlock, defaultRate), preparedBlock);
 
@@ -384,6 +403,8 @@ namespace
 
         // Restoring into itself gives the values as the plug-in reports them back.
         source->setStateInformation (saved.getData(), (int) saved.getSize());
+        juce::MemoryBlock savedAfterRestore;
+        source->getStateInformation (savedAfterRestore);
 
         auto restored = createPrepared();
         ASSERT_NE (restored, nullptr);
@@ -399,13 +420,16 @@ namespace
             const auto* parameter = restored->getParameters()[(int) i];
             EXPECT_NEAR (actual[i], expected[i], 1.0e-6f) << parameter->getName (64);
 
-            if (!isHostBypass (*restored, parameter))
+            // A restore always puts the mid/side mode back on.
+            if (parameter->getName (64) == "Mode")
+                EXPECT_EQ (actual[i], 1.0f);
+            else if (!isHostBypass (*restored, parameter))
                 EXPECT_GT (std::abs (actual[i] - fresh[i]), 1.0e-3f) << parameter->getName (64);
         }
 
         juce::MemoryBlock savedAgain;
         restored->getStateInformation (savedAgain);
-        EXPECT_EQ (componentStateOf (savedAgain), componentStateOf (saved));
+        EXPECT_EQ (componentStateOf (savedAgain), componentStateOf (savedAfterRestore));
 
         const auto output = render (*restored, makeSignal (2, 4096, defaultRate), preparedBlock);
         EXPECT_TRUE (allFinite (output));
@@ -462,6 +486,66 @@ namespace
 
         juce::MemoryBlock after;
         instance->getStateInformation (after);
+    }
+
+    struct HostParameterRow
+    {
+        const char* name;
+        float defaultValue; // normalised
+        const char* label;
+        bool automatable;
+        float sampleValue; // normalised, with the text the plug-in shows for it
+        const char* sampleText;
+    };
+
+    // What a host sees of the 18 parameters, in its order.
+    const HostParameterRow hostParameters[] = {
+        {"Reactor", 0.5f, "%", true, 0.75f, "50.0"},
+        {"Mix", 1.0f, "%", true, 0.5f, "50.0"},
+        {"In", 0.5f, "dB", true, 0.75f, "12.0"},
+        {"Out", 0.5f, "dB", true, 0.25f, "-12.0"},
+        {"Mode", 1.0f, "", false, 0.0f, "L/R"},
+        {"Level Match", 0.0f, "", true, 1.0f, "On"},
+        {"Bands", 0.0f, "", false, 1.0f, "Multi"},
+        {"Oversampling", 0.25f, "", false, 1.0f, "AUTO"},
+        {"Macro 1", 0.0f, "%", true, 0.125f, "12"},
+        {"Macro 2", 0.0f, "%", true, 0.375f, "38"},
+        {"Macro 3", 0.0f, "%", true, 1.0f, "100"},
+        {"Macro 4", 0.0f, "%", true, 0.5f, "50"},
+        {"Output Ceiling", 1.0f, "dBTP", true, 0.75f, "-3.0"},
+        {"Output Ceiling On", 1.0f, "", true, 0.0f, "Off"},
+        {"Macro 5", 0.0f, "%", true, 0.25f, "25"},
+        {"Macro 6", 0.0f, "%", true, 0.5f, "50"},
+        {"Macro 7", 0.0f, "%", true, 0.75f, "75"},
+        {"Macro 8", 0.0f, "%", true, 0.0f, "0"},
+    };
+
+    TEST_F (Vst3Host, ShowsTheEighteenParametersInOrder)
+    {
+        auto instance = createPrepared();
+        ASSERT_NE (instance, nullptr);
+
+        std::vector<juce::AudioProcessorParameter*> parameters;
+
+        for (auto* parameter : instance->getParameters())
+            if (!isHostBypass (*instance, parameter))
+                parameters.push_back (parameter);
+
+        ASSERT_EQ (parameters.size(), std::size (hostParameters));
+
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            const auto& row = hostParameters[i];
+            auto* parameter = parameters[i];
+            SCOPED_TRACE (row.name);
+
+            EXPECT_EQ (parameter->getName (64), row.name);
+            EXPECT_NEAR (parameter->getDefaultValue(), row.defaultValue, 1.0e-6f);
+            EXPECT_NEAR (parameter->getValue(), row.defaultValue, 1.0e-6f);
+            EXPECT_EQ (parameter->getLabel(), row.label);
+            EXPECT_EQ (parameter->isAutomatable(), row.automatable);
+            EXPECT_EQ (parameter->getText (row.sampleValue, 64), row.sampleText);
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (States, Vst3HostBadState,
