@@ -3,10 +3,12 @@
 #include "dsp/drive/AmpDsp.h"
 #include "dsp/drive/DistDsp.h"
 #include "dsp/modules/ClipDsp.h"
+#include "dsp/modules/DelayCompDsp.h"
 #include "dsp/modules/EqCompDsp.h"
 #include "dsp/modules/FilterDsp.h"
 #include "dsp/modules/GateDsp.h"
 #include "dsp/modules/PhaserDsp.h"
+#include "dsp/modules/SpreaderDsp.h"
 #include "dsp/modules/TransientDsp.h"
 #include "dsp/modules/UtilityDsp.h"
 #include "dsp/modules/WidthDsp.h"
@@ -26,6 +28,9 @@ createDsp(std::int32_t typeId, juce::dsp::ConvolutionMessageQueue &queue) {
   case ModuleType::clip:
     return std::make_unique<ClipDsp>();
 
+  case ModuleType::delay:
+    return std::make_unique<DelayCompDsp>();
+
   case ModuleType::distort:
     return std::make_unique<DistDsp>();
 
@@ -40,6 +45,9 @@ createDsp(std::int32_t typeId, juce::dsp::ConvolutionMessageQueue &queue) {
 
   case ModuleType::phaser:
     return std::make_unique<PhaserDsp>();
+
+  case ModuleType::spreader:
+    return std::make_unique<SpreaderDsp>();
 
   case ModuleType::transient:
     return std::make_unique<TransientDsp>();
