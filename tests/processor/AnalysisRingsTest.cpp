@@ -1,0 +1,76 @@
+#include "ProcessorRig.h"
+
+#include "processor/AnalysisRings.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using kolvaray::AnalysisFifo;
+using namespace kolvaray::processortest;
+
+// One place stays free, so a full ring takes capacity - 1 samples; what does not fit is dropped, and the
+// reader gets the samples in order across the wrap.
+TEST (AnalysisFifo, DropsWhatDoesNotFitAndKeepsTheOrderAcrossTheWrap)
+{
+    AnalysisFifo fifo (8);
+    std::vector<float> in (10), out (10, -1.0f);
+
+    for (int i = 0; i < 10; ++i)
+        in[(size_t) i] = (float) i;
+
+    EXPECT_EQ (fifo.push (in.data(), 10), 7);
+    EXPECT_EQ (fifo.push (in.data(), 1), 0);
+    EXPECT_EQ (fifo.pop (out.data(), 3), 3);
+    EXPECT_EQ (out[2], 2.0f);
+
+    EXPECT_EQ (fifo.push (in.data() + 7, 3), 3);
+    EXPECT_EQ (fifo.getNumReady(), 7);
+    EXPECT_EQ (fifo.pop (out.data(), 10), 7);
+
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (out[(size_t) i], (float) (i + 3));
+
+    EXPECT_EQ (fifo.pop (out.data(), 10), 0);
+}
+
+// The processor feeds the input ring with the mean of the channels after the input gain, the output ring
+// with the mean of the final output and the scope with each output channel.
+TEST (AnalysisFifo, ProcessorFeedsTheRingsAndTheScope)
+{
+    ProcessorRig rig;
+    rig.setParameter ("inGain", 6.0f);
+    rig.prepare();
+
+    juce::AudioBuffer<float> buffer (2, 1000);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        buffer.setSample (0, i, 0.2f);
+        buffer.setSample (1, i, 0.6f);
+    }
+
+    rig.render (buffer);
+
+    std::vector<float> taken (2000);
+    const float gain = std::pow (10.0f, 6.0f / 20.0f);
+    ASSERT_EQ (rig.processor.inputFifo.pop (taken.data(), 2000), 1000);
+
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_NEAR (taken[(size_t) i], 0.4f * gain, 1.0e-5f) << i;
+
+    ASSERT_EQ (rig.processor.outputFifo.pop (taken.data(), 2000), 1000);
+    const int latency = rig.latency();
+    EXPECT_EQ (taken[(size_t) latency - 1], 0.0f);
+    EXPECT_NEAR (taken[999], 0.4f * gain, 1.0e-5f);
+
+    auto& scope = rig.processor.outputScope;
+    ASSERT_EQ (scope.size, 4096);
+    EXPECT_EQ (scope.writeCount.load(), 1000u);
+    EXPECT_EQ (scope.left[999], buffer.getSample (0, 999));
+    EXPECT_EQ (scope.right[999], buffer.getSample (1, 999));
+    EXPECT_EQ (scope.left[(size_t) latency - 1], 0.0f);
+}
+} // namespace
