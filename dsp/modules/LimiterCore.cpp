@@ -41,6 +41,15 @@ namespace
         return bound * 1.001f;
     }
 
+    // The part of a low-frequency correction that keeps the limited sample within the ceiling (or where it already
+    // was). At a loud onset the correction's slow follower still stands near unity gain while the limiter has
+    // already pulled down hard, and the whole correction would carry bass content far past the ceiling.
+    float appliedCorrection (float wet, float correction, float ceiling) noexcept
+    {
+        const float bound = std::max (ceiling, std::abs (wet));
+        return wet - std::clamp (wet - correction, -bound, bound);
+    }
+
     void publishFrame (DynTap& tap) noexcept
     {
         const auto frame = tap.frameCounter.load (std::memory_order_relaxed);
@@ -125,8 +134,7 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
     const bool toLeftRight = midSide && stereo;
 
     const float ceiling = std::pow (10.0f, std::clamp (settings.ceiling, -12.0f, 0.0f) / 20.0f);
-    const float release =
-        (float) std::exp (-1.0 / (std::max ((double) settings.release, 0.01) * 0.001 * sampleRate));
+    const float release = (float) std::exp (-1.0 / (std::max ((double) settings.release, 0.01) * 0.001 * sampleRate));
 
     const bool clipMode = settings.mode == 1;
     const float modeTarget = clipMode ? 1.0f : 0.0f;
@@ -191,8 +199,8 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
         // The correction is subtracted after the gain, so the threshold keeps room for it.
         float threshold = ceiling;
         if (correct)
-            threshold = std::max (ceiling - std::max (std::abs (corrections[0]), std::abs (corrections[1])),
-                                  0.1f * ceiling);
+            threshold =
+                std::max (ceiling - std::max (std::abs (corrections[0]), std::abs (corrections[1])), 0.1f * ceiling);
 
         const float quickPath = threshold * detectorThresholdScale;
         const float peak0 = truePeak[0].process (x0, quickPath);
@@ -252,11 +260,12 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
         {
             const float a = std::max (amount, 0.0f);
             const float smoothed = follower.advance ((1.0f - a) * gain + a);
-            corrections[0] = follower.correction (0, wet0, d0, smoothed) * mixNow;
+            corrections[0] = appliedCorrection (wet0, follower.correction (0, wet0, d0, smoothed), ceiling) * mixNow;
             y0 -= corrections[0];
             if (stereo)
             {
-                corrections[1] = follower.correction (1, wet1, d1, smoothed) * mixNow;
+                corrections[1] =
+                    appliedCorrection (wet1, follower.correction (1, wet1, d1, smoothed), ceiling) * mixNow;
                 y1 -= corrections[1];
             }
         }

@@ -18,7 +18,7 @@ struct LimiterSettings
     float ceiling = -1.0f;  // dB
     float release = 100.0f; // ms
     float mix = 1.0f;
-    float input = 0.0f;         // dB of drive
+    float input = 0.0f;          // dB of drive
     std::uint8_t correction = 0; // low-frequency correction of the gain modulation
 };
 
@@ -43,7 +43,8 @@ public:
     void resetForBypass() noexcept;
 
     // Up to two channels in place. With a tap, it is written sample by sample while a reader listens.
-    void process (juce::AudioBuffer<float>& buffer, const LimiterSettings& settings, bool midSide, DynTap* tap) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, const LimiterSettings& settings, bool midSide,
+                  DynTap* tap) noexcept;
 
     // The input delayed by the latency, while the lines the limiter reads keep being fed.
     void processBypassed (juce::AudioBuffer<float>& buffer, bool midSide) noexcept;
@@ -84,7 +85,7 @@ private:
     DelayLine bypass[2];
     TruePeakDetector truePeak[2];
     float detectorThresholdScale = 1.0f; // the detectors' quick-path threshold as a share of the limiter's
-    float modeAmount = -1.0f; // 0 limiter, 1 clip; -1 unset
+    float modeAmount = -1.0f;            // 0 limiter, 1 clip; -1 unset
     float lastMix = -1.0f;
     float modeStep = 1.0f / 480.0f;
     float lastInputGain = -1.0f;

@@ -48,10 +48,11 @@ double dbToGain (double db)
 
 enum class Signal
 {
-    hotNoise,           // noise band-limited to 0.45 x the rate, driven 12 dB over
-    hiddenOvers,        // a quarter-rate sine whose samples stay under the ceiling while its peaks do not
-    bursts,             // loud sine bursts at low, mid and high frequencies with gaps between
-    midSideNoise        // hot noise handed over as mid and side
+    hotNoise,     // noise band-limited to 0.45 x the rate, driven 12 dB over
+    hiddenOvers,  // a quarter-rate sine whose samples stay under the ceiling while its peaks do not
+    bursts,       // loud sine bursts at low, mid and high frequencies with gaps between
+    midSideNoise, // hot noise handed over as mid and side
+    bassOnset     // bass tones starting out of silence, driven 24 dB over
 };
 
 // Audio as it leaves an anti-aliasing filter. (Noise reaching up to the Nyquist rate hides inter-sample peaks
@@ -71,10 +72,16 @@ const char* signalName (Signal s)
 {
     switch (s)
     {
-        case Signal::hotNoise: return "HotNoise";
-        case Signal::hiddenOvers: return "HiddenOvers";
-        case Signal::bursts: return "Bursts";
-        case Signal::midSideNoise: return "MidSideNoise";
+        case Signal::hotNoise:
+            return "HotNoise";
+        case Signal::hiddenOvers:
+            return "HiddenOvers";
+        case Signal::bursts:
+            return "Bursts";
+        case Signal::midSideNoise:
+            return "MidSideNoise";
+        case Signal::bassOnset:
+            return "BassOnset";
     }
     return "";
 }
@@ -90,8 +97,8 @@ struct PeakCase
 std::string peakCaseName (const ::testing::TestParamInfo<PeakCase>& info)
 {
     const auto& c = info.param;
-    return signalName (c.signal) + std::string ("At") + std::to_string ((int) c.rate) + "Ceiling"
-           + std::to_string ((int) -c.ceilingDb) + (c.correction ? "V13" : "");
+    return signalName (c.signal) + std::string ("At") + std::to_string ((int) c.rate) + "Ceiling" +
+           std::to_string ((int) -c.ceilingDb) + (c.correction ? "V13" : "");
 }
 
 juce::AudioBuffer<float> makeSignal (Signal s, double rate, float ceilingDb)
@@ -109,6 +116,23 @@ juce::AudioBuffer<float> makeSignal (Signal s, double rate, float ceilingDb)
         {
             // At fs/4 with a 45 degree phase every sample sits at 0.707 of the peak.
             auto b = dyntest::sine (2, total, rate / 4.0, rate, (float) (1.3 * ceiling), dyntest::pi / 4.0);
+            return b;
+        }
+
+        case Signal::bassOnset:
+        {
+            // The low-frequency correction's slow follower lags such an onset; it must not carry the bass over.
+            juce::AudioBuffer<float> b (2, total);
+            b.clear();
+            const int start = (int) (0.25 * rate), second = (int) (0.9 * rate);
+            for (int i = start; i < total; ++i)
+            {
+                const double t = (double) (i - start) / rate;
+                const double tone =
+                    i < second ? std::sin (2.0 * dyntest::pi * 50.0 * t) : std::sin (2.0 * dyntest::pi * 31.0 * t);
+                b.setSample (0, i, (float) (0.7 * tone));
+                b.setSample (1, i, (float) (0.5 * tone));
+            }
             return b;
         }
 
@@ -146,7 +170,7 @@ TEST_P (LimiterDspTruePeak, NeverExceedsTheCeiling)
     if (midSide)
         decodeMidSide (signal, signal.getNumSamples());
 
-    const float drive = c.signal == Signal::hotNoise || midSide ? 12.0f : 0.0f;
+    const float drive = c.signal == Signal::bassOnset ? 24.0f : c.signal == Signal::hotNoise || midSide ? 12.0f : 0.0f;
     dyntest::render (limiter, signal, limiterSlot ({{ceilingParam, c.ceilingDb}, {inputParam, drive}}, c.correction),
                      blockSize, midSide);
 
@@ -155,19 +179,21 @@ TEST_P (LimiterDspTruePeak, NeverExceedsTheCeiling)
 
     ASSERT_TRUE (dyntest::allFinite (signal));
     const double ceiling = dbToGain (c.ceilingDb);
+    double louder = 0.0;
     for (int ch = 0; ch < 2; ++ch)
     {
         const double peak = peaktest::truePeak4x (channelOf (signal, ch), 0, signal.getNumSamples());
         EXPECT_LE (dyntest::toDb (peak / ceiling), 0.1) << "channel " << ch;
-        EXPECT_GT (dyntest::toDb (peak / ceiling), -1.5) << "channel " << ch; // it limits, it does not duck
+        louder = std::max (louder, peak);
     }
+    EXPECT_GT (dyntest::toDb (louder / ceiling), -1.5); // it limits, it does not duck
 }
 
 std::vector<PeakCase> peakCases()
 {
     std::vector<PeakCase> cases;
     for (double rate : {44100.0, 48000.0, 96000.0})
-        for (auto s : {Signal::hotNoise, Signal::hiddenOvers, Signal::bursts, Signal::midSideNoise})
+        for (auto s : {Signal::hotNoise, Signal::hiddenOvers, Signal::bursts, Signal::midSideNoise, Signal::bassOnset})
             for (float ceiling : {-1.0f, -6.0f})
                 for (bool correction : {false, true})
                     cases.push_back ({rate, s, ceiling, correction});
@@ -448,8 +474,8 @@ TEST (LimiterDspTap, FramesCarryPeaksReductionAndTruePeaksWhileAReaderListens)
         EXPECT_LE (limiter.tap.lanes[DynTap::outputPeakLeftLane][at], ceiling * 1.0001f) << f;
         EXPECT_LE (limiter.tap.lanes[DynTap::outputPeakRightLane][at], ceiling * 1.0001f) << f;
         EXPECT_LE (limiter.tap.lanes[DynTap::truePeakLeftLane][at], ceiling * 1.02f) << f;
-        EXPECT_GE (limiter.tap.lanes[DynTap::truePeakRightLane][at],
-                   limiter.tap.lanes[DynTap::outputPeakRightLane][at]) << f;
+        EXPECT_GE (limiter.tap.lanes[DynTap::truePeakRightLane][at], limiter.tap.lanes[DynTap::outputPeakRightLane][at])
+            << f;
         largestReduction = std::max (largestReduction, limiter.tap.lanes[DynTap::gainReductionLane][at]);
     }
     EXPECT_GT (largestReduction, 4.0f);
