@@ -17,11 +17,6 @@ namespace
     constexpr ReverbEngineInfo engineOne{10.0f, 0.25f, 1.2f,  0.22f, 0.55f, 9000.0f,       2200.0f, 0.85f,
                                          16.0f, 0.9f,  0.58f, 0.9f,  0.85f, engineOneTaps, 8};
 
-    // Late network, in samples at 48 kHz.
-    constexpr int lineLength[ReverbLateNet::numLines] = {1237, 1381, 1607, 1811, 2003, 2213, 2411, 2647};
-    constexpr int allpassLengthA[ReverbLateNet::numLines] = {67, 83, 103, 127, 149, 173, 197, 211};
-    constexpr int allpassLengthB[ReverbLateNet::numLines] = {191, 227, 251, 281, 313, 347, 379, 409};
-
     // Input diffusers, left chain then right chain, in samples at 48 kHz.
     constexpr int diffuserLength[8] = {142, 107, 379, 277, 149, 113, 397, 293};
 
@@ -84,20 +79,20 @@ void ReverbLateNet::prepare (double fs, float maxScale)
 
     for (int k = 0; k < numLines; ++k)
     {
-        lines[k].prepare (pow2Size ((std::uint32_t) (ratio * maxScale * (float) lineLength[k]) + 80u));
+        lines[k].prepare (pow2Size ((std::uint32_t) (ratio * maxScale * (float) reverbLineLength[k]) + 80u));
 
         inc[k] = (float) (2.0 * (0.31 * std::pow (1.6180339887, k * 0.25) / sampleRate));
         ph[k] = 0.13f * (float) k - 1.0f;
 
-        cur[k] = tgt[k] = ratio * (float) lineLength[k];
+        cur[k] = tgt[k] = ratio * (float) reverbLineLength[k];
 
-        const int dA = (int) ((float) allpassLengthA[k] * ratio);
+        const int dA = (int) ((float) reverbAllpassLengthA[k] * ratio);
         allpassA[k].line.prepare (pow2Size ((std::uint32_t) dA + 14u));
         allpassA[k].delay = std::max (2, dA);
         allpassA[k].g = 0.7f;
         baseA[k] = dA;
 
-        const int dB = (int) ((float) allpassLengthB[k] * ratio);
+        const int dB = (int) ((float) reverbAllpassLengthB[k] * ratio);
         allpassB[k].line.prepare (pow2Size ((std::uint32_t) dB + 14u));
         allpassB[k].delay = std::max (2, dB);
         allpassB[k].g = 0.7f;
@@ -132,8 +127,8 @@ void ReverbLateNet::configure (float sizeScale, float rt60, float dampHz, float 
 
     for (int k = 0; k < numLines; ++k)
     {
-        tgt[k] = sizeScale * (float) lineLength[k] * ratio;
-        const float loop = ratio * (float) allpassLengthA[k] + tgt[k] + ratio * (float) allpassLengthB[k];
+        tgt[k] = sizeScale * (float) reverbLineLength[k] * ratio;
+        const float loop = ratio * (float) reverbAllpassLengthA[k] + tgt[k] + ratio * (float) reverbAllpassLengthB[k];
         gH[k] = (float) std::min (0.9995, std::pow (10.0, -3.0 * loop / (fs * T)));
         gL[k] = (float) std::min (0.9995, std::pow (10.0, -3.0 * loop / (fs * Tl)));
         aD[k] = dampCoefficient;

@@ -73,6 +73,12 @@ struct ReverbPrimitives
     };
 };
 
+// The late network's line lengths and allpass pairs, in samples at 48 kHz; the room network uses
+// the same tables.
+inline constexpr int reverbLineLength[8] = {1237, 1381, 1607, 1811, 2003, 2213, 2411, 2647};
+inline constexpr int reverbAllpassLengthA[8] = {67, 83, 103, 127, 149, 173, 197, 211};
+inline constexpr int reverbAllpassLengthB[8] = {191, 227, 251, 281, 313, 347, 379, 409};
+
 // Eight-point Hadamard mix in place, scaled by 1 / sqrt 8 so that it keeps energy.
 void hadamard8 (float* values) noexcept;
 

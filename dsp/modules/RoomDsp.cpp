@@ -1,0 +1,115 @@
+#include "RoomDsp.h"
+
+namespace kolvaray
+{
+
+RoomDsp::~RoomDsp() = default;
+
+void RoomDsp::prepare (double newSampleRate, int maxBlockSize)
+{
+    core.prepare (newSampleRate);
+    tail.prepare (newSampleRate);
+    mixer.prepare (maxBlockSize);
+    core.reset();
+    tail.reset();
+    mixer.previousMix = -1.0f;
+    meter = 0.0f;
+    tap.prepare (newSampleRate, maxBlockSize);
+    ComponentDsp::prepare (newSampleRate, maxBlockSize);
+}
+
+void RoomDsp::reset()
+{
+    core.reset();
+    tail.reset();
+    mixer.previousMix = -1.0f;
+    meter = 0.0f;
+    ComponentDsp::reset();
+}
+
+void RoomDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx)
+{
+    renderReverb (block, makeReverbSettings (slot), ctx.midSide);
+
+    if (tap.active)
+        tap.blockLevel = meter;
+}
+
+float RoomDsp::getMeter()
+{
+    return meter;
+}
+
+StereoTap* RoomDsp::getTap()
+{
+    return &tap;
+}
+
+void RoomDsp::restCore() noexcept
+{
+    if (!core.idle)
+        core.reset();
+    core.idle = true;
+}
+
+void RoomDsp::restTail() noexcept
+{
+    if (!tail.idle)
+        tail.reset();
+    tail.idle = true;
+}
+
+void RoomDsp::renderReverb (juce::AudioBuffer<float>& block, const ReverbSettings& s, bool midSide) noexcept
+{
+    const int n = block.getNumSamples();
+    if (n == 0)
+        return;
+
+    mixer.pushDry (block, s.mix, n);
+
+    if (mixer.previousMix == 0.0f && mixer.targetMix == 0.0f)
+    {
+        restCore();
+        restTail();
+        meter = 0.0f;
+        return;
+    }
+
+    if (midSide)
+        encodeMidSide (block, n);
+
+    if (s.model == 0)
+    {
+        restTail();
+
+        ReverbCoreParams p;
+        p.size = s.size;
+        p.decay = s.decay;
+        p.preDelayMs = s.preDelayMs;
+        p.damp = s.damp;
+        p.lowCutHz = s.lowCut;
+        p.highCutHz = 20000.0f;
+        p.width = s.width;
+        p.coreMix = 1.0f;
+        p.engine = 1;
+        p.modulationScale = 1.0f;
+        p.diffusionScale = 1.0f;
+        p.allpassScale = 1.0f;
+        p.earlyGain = s.earlyGain;
+        core.process (block, p);
+
+        meter = peakOfBuffer (block, n);
+    }
+    else
+    {
+        restCore();
+        meter = tail.process (block, s.room);
+    }
+
+    if (midSide)
+        decodeMidSide (block, n);
+
+    mixer.mixWet (block, n);
+}
+
+} // namespace kolvaray
