@@ -1,10 +1,13 @@
 #include "engine/model/TailEstimate.h"
+#include "dsp/modules/ReverbSettings.h"
+#include "dsp/modules/RoomModel.h"
 #include "engine/model/EngineConfig.h"
 #include "engine/model/ReverbTailEstimate.h"
 #include "engine/model/SceneTreeFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -142,27 +145,75 @@ namespace
         }
     }
 
-    TEST (ReverbTail, RoomEnginesCoverDecayRatiosAndOnset)
+    SlotRecord defaultReverb (std::initializer_list<std::pair<int, float>> changes)
     {
-        for (float engine : {1.0f, 2.0f})
-        {
-            for (float decay : {0.0f, 0.5f, 1.0f})
-            {
-                SlotRecord reverb;
-                reverb.typeId = ModuleType::reverb;
-                reverb.instance = 1;
-                reverb.params[1] = decay;
-                reverb.params[5] = 0.3f;
-                reverb.params[8] = engine;
-                reverb.params[17] = 1.0f;
-                reverb.params[19] = 2.0f;
+        SlotRecord reverb;
+        reverb.typeId = ModuleType::reverb;
+        reverb.instance = 1;
+        const auto& info = getModuleTypeInfo (ModuleType::reverb);
+        for (int i = 0; i < info.paramCount; ++i)
+            reverb.params[i] = info.params[i].defaultValue;
+        for (const auto& [index, value] : changes)
+            reverb.params[index] = value;
+        return reverb;
+    }
 
-                // Room decay time times the larger ratio plus a half, the latest possible late onset
-                // (200 ms) and the release margin.
-                const double roomDecay = 0.2 * std::pow (30.0, decay);
-                EXPECT_GE (reverbTailSeconds (reverb), roomDecay * 2.5 + 0.2 + 0.25) << engine << " " << decay;
-            }
+    // The room decay time times the larger ratio plus a half, then the later of the designed room's
+    // late onset and its latest reflection, and the release margin.
+    TEST (ReverbTail, RoomEnginesCoverDecayRatiosAndTheDesignedRoom)
+    {
+        struct Case
+        {
+            const char* name;
+            std::initializer_list<std::pair<int, float>> changes;
+            double ratio;
+        };
+
+        const Case cases[] = {
+            {"shoebox defaults", {{ReverbParam::model, 1.0f}}, 1.0},
+            {"shoebox, long and dark",
+             {{ReverbParam::model, 1.0f}, {ReverbParam::decay, 1.0f}, {ReverbParam::lfRatio, 2.0f}},
+             2.0},
+            {"shoebox, bright",
+             {{ReverbParam::model, 1.0f}, {ReverbParam::decay, 0.0f}, {ReverbParam::hfRatio, 1.6f}},
+             1.6},
+            {"shoebox, big room far away",
+             {{ReverbParam::model, 1.0f}, {ReverbParam::size, 1.0f}, {ReverbParam::dist, 40.0f}},
+             1.0},
+            {"measured defaults", {{ReverbParam::model, 2.0f}}, 1.0},
+            {"measured, small",
+             {{ReverbParam::model, 2.0f}, {ReverbParam::size, 0.0f}, {ReverbParam::decay, 0.2f}},
+             1.0},
+        };
+
+        for (const auto& c : cases)
+        {
+            const auto reverb = defaultReverb (c.changes);
+            const auto tuning = computeReverbTuning (makeRoomParams (reverb));
+            const double onset = tuning[RoomTankState::latePreDelayMs];
+            const double reflection = tuning[RoomTankState::latestReflectionMs];
+            EXPECT_GT (reflection, 5.0) << c.name;
+            EXPECT_LE (onset, 200.0) << c.name;
+
+            const double roomDecay = 0.2 * std::pow (30.0, (double) reverb.params[ReverbParam::decay]);
+            const double expected = roomDecay * (c.ratio + 0.5) + std::max (onset, reflection) / 1000.0 + 0.25;
+            EXPECT_NEAR (reverbTailSeconds (reverb), expected, 1e-5) << c.name;
         }
+    }
+
+    // With LINK off the PRE-DELAY sets the late onset; once it is later than every reflection it
+    // lengthens the tail by itself.
+    TEST (ReverbTail, RoomPreDelayWithoutLinkLengthensTheTail)
+    {
+        const auto near =
+            defaultReverb ({{ReverbParam::model, 1.0f}, {ReverbParam::link, 0.0f}, {ReverbParam::preDelay, 150.0f}});
+        const auto far =
+            defaultReverb ({{ReverbParam::model, 1.0f}, {ReverbParam::link, 0.0f}, {ReverbParam::preDelay, 190.0f}});
+        ASSERT_LT (computeReverbTuning (makeRoomParams (near))[RoomTankState::latestReflectionMs], 150.0f);
+        EXPECT_NEAR (reverbTailSeconds (far) - reverbTailSeconds (near), 0.040, 1e-5);
+
+        const auto quiet = defaultReverb ({{ReverbParam::model, 2.0f}, {ReverbParam::mix, 0.001f}});
+        EXPECT_EQ (reverbTailSeconds (quiet), 0.0);
     }
 
     std::unique_ptr<SceneRecord> buildScene (const juce::ValueTree& scene)
