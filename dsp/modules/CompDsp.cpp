@@ -95,7 +95,8 @@ void CompDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
     meter = largest;
 }
 
-void CompDsp::processPiece (juce::AudioBuffer<float>& block, const CompCoreSettings& settings, const ProcessContext& ctx)
+void CompDsp::processPiece (juce::AudioBuffer<float>& block, const CompCoreSettings& settings,
+                            const ProcessContext& ctx)
 {
     const int n = block.getNumSamples();
     const bool captured = tap.beginBlock (block, n, ctx.midSide);

@@ -167,10 +167,10 @@ void CompressorCore::configure (const CompCoreSettings& settings) noexcept
                                          ? 1.0f
                                          : std::pow (10.0f, std::clamp (settings.bandGains[b], -24.0f, 24.0f) / 20.0f);
 
-    const float automatic = settings.automaticMakeup != 0 && settings.mode != CompMode::multiband
-                                ? std::clamp (kneeGainReduction (-6.0f, settings.threshold, voicing.kneeDb, voicing.ratio),
-                                              0.0f, 24.0f)
-                                : 0.0f;
+    const float automatic =
+        settings.automaticMakeup != 0 && settings.mode != CompMode::multiband
+            ? std::clamp (kneeGainReduction (-6.0f, settings.threshold, voicing.kneeDb, voicing.ratio), 0.0f, 24.0f)
+            : 0.0f;
     makeupRamp.setTargetValue (decibelsToGain (automatic + settings.makeup));
     outputRamp.setTargetValue (decibelsToGain (settings.outputGain));
     mixRamp.setTargetValue (std::clamp (settings.mix, 0.0f, 1.0f));

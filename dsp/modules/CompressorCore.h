@@ -37,12 +37,12 @@ struct CompCoreSettings
     float depth = 0.0f;          // amount of the multiband mode
     float makeup = 0.0f;         // dB
     float mix = 1.0f;
-    float outputGain = 0.0f;       // dB
-    float ceiling = -0.3f;         // dB
-    float clipKnee = 0.35f;        // share of the ceiling
+    float outputGain = 0.0f;         // dB
+    float ceiling = -0.3f;           // dB
+    float clipKnee = 0.35f;          // share of the ceiling
     float lookaheadRelease = 100.0f; // ms
-    float lowSplit = 120.0f;       // Hz, multiband mode
-    float highSplit = 2500.0f;     // Hz, multiband mode
+    float lowSplit = 120.0f;         // Hz, multiband mode
+    float highSplit = 2500.0f;       // Hz, multiband mode
     float upAmounts[MultibandUpDown::numBands] = {1.0f, 1.0f, 1.0f};
     float downAmounts[MultibandUpDown::numBands] = {1.0f, 1.0f, 1.0f};
     float bandGains[MultibandUpDown::numBands] = {}; // dB

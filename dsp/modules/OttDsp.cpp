@@ -182,7 +182,8 @@ void OttCore::updateDryAllpasses (const OttSettings& settings) noexcept
     smoothedLowSplit += (std::clamp (settings.lowSplit, 30.0f, 600.0f) - smoothedLowSplit) * 0.25f;
     smoothedHighSplit += (std::clamp (settings.highSplit, 600.0f, 12000.0f) - smoothedHighSplit) * 0.25f;
     const float f1 = std::clamp (smoothedLowSplit, 30.0f, 600.0f);
-    const float f2 = 2.0f * f1 > smoothedHighSplit ? 2.0f * f1 : std::min (smoothedHighSplit, (float) (0.45 * sampleRate));
+    const float f2 =
+        2.0f * f1 > smoothedHighSplit ? 2.0f * f1 : std::min (smoothedHighSplit, (float) (0.45 * sampleRate));
 
     if (std::abs (f1 - designedLowSplit) < 0.01f && std::abs (f2 - designedHighSplit) < 0.01f)
         return;

@@ -56,8 +56,8 @@ struct CurveCase
 {
     int mode;
     float threshold, ratio, knee;
-    double levelDb;      // RMS level of the steady sine, as the detector reads it
-    double reductionDb;  // the voicing's law at that level
+    double levelDb;     // RMS level of the steady sine, as the detector reads it
+    double reductionDb; // the voicing's law at that level
 };
 
 class CompressorCoreCurve : public ::testing::TestWithParam<CurveCase>
@@ -90,13 +90,13 @@ INSTANTIATE_TEST_SUITE_P (
                        CurveCase{CompMode::drum, -20.0f, 2.0f, 0.0f, -10.0, 5.0},
                        CurveCase{CompMode::drum, -20.0f, 4.0f, 0.0f, -25.0, 0.0},
                        CurveCase{CompMode::drum, -30.0f, 20.0f, 0.0f, -6.0, 22.8},
-                       CurveCase{CompMode::drum, -20.0f, 8.0f, 6.0f, -20.0, 0.65625}, // (3)^2 x 7/8 / 12
+                       CurveCase{CompMode::drum, -20.0f, 8.0f, 6.0f, -20.0, 0.65625},  // (3)^2 x 7/8 / 12
                        CurveCase{CompMode::drum, -20.0f, 8.0f, 6.0f, -18.0, 1.822917}, // (5)^2 x 7/8 / 12
                        CurveCase{CompMode::drum, -20.0f, 8.0f, 6.0f, -24.0, 0.0},
-                       CurveCase{CompMode::glue, -18.0f, 2.0f, 0.0f, -8.0, 5.0},  // class 0: 2:1, knee 10
-                       CurveCase{CompMode::glue, -18.0f, 4.0f, 0.0f, -8.0, 7.5},  // class 1: 4:1
+                       CurveCase{CompMode::glue, -18.0f, 2.0f, 0.0f, -8.0, 5.0}, // class 0: 2:1, knee 10
+                       CurveCase{CompMode::glue, -18.0f, 4.0f, 0.0f, -8.0, 7.5}, // class 1: 4:1
                        CurveCase{CompMode::glue, -18.0f, 4.0f, 0.0f, -18.0, 0.9375},
-                       CurveCase{CompMode::glue, -30.0f, 12.0f, 0.0f, -10.0, 18.0}, // class 2: 10:1
+                       CurveCase{CompMode::glue, -30.0f, 12.0f, 0.0f, -10.0, 18.0},     // class 2: 10:1
                        CurveCase{CompMode::vocal, -30.0f, 20.0f, 0.0f, -10.0, 13.3333}, // 3:1, knee 16
                        CurveCase{CompMode::vocal, -30.0f, 1.0f, 0.0f, -30.0, 1.3333},
                        CurveCase{CompMode::vocal, -30.0f, 1.0f, 0.0f, -36.0, 0.083333}));
@@ -242,15 +242,15 @@ INSTANTIATE_TEST_SUITE_P (
     Bands, CompressorCoreMultiband,
     ::testing::Values (BandCase{61.3, 0.6, 1.0f, 1.0f, 1.0f, 0.0f, 0, -22.0},
                        BandCase{61.3, 0.6, 0.5f, 1.0f, 1.0f, 0.0f, 0, -22.0},
-                       BandCase{61.3, 0.6, 1.0f, 1.0f, 0.0f, 0.0f, 0, -22.0},   // no downward amount
+                       BandCase{61.3, 0.6, 1.0f, 1.0f, 0.0f, 0.0f, 0, -22.0}, // no downward amount
                        BandCase{1009.0, 0.5, 1.0f, 1.0f, 1.0f, 0.0f, 1, -24.0},
                        BandCase{1009.0, 0.004, 1.0f, 1.0f, 1.0f, 0.0f, 1, -24.0},
                        BandCase{1009.0, 0.004, 1.0f, 2.0f, 1.0f, 0.0f, 1, -24.0},
-                       BandCase{1009.0, 0.004, 1.0f, 0.0f, 1.0f, 0.0f, 1, -24.0}, // no upward amount
+                       BandCase{1009.0, 0.004, 1.0f, 0.0f, 1.0f, 0.0f, 1, -24.0},  // no upward amount
                        BandCase{1009.0, 0.0005, 1.0f, 1.0f, 1.0f, 0.0f, 1, -24.0}, // below -62 dB
                        BandCase{7919.0, 0.5, 1.0f, 1.0f, 1.0f, 0.0f, 2, -27.0},
                        BandCase{7919.0, 0.003, 0.5f, 1.0f, 1.0f, 0.0f, 2, -27.0},
-                       BandCase{700.0, 0.05, 0.0f, 1.0f, 1.0f, 6.0f, 1, -24.0},   // band gain alone, away from the splits
+                       BandCase{700.0, 0.05, 0.0f, 1.0f, 1.0f, 6.0f, 1, -24.0}, // band gain alone, away from the splits
                        BandCase{25.0, 0.05, 0.0f, 1.0f, 1.0f, -9.0f, 0, -22.0},
                        BandCase{9000.0, 0.05, 0.0f, 1.0f, 1.0f, 30.0f, 2, -27.0})); // limited to +24 dB
 

@@ -1,4 +1,5 @@
 #include "../../engine/runtime/EngineRig.h"
+#include "../../processor/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,14 @@ const char* layoutName (Layout layout)
 {
     switch (layout)
     {
-        case Layout::masterLimiter: return "MasterLimiter";
-        case Layout::masterLimiterBypassed: return "MasterLimiterBypassed";
-        case Layout::bandLimiterBypassedAndMasterLimiter: return "BandLimiterBypassedAndMasterLimiter";
-        case Layout::twoMasterLimitersOneBypassed: return "TwoMasterLimitersOneBypassed";
+        case Layout::masterLimiter:
+            return "MasterLimiter";
+        case Layout::masterLimiterBypassed:
+            return "MasterLimiterBypassed";
+        case Layout::bandLimiterBypassedAndMasterLimiter:
+            return "BandLimiterBypassedAndMasterLimiter";
+        case Layout::twoMasterLimitersOneBypassed:
+            return "TwoMasterLimitersOneBypassed";
     }
     return "";
 }
@@ -121,9 +126,69 @@ std::vector<LatencyCase> latencyCases()
 }
 
 INSTANTIATE_TEST_SUITE_P (Factors, LimiterChainLatency, ::testing::ValuesIn (latencyCases()),
+                          [] (const auto& info) {
+                              return std::string ("x") + std::to_string (1 << info.param.factorIndex) +
+                                     layoutName (info.param.layout);
+                          });
+
+struct ProcessorCase
+{
+    int oversample; // "OFF", "2x", "4x", "8x"
+    bool bypassed;
+    bool lookahead; // the "v13lim" mark: the output ceiling limiter's delay comes on top
+};
+
+class LimiterProcessorLatency : public ::testing::TestWithParam<ProcessorCase>
+{
+};
+
+// What the host is told is where the sound arrives: a MASTER LIMITER, processing or bypassed, after a switch to
+// every oversampling factor.
+TEST_P (LimiterProcessorLatency, ReportedLatencyIsWhereTheImpulseArrives)
+{
+    const auto c = GetParam();
+    processortest::ProcessorRig rig;
+    if (c.lookahead)
+        rig.markState ("v13lim");
+
+    rig.coresOff();
+    for (int scene = 0; scene < 2; ++scene)
+        addLimiter (rig.master (scene), 1, c.bypassed);
+    rig.setParameter ("reactor", -100.0f);
+    rig.prepare();
+    rig.settle();
+
+    rig.setParameter ("oversample", (float) c.oversample);
+    rig.sync();
+    rig.settle();
+    ASSERT_EQ (rig.processor.activeOversamplingIndex.load(), c.oversample);
+
+    const int latency = rig.latency();
+    auto buffer = processortest::impulse (2, 8192, 1000, 0.25f);
+    rig.render (buffer);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_EQ (processortest::peakIndex (buffer, ch), 1000 + latency) << "channel " << ch;
+        EXPECT_GT (std::abs (buffer.getSample (ch, 1000 + latency)), 0.2f) << "channel " << ch;
+    }
+}
+
+std::vector<ProcessorCase> processorCases()
+{
+    std::vector<ProcessorCase> cases;
+    for (int f = 0; f <= 3; ++f)
+        for (bool bypassed : {false, true})
+            for (bool lookahead : {false, true})
+                cases.push_back ({f, bypassed, lookahead});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (Factors, LimiterProcessorLatency, ::testing::ValuesIn (processorCases()),
                           [] (const auto& info)
                           {
-                              return std::string ("x") + std::to_string (1 << info.param.factorIndex)
-                                     + layoutName (info.param.layout);
+                              return std::string ("x") + std::to_string (1 << info.param.oversample) +
+                                     (info.param.bypassed ? "Bypassed" : "Processing") +
+                                     (info.param.lookahead ? "Lookahead" : "");
                           });
 } // namespace

@@ -75,8 +75,8 @@ TEST_P (OttDspLaw, ToneFollowsItsBandsLaw)
     dyntest::render (ott, signal, ottSlot (c.changes), blockSize);
 
     const int window = (int) (0.5 * rate);
-    const double gain = dyntest::toDb (dyntest::toneLevel (signal, 0, total - window, window, c.frequency, rate) /
-                                       c.amplitude);
+    const double gain =
+        dyntest::toDb (dyntest::toneLevel (signal, 0, total - window, window, c.frequency, rate) / c.amplitude);
     EXPECT_NEAR (gain, c.gainDb, c.exact ? 0.1 : 1.2);
 }
 
@@ -134,13 +134,10 @@ TEST_P (OttDspDryAlignment, HalfMixOfNoiseHasAFlatSpectrum)
         juce::AudioBuffer<float> signal (2, (int) x.size());
         signal.copyFrom (0, 0, x.data(), (int) x.size());
         signal.copyFrom (1, 0, x.data(), (int) x.size());
-        dyntest::render (ott,
-                         signal,
-                         ottSlot ({{depthParam, 0.0f},
-                                   {mixParam, mix},
-                                   {lowSplitParam, c.lowSplit},
-                                   {highSplitParam, c.highSplit}}),
-                         blockSize);
+        dyntest::render (
+            ott, signal,
+            ottSlot ({{depthParam, 0.0f}, {mixParam, mix}, {lowSplitParam, c.lowSplit}, {highSplitParam, c.highSplit}}),
+            blockSize);
 
         const std::vector<float> y (signal.getReadPointer (0), signal.getReadPointer (0) + signal.getNumSamples());
         const auto response = enginetest::periodicResponse (x, y, order, periods - 1, 0);
@@ -156,10 +153,9 @@ TEST_P (OttDspDryAlignment, HalfMixOfNoiseHasAFlatSpectrum)
 INSTANTIATE_TEST_SUITE_P (Splits, OttDspDryAlignment,
                           ::testing::Values (AlignCase{48000.0, 88.0f, 2500.0f}, AlignCase{44100.0, 300.0f, 6000.0f},
                                              AlignCase{96000.0, 120.0f, 12000.0f}, AlignCase{48000.0, 600.0f, 1000.0f}),
-                          [] (const auto& info)
-                          {
-                              return std::to_string ((int) info.param.rate) + "Low"
-                                     + std::to_string ((int) info.param.lowSplit);
+                          [] (const auto& info) {
+                              return std::to_string ((int) info.param.rate) + "Low" +
+                                     std::to_string ((int) info.param.lowSplit);
                           });
 
 TEST (OttDspMix, MixZeroIsTheInputSampleForSample)
@@ -293,8 +289,8 @@ TEST (OttDspMidSide, BandsWorkOnLeftAndRight)
     const int window = (int) (0.5 * rate);
     const auto gainOf = [&] (int ch)
     {
-        return dyntest::toDb (dyntest::toneLevel (signal, ch, total - window, window, 1009.0, rate)
-                              / dyntest::toneLevel (input, ch, total - window, window, 1009.0, rate));
+        return dyntest::toDb (dyntest::toneLevel (signal, ch, total - window, window, 1009.0, rate) /
+                              dyntest::toneLevel (input, ch, total - window, window, 1009.0, rate));
     };
     EXPECT_NEAR (gainOf (0), downward (0.5, -24.0, 1.0), 1.2);
     EXPECT_NEAR (gainOf (1), upward (0.005, -36.0, 1.0), 1.2);
