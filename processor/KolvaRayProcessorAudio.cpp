@@ -355,11 +355,6 @@ void KolvaRayProcessor::processBlockInternal (juce::AudioBuffer<float>& block) n
     renderState.lookaheadLimiter = limiterModeActive;
     renderState.guardGainAhead = std::max (outGainSmoother.getCurrent(), outGainSmoother.getTarget());
 
-    // The render shapes the scene buffers to each block it renders; a block shorter than the one before
-    // would otherwise leave them too short for the next, and the render would skip the scenes.
-    for (auto& sceneBuffer : renderState.sceneBuffers)
-        sceneBuffer.setSize (2, 8 * preparedBlockSize, false, false, true);
-
     convertMidSide (block, true);
     kolvaray::renderEngine (renderState, *engine, block, context, engineIdle, finalLimiter);
     engines.settleSamples = std::max (engines.settleSamples - numSamples, 0);

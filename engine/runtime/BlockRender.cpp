@@ -179,8 +179,9 @@ void renderEngine (RenderState& state, EngineRuntime& engine, juce::AudioBuffer<
         engineChannels[ch] = up.getChannelPointer ((size_t) ch);
 
     juce::AudioBuffer<float> view (engineChannels, c, m);
-    const bool canRender =
-        state.config != nullptr && m <= (int) state.morphWeights.size() && m <= state.sceneBuffers[0].getNumSamples();
+    // The scene buffers are shaped to each block; their room is that of the per-sample vectors,
+    // all sized together at prepare.
+    const bool canRender = state.config != nullptr && m <= (int) state.morphWeights.size();
     const bool skip = skipScenes || !canRender;
 
     if (!skip)
