@@ -30,3 +30,9 @@ target_link_libraries(kolvaray_host_tests PRIVATE
     GTest::gtest)
 
 gtest_discover_tests(kolvaray_host_tests DISCOVERY_TIMEOUT 120)
+
+# The standalone program as a person starts it: a window under the display, then a clean quit.
+add_test(NAME StandaloneSmoke.StartsShowsItsWindowAndQuits
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/host/standalone_smoke.sh"
+            "$<GENEX_EVAL:$<TARGET_PROPERTY:KolvaRay_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>")
+set_tests_properties(StandaloneSmoke.StartsShowsItsWindowAndQuits PROPERTIES TIMEOUT 120)
