@@ -75,27 +75,27 @@ void CompDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
         return;
 
     const auto settings = makeCompSettings (slot, fusedClip);
-    const int piece = dry.getNumSamples();
+    const int chunk = dry.getNumSamples();
 
-    if (n <= piece || piece <= 0)
+    if (n <= chunk || chunk <= 0)
     {
-        processPiece (block, settings, ctx);
+        processChunk (block, settings, ctx);
         return;
     }
 
-    // Longer than prepared: in pieces the dry copy holds.
+    // Longer than prepared: in chunks the dry copy holds.
     float largest = 0.0f;
-    for (int start = 0; start < n; start += piece)
+    for (int start = 0; start < n; start += chunk)
     {
-        juce::AudioBuffer<float> part (block.getArrayOfWritePointers(), block.getNumChannels(), start,
-                                       std::min (piece, n - start));
-        processPiece (part, settings, ctx);
+        juce::AudioBuffer<float> slice (block.getArrayOfWritePointers(), block.getNumChannels(), start,
+                                        std::min (chunk, n - start));
+        processChunk (slice, settings, ctx);
         largest = std::max (largest, meter);
     }
     meter = largest;
 }
 
-void CompDsp::processPiece (juce::AudioBuffer<float>& block, const CompCoreSettings& settings,
+void CompDsp::processChunk (juce::AudioBuffer<float>& block, const CompCoreSettings& settings,
                             const ProcessContext& ctx)
 {
     const int n = block.getNumSamples();

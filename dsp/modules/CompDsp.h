@@ -30,7 +30,7 @@ public:
     float meter = 0.0f; // the block's largest gain reduction in dB, output clip included
 
 private:
-    void processPiece (juce::AudioBuffer<float>& block, const CompCoreSettings& settings, const ProcessContext& ctx);
+    void processChunk (juce::AudioBuffer<float>& block, const CompCoreSettings& settings, const ProcessContext& ctx);
 };
 
 } // namespace kolvaray

@@ -41,7 +41,7 @@ namespace
         return bound * 1.001f;
     }
 
-    // The part of a low-frequency correction that keeps the limited sample within the ceiling (or where it already
+    // The share of a low-frequency correction that keeps the limited sample within the ceiling (or where it already
     // was). At a loud onset the correction's slow follower still stands near unity gain while the limiter has
     // already pulled down hard, and the whole correction would carry bass content far past the ceiling.
     float appliedCorrection (float wet, float correction, float ceiling) noexcept

@@ -350,27 +350,27 @@ void OttDsp::reset()
 void OttDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx)
 {
     const int n = block.getNumSamples();
-    const int piece = core.getMaxBlockSize();
-    if (n <= 0 || block.getNumChannels() <= 0 || piece <= 0)
+    const int chunk = core.getMaxBlockSize();
+    if (n <= 0 || block.getNumChannels() <= 0 || chunk <= 0)
         return;
 
     const auto settings = makeOttSettings (slot);
 
-    if (n <= piece)
+    if (n <= chunk)
     {
-        processPiece (block, slot, settings, ctx);
+        processChunk (block, slot, settings, ctx);
         return;
     }
 
-    for (int start = 0; start < n; start += piece)
+    for (int start = 0; start < n; start += chunk)
     {
-        juce::AudioBuffer<float> part (block.getArrayOfWritePointers(), block.getNumChannels(), start,
-                                       std::min (piece, n - start));
-        processPiece (part, slot, settings, ctx);
+        juce::AudioBuffer<float> slice (block.getArrayOfWritePointers(), block.getNumChannels(), start,
+                                        std::min (chunk, n - start));
+        processChunk (slice, slot, settings, ctx);
     }
 }
 
-void OttDsp::processPiece (juce::AudioBuffer<float>& block, const SlotRecord& slot, const OttSettings& settings,
+void OttDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& slot, const OttSettings& settings,
                            const ProcessContext& ctx)
 {
     const int n = block.getNumSamples();

@@ -98,7 +98,7 @@ public:
     OttCore core;
 
 private:
-    void processPiece (juce::AudioBuffer<float>& block, const SlotRecord& slot, const OttSettings& settings,
+    void processChunk (juce::AudioBuffer<float>& block, const SlotRecord& slot, const OttSettings& settings,
                        const ProcessContext& ctx);
 };
 

@@ -141,7 +141,7 @@ TEST_P (CompLimiterOttSweep, NoiseStaysFiniteAndBounded)
 TEST_P (CompLimiterOttSweep, OddHostBlocksGiveTheSameOutput)
 {
     auto whole = prepared();
-    auto pieces = prepared();
+    auto chunked = prepared();
     const int total = (int) GetParam().rate;
     auto a = dyntest::noise (2, total, 103u, 0.7f);
     auto b = a;
@@ -155,7 +155,7 @@ TEST_P (CompLimiterOttSweep, OddHostBlocksGiveTheSameOutput)
     {
         const int n = std::min (sizes[k++ % 6], total - start);
         juce::AudioBuffer<float> block (b.getArrayOfWritePointers(), 2, start, n);
-        pieces->process (block, slot(), ctx);
+        chunked->process (block, slot(), ctx);
         start += n;
     }
 
