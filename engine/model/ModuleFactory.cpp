@@ -3,10 +3,13 @@
 #include "dsp/drive/AmpDsp.h"
 #include "dsp/drive/DistDsp.h"
 #include "dsp/modules/ClipDsp.h"
+#include "dsp/modules/CompDsp.h"
 #include "dsp/modules/DelayCompDsp.h"
 #include "dsp/modules/EqCompDsp.h"
 #include "dsp/modules/FilterDsp.h"
 #include "dsp/modules/GateDsp.h"
+#include "dsp/modules/LimiterDsp.h"
+#include "dsp/modules/OttDsp.h"
 #include "dsp/modules/PhaserDsp.h"
 #include "dsp/modules/RoomDsp.h"
 #include "dsp/modules/SpreaderDsp.h"
@@ -16,55 +19,66 @@
 #include "engine/model/ModuleTypes.h"
 #include "engine/runtime/StubDsp.h"
 
-namespace kolvaray {
+namespace kolvaray
+{
 
-std::unique_ptr<ComponentDsp>
-createDsp(std::int32_t typeId, juce::dsp::ConvolutionMessageQueue &queue) {
-  juce::ignoreUnused(queue);
+std::unique_ptr<ComponentDsp> createDsp (std::int32_t typeId, juce::dsp::ConvolutionMessageQueue& queue)
+{
+    juce::ignoreUnused (queue);
 
-  switch (typeId) {
-  case ModuleType::amp:
-    return std::make_unique<AmpDsp>(queue);
+    switch (typeId)
+    {
+        case ModuleType::amp:
+            return std::make_unique<AmpDsp> (queue);
 
-  case ModuleType::clip:
-    return std::make_unique<ClipDsp>();
+        case ModuleType::clip:
+            return std::make_unique<ClipDsp>();
 
-  case ModuleType::delay:
-    return std::make_unique<DelayCompDsp>();
+        case ModuleType::comp:
+            return std::make_unique<CompDsp>();
 
-  case ModuleType::distort:
-    return std::make_unique<DistDsp>();
+        case ModuleType::delay:
+            return std::make_unique<DelayCompDsp>();
 
-  case ModuleType::eq:
-    return std::make_unique<EqCompDsp>();
+        case ModuleType::distort:
+            return std::make_unique<DistDsp>();
 
-  case ModuleType::filter:
-    return std::make_unique<FilterDsp>();
+        case ModuleType::eq:
+            return std::make_unique<EqCompDsp>();
 
-  case ModuleType::gate:
-    return std::make_unique<GateDsp>();
+        case ModuleType::filter:
+            return std::make_unique<FilterDsp>();
 
-  case ModuleType::phaser:
-    return std::make_unique<PhaserDsp>();
+        case ModuleType::gate:
+            return std::make_unique<GateDsp>();
 
-  case ModuleType::reverb:
-    return std::make_unique<RoomDsp>();
+        case ModuleType::limiter:
+            return std::make_unique<LimiterDsp>();
 
-  case ModuleType::spreader:
-    return std::make_unique<SpreaderDsp>();
+        case ModuleType::ott:
+            return makeOttDsp();
 
-  case ModuleType::transient:
-    return std::make_unique<TransientDsp>();
+        case ModuleType::phaser:
+            return std::make_unique<PhaserDsp>();
 
-  case ModuleType::utility:
-    return makeUtilityDsp();
+        case ModuleType::reverb:
+            return std::make_unique<RoomDsp>();
 
-  case ModuleType::width:
-    return std::make_unique<WidthDsp>();
+        case ModuleType::spreader:
+            return std::make_unique<SpreaderDsp>();
 
-  default:
-    return std::make_unique<StubDsp>();
-  }
+        case ModuleType::transient:
+            return std::make_unique<TransientDsp>();
+
+        case ModuleType::utility:
+            return makeUtilityDsp();
+
+        case ModuleType::width:
+            return std::make_unique<WidthDsp>();
+
+        default:
+            return std::make_unique<StubDsp>();
+    }
 }
 
 } // namespace kolvaray
