@@ -20,6 +20,10 @@ namespace
     // Hiss level of Hiss = -72 dB at 48 kHz and Mix 1.
     constexpr double hissReference = 0.00036416;
 
+    // Input replayed beyond the longest delay when a dry path is rebuilt: covers the matcher's
+    // ring and lets its halfband filter settle far below audibility.
+    constexpr int dryReplayMargin = 512;
+
     enum Param
     {
         algoParam = 0,
@@ -366,11 +370,14 @@ void DistDsp::prepare (double newSampleRate, int maxBlockSize)
     for (auto& d : dryMatch)
         d.prepare (fs);
 
+    for (auto& d : outgoingMatch)
+        d.prepare (fs);
+
     maxLatency = maxDistLatency (fs, circuitLatency (3, fs), circuitLatency (4, fs), circuitLatency (27, fs));
 
     const int alignDelay = std::max (maxLatency, 0);
 
-    for (auto* pair : {&circuitAlign, &dryAlign, &wetAlign})
+    for (auto* pair : {&circuitAlign, &dryAlign, &wetAlign, &outgoingAlign})
         for (auto& line : *pair)
             line.prepare (alignDelay, alignDelay + 256);
 
@@ -379,10 +386,23 @@ void DistDsp::prepare (double newSampleRate, int maxBlockSize)
     if (dryScratch.getNumChannels() != 2 || dryScratch.getNumSamples() != blockSize)
         dryScratch.setSize (2, blockSize);
 
+    if (outgoingScratch.getNumChannels() != 2 || outgoingScratch.getNumSamples() != blockSize)
+        outgoingScratch.setSize (2, blockSize);
+
     preparedBlockSize = blockSize;
+    handOverLength = std::max (1, (int) std::lround (0.002 * fs));
 
     for (int a = 0; a < numDistAlgorithms; ++a)
         latencyByAlgorithm[(size_t) a] = latencyAtRate (getDistLatencyRow (a), fs);
+
+    replayLength = alignDelay + dryReplayMargin;
+    int historySize = 1;
+
+    while (historySize < replayLength)
+        historySize <<= 1;
+
+    if (inputHistory.getNumChannels() != 2 || inputHistory.getNumSamples() != historySize)
+        inputHistory.setSize (2, historySize);
 
     hiss.prepare (fs);
     motion.prepare (fs);
@@ -406,13 +426,21 @@ void DistDsp::reset()
     for (auto& d : dryMatch)
         d.reset();
 
-    for (auto* pair : {&circuitAlign, &dryAlign, &wetAlign})
+    for (auto* pair : {&circuitAlign, &dryAlign, &wetAlign, &outgoingAlign})
         for (auto& line : *pair)
             line.reset();
+
+    for (auto& d : outgoingMatch)
+        d.reset();
+
+    handOverPosition = -1;
 
     for (auto& f : fracDelay)
         f.reset();
 
+    inputHistory.clear();
+    historyWrite = 0;
+    replayPending = false;
     initialised = false;
     snapOutGain = true;
     snapCompGain = true;
@@ -423,6 +451,8 @@ void DistDsp::reset()
 
 void DistDsp::takeAlgorithm (const SlotRecord& slot)
 {
+    replayPending = initialised;
+    previousAlgorithm = algorithm;
     initialised = true;
     algorithm = algorithmOf (slot);
 
@@ -483,16 +513,170 @@ void DistDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
     }
 }
 
+DistDsp::DrySetting DistDsp::drySettingFor (int a) const noexcept
+{
+    const bool below = sampleRate < halfbandRate;
+    DrySetting setting;
+    setting.useFir = a != 27 && (!below || a == 6);
+
+    if (a == 3)
+        setting.preDelay = dryMatch[0].latency3;
+    else if (a == 4)
+        setting.preDelay = dryMatch[0].latency4;
+    else if (a == 27)
+        setting.preDelay = below ? dryMatch[0].latency27 : dryMatch[0].latency27 - 0.5;
+
+    if (isCircuitAlgorithm (a))
+    {
+        setting.matched = true;
+        const int l = a == 3 || a == 4 || a == 27 ? circuitLatency (a, sampleRate) : 0;
+        const int k = below ? (a == 6 ? 4 : 3) : (a == 27 ? 0 : 2);
+        setting.postDelay = std::max (0, std::min (maxLatency, maxLatency - l - k));
+    }
+
+    return setting;
+}
+
+void DistDsp::rememberInput (const juce::AudioBuffer<float>& block, int nch, int n) noexcept
+{
+    const int size = inputHistory.getNumSamples();
+
+    if (size <= 0)
+        return;
+
+    const int mask = size - 1;
+
+    for (int c = 0; c < nch; ++c)
+    {
+        const float* source = block.getReadPointer (c);
+        float* ring = inputHistory.getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+            ring[(historyWrite + i) & mask] = source[i];
+    }
+
+    historyWrite = (historyWrite + n) & mask;
+}
+
+void DistDsp::replayHistory (const DrySetting& setting, int nch, float driveGain, float comp, float gain, float mix,
+                             int wetDelay) noexcept
+{
+    const int size = inputHistory.getNumSamples();
+
+    if (size <= 0)
+        return;
+
+    const int mask = size - 1;
+    const int count = std::min (replayLength, size);
+
+    for (int c = 0; c < nch; ++c)
+    {
+        const float* ring = inputHistory.getReadPointer (c);
+        auto& dm = dryMatch[(size_t) c];
+        auto& shaper = shapers[(size_t) c];
+        dm.reset();
+        dm.useFir = setting.useFir;
+        dm.preDelay = setting.preDelay;
+        circuitAlign[(size_t) c].reset();
+        dryAlign[(size_t) c].reset();
+        wetAlign[(size_t) c].reset();
+        fracDelay[(size_t) c].reset();
+
+        for (int k = 0; k < count; ++k)
+        {
+            float x = ring[(historyWrite - count + k) & mask];
+            const float matched = dm.process (x);
+            float wet = gain * shaper.processSampleDirect (x * driveGain) * comp;
+
+            if (setting.matched)
+            {
+                float y = matched + (wet - matched) * mix;
+                circuitAlign[(size_t) c].process (&y, 1, setting.postDelay);
+            }
+            else
+            {
+                wet = fracDelay[(size_t) c].processSample (wet);
+                wetAlign[(size_t) c].process (&wet, 1, wetDelay);
+                dryAlign[(size_t) c].process (&x, 1, maxLatency);
+            }
+        }
+    }
+}
+
+void DistDsp::handOverDry (int previous, int nch) noexcept
+{
+    outgoingSetting = drySettingFor (previous);
+
+    for (int c = 0; c < nch; ++c)
+    {
+        if (outgoingSetting.matched)
+        {
+            std::swap (dryMatch[(size_t) c], outgoingMatch[(size_t) c]);
+            std::swap (circuitAlign[(size_t) c], outgoingAlign[(size_t) c]);
+            outgoingMatch[(size_t) c].useFir = outgoingSetting.useFir;
+            outgoingMatch[(size_t) c].preDelay = outgoingSetting.preDelay;
+        }
+        else
+        {
+            std::swap (dryAlign[(size_t) c], outgoingAlign[(size_t) c]);
+        }
+    }
+
+    handOverPosition = 0;
+}
+
+void DistDsp::runOutgoingDry (const juce::AudioBuffer<float>& block, int nch, int n) noexcept
+{
+    const int count = std::min (n, handOverLength - handOverPosition);
+
+    for (int c = 0; c < nch; ++c)
+    {
+        const float* input = block.getReadPointer (c);
+        float* out = outgoingScratch.getWritePointer (c);
+
+        for (int i = 0; i < count; ++i)
+        {
+            float y = outgoingSetting.matched ? outgoingMatch[(size_t) c].process (input[i]) : input[i];
+            outgoingAlign[(size_t) c].process (&y, 1, outgoingSetting.matched ? outgoingSetting.postDelay : maxLatency);
+            out[i] = y;
+        }
+    }
+}
+
+void DistDsp::blendOutgoingDry (juce::AudioBuffer<float>& block, int nch, int n) noexcept
+{
+    const int count = std::min (n, handOverLength - handOverPosition);
+
+    for (int c = 0; c < nch; ++c)
+    {
+        float* out = block.getWritePointer (c);
+        const float* old = outgoingScratch.getReadPointer (c);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float t = (float) (handOverPosition + i + 1) / (float) handOverLength;
+            out[i] = old[i] + (out[i] - old[i]) * t;
+        }
+    }
+
+    handOverPosition += count;
+
+    if (handOverPosition >= handOverLength)
+        handOverPosition = -1;
+}
+
 void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx)
 {
     const int nch = std::min (2, block.getNumChannels());
     const int n = block.getNumSamples();
     const double fs = sampleRate;
-    const bool below = fs < halfbandRate;
 
     if (!initialised)
         takeAlgorithm (slot);
 
+    const bool v13 = slot.slotV13;
+    const bool circuit = isCircuitAlgorithm (algorithm);
+    const auto setting = drySettingFor (algorithm);
     tap.captureInput (block, n, ctx.midSide);
 
     const float drive = slot.params[driveParam];
@@ -503,9 +687,6 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
 
     moveGain (outGain, outTarget, snapOutGain);
     snapOutGain = false;
-
-    const bool v13 = slot.slotV13;
-    const bool circuit = isCircuitAlgorithm (algorithm);
 
     for (int c = 0; c < nch; ++c)
     {
@@ -519,17 +700,8 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
 
         if (v13)
         {
-            auto& dm = dryMatch[(size_t) c];
-            dm.useFir = algorithm != 27 && (!below || algorithm == 6);
-
-            if (algorithm == 3)
-                dm.preDelay = dm.latency3;
-            else if (algorithm == 4)
-                dm.preDelay = dm.latency4;
-            else if (algorithm == 27)
-                dm.preDelay = below ? dm.latency27 : dm.latency27 - 0.5;
-            else
-                dm.preDelay = 0.0;
+            dryMatch[(size_t) c].useFir = setting.useFir;
+            dryMatch[(size_t) c].preDelay = setting.preDelay;
         }
 
         shaper.configure (algorithm, character, slot.params[biasParam], slot.params[toneParam]);
@@ -546,15 +718,6 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
         snapCompGain = false;
     }
 
-    int circuitPostDelay = 0;
-
-    if (v13 && circuit)
-    {
-        const int l = algorithm == 3 || algorithm == 4 || algorithm == 27 ? circuitLatency (algorithm, fs) : 0;
-        const int k = below ? (algorithm == 6 ? 4 : 3) : (algorithm == 27 ? 0 : 2);
-        circuitPostDelay = maxLatency - l - k;
-    }
-
     if (latencyMatched)
     {
         const double g = lookUpDistGroupDelay (distGroupDelayTable, algorithm, fs, character);
@@ -563,6 +726,26 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
         for (auto& f : fracDelay)
             f.setDelay (delay);
     }
+
+    // A new algorithm takes over from the input it would have seen, so a change taken at Mix 0,
+    // or faded in by the chain, neither drops out nor jumps in delay or matching.
+    const bool handOver = replayPending && v13 && mix <= 0.0f;
+
+    if (handOver)
+        handOverDry (previousAlgorithm, nch);
+    else if (mix > 0.0f || !v13)
+        handOverPosition = -1;
+
+    if (replayPending && v13)
+        replayHistory (setting, nch, driveGain, makeup ? compGain.getCurrentValue() : 1.0f,
+                       slot.slotV12 ? outGain.getCurrentValue() : outTarget, mix,
+                       std::max (0, std::min (maxLatency, maxLatency - latencyByAlgorithm[(size_t) algorithm])));
+
+    replayPending = false;
+    rememberInput (block, nch, n);
+
+    if (handOverPosition >= 0)
+        runOutgoingDry (block, nch, n);
 
     float* channels[2] = {block.getWritePointer (0), nch > 1 ? block.getWritePointer (1) : nullptr};
     float* scratch[2] = {dryScratch.getWritePointer (0), dryScratch.getWritePointer (1)};
@@ -608,11 +791,12 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     }
     else if (v13)
     {
-        const int delay = std::max (0, std::min (maxLatency, circuitPostDelay));
-
         for (int c = 0; c < nch; ++c)
-            circuitAlign[(size_t) c].process (channels[c], n, delay);
+            circuitAlign[(size_t) c].process (channels[c], n, setting.postDelay);
     }
+
+    if (handOverPosition >= 0)
+        blendOutgoingDry (block, nch, n);
 
     const bool tapeOn = slot.slotV143c && (algorithm == 3 || algorithm == 27);
 

@@ -131,6 +131,24 @@ public:
 private:
     using GainSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
+    // How the dry path of one algorithm is matched under "V13": a circuit algorithm mixes the
+    // matched dry and delays the mix; any other one mixes the raw input delayed by the full
+    // latency.
+    struct DrySetting
+    {
+        bool matched = false;
+        bool useFir = false;
+        double preDelay = 0.0;
+        int postDelay = 0;
+    };
+
+    DrySetting drySettingFor (int algorithmIndex) const noexcept;
+    void rememberInput (const juce::AudioBuffer<float>& block, int nch, int n) noexcept;
+    void replayHistory (const DrySetting& setting, int nch, float driveGain, float comp, float gain, float mix,
+                        int wetDelay) noexcept;
+    void handOverDry (int previous, int nch) noexcept;
+    void runOutgoingDry (const juce::AudioBuffer<float>& block, int nch, int n) noexcept;
+    void blendOutgoingDry (juce::AudioBuffer<float>& block, int nch, int n) noexcept;
     void processChunk (juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx);
     void takeAlgorithm (const SlotRecord& slot);
     void processTapeMotion (juce::AudioBuffer<float>& block, int n, const SlotRecord& slot, const ProcessContext& ctx,
@@ -152,6 +170,22 @@ private:
     TapeHiss hiss;
     TapeMotion motion;
     GainSmoother outGain{1.0f}, compGain{1.0f};
+    // Recent raw input, so that after an algorithm change the shapers and every delay line start
+    // from the state they would have had, had the new algorithm been running all along.
+    juce::AudioBuffer<float> inputHistory{2, 0};
+    int historyWrite = 0;
+    int replayLength = 0;
+    bool replayPending = false;
+    std::int32_t previousAlgorithm = 0;
+
+    // At Mix 0 the old dry path keeps running for a short crossfade, since two algorithms may
+    // match their dry to slightly different timing.
+    std::array<DryMatch, 2> outgoingMatch;
+    std::array<AlignDelay, 2> outgoingAlign;
+    juce::AudioBuffer<float> outgoingScratch{2, 0};
+    DrySetting outgoingSetting;
+    int handOverLength = 1;
+    int handOverPosition = -1;
     std::int32_t algorithm = 0;
     bool initialised = false;
     bool snapOutGain = true;

@@ -365,6 +365,111 @@ TEST (DistDsp, AlgorithmGlideHasNoClick)
 }
 
 //==============================================================================
+struct SwitchCase
+{
+    double rate;
+    float mix;
+    int from;
+    int to;
+};
+
+// Renders a low stereo sine through a module whose algorithm changes at changeAt, with the
+// chain's part done sample by sample: the silent step first, and for a change that asks for
+// it the 3 ms fade out, the change at silence and the fade back in.
+std::vector<float> renderAcrossChange (const SwitchCase& c, int length, int changeAt, int block)
+{
+    const auto input = sine (length, 100.0, c.rate, 0.5);
+    const float glideStep = (float) (1.0 / (0.003 * c.rate));
+    Rig rig (c.rate, block);
+    auto slot = currentSlot (c.from);
+    auto target = currentSlot (c.to);
+    slot.params[mix] = target.params[mix] = c.mix;
+    std::vector<float> output (input.size());
+    float gain = 1.0f;
+    int direction = 0;
+
+    for (int start = 0; start < length; start += block)
+    {
+        if (start == changeAt)
+            slot = target;
+
+        juce::AudioBuffer<float> buffer (2, block);
+        buffer.copyFrom (0, 0, input.data() + start, block);
+        buffer.copyFrom (1, 0, input.data() + start, block);
+        buffer.applyGain (1, 0, block, 0.5f);
+        rig.module.record = slot;
+        rig.module.applyStructuralIfSilent (slot);
+
+        if (rig.module.needsGlide (slot))
+            direction = -1;
+
+        if (direction == -1 && gain <= 0.0f)
+        {
+            rig.module.applyStructural (slot);
+            direction = 1;
+        }
+
+        rig.module.process (buffer, slot, rig.ctx);
+
+        for (int i = 0; i < block; ++i)
+        {
+            if (direction == -1)
+                gain = std::max (gain - glideStep, 0.0f);
+            else if (direction == 1)
+                gain = std::min (gain + glideStep, 1.0f);
+
+            output[(size_t) (start + i)] = buffer.getSample (0, i) * gain;
+        }
+
+        if (direction == 1 && gain >= 1.0f)
+            direction = 0;
+    }
+
+    EXPECT_EQ (rig.module.getAlgorithm(), c.to);
+    return output;
+}
+
+// Whether the change is taken at once (Mix 0) or at the glide's silent point, the dry path
+// keeps running on the new algorithm: no dropout, no jump in its delay or matching.
+class DistDspAlgorithmSwitch : public testing::TestWithParam<SwitchCase>
+{
+};
+
+TEST_P (DistDspAlgorithmSwitch, DryPathStaysContinuous)
+{
+    const auto c = GetParam();
+    const int length = (int) (c.rate * 0.5);
+    const int changeAt = length / 2 / 64 * 64;
+    const auto output = renderAcrossChange (c, length, changeAt, 64);
+    const auto quarter = (size_t) (length / 4);
+    const float steady = std::max (largestJump (output, quarter, (size_t) changeAt),
+                                   largestJump (output, (size_t) length - quarter, (size_t) length));
+    const float across = largestJump (output, (size_t) changeAt - 64, (size_t) length - quarter);
+    EXPECT_LE (across, 1.25f * steady + 1e-4f) << "steady step " << steady;
+}
+
+INSTANTIATE_TEST_SUITE_P (Pairs, DistDspAlgorithmSwitch,
+                          testing::ValuesIn (
+                              []
+                              {
+                                  const std::pair<int, int> pairs[] = {{0, 12}, {12, 0}, {3, 4},  {4, 3},
+                                                                       {6, 43}, {27, 7}, {7, 27}, {0, 27},
+                                                                       {3, 1},  {19, 6}, {7, 43}};
+                                  std::vector<SwitchCase> cases;
+                                  for (double r : {48000.0, 96000.0})
+                                      for (float m : {0.0f, 0.5f})
+                                          for (auto [from, to] : pairs)
+                                              cases.push_back ({r, m, from, to});
+                                  return cases;
+                              }()),
+                          [] (const testing::TestParamInfo<SwitchCase>& info)
+                          {
+                              return "rate" + std::to_string ((int) info.param.rate) + "_mix" +
+                                     std::to_string ((int) (info.param.mix * 10.0f)) + "_" +
+                                     std::to_string (info.param.from) + "to" + std::to_string (info.param.to);
+                          });
+
+//==============================================================================
 struct TapeCase
 {
     double rate;
