@@ -241,6 +241,29 @@ namespace
         }
     }
 
+    // Host block sizes up to the prepared one give the same sound as one block at a time of that size.
+    TEST (RoomDsp, BlockSizeDoesNotChangeTheSound)
+    {
+        for (float model : {0.0f, 1.0f, 2.0f})
+        {
+            const auto slot = reverbSlot ({{ReverbParam::mix, 0.4f}, {ReverbParam::model, model}});
+            auto reference = preparedReverb (48000.0);
+            auto expected = noise (2, 6000, 111);
+            render (*reference, expected, slot, blockSize);
+
+            for (int size : {1, 17, 64, blockSize - 1})
+            {
+                auto module = preparedReverb (48000.0);
+                auto output = noise (2, 6000, 111);
+                render (*module, output, slot, size);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < output.getNumSamples(); ++i)
+                        ASSERT_NEAR (output.getSample (ch, i), expected.getSample (ch, i), 1e-6f)
+                            << model << " size " << size << " at " << i;
+            }
+        }
+    }
+
     // Through the chain's slot step with a card attached: the tap's level is the wet peak.
     TEST (RoomDsp, TapLevelIsTheWetPeak)
     {
