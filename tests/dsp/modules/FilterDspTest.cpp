@@ -131,7 +131,8 @@ TEST (FilterSvf, FullResonanceAtTheLowestCutoffRingsWithoutRunningAway)
     ProcessContext ctx;
     for (int start = 0; start < signal.getNumSamples(); start += blockSize)
     {
-        juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, blockSize);
+        const int n = std::min (blockSize, signal.getNumSamples() - start);
+        juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, n);
         filter->process (block, slot, ctx);
         largestBandState = std::max (
             {largestBandState, std::abs (filter->core.svfStates[0][0]), std::abs (filter->core.svfStates[1][0])});
