@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "AmpTestTools.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,7 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using namespace amptest;
 
     AmpKernelState preparedState (double rate)
     {
@@ -44,100 +46,8 @@ namespace
     juce::AudioBuffer<float> render (AmpKernelState& state, const AmpControls& controls, const std::vector<float>& left,
                                      int blockSize, const std::vector<float>* right = nullptr)
     {
-        const int length = (int) left.size();
-        juce::AudioBuffer<float> out (2, length);
-        juce::AudioBuffer<float> block (2, blockSize);
-
-        for (int start = 0; start < length; start += blockSize)
-        {
-            const int n = std::min (blockSize, length - start);
-            for (int i = 0; i < n; ++i)
-            {
-                block.setSample (0, i, left[(size_t) (start + i)]);
-                block.setSample (1, i, (right != nullptr ? *right : left)[(size_t) (start + i)]);
-            }
-            runBlock (state, controls, block, 2, n);
-            for (int ch = 0; ch < 2; ++ch)
-                out.copyFrom (ch, start, block, ch, 0, n);
-        }
-        return out;
-    }
-
-    std::vector<float> sine (int length, double frequency, double rate, double amplitude)
-    {
-        std::vector<float> s ((size_t) length);
-        for (int n = 0; n < length; ++n)
-            s[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * frequency * n / rate));
-        return s;
-    }
-
-    std::vector<float> noise (int length, double amplitude, unsigned seed)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<double> d (-amplitude, amplitude);
-        std::vector<float> s ((size_t) length);
-        for (auto& v : s)
-            v = (float) d (rng);
-        return s;
-    }
-
-    // Level in dB of one frequency over the last `length` samples of channel 0.
-    double levelDbAt (const juce::AudioBuffer<float>& out, int length, double frequency, double rate)
-    {
-        const int start = out.getNumSamples() - length;
-        double re = 0.0, im = 0.0;
-        for (int n = 0; n < length; ++n)
-        {
-            const double v = out.getSample (0, start + n);
-            re += v * std::cos (2.0 * pi * frequency * n / rate);
-            im -= v * std::sin (2.0 * pi * frequency * n / rate);
-        }
-        return 20.0 * std::log10 (std::max (2.0 * std::hypot (re, im) / length, 1e-20));
-    }
-
-    // Harmonics 2 to 10 against the fundamental, in dB, from a Hann-windowed FFT of the last 2^order
-    // samples; the fundamental sits exactly on `bin`.
-    double thdDb (const juce::AudioBuffer<float>& out, int order, int bin)
-    {
-        const int size = 1 << order;
-        juce::dsp::FFT fft (order);
-        std::vector<float> data ((size_t) (2 * size), 0.0f);
-        const int start = out.getNumSamples() - size;
-        for (int n = 0; n < size; ++n)
-            data[(size_t) n] = out.getSample (0, start + n) * (float) (0.5 - 0.5 * std::cos (2.0 * pi * n / size));
-        fft.performFrequencyOnlyForwardTransform (data.data());
-
-        const auto energyAround = [&] (int centre)
-        {
-            double e = 0.0;
-            for (int k = centre - 2; k <= centre + 2; ++k)
-                if (k > 0 && k < size / 2)
-                    e += (double) data[(size_t) k] * data[(size_t) k];
-            return e;
-        };
-
-        double harmonics = 0.0;
-        for (int h = 2; h <= 10 && h * bin < size / 2 - 2; ++h)
-            harmonics += energyAround (h * bin);
-        return 10.0 * std::log10 ((harmonics + 1e-30) / (energyAround (bin) + 1e-30));
-    }
-
-    float peakOf (const juce::AudioBuffer<float>& out, int from = 0)
-    {
-        float peak = 0.0f;
-        for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            for (int i = from; i < out.getNumSamples(); ++i)
-                peak = std::max (peak, std::abs (out.getSample (ch, i)));
-        return peak;
-    }
-
-    bool allFinite (const juce::AudioBuffer<float>& out)
-    {
-        for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            for (int i = 0; i < out.getNumSamples(); ++i)
-                if (!std::isfinite (out.getSample (ch, i)))
-                    return false;
-        return true;
+        return renderInBlocks (left, blockSize, right,
+                               [&] (juce::AudioBuffer<float>& block, int n) { runBlock (state, controls, block, 2, n); });
     }
 
     bool channelsMatch (const juce::AudioBuffer<float>& out)
