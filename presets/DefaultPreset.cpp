@@ -1,0 +1,10 @@
+#include "presets/PresetBodies.h"
+
+// Not yet written: each body builds nothing.
+
+namespace kolvaray::presets
+{
+
+void buildDefault (PresetBuild&) {}
+
+} // namespace kolvaray::presets
