@@ -23,7 +23,8 @@ struct PresetBuild
 // 2 "e3On"); every handle the vocabulary makes has 0.
 struct NodeRef
 {
-    juce::ValueTree tree;
+    // A handle: writing through a const handle still writes the node it points to.
+    mutable juce::ValueTree tree;
     juce::StringArray* messages = nullptr;
     int eqInstance = 0;
 };
