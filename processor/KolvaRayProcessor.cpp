@@ -1,6 +1,7 @@
 #include "processor/KolvaRayProcessor.h"
 
 #include "engine/model/EngineTree.h"
+#include "presets/PresetLoader.h"
 
 #include <cmath>
 
@@ -49,8 +50,20 @@ KolvaRayProcessor::KolvaRayProcessor()
 
     syncEngine (true);
 
-    // A new instance starts on the factory "Default" once the factory table holds one; until then it
-    // stays on the normalised empty ENGINE tree with the older output stage.
+    // A new instance starts on the factory "Default" with the current output stage and the lookahead
+    // ceiling limiter; without that row it stays on the empty tree with the older output stage.
+    if (const int place = kolvaray::presets::findFactoryPreset ("Default"); place >= 0)
+    {
+        parameters.state.setProperty (v144outMark, 1, nullptr);
+
+        kolvaray::presets::PresetLoadTarget target{this, false};
+        kolvaray::presets::loadFactoryPreset (target, place);
+
+        parameters.state.setProperty (v13limMark, 1, nullptr);
+        getScene (1).setProperty (kolvaray::EngineIds::el, 13, nullptr);
+        syncEngine (true);
+    }
+
     constructed.store (true, std::memory_order_release);
 }
 

@@ -24,9 +24,32 @@ struct ProcessorRig
     int blockSize;
     juce::MidiBuffer midi;
 
+    // The rig's tests are about the engine and the output stage themselves, so the rig leaves the factory
+    // "Default" a new instance starts on and returns to the blank start (see returnToBlankStart).
     explicit ProcessorRig (double rateToUse = 48000.0, int blockSizeToUse = 512)
         : rate (rateToUse), blockSize (blockSizeToUse)
     {
+        returnToBlankStart();
+    }
+
+    // Every host parameter at its default, an empty ENGINE tree normalised again, no output-stage marks and
+    // no preset name: the older output stage without lookahead, then the sync the message loop would run.
+    void returnToBlankStart()
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (ranged->getValue() != ranged->getDefaultValue())
+                    ranged->setValueNotifyingHost (ranged->getDefaultValue());
+
+        auto engine = processor.getEngineTree();
+        engine.removeAllProperties (nullptr);
+        engine.removeAllChildren (nullptr);
+
+        for (const char* mark : {"v144out", "v13lim", "presetName"})
+            processor.parameters.state.removeProperty (mark, nullptr);
+
+        processor.getEngineTree();
+        sync();
     }
 
     // As hosts do: the rate and block size first, then prepare.
