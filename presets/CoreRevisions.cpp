@@ -230,8 +230,8 @@ float reviseCores (KolvaRayProcessor& processor, const juce::String& presetName)
         return 0.0f;
 
     auto scene = processor.getScene (1);
-    const float amounts[] = {juce::jmin (revision->consoleCap, core->console), core->exciter, core->air,
-                             core->presence, core->glue};
+    const float amounts[] = {juce::jmin (revision->consoleCap, core->console), core->exciter, core->air, core->presence,
+                             core->glue};
 
     for (size_t i = 0; i < std::size (enhanceCoreKeys); ++i)
         writeCoreAmount (scene, enhanceCoreKeys[i], amounts[i]);
