@@ -20,6 +20,7 @@ struct BassShape
     const char* name;
     float reactor;
     std::vector<const char*> macroNames;
+    float destroyCore;         // SCENE_D's "core", which no revision touches
     const char* destroyMaster; // the MASTER's chain when SCENE_D is one channel, else nullptr
     std::vector<BandShape> destroyBands;
     std::vector<BandShape> enhanceBands;
@@ -29,54 +30,63 @@ const BassShape bassShapes[] = {
     {"Sub Safe Grit",
      -25.0f,
      {"GRIT", "TONE", "BODY"},
+     0.5f,
      nullptr,
      {{20, 180, ""}, {180, 1200, "d1,a1"}, {1200, 20000, "d1"}},
      {{30, 120, "e1,d1"}, {120, 1500, "d1,k1"}, {1500, 12000, "e1"}}},
     {"Low Hearth",
      30.0f,
      {"DRIVE", "TONE", "BODY"},
+     0.4f,
      nullptr,
      {{40, 200, "d1"}, {200, 2000, "d1"}},
      {{30, 200, "e1,d1"}, {200, 12000, "e1,d1"}}},
     {"Rust Bloom",
      -50.0f,
      {"DRIVE", "TONE", "BODY"},
+     0.5f,
      nullptr,
      {{120, 800, "d1,k1"}, {800, 6000, "d1"}},
      {{35, 150, "e1,d1"}, {150, 1500, "e1,d1"}, {1500, 12000, "e1"}}},
     {"Tooth Fairy",
      -40.0f,
      {"BITE", "TONE"},
+     0.5f,
      nullptr,
      {{700, 2500, "d1"}, {2500, 9000, "d1"}},
      {{40, 200, "e1,d1"}, {700, 2500, "e1,d1"}}},
     {"Sub Grind",
      -40.0f,
      {"DRIVE", "SUB", "TONE"},
+     0.3f,
      nullptr,
      {{35, 120, "d1"}, {120, 600, "d1"}, {600, 3000, "d1"}, {3000, 20000, ""}},
      {{30, 120, "e1,d1"}, {120, 800, "d1"}, {800, 8000, "e1"}}},
     {"Fridge Bass",
      -30.0f,
      {"DRIVE", "TONE", "BODY"},
+     0.6f,
      "d1,a1",
      {},
      {{30, 160, "e1,d1"}, {160, 12000, "e1,d1,a1"}}},
     {"Fuzz Bass",
      -45.0f,
      {"FUZZ", "TONE", "BODY"},
+     0.4f,
      nullptr,
      {{150, 900, "d1"}, {900, 8000, "d1"}},
      {{30, 150, "e1,d1"}, {150, 2000, "d1"}, {2000, 14000, "e1"}}},
     {"Octave Ghost",
      -50.0f,
      {"DRIVE", "OCTAVE", "BODY"},
+     0.4f,
      nullptr,
      {{100, 400, "d1"}, {400, 4000, "d1"}},
      {{30, 160, "e1,d1"}, {160, 2500, "e1,d1"}}},
     {"Pluck Warm",
      35.0f,
      {"DRIVE", "BITE", "BODY"},
+     0.4f,
      nullptr,
      {{80, 500, "d1"}, {500, 5000, "d1,k1"}},
      {{30, 200, "e1,d1"}, {200, 12000, "e1,d1,k1"}}},
@@ -140,6 +150,11 @@ void expectLinks (const juce::ValueTree& channel, std::initializer_list<Link> li
             << "macro " << link.macro << " " << link.id;
 }
 
+void PrintTo (const BassShape& shape, std::ostream* os)
+{
+    *os << shape.name;
+}
+
 class BassPresetShape : public ::testing::TestWithParam<BassShape>
 {
 };
@@ -151,6 +166,8 @@ TEST_P (BassPresetShape, LoadsCleanWithItsEyeMacrosBandsAndUpgradedChains)
 
     EXPECT_TRUE (rig.load (shape.name).isEmpty());
     EXPECT_FLOAT_EQ (rig.plain ("reactor"), shape.reactor);
+    ASSERT_TRUE (rig.scene (0).hasProperty ("core"));
+    EXPECT_FLOAT_EQ ((float) (double) rig.scene (0).getProperty ("core"), shape.destroyCore);
 
     auto engine = rig.processor.getEngineTree();
     for (size_t i = 0; i < shape.macroNames.size(); ++i)
@@ -252,11 +269,9 @@ TEST (BassPresets, FridgeBassDrivesTheMasterAndOrdersItsBandByStage)
                            {"a1Bass", 2},
                            {"a1Mix", 0.9f},
                            {"a1CabOld", 1}});
-    expectLinks (master, {{1, "d1Drive", 0.15f},
-                          {1, "a1Gain", 0.2f},
-                          {2, "d1Tone", 0.5f},
-                          {2, "a1Treble", 0.5f},
-                          {3, "a1Bass", 0.3f}});
+    expectLinks (
+        master,
+        {{1, "d1Drive", 0.15f}, {1, "a1Gain", 0.2f}, {2, "d1Tone", 0.5f}, {2, "a1Treble", 0.5f}, {3, "a1Bass", 0.3f}});
 
     const auto enhance = rig.bands (1);
     ASSERT_EQ (enhance.size(), 2u);
