@@ -75,8 +75,7 @@ void buildFirstLight (PresetBuild& build)
     auto master = masterOf (e);
     withOrder (master, "d1,e1,c1");
     setSlot (master, "d1", {{"Algo", algorithmValue ("CONSOLE GLOW")}, {"Drive", 4}, {"Char", 0.4}, {"Mix", 0.5}});
-    setSlot (master, "e1",
-             {{"eq1f", 100}, {"eq1g", 2}, {"eq1q", 0.7}, {"eq6f", 10000}, {"eq6g", 3}, {"eq6q", 0.7}});
+    setSlot (master, "e1", {{"eq1f", 100}, {"eq1g", 2}, {"eq1q", 0.7}, {"eq6f", 10000}, {"eq6g", 3}, {"eq6q", 0.7}});
     setSlot (master, "c1", {{"Input", 5}, {"Ceil", -2}, {"Knee", 0.6}, {"Mix", 1}});
     addMacroLink (master, 1, "d1Drive", 0.325f);
     addMacroLink (master, 2, "e1eq6g", 0.15f);
@@ -186,8 +185,7 @@ void buildBusGluePlus (PresetBuild& build)
     withOrder (eMaster, "d1,e1,k1,c1");
     setSlot (eMaster, "c1", {{"Input", 5}, {"Ceil", -3}, {"Knee", 0.6}, {"Mix", 1}});
     setSlot (eMaster, "d1", {{"Algo", algorithmValue ("CONSOLE GLOW")}, {"Drive", 4}, {"Char", 0.4}, {"Mix", 0.5}});
-    setSlot (eMaster, "e1",
-             {{"eq1f", 90}, {"eq1g", 1.5}, {"eq1q", 0.7}, {"eq6f", 10000}, {"eq6g", 2}, {"eq6q", 0.7}});
+    setSlot (eMaster, "e1", {{"eq1f", 90}, {"eq1g", 1.5}, {"eq1q", 0.7}, {"eq6f", 10000}, {"eq6g", 2}, {"eq6q", 0.7}});
     setSlot (eMaster, "k1", {{"Mode", 1}, {"Thr", -24}, {"Ratio", 3}, {"Atk", 14}, {"Rel", 160}, {"Makeup", 4}});
     addMacroLink (eMaster, 1, "d1Drive", 0.9f);
     addMacroLink (eMaster, 2, "e1eq6g", 0.2f);
