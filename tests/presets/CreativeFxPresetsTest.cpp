@@ -1,0 +1,213 @@
+#include "presets/PresetTestTools.h"
+
+#include <gtest/gtest.h>
+
+namespace kolvaray
+{
+namespace
+{
+    using presettest::PresetRig;
+
+    constexpr int destroyScene = 0;
+    constexpr int enhanceScene = 1;
+
+    struct Value
+    {
+        const char* id;
+        float value;
+    };
+
+    struct Link
+    {
+        int macro;
+        const char* id;
+        float amount;
+    };
+
+    // A missing property fails here instead of reading as 0.
+    void expectValues (const juce::ValueTree& channel, std::initializer_list<Value> values)
+    {
+        for (const auto& v : values)
+        {
+            EXPECT_TRUE (channel.hasProperty (v.id)) << v.id;
+            EXPECT_FLOAT_EQ ((float) (double) channel.getProperty (v.id), v.value) << v.id;
+        }
+    }
+
+    void expectLinks (const juce::ValueTree& channel, std::initializer_list<Link> links)
+    {
+        for (const auto& l : links)
+            EXPECT_FLOAT_EQ ((float) PresetRig::linkDepth (channel, l.macro, l.id), l.amount) << l.macro << " " << l.id;
+    }
+
+    int linkCount (const juce::ValueTree& channel)
+    {
+        int count = 0;
+
+        for (const auto& child : channel)
+            count += child.hasType (EngineIds::mod) ? 1 : 0;
+
+        return count;
+    }
+
+    // "lo-hi" of each band, lowest first: the layout the engine splits the scene by.
+    juce::String bandLayout (PresetRig& rig, int scene)
+    {
+        juce::StringArray edges;
+
+        for (const auto& band : rig.bands (scene))
+            edges.add (juce::String ((int) band.getProperty (EngineIds::lo)) + "-" +
+                       juce::String ((int) band.getProperty (EngineIds::hi)));
+
+        return edges.joinIntoString (",");
+    }
+
+    juce::String macroName (PresetRig& rig, int macro)
+    {
+        return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
+    }
+
+    juce::String chainText (PresetRig& rig, const juce::ValueTree& channel)
+    {
+        return rig.chain (channel).joinIntoString (",");
+    }
+
+    struct CreativeCase
+    {
+        const char* name;
+        const char* macros[4]; // nullptr: the load may fill the name in
+        float reactor, mix;
+        const char* destroyBands;
+        const char* enhanceBands;
+    };
+
+    void PrintTo (const CreativeCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    class CreativeFxPresetTest : public ::testing::TestWithParam<CreativeCase>
+    {
+    };
+
+    // The two scenes split independently; a scene built on its MASTER alone has no band and stays single.
+    TEST_P (CreativeFxPresetTest, LoadsCleanlyWithItsMacrosParametersAndBands)
+    {
+        const auto& c = GetParam();
+        PresetRig rig;
+
+        EXPECT_TRUE (rig.load (c.name).isEmpty());
+
+        for (int i = 0; i < 4; ++i)
+            if (c.macros[i] != nullptr)
+                EXPECT_EQ (macroName (rig, i + 1), c.macros[i]) << i + 1;
+
+        EXPECT_EQ (rig.plain ("reactor"), c.reactor);
+        EXPECT_EQ (rig.plain ("mix"), c.mix);
+        EXPECT_EQ (bandLayout (rig, destroyScene), c.destroyBands);
+        EXPECT_EQ (bandLayout (rig, enhanceScene), c.enhanceBands);
+
+        for (int scene : {destroyScene, enhanceScene})
+        {
+            const auto bands = rig.bands (scene);
+            EXPECT_EQ ((bool) rig.scene (scene).getProperty (EngineIds::multi, false), !bands.empty()) << scene;
+
+            for (size_t i = 0; i < bands.size(); ++i)
+                EXPECT_EQ ((int) bands[i].getProperty (EngineIds::slot), (int) i) << scene;
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (
+        AllSix, CreativeFxPresetTest,
+        ::testing::Values (
+            CreativeCase{
+                "Wire Choir", {"FOLD", "AIR", "BODY", nullptr}, -50, 100, "100-1200,1200-12000", "100-1200,1200-14000"},
+            CreativeCase{"Stairwell Echo", {"DRIVE", "AIR", "BODY", "SPACE"}, -20, 100, "", "60-400,400-14000"},
+            CreativeCase{"Half Wave Hush",
+                         {"DRIVE", "AIR", "BODY", nullptr},
+                         -20,
+                         50,
+                         "150-1500,1500-12000",
+                         "60-300,300-5000,5000-20000"},
+            CreativeCase{"Gap Teeth", {"GRIT", "AIR", "BODY", nullptr}, -35, 100, "", "50-300,300-20000"},
+            CreativeCase{"Octave Shimmer",
+                         {"OCTAVE", "AIR", "BODY", nullptr},
+                         30,
+                         60,
+                         "150-1000,1000-9000",
+                         "60-400,400-6000,6000-20000"},
+            CreativeCase{"Sideways", {"DRIVE", "AIR", "BODY", nullptr}, 10, 100, "", "40-300,300-20000"}),
+        [] (const auto& info) { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
+
+    // One MASTER holds both forms: the older drive and amp become d1 and a1 ahead of the REVERB and COMP
+    // the recipe wrote by id, with the start values and eye flags of both forms on their own ids. No
+    // revision of this preset touches the DESTROY MASTER's chain or links.
+    TEST (CreativeFxPresets, StairwellEchoMasterRunsItsStagesIntoTheRoom)
+    {
+        PresetRig rig;
+        ASSERT_TRUE (rig.load ("Stairwell Echo").isEmpty());
+
+        const auto master = rig.master (destroyScene);
+        EXPECT_EQ (chainText (rig, master), "d1,a1,r1,k1");
+        expectValues (master,
+                      {{"d1Algo", 8},      {"d1Drive", 10},    {"d1Drive_s", 9}, {"d1Mix", 0.6f},   {"a1Type", 15},
+                       {"a1Gain", 5},      {"a1Gain_s", 4.5f}, {"a1Mix", 0.7f},  {"a1Mix_f", 0},    {"a1CabOld", 1},
+                       {"r1Size", 0.8f},   {"r1Decay", 0.9f},  {"r1Pre", 8},     {"r1Damp", 0.4f},  {"r1Mix", 0.6f},
+                       {"r1Mix_s", 0.55f}, {"k1Mode", 0},      {"k1Thr", -28},   {"k1Ratio", 3.5f}, {"k1Atk", 6},
+                       {"k1Rel", 260},     {"k1Makeup", 7},    {"k1Mix", 1},     {"k1Ratio_f", 0},  {"k1Makeup_f", 0},
+                       {"k1Mix_f", 0}});
+        EXPECT_FALSE (master.hasProperty ("k1Thr_f"));
+        expectLinks (master, {{1, "d1Drive", 0.26f},
+                              {1, "d1Out", -0.065f},
+                              {2, "d1Tone", 0.4f},
+                              {3, "a1Bass", 0.26f},
+                              {4, "a1Mix", 0.39f},
+                              {4, "r1Mix", 0.4f}});
+        EXPECT_EQ (linkCount (master), 6);
+
+        // The upper ENHANCE band wrote an amp but no drive: its default distortion stage stays on, at
+        // its defaults.
+        const auto high = rig.bands (enhanceScene).back();
+        EXPECT_EQ (chainText (rig, high), "e1,d1,a1");
+        EXPECT_FALSE (high.hasProperty ("d1Algo"));
+        expectValues (high, {{"a1Type", 15}, {"a1Gain", 2}, {"a1Mix", 0.5f}, {"a1Mix_s", 0.3f}, {"e1eq6g", -2}});
+        expectLinks (high, {{2, "e1eq6g", 0.32f}, {4, "a1Mix", 0.52f}});
+        EXPECT_EQ (linkCount (high), 2);
+    }
+
+    // The CLIP written by id after the band's older stages ends behind them; the default SCOOP knob finds the
+    // band's EQ and adds no module. On the DESTROY MASTER the macro 3 link to an EQ band the recipe never
+    // wrote moves to the new EQ slot with the rest.
+    TEST (CreativeFxPresets, SidewaysClipsAfterTheUpgradedStages)
+    {
+        PresetRig rig;
+        ASSERT_TRUE (rig.load ("Sideways").isEmpty());
+
+        const auto high = rig.bands (enhanceScene).back();
+        EXPECT_EQ (chainText (rig, high), "e1,d1,c1");
+        expectValues (high, {{"c1Input", 10},
+                             {"c1Ceil", -3},
+                             {"c1Knee", 0.6f},
+                             {"c1Mix", 1},
+                             {"d1Algo", 1},
+                             {"d1Drive", 14},
+                             {"d1Mix", 0.85f},
+                             {"e1eq6f", 10000},
+                             {"e1eq6g", 5},
+                             {"e1eq6q", 0.6f}});
+        expectLinks (high, {{1, "d1Drive", 0.338f}, {2, "e1eq6g", 0.26f}});
+
+        const auto master = rig.master (destroyScene);
+        EXPECT_EQ (chainText (rig, master), "e1,d1");
+        expectValues (master, {{"e1eq0f", 100}, {"e1eq0g", 0}, {"e1eq0q", 1}, {"d1Algo", 1}, {"d1Char", 0.6f}});
+        EXPECT_FALSE (master.hasProperty ("e1eq2f"));
+        expectLinks (master, {{1, "d1Drive", 0.4f},
+                              {1, "d1Mix", 0.3f},
+                              {1, "d1Out", -0.125f},
+                              {2, "d1Tone", 0.4f},
+                              {3, "d1Bias", 0.3f},
+                              {3, "e1eq2g", 0.25f}});
+    }
+
+} // namespace
+} // namespace kolvaray

@@ -1,0 +1,238 @@
+#include "presets/PresetTestTools.h"
+
+#include <gtest/gtest.h>
+
+namespace kolvaray
+{
+namespace
+{
+    using presettest::PresetRig;
+
+    constexpr int destroyScene = 0;
+    constexpr int enhanceScene = 1;
+
+    struct Value
+    {
+        const char* id;
+        float value;
+    };
+
+    struct Link
+    {
+        int macro;
+        const char* id;
+        float amount;
+    };
+
+    // A missing property fails here instead of reading as 0.
+    void expectValues (const juce::ValueTree& channel, std::initializer_list<Value> values)
+    {
+        for (const auto& v : values)
+        {
+            EXPECT_TRUE (channel.hasProperty (v.id)) << v.id;
+            EXPECT_FLOAT_EQ ((float) (double) channel.getProperty (v.id), v.value) << v.id;
+        }
+    }
+
+    void expectLinks (const juce::ValueTree& channel, std::initializer_list<Link> links)
+    {
+        for (const auto& l : links)
+            EXPECT_FLOAT_EQ ((float) PresetRig::linkDepth (channel, l.macro, l.id), l.amount) << l.macro << " " << l.id;
+    }
+
+    int linkCount (const juce::ValueTree& channel)
+    {
+        int count = 0;
+
+        for (const auto& child : channel)
+            count += child.hasType (EngineIds::mod) ? 1 : 0;
+
+        return count;
+    }
+
+    // "lo-hi" of each band, lowest first: the layout the engine splits the scene by.
+    juce::String bandLayout (PresetRig& rig, int scene)
+    {
+        juce::StringArray edges;
+
+        for (const auto& band : rig.bands (scene))
+            edges.add (juce::String ((int) band.getProperty (EngineIds::lo)) + "-" +
+                       juce::String ((int) band.getProperty (EngineIds::hi)));
+
+        return edges.joinIntoString (",");
+    }
+
+    juce::String macroName (PresetRig& rig, int macro)
+    {
+        return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
+    }
+
+    juce::String chainText (PresetRig& rig, const juce::ValueTree& channel)
+    {
+        return rig.chain (channel).joinIntoString (",");
+    }
+
+    struct SoundDesignCase
+    {
+        const char* name;
+        const char* macros[4]; // nullptr: the load may fill the name in
+        float reactor, mix;
+        const char* destroyBands;
+        const char* enhanceBands;
+    };
+
+    void PrintTo (const SoundDesignCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    class SoundDesignPresetTest : public ::testing::TestWithParam<SoundDesignCase>
+    {
+    };
+
+    TEST_P (SoundDesignPresetTest, LoadsCleanlyOnTheDestroySideWithItsMacrosAndBands)
+    {
+        const auto& c = GetParam();
+        PresetRig rig;
+
+        EXPECT_TRUE (rig.load (c.name).isEmpty());
+
+        for (int i = 0; i < 4; ++i)
+            if (c.macros[i] != nullptr)
+                EXPECT_EQ (macroName (rig, i + 1), c.macros[i]) << i + 1;
+
+        EXPECT_EQ (rig.plain ("reactor"), c.reactor);
+        EXPECT_EQ (rig.plain ("mix"), c.mix);
+        EXPECT_EQ (bandLayout (rig, destroyScene), c.destroyBands);
+        EXPECT_EQ (bandLayout (rig, enhanceScene), c.enhanceBands);
+
+        for (int scene : {destroyScene, enhanceScene})
+        {
+            const auto bands = rig.bands (scene);
+            EXPECT_EQ ((bool) rig.scene (scene).getProperty (EngineIds::multi, false), !bands.empty()) << scene;
+
+            for (size_t i = 0; i < bands.size(); ++i)
+                EXPECT_EQ ((int) bands[i].getProperty (EngineIds::slot), (int) i) << scene;
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (
+        AllSix, SoundDesignPresetTest,
+        ::testing::Values (
+            SoundDesignCase{"Everything Burns",
+                            {"DRIVE", "AIR", "BODY", "BITE"},
+                            -100,
+                            100,
+                            "30-150,150-800,800-4000,4000-18000",
+                            "30-150,150-800,800-4000,4000-18000"},
+            SoundDesignCase{"Broken Glass",
+                            {"FOLD", "AIR", "BODY", nullptr},
+                            -50,
+                            100,
+                            "100-2000,2000-18000",
+                            "60-300,300-5000,5000-20000"},
+            SoundDesignCase{"Black Hole", {"DRIVE", "TONE", "SUB", nullptr}, -60, 70, "", "30-160,160-3000,3000-16000"},
+            SoundDesignCase{"Rattle Box",
+                            {"DRIVE", "AIR", "BODY", nullptr},
+                            -40,
+                            100,
+                            "60-500,500-6000",
+                            "30-160,160-3000,3000-16000"},
+            SoundDesignCase{"Chaos Garden",
+                            {"DRIVE", "TONE", "BODY", nullptr},
+                            -55,
+                            100,
+                            "40-180,180-2000,2000-9000",
+                            "40-180,180-2000,2000-9000"},
+            SoundDesignCase{"Dial Tone", {"FOLD", "AIR", "BODY", nullptr}, -30, 100, "", "60-300,300-5000,5000-18000"}),
+        [] (const auto& info) { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
+
+    struct BurningBand
+    {
+        int algorithm;
+        float drive, mix, character, tone, out;
+        int gainMacro; // 0: the band's gain has no link
+    };
+
+    // Every DESTROY band of "Everything Burns" is one DISTORT that macro 1 pushes while pulling its output
+    // down; no revision of this preset adds to these bands or scales their links.
+    TEST (SoundDesignPresets, EverythingBurnsDrivesEveryDestroyBand)
+    {
+        PresetRig rig;
+        ASSERT_TRUE (rig.load ("Everything Burns").isEmpty());
+
+        static constexpr BurningBand cases[] = {
+            {24, 14, 0.6f, 0.5f, 0, -4},
+            {10, 16, 0.7f, 0.5f, 0, -4},
+            {14, 12, 0.6f, 0.5f, -0.2f, -3},
+            {19, 8, 0.35f, 0.4f, -0.3f, -3},
+        };
+
+        const auto bands = rig.bands (destroyScene);
+        ASSERT_EQ (bands.size(), std::size (cases));
+
+        for (size_t i = 0; i < bands.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            const auto& c = cases[i];
+            const auto& band = bands[i];
+
+            EXPECT_EQ (chainText (rig, band), "d1");
+            expectValues (band, {{"d1Algo", (float) c.algorithm},
+                                 {"d1Drive", c.drive},
+                                 {"d1Mix", c.mix},
+                                 {"d1Char", c.character},
+                                 {"d1Tone", c.tone},
+                                 {"d1Out", c.out}});
+            expectLinks (band, {{1, "d1Drive", 0.15f}, {1, "d1Out", -0.05f}});
+        }
+
+        expectLinks (bands[0], {{3, "gain", 0.08f}});
+        expectLinks (bands[2], {{4, "gain", 0.08f}});
+        expectLinks (bands[3], {{2, "d1Tone", 0.4f}, {2, "gain", 0.08f}});
+        EXPECT_EQ (linkCount (bands[0]), 3);
+        EXPECT_EQ (linkCount (bands[1]), 2);
+        EXPECT_EQ (linkCount (bands[2]), 3);
+        EXPECT_EQ (linkCount (bands[3]), 4);
+    }
+
+    // The FILTER pair written by id follows the older fold and amp and keeps its cut-offs at every eye
+    // position; only macros move them. The default MIDS knob appends its EQ after the four.
+    TEST (SoundDesignPresets, DialToneFiltersStayPutAcrossTheEye)
+    {
+        PresetRig rig;
+        ASSERT_TRUE (rig.load ("Dial Tone").isEmpty());
+
+        const auto master = rig.master (destroyScene);
+        const auto chain = rig.chain (master);
+        ASSERT_GE (chain.size(), 4);
+        EXPECT_EQ (juce::StringArray (chain.begin(), 4).joinIntoString (","), "d1,a1,f1,f2");
+
+        expectValues (master, {{"d1Algo", 16},
+                               {"d1Drive", 12},
+                               {"d1Char", 0.6f},
+                               {"a1Type", 8},
+                               {"a1Model", 11},
+                               {"a1Char", 0.5f},
+                               {"a1Mix", 0.9f},
+                               {"a1CabOld", 1},
+                               {"f1Mode", 1},
+                               {"f1Slope", 1},
+                               {"f1Freq", 400},
+                               {"f2Mode", 0},
+                               {"f2Slope", 1},
+                               {"f2Freq", 3200},
+                               {"f1Freq_f", 0},
+                               {"f2Freq_f", 0}});
+        expectLinks (master, {{1, "d1Drive", 0.2f},
+                              {1, "d1Out", -0.05f},
+                              {2, "a1Treble", 0.3f},
+                              {2, "d1Tone", 0.4f},
+                              {3, "a1Bass", 0.625f},
+                              {3, "d1Bias", 0.24f},
+                              {3, "f1Freq", -0.2f},
+                              {2, "f2Freq", 0.2f}});
+    }
+
+} // namespace
+} // namespace kolvaray
