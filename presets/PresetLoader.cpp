@@ -31,11 +31,13 @@ namespace
 
     // The reset returned "multi" to its default with host notification, and the sync after the load would
     // push that default into the edited scene over the bands the preset built. Agreeing the parameter with
-    // the edited scene makes that push write the scene's own value back.
+    // the edited scene makes that push write the scene's own value back; the value is written out here as
+    // well, so the loaded tree is the same whether or not a push follows.
     void agreeMultiWithEditedScene (KolvaRayProcessor& processor)
     {
-        const bool sceneMulti =
-            (bool) processor.getScene (processor.getEditScene()).getProperty (EngineIds::multi, false);
+        auto scene = processor.getScene (processor.getEditScene());
+        const bool sceneMulti = (bool) scene.getProperty (EngineIds::multi, false);
+        scene.setProperty (EngineIds::multi, sceneMulti, nullptr);
         setNormalised (processor, HostParamIds::multi, sceneMulti ? 1.0f : 0.0f);
     }
 } // namespace
