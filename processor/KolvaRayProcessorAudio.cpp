@@ -355,6 +355,10 @@ void KolvaRayProcessor::processBlockInternal (juce::AudioBuffer<float>& block) n
     renderState.lookaheadLimiter = limiterModeActive;
     renderState.guardGainAhead = std::max (outGainSmoother.getCurrent(), outGainSmoother.getTarget());
 
+    // An engine that rested through idle blocks catches up on the input it skipped before it renders.
+    if (!engineIdle)
+        kolvaray::wakeEngine (engines, *engine, n, numSamples, context);
+
     convertMidSide (block, true);
     kolvaray::renderEngine (renderState, *engine, block, context, engineIdle, finalLimiter);
     engines.settleSamples = std::max (engines.settleSamples - numSamples, 0);

@@ -35,6 +35,10 @@ namespace
         resetCoreStage (scene.coreStage);
         clearSceneFilters (scene.coreResampler);
 
+        // The core stage keeps its dry ring through a reset, but a restarting scene must not play
+        // the last samples it rendered before it stopped, however long ago that was.
+        std::fill (&scene.coreStage.dryRing[0][0], &scene.coreStage.dryRing[0][0] + 2 * CoreStage::ringSize, 0.0f);
+
         for (auto& line : scene.sceneLines)
             line.reset();
     }
@@ -42,6 +46,35 @@ namespace
     float parameterOr (const std::atomic<float>* raw, float fallback) noexcept
     {
         return raw != nullptr ? raw->load (std::memory_order_relaxed) : fallback;
+    }
+
+    thread_local bool keepEnginesAwake = false;
+
+    // A resting engine's filters hold stale input; from a reset they at least hold none.
+    void restartFilters (EngineRuntime& engine) noexcept
+    {
+        engine.oversampler.reset();
+
+        for (auto& line : engine.alignLines)
+            line.clear();
+
+        engine.resting = false;
+    }
+
+    // The delay that brings the engine's total latency to whole host samples.
+    void alignToHostSamples (EngineRuntime& engine, juce::AudioBuffer<float>& view, int delay) noexcept
+    {
+        if (delay <= 0)
+            return;
+
+        for (int ch = 0; ch < std::min (view.getNumChannels(), 2); ++ch)
+        {
+            float* x = view.getWritePointer (ch);
+            auto& line = engine.alignLines[ch];
+
+            for (int i = 0; i < view.getNumSamples(); ++i)
+                x[i] = line.process (x[i], delay);
+        }
     }
 } // namespace
 
@@ -168,60 +201,132 @@ void renderEngine (RenderState& state, EngineRuntime& engine, juce::AudioBuffer<
     if (c <= 0 || n <= 0)
         return;
 
-    float* hostChannels[2] = {block.getWritePointer (0), c > 1 ? block.getWritePointer (1) : nullptr};
-    juce::dsp::AudioBlock<float> hostBlock (hostChannels, (size_t) c, (size_t) n);
-
-    auto up = engine.oversampler.processSamplesUp (hostBlock);
     const int m = n * engine.factor;
-    float* engineChannels[2] = {};
-
-    for (int ch = 0; ch < c; ++ch)
-        engineChannels[ch] = up.getChannelPointer ((size_t) ch);
-
-    juce::AudioBuffer<float> view (engineChannels, c, m);
     // The scene buffers are shaped to each block; their room is that of the per-sample vectors,
     // all sized together at prepare.
     const bool canRender = state.config != nullptr && m <= (int) state.morphWeights.size();
     const bool skip = skipScenes || !canRender;
 
-    if (!skip)
-    {
-        renderScenes (state, engine, view, state.engineFade <= 0.0f, context);
-    }
-    else
+    if (skip)
     {
         state.eye.position.skip (m);
         advanceMacroSmoothers (state, n);
         state.sceneRunning[0] = state.sceneRunning[1] = false;
     }
 
-    const int p = alignmentDelay (engine, context.latency);
+    // A skipped block's output is thrown away; only a clip still fading out needs the round trip.
+    const bool rest =
+        skip && enginesMayRest() && state.safetyClips[0].amount == 0.0f && state.safetyClips[1].amount == 0.0f;
 
-    if (p > 0)
+    if (rest)
     {
-        for (int ch = 0; ch < c; ++ch)
-        {
-            float* x = view.getWritePointer (ch);
-            auto& line = engine.alignLines[ch];
-
-            for (int i = 0; i < m; ++i)
-                x[i] = line.process (x[i], p);
-        }
+        engine.resting = true;
     }
+    else
+    {
+        if (engine.resting)
+            restartFilters (engine);
 
-    const bool limiter = state.lookaheadLimiter;
-    state.safetyClips[0].process (view, context.midSide, !skip && !sceneEndsInLimiter && !limiter);
+        float* hostChannels[2] = {block.getWritePointer (0), c > 1 ? block.getWritePointer (1) : nullptr};
+        juce::dsp::AudioBlock<float> hostBlock (hostChannels, (size_t) c, (size_t) n);
 
-    engine.oversampler.processSamplesDown (hostBlock);
+        auto up = engine.oversampler.processSamplesUp (hostBlock);
+        float* engineChannels[2] = {};
 
-    state.safetyClips[1].process (block, context.midSide, !skip && !limiter);
+        for (int ch = 0; ch < c; ++ch)
+            engineChannels[ch] = up.getChannelPointer ((size_t) ch);
+
+        juce::AudioBuffer<float> view (engineChannels, c, m);
+
+        if (!skip)
+            renderScenes (state, engine, view, state.engineFade <= 0.0f, context);
+
+        alignToHostSamples (engine, view, alignmentDelay (engine, context.latency));
+
+        const bool limiter = state.lookaheadLimiter;
+        state.safetyClips[0].process (view, context.midSide, !skip && !sceneEndsInLimiter && !limiter);
+
+        engine.oversampler.processSamplesDown (hostBlock);
+
+        state.safetyClips[1].process (block, context.midSide, !skip && !limiter);
+    }
 
     const float ceilingDb = parameterOr (state.outCeiling, 0.0f);
     state.ceilingGuard.setCeilingDb (std::isnan (ceilingDb) ? 0.0f : ceilingDb);
 
     const bool ceilingOn = state.outCeilingOn == nullptr || state.outCeilingOn->load (std::memory_order_relaxed) > 0.5f;
-    const bool guard = !skip && !sceneEndsInLimiter && state.ceilingGuard.v12 && !limiter && ceilingOn;
+    const bool guard = !skip && !sceneEndsInLimiter && state.ceilingGuard.v12 && !state.lookaheadLimiter && ceilingOn;
     state.ceilingGuard.process (block, context.midSide, guard, state.guardGainAhead);
+}
+
+void wakeEngine (EngineSet& set, EngineRuntime& engine, int channels, int blockSamples,
+                 const ProcessContext& context) noexcept
+{
+    if (!engine.resting)
+        return;
+
+    restartFilters (engine);
+
+    const int c = std::min (channels, std::min (set.wakeScratch.getNumChannels(), 2));
+    const int room = set.wakeScratch.getNumSamples();
+    const int kept = (int) std::min (set.dryLines[0].memory.size(), set.dryLines[1].memory.size()) - 1;
+    const int history = std::min ((int) settleLength (engine.factorIndex), kept - std::max (blockSamples, 0));
+
+    if (c <= 0 || room <= 0 || history <= 0)
+        return;
+
+    const int p = alignmentDelay (engine, context.latency);
+    const bool midSide = context.midSide && c == 2;
+
+    // Oldest first; a line's newest blockSamples are this block, the ones before them the history.
+    for (int done = 0; done < history; done += room)
+    {
+        const int length = std::min (room, history - done);
+        float* hostChannels[2] = {set.wakeScratch.getWritePointer (0),
+                                  c > 1 ? set.wakeScratch.getWritePointer (1) : nullptr};
+
+        for (int ch = 0; ch < c; ++ch)
+            for (int i = 0; i < length; ++i)
+                hostChannels[ch][i] = set.dryLines[ch].tap (blockSamples + history - done - i);
+
+        // The same arithmetic as the processor's conversion ahead of the render.
+        if (midSide)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                const float l = hostChannels[0][i];
+                const float r = hostChannels[1][i];
+                hostChannels[0][i] = (l + r) * 0.5f;
+                hostChannels[1][i] = (l - r) * 0.5f;
+            }
+        }
+
+        juce::dsp::AudioBlock<float> hostBlock (hostChannels, (size_t) c, (size_t) length);
+        auto up = engine.oversampler.processSamplesUp (hostBlock);
+        float* engineChannels[2] = {};
+
+        for (int ch = 0; ch < c; ++ch)
+            engineChannels[ch] = up.getChannelPointer ((size_t) ch);
+
+        juce::AudioBuffer<float> view (engineChannels, c, length * engine.factor);
+        alignToHostSamples (engine, view, p);
+        engine.oversampler.processSamplesDown (hostBlock);
+    }
+}
+
+bool enginesMayRest() noexcept
+{
+    return !keepEnginesAwake;
+}
+
+ScopedEnginesAwake::ScopedEnginesAwake() noexcept : previous (keepEnginesAwake)
+{
+    keepEnginesAwake = true;
+}
+
+ScopedEnginesAwake::~ScopedEnginesAwake()
+{
+    keepEnginesAwake = previous;
 }
 
 } // namespace kolvaray

@@ -116,6 +116,12 @@ std::int32_t oversamplingLatency (int factorIndex)
     return oversamplingLatencyTable()[(size_t) clampFactorIndex (factorIndex)];
 }
 
+std::int32_t settleLength (int factorIndex)
+{
+    const int f = 1 << clampFactorIndex (factorIndex);
+    return ((oversamplingLatency (factorIndex) - 1 + f) / f) * 2 + 64;
+}
+
 void setEngineRate (EngineRuntime& engine, double hostRate)
 {
     engine.engineRate = engine.factor * hostRate;
@@ -139,6 +145,7 @@ void prepareEngineRuntime (EngineRuntime& engine, double hostRate, int hostBlock
     for (auto& line : engine.alignLines)
         line.resize (9);
 
+    engine.resting = false;
     engine.prepared = true;
 }
 
@@ -158,6 +165,8 @@ void resetEngineRuntime (EngineRuntime& engine) noexcept
 
     for (auto& line : engine.alignLines)
         line.clear();
+
+    engine.resting = false;
 }
 
 void syncEngineRuntime (EngineRuntime& engine, const EngineConfig& config)
@@ -242,9 +251,11 @@ void prepareEngines (EngineSet& set, double hostRate, int hostBlockSize, int fac
     set.dryCrossfadeStep = (float) (1.0 / (0.005 * (hostRate > 0.0 ? hostRate : 48000.0)));
 
     int longest = 0;
+    int longestSettle = 0;
 
     for (int k = 0; k < kNumOversamplingFactors; ++k)
     {
+        longestSettle = std::max (longestSettle, (int) settleLength (k));
         const int f = 1 << k;
         const double r = f * hostRate;
         const int slowest = std::max ({maxAmpModelLatency (r), maxDistLatency (r), limiterLatencyBound (r)});
@@ -253,8 +264,15 @@ void prepareEngines (EngineSet& set, double hostRate, int hostBlockSize, int fac
         longest = std::max (longest, bound);
     }
 
+    // The lines also keep a block and a settle length before it, from which a resting engine is woken.
+    const int block = std::max (hostBlockSize, 1);
+    const int length = std::max (std::max (longest + 2, 1) + 1, block + longestSettle + 1);
+
     for (auto& line : set.dryLines)
-        line.resize (std::max (longest + 2, 1) + 1);
+        line.resize (length);
+
+    set.wakeScratch.setSize (2, block);
+    set.wakeScratch.clear();
 }
 
 void resetActiveEngine (EngineSet& set) noexcept
@@ -265,9 +283,7 @@ void resetActiveEngine (EngineSet& set) noexcept
         return;
 
     resetEngineRuntime (*engine);
-    const int latency = oversamplingLatency (engine->factorIndex);
-    const int f = engine->factor;
-    set.settleSamples = ((latency - 1 + f) / f) * 2 + 64;
+    set.settleSamples = settleLength (engine->factorIndex);
 }
 
 } // namespace kolvaray

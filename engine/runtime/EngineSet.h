@@ -59,6 +59,10 @@ public:
     std::int32_t distLatency = 0;
     std::int32_t ampLatency = 0;
 
+    // The oversampler and the alignment lines have skipped input while nothing was rendered, so
+    // their state is stale until they are woken on recent input.
+    bool resting = false;
+
     // 1 for the 1x and 2x engines, else factor / 2: the core stage never runs above twice the host rate.
     int coreDecimation() const noexcept { return factorIndex <= 1 ? 1 : factor / 2; }
 
@@ -82,6 +86,9 @@ struct EngineSet
     float dryCrossfadeStep = 0.004f;
     SampleDelay dryLines[2];
 
+    // Host-rate room for waking a resting engine on the input the dry lines still hold.
+    juce::AudioBuffer<float> wakeScratch;
+
     // The active engine; it exists and is prepared before it becomes active.
     EngineRuntime* active() const noexcept;
 };
@@ -90,6 +97,10 @@ void configureOversampling (juce::dsp::Oversampling<float>& oversampler, int sta
 
 // Engine-rate samples of the oversampler's round trip at this factor index.
 std::int32_t oversamplingLatency (int factorIndex);
+
+// Host samples an engine at this factor index runs after a reset before its output is trusted;
+// its oversampler's memory is shorter.
+std::int32_t settleLength (int factorIndex);
 
 void setEngineRate (EngineRuntime& engine, double hostRate);
 void prepareEngineRuntime (EngineRuntime& engine, double hostRate, int hostBlockSize);
