@@ -8,6 +8,7 @@
 #include "engine/model/SlotRecords.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kolvaray::presets
 {
