@@ -359,6 +359,11 @@ void KolvaRayProcessor::processBlockInternal (juce::AudioBuffer<float>& block) n
     if (!engineIdle)
         kolvaray::wakeEngine (engines, *engine, n, numSamples, context);
 
+    // Scenes that start from a reset render silence until their delay lines have filled; the wet
+    // fade waits for that instead of mixing it against the dry sound.
+    if (!engineIdle && renderState.engineFade <= 0.0f && !renderState.sceneRunning[0] && !renderState.sceneRunning[1])
+        engines.fadeHoldSamples = kolvaray::engineLatency (*engine, context.latency);
+
     convertMidSide (block, true);
     kolvaray::renderEngine (renderState, *engine, block, context, engineIdle, finalLimiter);
     engines.settleSamples = std::max (engines.settleSamples - numSamples, 0);
@@ -395,6 +400,8 @@ void KolvaRayProcessor::outputStage (juce::AudioBuffer<float>& block, int n, int
     float* out[2] = {block.getWritePointer (0), n > 1 ? block.getWritePointer (1) : nullptr};
     const float* dry[2] = {dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1)};
     float& fade = renderState.engineFade;
+    const int hold = engineIdle ? 0 : std::min (engines.fadeHoldSamples, numSamples);
+    engines.fadeHoldSamples = std::max (engines.fadeHoldSamples - numSamples, 0);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -408,7 +415,8 @@ void KolvaRayProcessor::outputStage (juce::AudioBuffer<float>& block, int n, int
         }
         else
         {
-            fade = std::clamp (engineNeeded ? fade + switchFadeStep : fade - switchFadeStep, 0.0f, 1.0f);
+            const bool rise = engineNeeded && i >= hold;
+            fade = std::clamp (rise ? fade + switchFadeStep : fade - switchFadeStep, 0.0f, 1.0f);
             const float m = mixSmoother.next();
             const float x = switchFading ? fade * fade * (3.0f - 2.0f * fade) : fade;
 

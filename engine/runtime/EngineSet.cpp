@@ -245,6 +245,7 @@ void prepareEngines (EngineSet& set, double hostRate, int hostBlockSize, int fac
     set.requestedIndex.store (index, std::memory_order_release);
 
     set.settleSamples = 0;
+    set.fadeHoldSamples = 0;
     set.dryLatency = 0;
     set.previousDryLatency = 0;
     set.dryCrossfade = 0.0f;

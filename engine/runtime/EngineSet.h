@@ -80,6 +80,9 @@ struct EngineSet
     double hostRate = 0.0;
     std::int32_t blockSize = 0;
     std::int32_t settleSamples = 0;
+    // Host samples the wet fade stays at 0 after the scenes restarted from a reset: until their delay
+    // lines have filled, the render holds silence where the dry sound plays.
+    std::int32_t fadeHoldSamples = 0;
     std::int32_t dryLatency = 0;
     std::int32_t previousDryLatency = 0;
     float dryCrossfade = 0.0f;
