@@ -16,9 +16,33 @@ constexpr int loopBlocks = 16;
 
 enum StateKind
 {
-    freshState = 0,
-    distortBothMasters = 1
+    newInstance = 0,       // as a new processor starts: the factory "Default" when the table has it
+    blankState = 1,        // an empty engine tree with the older output stage, at the clean point
+    distortBothMasters = 2 // the blank state with a DISTORT on both MASTER chains and the eye at -70
 };
+
+const char* stateLabel (int kind)
+{
+    switch (kind)
+    {
+        case newInstance:
+            return "new instance at the clean point";
+        case blankState:
+            return "blank state at the clean point";
+        default:
+            return "DISTORT on both MASTER chains, eye -70";
+    }
+}
+
+// The state a new processor had before it started on a factory preset: no modules, no state marks.
+void makeBlank (KolvaRayProcessor& processor)
+{
+    auto& state = processor.parameters.state;
+    state.removeChild (state.getChildWithName ("ENGINE"), nullptr);
+    state.removeProperty ("v13lim", nullptr);
+    state.removeProperty ("v144out", nullptr);
+    processor.getEngineTree();
+}
 
 // A DISTORT on the MASTER of both scenes whose Drive and Mix do not follow the eye.
 void addDistortToBothMasters (KolvaRayProcessor& processor)
@@ -46,8 +70,8 @@ void setParameter (KolvaRayProcessor& processor, const char* id, float plainValu
 }
 
 // The whole processor, 48 kHz stereo in 512-sample host blocks, as a host drives it (argument 0: the
-// "oversample" choice, 0 "OFF" to 3 "8x"; argument 1: a fresh state at the clean point, or DISTORT on both
-// MASTER chains with the eye at -70). The counter is the real-time factor: seconds of audio per CPU second.
+// "oversample" choice, 0 "OFF" to 3 "8x"; argument 1: the state, see StateKind). The counter is the
+// real-time factor: seconds of audio per CPU second.
 void processor48k (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
@@ -56,6 +80,9 @@ void processor48k (benchmark::State& state)
 
     KolvaRayProcessor processor;
     setParameter (processor, "oversample", (float) oversample);
+
+    if (kind != newInstance)
+        makeBlank (processor);
 
     if (kind == distortBothMasters)
     {
@@ -93,12 +120,12 @@ void processor48k (benchmark::State& state)
     const double audioSeconds = (double) state.iterations() * blockSize / hostRate;
     state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
     state.SetLabel (
-        juce::String (oversample == 0 ? "no oversampling" : juce::String (1 << oversample) + "x").toStdString() +
-        (kind == freshState ? ", fresh state" : ", DISTORT on both MASTER chains, eye -70"));
+        juce::String (oversample == 0 ? "no oversampling" : juce::String (1 << oversample) + "x").toStdString() + ", " +
+        stateLabel (kind));
 }
 
 BENCHMARK (processor48k)
-    ->ArgsProduct ({{0, 1, 2, 3}, {freshState, distortBothMasters}})
+    ->ArgsProduct ({{0, 1, 2, 3}, {newInstance, blankState, distortBothMasters}})
     ->ArgNames ({"oversample", "state"})
     ->Unit (benchmark::kMicrosecond);
 
