@@ -1,5 +1,7 @@
 #include "presets/CoreRevisions.h"
 
+#include "presets/ChainEdits.h"
+
 #include "processor/KolvaRayProcessor.h"
 
 #include "engine/model/EngineTree.h"
@@ -47,26 +49,6 @@ namespace
             scene.removeProperty (key, nullptr);
         else
             scene.setProperty (key, (double) amount, nullptr);
-    }
-
-    juce::StringArray nonEmptyEntries (const juce::String& order)
-    {
-        juce::StringArray entries;
-        entries.addTokens (order, ",", "");
-
-        juce::StringArray kept;
-
-        for (const auto& entry : entries)
-            if (entry.trim().isNotEmpty())
-                kept.add (entry);
-
-        return kept;
-    }
-
-    // What the engine will run of the list: the valid, distinct slot ids, at most ten.
-    bool chainIsFull (const juce::StringArray& slotIds)
-    {
-        return parseOrder (slotIds.joinIntoString (",")).size() >= kMaxModulesPerChannel;
     }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "presets/MacroKnobs.h"
 
+#include "presets/ChainEdits.h"
 #include "presets/PresetVocabulary.h"
 
 #include "engine/model/EngineTree.h"
@@ -143,7 +144,7 @@ int linkEqPoint (juce::ValueTree channel, const EqPoint& point, float amount, in
         auto slotIds = parseOrder (channel.getProperty (EngineIds::order).toString());
 
         // A full chain has no room for the EQ, and a link to a module outside the chain would drive nothing.
-        if (slotIds.size() >= kMaxModulesPerChannel)
+        if (chainIsFull (slotIds))
             return 0;
 
         slotIds.add (slot);

@@ -1,5 +1,6 @@
 #include "presets/MasterAdditions.h"
 
+#include "presets/ChainEdits.h"
 #include "presets/PresetVocabulary.h"
 #include "processor/KolvaRayProcessor.h"
 
@@ -99,26 +100,6 @@ namespace
             return ampModelValue (value);
 
         return 0.0f;
-    }
-
-    juce::StringArray nonEmptyEntries (const juce::String& order)
-    {
-        juce::StringArray entries;
-        entries.addTokens (order, ",", "");
-
-        juce::StringArray kept;
-
-        for (const auto& entry : entries)
-            if (entry.trim().isNotEmpty())
-                kept.add (entry);
-
-        return kept;
-    }
-
-    // What the engine will run of the list: the valid, distinct slot ids, at most ten.
-    bool chainIsFull (const juce::StringArray& slotIds)
-    {
-        return parseOrder (slotIds.joinIntoString (",")).size() >= kMaxModulesPerChannel;
     }
 } // namespace
 
