@@ -17,13 +17,7 @@ struct CoreRevisionTest : ::testing::Test
 {
     presettest::PresetRig rig;
 
-    void SetUp() override
-    {
-        auto engine = rig.processor.getEngineTree();
-        engine.removeAllProperties (nullptr);
-        engine.removeAllChildren (nullptr);
-        rig.processor.getEngineTree();
-    }
+    void SetUp() override { rig.clearEngine(); }
 
     juce::ValueTree enhance() { return rig.scene (1); }
     juce::ValueTree enhanceMaster() { return rig.master (1); }

@@ -6,71 +6,7 @@ namespace kolvaray
 {
 namespace
 {
-    using presettest::PresetRig;
-
-    constexpr int destroyScene = 0;
-    constexpr int enhanceScene = 1;
-
-    struct Value
-    {
-        const char* id;
-        float value;
-    };
-
-    struct Link
-    {
-        int macro;
-        const char* id;
-        float amount;
-    };
-
-    // A missing property fails here instead of reading as 0.
-    void expectValues (const juce::ValueTree& channel, std::initializer_list<Value> values)
-    {
-        for (const auto& v : values)
-        {
-            EXPECT_TRUE (channel.hasProperty (v.id)) << v.id;
-            EXPECT_FLOAT_EQ ((float) (double) channel.getProperty (v.id), v.value) << v.id;
-        }
-    }
-
-    void expectLinks (const juce::ValueTree& channel, std::initializer_list<Link> links)
-    {
-        for (const auto& l : links)
-            EXPECT_FLOAT_EQ ((float) PresetRig::linkDepth (channel, l.macro, l.id), l.amount) << l.macro << " " << l.id;
-    }
-
-    int linkCount (const juce::ValueTree& channel)
-    {
-        int count = 0;
-
-        for (const auto& child : channel)
-            count += child.hasType (EngineIds::mod) ? 1 : 0;
-
-        return count;
-    }
-
-    // "lo-hi" of each band, lowest first: the layout the engine splits the scene by.
-    juce::String bandLayout (PresetRig& rig, int scene)
-    {
-        juce::StringArray edges;
-
-        for (const auto& band : rig.bands (scene))
-            edges.add (juce::String ((int) band.getProperty (EngineIds::lo)) + "-" +
-                       juce::String ((int) band.getProperty (EngineIds::hi)));
-
-        return edges.joinIntoString (",");
-    }
-
-    juce::String macroName (PresetRig& rig, int macro)
-    {
-        return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
-    }
-
-    juce::String chainText (PresetRig& rig, const juce::ValueTree& channel)
-    {
-        return rig.chain (channel).joinIntoString (",");
-    }
+    using namespace presettest;
 
     struct CreativeCase
     {
@@ -98,23 +34,15 @@ namespace
 
         EXPECT_TRUE (rig.load (c.name).isEmpty());
 
-        for (int i = 0; i < 4; ++i)
-            if (c.macros[i] != nullptr)
-                EXPECT_EQ (macroName (rig, i + 1), c.macros[i]) << i + 1;
+        expectMacroNames (rig, c.macros);
 
         EXPECT_EQ (rig.plain ("reactor"), c.reactor);
         EXPECT_EQ (rig.plain ("mix"), c.mix);
-        EXPECT_EQ (bandLayout (rig, destroyScene), c.destroyBands);
-        EXPECT_EQ (bandLayout (rig, enhanceScene), c.enhanceBands);
+        EXPECT_EQ (rig.bandLayout (destroyScene), c.destroyBands);
+        EXPECT_EQ (rig.bandLayout (enhanceScene), c.enhanceBands);
 
         for (int scene : {destroyScene, enhanceScene})
-        {
-            const auto bands = rig.bands (scene);
-            EXPECT_EQ ((bool) rig.scene (scene).getProperty (EngineIds::multi, false), !bands.empty()) << scene;
-
-            for (size_t i = 0; i < bands.size(); ++i)
-                EXPECT_EQ ((int) bands[i].getProperty (EngineIds::slot), (int) i) << scene;
-        }
+            expectSplitMatchesBands (rig, scene);
     }
 
     INSTANTIATE_TEST_SUITE_P (
@@ -148,7 +76,7 @@ namespace
         ASSERT_TRUE (rig.load ("Stairwell Echo").isEmpty());
 
         const auto master = rig.master (destroyScene);
-        EXPECT_EQ (chainText (rig, master), "d1,a1,r1,k1");
+        EXPECT_EQ (rig.chainText (master), "d1,a1,r1,k1");
         expectValues (master,
                       {{"d1Algo", 8},      {"d1Drive", 10},    {"d1Drive_s", 9}, {"d1Mix", 0.6f},   {"a1Type", 15},
                        {"a1Gain", 5},      {"a1Gain_s", 4.5f}, {"a1Mix", 0.7f},  {"a1Mix_f", 0},    {"a1CabOld", 1},
@@ -168,7 +96,7 @@ namespace
         // The upper ENHANCE band wrote an amp but no drive: its default distortion stage stays on, at
         // its defaults.
         const auto high = rig.bands (enhanceScene).back();
-        EXPECT_EQ (chainText (rig, high), "e1,d1,a1");
+        EXPECT_EQ (rig.chainText (high), "e1,d1,a1");
         EXPECT_FALSE (high.hasProperty ("d1Algo"));
         expectValues (high, {{"a1Type", 15}, {"a1Gain", 2}, {"a1Mix", 0.5f}, {"a1Mix_s", 0.3f}, {"e1eq6g", -2}});
         expectLinks (high, {{2, "e1eq6g", 0.32f}, {4, "a1Mix", 0.52f}});
@@ -184,7 +112,7 @@ namespace
         ASSERT_TRUE (rig.load ("Sideways").isEmpty());
 
         const auto high = rig.bands (enhanceScene).back();
-        EXPECT_EQ (chainText (rig, high), "e1,d1,c1");
+        EXPECT_EQ (rig.chainText (high), "e1,d1,c1");
         expectValues (high, {{"c1Input", 10},
                              {"c1Ceil", -3},
                              {"c1Knee", 0.6f},
@@ -198,7 +126,7 @@ namespace
         expectLinks (high, {{1, "d1Drive", 0.338f}, {2, "e1eq6g", 0.26f}});
 
         const auto master = rig.master (destroyScene);
-        EXPECT_EQ (chainText (rig, master), "e1,d1");
+        EXPECT_EQ (rig.chainText (master), "e1,d1");
         expectValues (master, {{"e1eq0f", 100}, {"e1eq0g", 0}, {"e1eq0q", 1}, {"d1Algo", 1}, {"d1Char", 0.6f}});
         EXPECT_FALSE (master.hasProperty ("e1eq2f"));
         expectLinks (master, {{1, "d1Drive", 0.4f},

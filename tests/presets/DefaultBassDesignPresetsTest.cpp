@@ -3,26 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
-#include <limits>
 
 namespace kolvaray
 {
 namespace
 {
-    using presettest::PresetRig;
-
-    constexpr int destroyScene = 0;
-    constexpr int enhanceScene = 1;
-
-    double number (const juce::ValueTree& node, const juce::Identifier& key)
-    {
-        return (double) node.getProperty (key, std::numeric_limits<double>::quiet_NaN());
-    }
-
-    juce::String macroName (PresetRig& rig, int macro)
-    {
-        return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
-    }
+    using namespace presettest;
 
     bool hasAnyLink (const juce::ValueTree& channel, const juce::String& id)
     {
@@ -61,9 +47,9 @@ namespace
 
     TEST_F (DefaultPresetTest, NamesItsThreeMacrosAndLetsTheClipInputRiseWithTheEye)
     {
-        EXPECT_EQ (macroName (rig, 1), "DRIVE");
-        EXPECT_EQ (macroName (rig, 2), "AIR");
-        EXPECT_EQ (macroName (rig, 3), "BODY");
+        EXPECT_EQ (rig.macroName (1), "DRIVE");
+        EXPECT_EQ (rig.macroName (2), "AIR");
+        EXPECT_EQ (rig.macroName (3), "BODY");
 
         const auto master = rig.master (destroyScene);
         ASSERT_TRUE (master.hasProperty ("c1Input_f"));
@@ -164,14 +150,14 @@ namespace
         EXPECT_TRUE (rig.load (c.name).isEmpty());
         EXPECT_EQ (rig.plain ("reactor"), -60.0f);
 
-        EXPECT_EQ (macroName (rig, 1), c.firstMacro);
-        EXPECT_EQ (macroName (rig, 2), "TONE");
-        EXPECT_EQ (macroName (rig, 3), "SUB");
+        EXPECT_EQ (rig.macroName (1), c.firstMacro);
+        EXPECT_EQ (rig.macroName (2), "TONE");
+        EXPECT_EQ (rig.macroName (3), "SUB");
 
         if (c.sweep)
-            EXPECT_EQ (macroName (rig, 4), "SWEEP");
+            EXPECT_EQ (rig.macroName (4), "SWEEP");
         else
-            EXPECT_NE (macroName (rig, 4), "SWEEP");
+            EXPECT_NE (rig.macroName (4), "SWEEP");
 
         EXPECT_NEAR (number (rig.scene (destroyScene), "core"), c.destroyCore, 1e-6);
         EXPECT_NEAR ((double) rig.scene (destroyScene).getProperty ("fizz", 0.0), c.destroyFizz, 1e-6);

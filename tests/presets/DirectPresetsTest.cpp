@@ -10,12 +10,7 @@ using namespace kolvaray;
 namespace
 {
 
-using presettest::PresetRig;
-
-double number (const juce::ValueTree& channel, const juce::String& id)
-{
-    return (double) channel.getProperty (juce::Identifier (id));
-}
+using namespace presettest;
 
 TEST (DirectPresets, AllNineLoadWithoutMessagesAndKeepTheirMacroNames)
 {
@@ -48,10 +43,10 @@ TEST (DirectPresets, AllNineLoadWithoutMessagesAndKeepTheirMacroNames)
         EXPECT_TRUE (messages.isEmpty()) << c.name << ": " << messages.joinIntoString (" | ");
         EXPECT_FLOAT_EQ (rig.plain ("reactor"), c.reactor) << c.name;
 
-        auto engine = rig.processor.getEngineTree();
-        for (int m = 0; m < 3; ++m)
-            EXPECT_EQ (engine.getProperty ("m" + juce::String (m + 1) + "Name").toString(), juce::String (c.macros[m]))
-                << c.name;
+        {
+            SCOPED_TRACE (c.name);
+            expectMacroNames (rig, c.macros);
+        }
 
         for (int sceneIndex : {0, 1})
             for (const auto& child : rig.scene (sceneIndex))

@@ -2,26 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 namespace kolvaray
 {
 namespace
 {
-    using presettest::PresetRig;
-
-    constexpr int destroyScene = 0;
-    constexpr int enhanceScene = 1;
-
-    double number (const juce::ValueTree& node, const juce::Identifier& key)
-    {
-        return (double) node.getProperty (key, std::numeric_limits<double>::quiet_NaN());
-    }
-
-    juce::String macroName (PresetRig& rig, int macro)
-    {
-        return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
-    }
+    using namespace presettest;
 
     struct DrumsCase
     {
@@ -47,21 +32,16 @@ namespace
 
         EXPECT_TRUE (rig.load (c.name).isEmpty());
 
-        for (int i = 0; i < 3; ++i)
-            if (c.macros[i] != nullptr)
-                EXPECT_EQ (macroName (rig, i + 1), c.macros[i]) << i + 1;
+        expectMacroNames (rig, c.macros);
 
         EXPECT_EQ (rig.plain ("reactor"), c.reactor);
         EXPECT_EQ (rig.plain ("mix"), c.mix);
 
         for (int scene : {destroyScene, enhanceScene})
         {
-            const auto bands = rig.bands (scene);
-            EXPECT_EQ ((int) bands.size(), scene == destroyScene ? c.destroyBands : c.enhanceBands) << scene;
-            EXPECT_EQ ((bool) rig.scene (scene).getProperty (EngineIds::multi, false), !bands.empty()) << scene;
-
-            for (size_t i = 0; i < bands.size(); ++i)
-                EXPECT_EQ ((int) bands[i].getProperty (EngineIds::slot), (int) i) << scene;
+            EXPECT_EQ ((int) rig.bands (scene).size(), scene == destroyScene ? c.destroyBands : c.enhanceBands)
+                << scene;
+            expectSplitMatchesBands (rig, scene);
         }
     }
 

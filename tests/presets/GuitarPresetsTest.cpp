@@ -6,51 +6,8 @@
 namespace
 {
 
-using kolvaray::presettest::PresetRig;
+using namespace kolvaray::presettest;
 namespace presets = kolvaray::presets;
-
-struct Value
-{
-    const char* id;
-    float expected;
-};
-
-struct Link
-{
-    int macro;
-    const char* id;
-    float amount;
-};
-
-void expectValues (const juce::ValueTree& channel, std::initializer_list<Value> values)
-{
-    for (const auto& value : values)
-    {
-        SCOPED_TRACE (value.id);
-        ASSERT_TRUE (channel.hasProperty (value.id));
-        EXPECT_FLOAT_EQ ((float) (double) channel.getProperty (value.id), value.expected);
-    }
-}
-
-void expectLinks (const juce::ValueTree& channel, std::initializer_list<Link> links)
-{
-    for (const auto& link : links)
-    {
-        SCOPED_TRACE (juce::String ("m") + juce::String (link.macro) + " " + link.id);
-        EXPECT_FLOAT_EQ ((float) PresetRig::linkDepth (channel, link.macro, link.id), link.amount);
-    }
-}
-
-// The chain as its "order" text, so that a failure prints it.
-juce::String chainText (PresetRig& rig, const juce::ValueTree& channel)
-{
-    return rig.chain (channel).joinIntoString (",");
-}
-
-juce::String macroName (PresetRig& rig, int macro)
-{
-    return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
-}
 
 struct GuitarRow
 {
@@ -85,13 +42,10 @@ TEST (GuitarPresets, EachLoadsCleanlyWithItsEyeMixAndBandSplit)
 
         EXPECT_FLOAT_EQ (rig.plain ("reactor"), row.reactor);
         EXPECT_FLOAT_EQ (rig.plain ("mix"), row.mix);
-        EXPECT_EQ (macroName (rig, 1), juce::String (row.driveMacro));
-        EXPECT_EQ (macroName (rig, 3), juce::String ("BODY"));
+        EXPECT_EQ (rig.macroName (1), juce::String (row.driveMacro));
+        EXPECT_EQ (rig.macroName (3), juce::String ("BODY"));
 
-        // Every band starts in the older layout, which keeps the older DSP versions ("v12" absent).
-        for (int scene = 0; scene < 2; ++scene)
-            for (const auto& band : rig.bands (scene))
-                EXPECT_FALSE (band.hasProperty ("v12"));
+        expectBandsInOlderLayout (rig);
 
         EXPECT_EQ (rig.bands (0).size(), row.destroyBands);
         EXPECT_EQ (rig.bands (1).size(), row.enhanceBands);
@@ -108,12 +62,12 @@ TEST (GuitarPresets, SpringSurfBecomesModulesWithTheRecipesValuesAndLinks)
     PresetRig rig;
     ASSERT_TRUE (rig.load ("Spring Surf").isEmpty());
 
-    EXPECT_EQ (macroName (rig, 2), juce::String ("TONE"));
-    EXPECT_EQ (macroName (rig, 4), juce::String ("SPACE"));
+    EXPECT_EQ (rig.macroName (2), juce::String ("TONE"));
+    EXPECT_EQ (rig.macroName (4), juce::String ("SPACE"));
     EXPECT_FLOAT_EQ ((float) (double) rig.scene (0).getProperty ("core"), 0.5f);
 
     const auto master = rig.master (0);
-    EXPECT_EQ (chainText (rig, master), juce::String ("d1,a1"));
+    EXPECT_EQ (rig.chainText (master), juce::String ("d1,a1"));
     expectValues (master, {{"d1Algo", (float) presets::distAlgorithmByName ("PENTODE PUSH")},
                            {"d1Drive", 14.0f},
                            {"d1Mix", 0.7f},
@@ -134,7 +88,7 @@ TEST (GuitarPresets, SpringSurfBecomesModulesWithTheRecipesValuesAndLinks)
     ASSERT_EQ (bands.size(), 2u);
 
     expectValues (bands[0], {{"lo", 80.0f}, {"hi", 500.0f}});
-    EXPECT_EQ (chainText (rig, bands[0]), juce::String ("e1,d1"));
+    EXPECT_EQ (rig.chainText (bands[0]), juce::String ("e1,d1"));
     expectValues (bands[0], {{"e1eq1f", 180.0f},
                              {"e1eq1g", 1.5f},
                              {"e1eq1q", 0.7f},
@@ -145,7 +99,7 @@ TEST (GuitarPresets, SpringSurfBecomesModulesWithTheRecipesValuesAndLinks)
     expectLinks (bands[0], {{1, "d1Drive", 0.26f}, {3, "e1eq1g", 0.3f}});
 
     expectValues (bands[1], {{"lo", 500.0f}, {"hi", 16000.0f}});
-    EXPECT_EQ (chainText (rig, bands[1]), juce::String ("e1,d1,a1"));
+    EXPECT_EQ (rig.chainText (bands[1]), juce::String ("e1,d1,a1"));
     EXPECT_FALSE (bands[1].hasProperty ("d1Drive"));
     expectValues (bands[1], {{"e1eq6f", 9000.0f},
                              {"e1eq6g", 3.0f},
@@ -167,7 +121,7 @@ TEST (GuitarPresets, PedalStackSplitsItsDriveOverThreeBands)
     const auto destroy = rig.bands (0);
     ASSERT_EQ (destroy.size(), 3u);
 
-    EXPECT_EQ (chainText (rig, destroy[0]), juce::String ("d1"));
+    EXPECT_EQ (rig.chainText (destroy[0]), juce::String ("d1"));
     expectValues (destroy[0], {{"lo", 80.0f},
                                {"hi", 600.0f},
                                {"d1Algo", (float) presets::distAlgorithmByName ("MID SCREAMER")},
@@ -194,7 +148,7 @@ TEST (GuitarPresets, PedalStackSplitsItsDriveOverThreeBands)
     const auto enhance = rig.bands (1);
     ASSERT_EQ (enhance.size(), 3u);
     expectValues (enhance[2], {{"lo", 3000.0f}, {"hi", 12000.0f}, {"e1eq6f", 8000.0f}, {"e1eq6g", 2.5f}});
-    EXPECT_EQ (chainText (rig, enhance[2]), juce::String ("e1"));
+    EXPECT_EQ (rig.chainText (enhance[2]), juce::String ("e1"));
     expectLinks (enhance[2], {{2, "e1eq6g", 0.32f}});
     EXPECT_FLOAT_EQ ((float) (double) rig.scene (1).getProperty ("core"), 0.8f);
 }

@@ -6,71 +6,7 @@ namespace kolvaray
 {
 namespace
 {
-    using presettest::PresetRig;
-
-    constexpr int destroyScene = 0;
-    constexpr int enhanceScene = 1;
-
-    struct Value
-    {
-        const char* id;
-        float value;
-    };
-
-    struct Link
-    {
-        int macro;
-        const char* id;
-        float amount;
-    };
-
-    // A missing property fails here instead of reading as 0.
-    void expectValues (const juce::ValueTree& channel, std::initializer_list<Value> values)
-    {
-        for (const auto& v : values)
-        {
-            EXPECT_TRUE (channel.hasProperty (v.id)) << v.id;
-            EXPECT_FLOAT_EQ ((float) (double) channel.getProperty (v.id), v.value) << v.id;
-        }
-    }
-
-    void expectLinks (const juce::ValueTree& channel, std::initializer_list<Link> links)
-    {
-        for (const auto& l : links)
-            EXPECT_FLOAT_EQ ((float) PresetRig::linkDepth (channel, l.macro, l.id), l.amount) << l.macro << " " << l.id;
-    }
-
-    int linkCount (const juce::ValueTree& channel)
-    {
-        int count = 0;
-
-        for (const auto& child : channel)
-            count += child.hasType (EngineIds::mod) ? 1 : 0;
-
-        return count;
-    }
-
-    // "lo-hi" of each band, lowest first: the layout the engine splits the scene by.
-    juce::String bandLayout (PresetRig& rig, int scene)
-    {
-        juce::StringArray edges;
-
-        for (const auto& band : rig.bands (scene))
-            edges.add (juce::String ((int) band.getProperty (EngineIds::lo)) + "-" +
-                       juce::String ((int) band.getProperty (EngineIds::hi)));
-
-        return edges.joinIntoString (",");
-    }
-
-    juce::String macroName (PresetRig& rig, int macro)
-    {
-        return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
-    }
-
-    juce::String chainText (PresetRig& rig, const juce::ValueTree& channel)
-    {
-        return rig.chain (channel).joinIntoString (",");
-    }
+    using namespace presettest;
 
     struct LoFiCase
     {
@@ -97,22 +33,15 @@ namespace
 
         EXPECT_TRUE (rig.load (c.name).isEmpty());
 
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ (macroName (rig, i + 1), c.macros[i]) << i + 1;
+        expectMacroNames (rig, c.macros);
 
         EXPECT_EQ (rig.plain ("reactor"), c.reactor);
         EXPECT_EQ (rig.plain ("mix"), c.mix);
-        EXPECT_EQ (bandLayout (rig, destroyScene), c.destroyBands);
-        EXPECT_EQ (bandLayout (rig, enhanceScene), c.enhanceBands);
+        EXPECT_EQ (rig.bandLayout (destroyScene), c.destroyBands);
+        EXPECT_EQ (rig.bandLayout (enhanceScene), c.enhanceBands);
 
         for (int scene : {destroyScene, enhanceScene})
-        {
-            const auto bands = rig.bands (scene);
-            EXPECT_EQ ((bool) rig.scene (scene).getProperty (EngineIds::multi, false), !bands.empty()) << scene;
-
-            for (size_t i = 0; i < bands.size(); ++i)
-                EXPECT_EQ ((int) bands[i].getProperty (EngineIds::slot), (int) i) << scene;
-        }
+            expectSplitMatchesBands (rig, scene);
     }
 
     INSTANTIATE_TEST_SUITE_P (
@@ -166,7 +95,7 @@ namespace
 
         // Neither knob nor EQ point of the revisions reaches the lowest ENHANCE band.
         const auto low = rig.bands (enhanceScene).front();
-        EXPECT_EQ (chainText (rig, low), "e1,d1");
+        EXPECT_EQ (rig.chainText (low), "e1,d1");
         expectValues (low, {{"d1Algo", 3},
                             {"d1Drive", 6},
                             {"d1Mix", 0.8f},
@@ -237,7 +166,7 @@ namespace
         EXPECT_TRUE (rig.chain (rig.master (destroyScene)).isEmpty());
 
         const auto low = rig.bands (destroyScene).front();
-        EXPECT_EQ (chainText (rig, low), "d1,k1");
+        EXPECT_EQ (rig.chainText (low), "d1,k1");
         expectValues (low, {{"d1Algo", 20},
                             {"d1Drive", 8},
                             {"d1Mix", 0.7f},

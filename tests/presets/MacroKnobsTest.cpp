@@ -12,6 +12,9 @@ using namespace kolvaray::presets;
 namespace
 {
 
+using presettest::addLink;
+using presettest::links;
+
 juce::ValueTree addChannel (juce::ValueTree scene, const juce::Identifier& type, const juce::String& order)
 {
     juce::ValueTree channel (type);
@@ -26,26 +29,6 @@ juce::ValueTree addBandChannel (juce::ValueTree scene, double lo, double hi, con
     band.setProperty (EngineIds::lo, lo, nullptr);
     band.setProperty (EngineIds::hi, hi, nullptr);
     return band;
-}
-
-void addLink (juce::ValueTree channel, int macro, const juce::String& id, double amount)
-{
-    juce::ValueTree link (EngineIds::mod);
-    link.setProperty (EngineIds::m, macro, nullptr);
-    link.setProperty (EngineIds::id, id, nullptr);
-    link.setProperty (EngineIds::amt, amount, nullptr);
-    channel.appendChild (link, nullptr);
-}
-
-std::vector<juce::ValueTree> links (const juce::ValueTree& channel)
-{
-    std::vector<juce::ValueTree> list;
-
-    for (const auto& child : channel)
-        if (child.hasType (EngineIds::mod))
-            list.push_back (child);
-
-    return list;
 }
 
 const KnobTemplate& knob (const char* name)
@@ -382,18 +365,7 @@ struct MacroKnobFill : ::testing::Test
 {
     presettest::PresetRig rig;
 
-    void SetUp() override
-    {
-        auto engine = rig.processor.getEngineTree();
-        engine.removeAllProperties (nullptr);
-        engine.removeAllChildren (nullptr);
-        rig.processor.getEngineTree();
-    }
-
-    juce::String macroName (int macro)
-    {
-        return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
-    }
+    void SetUp() override { rig.clearEngine(); }
 };
 
 } // namespace
@@ -413,7 +385,7 @@ TEST_F (MacroKnobFill, ANamedMacroKeepsItsNameAndLinksAndAnEmptyOneIsNamedEvenWi
     rig.master (1).removeAllChildren (nullptr);
     fillEmptyMacros (rig.processor, "Snare Crack");
 
-    EXPECT_EQ (macroName (4), "BITE");
+    EXPECT_EQ (rig.macroName (4), "BITE");
     EXPECT_NEAR (presettest::PresetRig::linkDepth (rig.master (0), 4, "d1Char"), 0.15, 1e-6);
     EXPECT_NEAR (presettest::PresetRig::linkDepth (rig.master (1), 4, "d1Char"), 0.15, 1e-6);
     EXPECT_NEAR (presettest::PresetRig::linkDepth (rig.master (1), 4, "e1eq4g"), 0.75 * 0.25, 1e-6);
@@ -422,10 +394,10 @@ TEST_F (MacroKnobFill, ANamedMacroKeepsItsNameAndLinksAndAnEmptyOneIsNamedEvenWi
     SetUp();
     const auto made = applyKnobTemplate (rig.processor, knob ("PUSH"), 1.0f, 5);
     EXPECT_EQ (made, std::make_pair (0, 0));
-    EXPECT_EQ (macroName (5), "PUSH");
+    EXPECT_EQ (rig.macroName (5), "PUSH");
 
     fillEmptyMacros (rig.processor, "Not A Preset");
-    EXPECT_EQ (macroName (4), "");
+    EXPECT_EQ (rig.macroName (4), "");
 }
 
 TEST (MacroKnobLoad, HairlineGetsPushOnMacro4AndEvenOnMacro3OnEveryFirstDistort)
@@ -443,10 +415,7 @@ TEST (MacroKnobLoad, HairlineGetsPushOnMacro4AndEvenOnMacro3OnEveryFirstDistort)
     {
         // The macro 4 depth of SCENE_D is scaled by the later depth revision.
         const double pushDepth = sceneIndex == 0 ? 0.15 * 0.875 : 0.15;
-        const auto scene = rig.scene (sceneIndex);
-        const auto channels = (bool) scene.getProperty (EngineIds::multi)
-                                  ? rig.bands (sceneIndex)
-                                  : std::vector<juce::ValueTree>{rig.master (sceneIndex)};
+        const auto channels = rig.activeChannels (sceneIndex);
 
         for (const auto& channel : channels)
         {

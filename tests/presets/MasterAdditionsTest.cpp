@@ -41,13 +41,7 @@ struct MasterAdditionTest : ::testing::Test
 {
     presettest::PresetRig rig;
 
-    void SetUp() override
-    {
-        auto engine = rig.processor.getEngineTree();
-        engine.removeAllProperties (nullptr);
-        engine.removeAllChildren (nullptr);
-        rig.processor.getEngineTree();
-    }
+    void SetUp() override { rig.clearEngine(); }
 
     juce::ValueTree master() { return rig.master (1); }
     juce::String order() { return master().getProperty (EngineIds::order).toString(); }

@@ -6,58 +6,8 @@
 namespace
 {
 
-using kolvaray::presettest::PresetRig;
+using namespace kolvaray::presettest;
 namespace presets = kolvaray::presets;
-
-struct Value
-{
-    const char* id;
-    float expected;
-};
-
-struct Link
-{
-    int macro;
-    const char* id;
-    float amount;
-};
-
-void expectValues (const juce::ValueTree& channel, std::initializer_list<Value> values)
-{
-    for (const auto& value : values)
-    {
-        SCOPED_TRACE (value.id);
-        ASSERT_TRUE (channel.hasProperty (value.id));
-        EXPECT_FLOAT_EQ ((float) (double) channel.getProperty (value.id), value.expected);
-    }
-}
-
-void expectLinks (const juce::ValueTree& channel, std::initializer_list<Link> links)
-{
-    for (const auto& link : links)
-    {
-        SCOPED_TRACE (juce::String ("m") + juce::String (link.macro) + " " + link.id);
-        EXPECT_FLOAT_EQ ((float) PresetRig::linkDepth (channel, link.macro, link.id), link.amount);
-    }
-}
-
-// The chain as its "order" text, so that a failure prints it.
-juce::String chainText (PresetRig& rig, const juce::ValueTree& channel)
-{
-    return rig.chain (channel).joinIntoString (",");
-}
-
-// The first slots of the chain, ahead of what later revisions append.
-juce::String leadingSlots (PresetRig& rig, const juce::ValueTree& channel, int count)
-{
-    const auto chain = rig.chain (channel);
-    return juce::StringArray (chain.begin(), juce::jmin (count, chain.size())).joinIntoString (",");
-}
-
-juce::String macroName (PresetRig& rig, int macro)
-{
-    return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
-}
 
 struct MixBusRow
 {
@@ -91,14 +41,11 @@ TEST (MixBusPresets, EachLoadsCleanlyWithItsEyeMixAndBandSplit)
 
         EXPECT_FLOAT_EQ (rig.plain ("reactor"), row.reactor);
         EXPECT_FLOAT_EQ (rig.plain ("mix"), row.mix);
-        EXPECT_EQ (macroName (rig, 1), juce::String ("DRIVE"));
-        EXPECT_EQ (macroName (rig, 2), juce::String ("AIR"));
-        EXPECT_EQ (macroName (rig, 3), juce::String ("BODY"));
+        EXPECT_EQ (rig.macroName (1), juce::String ("DRIVE"));
+        EXPECT_EQ (rig.macroName (2), juce::String ("AIR"));
+        EXPECT_EQ (rig.macroName (3), juce::String ("BODY"));
 
-        // Every band starts in the older layout, which keeps the older DSP versions ("v12" absent).
-        for (int scene = 0; scene < 2; ++scene)
-            for (const auto& band : rig.bands (scene))
-                EXPECT_FALSE (band.hasProperty ("v12"));
+        expectBandsInOlderLayout (rig);
 
         EXPECT_EQ (rig.bands (0).size(), row.destroyBands);
         EXPECT_EQ (rig.bands (1).size(), row.enhanceBands);
@@ -117,7 +64,7 @@ TEST (MixBusPresets, FirstLightSplitsTheDestroySideAndWritesTheEnhanceMasterAsSl
     const auto destroy = rig.bands (0);
     ASSERT_EQ (destroy.size(), 3u);
 
-    EXPECT_EQ (chainText (rig, destroy[0]), juce::String ("d1"));
+    EXPECT_EQ (rig.chainText (destroy[0]), juce::String ("d1"));
     expectValues (destroy[0], {{"lo", 30.0f},
                                {"hi", 250.0f},
                                {"d1Algo", (float) presets::distAlgorithmByName ("TRIODE WARM")},
@@ -131,7 +78,7 @@ TEST (MixBusPresets, FirstLightSplitsTheDestroySideAndWritesTheEnhanceMasterAsSl
                                {"d1Drive", 10.0f},
                                {"d1Tone", -0.2f}});
 
-    EXPECT_EQ (chainText (rig, destroy[2]), juce::String ("d1"));
+    EXPECT_EQ (rig.chainText (destroy[2]), juce::String ("d1"));
     expectValues (destroy[2], {{"lo", 4000.0f},
                                {"hi", 20000.0f},
                                {"d1Algo", (float) presets::distAlgorithmByName ("HALF WAVE")},
@@ -142,7 +89,7 @@ TEST (MixBusPresets, FirstLightSplitsTheDestroySideAndWritesTheEnhanceMasterAsSl
     expectLinks (destroy[2], {{1, "d1Drive", 0.2f}, {2, "d1Tone", 0.4f}, {2, "gain", 0.08f}});
 
     const auto master = rig.master (1);
-    EXPECT_EQ (leadingSlots (rig, master, 3), juce::String ("d1,e1,c1"));
+    EXPECT_EQ (rig.leadingSlots (master, 3), juce::String ("d1,e1,c1"));
     expectValues (master, {{"d1Algo", (float) presets::distAlgorithmByName ("CONSOLE GLOW")},
                            {"d1Drive", 4.0f},
                            {"d1Char", 0.4f},
@@ -168,10 +115,10 @@ TEST (MixBusPresets, BusGluePlusBuildsBothMastersWithTheGlueMacro)
     PresetRig rig;
     ASSERT_TRUE (rig.load ("Bus Glue Plus").isEmpty());
 
-    EXPECT_EQ (macroName (rig, 4), juce::String ("GLUE"));
+    EXPECT_EQ (rig.macroName (4), juce::String ("GLUE"));
 
     const auto destroy = rig.master (0);
-    EXPECT_EQ (chainText (rig, destroy), juce::String ("d1,k1"));
+    EXPECT_EQ (rig.chainText (destroy), juce::String ("d1,k1"));
     expectValues (destroy, {{"d1Algo", (float) presets::distAlgorithmByName ("JFET BOOST")},
                             {"d1Drive", 22.0f},
                             {"d1Mix", 1.0f},
@@ -191,7 +138,7 @@ TEST (MixBusPresets, BusGluePlusBuildsBothMastersWithTheGlueMacro)
                            {4, "k1Thr", -0.16f}});
 
     const auto enhance = rig.master (1);
-    EXPECT_EQ (leadingSlots (rig, enhance, 4), juce::String ("d1,e1,k1,c1"));
+    EXPECT_EQ (rig.leadingSlots (enhance, 4), juce::String ("d1,e1,k1,c1"));
     expectValues (enhance, {{"c1Input", 5.0f},
                             {"c1Ceil", -3.0f},
                             {"c1Knee", 0.6f},

@@ -6,61 +6,7 @@ namespace kolvaray
 {
 namespace
 {
-    using presettest::PresetRig;
-
-    constexpr int destroyScene = 0;
-    constexpr int enhanceScene = 1;
-
-    struct Value
-    {
-        const char* id;
-        float value;
-    };
-
-    struct Link
-    {
-        int macro;
-        const char* id;
-        float amount;
-    };
-
-    // A missing property fails here instead of reading as 0.
-    void expectValues (const juce::ValueTree& channel, std::initializer_list<Value> values)
-    {
-        for (const auto& v : values)
-        {
-            EXPECT_TRUE (channel.hasProperty (v.id)) << v.id;
-            EXPECT_FLOAT_EQ ((float) (double) channel.getProperty (v.id), v.value) << v.id;
-        }
-    }
-
-    void expectLinks (const juce::ValueTree& channel, std::initializer_list<Link> links)
-    {
-        for (const auto& l : links)
-            EXPECT_FLOAT_EQ ((float) PresetRig::linkDepth (channel, l.macro, l.id), l.amount) << l.macro << " " << l.id;
-    }
-
-    // "lo-hi" of each band, lowest first: the layout the engine splits the scene by.
-    juce::String bandLayout (PresetRig& rig, int scene)
-    {
-        juce::StringArray edges;
-
-        for (const auto& band : rig.bands (scene))
-            edges.add (juce::String ((int) band.getProperty (EngineIds::lo)) + "-" +
-                       juce::String ((int) band.getProperty (EngineIds::hi)));
-
-        return edges.joinIntoString (",");
-    }
-
-    juce::String macroName (PresetRig& rig, int macro)
-    {
-        return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
-    }
-
-    juce::String chainText (PresetRig& rig, const juce::ValueTree& channel)
-    {
-        return rig.chain (channel).joinIntoString (",");
-    }
+    using namespace presettest;
 
     struct MultibandCase
     {
@@ -89,23 +35,18 @@ namespace
 
         EXPECT_TRUE (rig.load (c.name).isEmpty());
 
-        for (int i = 0; i < 4; ++i)
-            if (c.macros[i] != nullptr)
-                EXPECT_EQ (macroName (rig, i + 1), c.macros[i]) << i + 1;
+        expectMacroNames (rig, c.macros);
 
         EXPECT_EQ (rig.plain ("reactor"), c.reactor);
         EXPECT_EQ (rig.plain ("mix"), 100.0f);
-        EXPECT_EQ (bandLayout (rig, destroyScene), c.destroyBands);
-        EXPECT_EQ (bandLayout (rig, enhanceScene), c.enhanceBands);
+        EXPECT_EQ (rig.bandLayout (destroyScene), c.destroyBands);
+        EXPECT_EQ (rig.bandLayout (enhanceScene), c.enhanceBands);
         EXPECT_TRUE (rig.chain (rig.master (destroyScene)).isEmpty());
 
         for (int scene : {destroyScene, enhanceScene})
         {
             EXPECT_TRUE ((bool) rig.scene (scene).getProperty (EngineIds::multi, false)) << scene;
-            const auto bands = rig.bands (scene);
-
-            for (size_t i = 0; i < bands.size(); ++i)
-                EXPECT_EQ ((int) bands[i].getProperty (EngineIds::slot), (int) i) << scene;
+            expectBandSlotsInOrder (rig, scene);
         }
     }
 
@@ -169,7 +110,7 @@ namespace
             ASSERT_LT (c.band, bands.size());
             const auto& band = bands[c.band];
 
-            EXPECT_EQ (chainText (rig, band), c.chain);
+            EXPECT_EQ (rig.chainText (band), c.chain);
 
             if (c.driveStart > 0)
                 expectValues (band, {{"d1Drive_s", c.driveStart}, {"d1Mix_f", 0}});
@@ -209,7 +150,7 @@ namespace
                                  {"d1Char", 0.3f}});
         expectLinks (bands[1], {{1, "d1Drive", 0.2f}, {1, "d1Mix", 0.3f}, {2, "gain", 0.08f}});
 
-        EXPECT_EQ (chainText (rig, bands[0]), "d1");
+        EXPECT_EQ (rig.chainText (bands[0]), "d1");
         expectValues (bands[0], {{"d1Algo", 6}, {"d1Drive", 16}, {"d1Mix", 0.9f}, {"gain", 2.5f - 3.4f}});
         expectLinks (bands[0], {{1, "d1Drive", 0.15f}, {3, "gain", 0.08f}});
     }

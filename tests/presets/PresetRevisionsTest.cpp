@@ -185,13 +185,7 @@ struct EmptyEngine : public ::testing::Test
 {
     presettest::PresetRig rig;
 
-    void SetUp() override
-    {
-        auto engine = rig.processor.getEngineTree();
-        engine.removeAllChildren (nullptr);
-        engine.removeAllProperties (nullptr);
-        rig.processor.getEngineTree();
-    }
+    void SetUp() override { rig.clearEngine(); }
 
     juce::ValueTree addBand (int sceneIndex, const juce::String& order, double lo)
     {
@@ -202,14 +196,12 @@ struct EmptyEngine : public ::testing::Test
         return band;
     }
 
+    // A link to "d1Drive"; without a macro it has no "m" at all.
     static juce::ValueTree addLink (juce::ValueTree channel, std::optional<int> macro, double amount)
     {
-        juce::ValueTree link (EngineIds::mod);
-        if (macro.has_value())
-            link.setProperty (EngineIds::m, *macro, nullptr);
-        link.setProperty (EngineIds::id, "d1Drive", nullptr);
-        link.setProperty (EngineIds::amt, amount, nullptr);
-        channel.appendChild (link, nullptr);
+        auto link = presettest::addLink (channel, macro.value_or (0), "d1Drive", amount);
+        if (!macro.has_value())
+            link.removeProperty (EngineIds::m, nullptr);
         return link;
     }
 };
@@ -333,20 +325,12 @@ TEST (RevisionTables, EveryRowNamesAFactoryPresetOnce)
 
 // ---- through real loads ----
 
-std::vector<juce::ValueTree> activeChannels (presettest::PresetRig& rig, int sceneIndex)
-{
-    if ((bool) rig.scene (sceneIndex).getProperty (EngineIds::multi, false))
-        return rig.bands (sceneIndex);
-
-    return {rig.master (sceneIndex)};
-}
-
 TEST (RevisionsOnLoad, SnareCrackEnhanceGainsStopAt24AndEveryChannelIsMarked)
 {
     presettest::PresetRig rig;
     ASSERT_TRUE (rig.load ("Snare Crack").isEmpty());
 
-    const auto enhance = activeChannels (rig, 1);
+    const auto enhance = rig.activeChannels (1);
     ASSERT_EQ (enhance.size(), 3u);
 
     for (const auto& band : enhance)

@@ -6,71 +6,7 @@ namespace kolvaray
 {
 namespace
 {
-    using presettest::PresetRig;
-
-    constexpr int destroyScene = 0;
-    constexpr int enhanceScene = 1;
-
-    struct Value
-    {
-        const char* id;
-        float value;
-    };
-
-    struct Link
-    {
-        int macro;
-        const char* id;
-        float amount;
-    };
-
-    // A missing property fails here instead of reading as 0.
-    void expectValues (const juce::ValueTree& channel, std::initializer_list<Value> values)
-    {
-        for (const auto& v : values)
-        {
-            EXPECT_TRUE (channel.hasProperty (v.id)) << v.id;
-            EXPECT_FLOAT_EQ ((float) (double) channel.getProperty (v.id), v.value) << v.id;
-        }
-    }
-
-    void expectLinks (const juce::ValueTree& channel, std::initializer_list<Link> links)
-    {
-        for (const auto& l : links)
-            EXPECT_FLOAT_EQ ((float) PresetRig::linkDepth (channel, l.macro, l.id), l.amount) << l.macro << " " << l.id;
-    }
-
-    int linkCount (const juce::ValueTree& channel)
-    {
-        int count = 0;
-
-        for (const auto& child : channel)
-            count += child.hasType (EngineIds::mod) ? 1 : 0;
-
-        return count;
-    }
-
-    // "lo-hi" of each band, lowest first: the layout the engine splits the scene by.
-    juce::String bandLayout (PresetRig& rig, int scene)
-    {
-        juce::StringArray edges;
-
-        for (const auto& band : rig.bands (scene))
-            edges.add (juce::String ((int) band.getProperty (EngineIds::lo)) + "-" +
-                       juce::String ((int) band.getProperty (EngineIds::hi)));
-
-        return edges.joinIntoString (",");
-    }
-
-    juce::String macroName (PresetRig& rig, int macro)
-    {
-        return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
-    }
-
-    juce::String chainText (PresetRig& rig, const juce::ValueTree& channel)
-    {
-        return rig.chain (channel).joinIntoString (",");
-    }
+    using namespace presettest;
 
     struct SoundDesignCase
     {
@@ -97,23 +33,15 @@ namespace
 
         EXPECT_TRUE (rig.load (c.name).isEmpty());
 
-        for (int i = 0; i < 4; ++i)
-            if (c.macros[i] != nullptr)
-                EXPECT_EQ (macroName (rig, i + 1), c.macros[i]) << i + 1;
+        expectMacroNames (rig, c.macros);
 
         EXPECT_EQ (rig.plain ("reactor"), c.reactor);
         EXPECT_EQ (rig.plain ("mix"), c.mix);
-        EXPECT_EQ (bandLayout (rig, destroyScene), c.destroyBands);
-        EXPECT_EQ (bandLayout (rig, enhanceScene), c.enhanceBands);
+        EXPECT_EQ (rig.bandLayout (destroyScene), c.destroyBands);
+        EXPECT_EQ (rig.bandLayout (enhanceScene), c.enhanceBands);
 
         for (int scene : {destroyScene, enhanceScene})
-        {
-            const auto bands = rig.bands (scene);
-            EXPECT_EQ ((bool) rig.scene (scene).getProperty (EngineIds::multi, false), !bands.empty()) << scene;
-
-            for (size_t i = 0; i < bands.size(); ++i)
-                EXPECT_EQ ((int) bands[i].getProperty (EngineIds::slot), (int) i) << scene;
-        }
+            expectSplitMatchesBands (rig, scene);
     }
 
     INSTANTIATE_TEST_SUITE_P (
@@ -177,7 +105,7 @@ namespace
             const auto& c = cases[i];
             const auto& band = bands[i];
 
-            EXPECT_EQ (chainText (rig, band), "d1");
+            EXPECT_EQ (rig.chainText (band), "d1");
             expectValues (band, {{"d1Algo", (float) c.algorithm},
                                  {"d1Drive", c.drive},
                                  {"d1Mix", c.mix},

@@ -6,58 +6,8 @@
 namespace
 {
 
-using kolvaray::presettest::PresetRig;
+using namespace kolvaray::presettest;
 namespace presets = kolvaray::presets;
-
-struct Value
-{
-    const char* id;
-    float expected;
-};
-
-struct Link
-{
-    int macro;
-    const char* id;
-    float amount;
-};
-
-void expectValues (const juce::ValueTree& channel, std::initializer_list<Value> values)
-{
-    for (const auto& value : values)
-    {
-        SCOPED_TRACE (value.id);
-        ASSERT_TRUE (channel.hasProperty (value.id));
-        EXPECT_FLOAT_EQ ((float) (double) channel.getProperty (value.id), value.expected);
-    }
-}
-
-void expectLinks (const juce::ValueTree& channel, std::initializer_list<Link> links)
-{
-    for (const auto& link : links)
-    {
-        SCOPED_TRACE (juce::String ("m") + juce::String (link.macro) + " " + link.id);
-        EXPECT_FLOAT_EQ ((float) PresetRig::linkDepth (channel, link.macro, link.id), link.amount);
-    }
-}
-
-// The chain as its "order" text, so that a failure prints it.
-juce::String chainText (PresetRig& rig, const juce::ValueTree& channel)
-{
-    return rig.chain (channel).joinIntoString (",");
-}
-
-// The first slots of the chain, ahead of what later revisions append.
-juce::String leadingSlots (PresetRig& rig, const juce::ValueTree& channel, int count)
-{
-    const auto chain = rig.chain (channel);
-    return juce::StringArray (chain.begin(), juce::jmin (count, chain.size())).joinIntoString (",");
-}
-
-juce::String macroName (PresetRig& rig, int macro)
-{
-    return rig.processor.getEngineTree().getProperty ("m" + juce::String (macro) + "Name").toString();
-}
 
 struct SynthRow
 {
@@ -91,13 +41,10 @@ TEST (SynthKeysPresets, EachLoadsCleanlyWithItsEyeMixAndBandSplit)
 
         EXPECT_FLOAT_EQ (rig.plain ("reactor"), row.reactor);
         EXPECT_FLOAT_EQ (rig.plain ("mix"), row.mix);
-        EXPECT_EQ (macroName (rig, 1), juce::String (row.driveMacro));
-        EXPECT_EQ (macroName (rig, 3), juce::String ("BODY"));
+        EXPECT_EQ (rig.macroName (1), juce::String (row.driveMacro));
+        EXPECT_EQ (rig.macroName (3), juce::String ("BODY"));
 
-        // Every band starts in the older layout, which keeps the older DSP versions ("v12" absent).
-        for (int scene = 0; scene < 2; ++scene)
-            for (const auto& band : rig.bands (scene))
-                EXPECT_FALSE (band.hasProperty ("v12"));
+        expectBandsInOlderLayout (rig);
 
         EXPECT_EQ (rig.bands (0).size(), row.destroyBands);
         EXPECT_EQ (rig.bands (1).size(), row.enhanceBands);
@@ -113,14 +60,14 @@ TEST (SynthKeysPresets, LeadBiteKeepsEachBandsStagesAndLinks)
     PresetRig rig;
     ASSERT_TRUE (rig.load ("Lead Bite").isEmpty());
 
-    EXPECT_EQ (macroName (rig, 2), juce::String ("BITE"));
-    EXPECT_EQ (macroName (rig, 4), juce::String ("AIR"));
+    EXPECT_EQ (rig.macroName (2), juce::String ("BITE"));
+    EXPECT_EQ (rig.macroName (4), juce::String ("AIR"));
     EXPECT_FLOAT_EQ ((float) (double) rig.scene (0).getProperty ("core"), 0.5f);
 
     const auto destroy = rig.bands (0);
     ASSERT_EQ (destroy.size(), 2u);
 
-    EXPECT_EQ (chainText (rig, destroy[0]), juce::String ("d1"));
+    EXPECT_EQ (rig.chainText (destroy[0]), juce::String ("d1"));
     expectValues (destroy[0], {{"lo", 200.0f},
                                {"hi", 1500.0f},
                                {"d1Algo", (float) presets::distAlgorithmByName ("PENTODE PUSH")},
@@ -129,7 +76,7 @@ TEST (SynthKeysPresets, LeadBiteKeepsEachBandsStagesAndLinks)
                                {"d1Char", 0.5f}});
     expectLinks (destroy[0], {{1, "d1Drive", 0.2f}, {1, "d1Out", -0.05f}, {3, "gain", 0.104f}});
 
-    EXPECT_EQ (chainText (rig, destroy[1]), juce::String ("e1,d1"));
+    EXPECT_EQ (rig.chainText (destroy[1]), juce::String ("e1,d1"));
     expectValues (destroy[1], {{"lo", 1500.0f},
                                {"hi", 8000.0f},
                                {"e1eq4f", 2500.0f},
@@ -143,7 +90,7 @@ TEST (SynthKeysPresets, LeadBiteKeepsEachBandsStagesAndLinks)
     const auto enhance = rig.bands (1);
     ASSERT_EQ (enhance.size(), 3u);
 
-    EXPECT_EQ (chainText (rig, enhance[0]), juce::String ("e1,d1"));
+    EXPECT_EQ (rig.chainText (enhance[0]), juce::String ("e1,d1"));
     expectValues (enhance[0], {{"lo", 60.0f},
                                {"hi", 400.0f},
                                {"e1eq1f", 150.0f},
@@ -152,11 +99,11 @@ TEST (SynthKeysPresets, LeadBiteKeepsEachBandsStagesAndLinks)
                                {"d1Drive", 8.0f}});
     expectLinks (enhance[0], {{1, "d1Drive", 0.2f}, {3, "e1eq1g", 0.2f}});
 
-    EXPECT_EQ (chainText (rig, enhance[1]), juce::String ("e1,d1"));
+    EXPECT_EQ (rig.chainText (enhance[1]), juce::String ("e1,d1"));
     expectValues (enhance[1], {{"e1eq4f", 2800.0f}, {"e1eq4g", 2.0f}, {"d1Drive", 10.0f}, {"d1Char", 0.4f}});
     expectLinks (enhance[1], {{1, "d1Drive", 0.2f}, {2, "e1eq4g", 0.2f}});
 
-    EXPECT_EQ (chainText (rig, enhance[2]), juce::String ("e1"));
+    EXPECT_EQ (rig.chainText (enhance[2]), juce::String ("e1"));
     expectValues (enhance[2], {{"lo", 6000.0f}, {"hi", 20000.0f}, {"e1eq6f", 10000.0f}, {"e1eq6g", 2.5f}});
     expectLinks (enhance[2], {{4, "e1eq6g", 0.2f}});
 }
@@ -169,7 +116,7 @@ TEST (SynthKeysPresets, SuperPadKeepsItsSpreaderBehindTheUpgradedStages)
     ASSERT_TRUE (rig.load ("Super Pad").isEmpty());
 
     const auto master = rig.master (0);
-    EXPECT_EQ (leadingSlots (rig, master, 3), juce::String ("d1,o1,s1"));
+    EXPECT_EQ (rig.leadingSlots (master, 3), juce::String ("d1,o1,s1"));
     expectValues (master, {{"d1Algo", (float) presets::distAlgorithmByName ("CASCADE FOLD")},
                            {"d1Drive", 12.0f},
                            {"d1Mix", 0.6f},
@@ -192,10 +139,10 @@ TEST (SynthKeysPresets, SuperPadKeepsItsSpreaderBehindTheUpgradedStages)
     const auto enhance = rig.bands (1);
     ASSERT_EQ (enhance.size(), 2u);
 
-    EXPECT_EQ (chainText (rig, enhance[0]), juce::String ("e1,d1"));
+    EXPECT_EQ (rig.chainText (enhance[0]), juce::String ("e1,d1"));
     expectValues (enhance[0], {{"e1eq1f", 160.0f}, {"e1eq1g", 0.0f}, {"d1Drive", 4.0f}});
 
-    EXPECT_EQ (chainText (rig, enhance[1]), juce::String ("e1,d1,s1"));
+    EXPECT_EQ (rig.chainText (enhance[1]), juce::String ("e1,d1,s1"));
     expectValues (enhance[1], {{"lo", 400.0f},
                                {"hi", 20000.0f},
                                {"e1eq6f", 9000.0f},

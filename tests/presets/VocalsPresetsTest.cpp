@@ -7,13 +7,7 @@
 namespace
 {
 
-using kolvaray::presettest::PresetRig;
-
-struct BandShape
-{
-    float lo, hi;
-    const char* chain; // the modules the upgrade makes of the band's older stages
-};
+using namespace kolvaray::presettest;
 
 struct VocalShape
 {
@@ -112,64 +106,6 @@ const VocalShape vocalShapes[] = {
      {{100, 800, "e1,d1"}, {800, 20000, "e1,d1,s1"}}},
 };
 
-// The upgrade's chain, which a default macro knob may follow with one EQ when the channel had none.
-void expectUpgradedChain (const juce::StringArray& chain, const juce::String& expected)
-{
-    const auto wanted = kolvaray::parseOrder (expected);
-    const bool eqAppended = chain.size() == wanted.size() + 1 && chain[wanted.size()].startsWithChar ('e') &&
-                            !wanted.joinIntoString (",").containsChar ('e');
-
-    juce::StringArray leading (chain);
-    if (eqAppended)
-        leading.remove (leading.size() - 1);
-
-    EXPECT_EQ (leading.joinIntoString (","), wanted.joinIntoString (","))
-        << "whole chain: " << chain.joinIntoString (",");
-}
-
-void expectBands (PresetRig& rig, int sceneIndex, const std::vector<BandShape>& shapes)
-{
-    const auto bands = rig.bands (sceneIndex);
-    ASSERT_EQ (bands.size(), shapes.size());
-
-    for (size_t i = 0; i < shapes.size(); ++i)
-    {
-        SCOPED_TRACE ("band " + std::to_string ((int) shapes[i].lo) + "-" + std::to_string ((int) shapes[i].hi));
-        EXPECT_FLOAT_EQ ((float) (double) bands[i].getProperty ("lo"), shapes[i].lo);
-        EXPECT_FLOAT_EQ ((float) (double) bands[i].getProperty ("hi"), shapes[i].hi);
-        expectUpgradedChain (rig.chain (bands[i]), shapes[i].chain);
-    }
-}
-
-struct Value
-{
-    const char* id;
-    float value;
-};
-
-void expectValues (const juce::ValueTree& channel, std::initializer_list<Value> values)
-{
-    for (const auto& v : values)
-    {
-        ASSERT_TRUE (channel.hasProperty (v.id)) << v.id;
-        EXPECT_FLOAT_EQ ((float) (double) channel.getProperty (v.id), v.value) << v.id;
-    }
-}
-
-struct Link
-{
-    int macro;
-    const char* id;
-    float depth;
-};
-
-void expectLinks (const juce::ValueTree& channel, std::initializer_list<Link> links)
-{
-    for (const auto& link : links)
-        EXPECT_FLOAT_EQ ((float) PresetRig::linkDepth (channel, link.macro, link.id), link.depth)
-            << "macro " << link.macro << " " << link.id;
-}
-
 void PrintTo (const VocalShape& shape, std::ostream* os)
 {
     *os << shape.name;
@@ -190,10 +126,7 @@ TEST_P (VocalPresetShape, LoadsCleanWithItsParametersMacrosBandsAndUpgradedChain
     ASSERT_TRUE (rig.scene (0).hasProperty (shape.destroyCoreKey));
     EXPECT_FLOAT_EQ ((float) (double) rig.scene (0).getProperty (shape.destroyCoreKey), shape.destroyCore);
 
-    auto engine = rig.processor.getEngineTree();
-    for (size_t i = 0; i < shape.macroNames.size(); ++i)
-        EXPECT_EQ (engine.getProperty ("m" + juce::String ((int) i + 1) + "Name").toString(),
-                   juce::String (shape.macroNames[i]));
+    expectMacroNames (rig, shape.macroNames.data(), shape.macroNames.size());
 
     if (shape.destroyMaster != nullptr)
     {
