@@ -38,7 +38,7 @@ struct SlotValue
 
 using SlotValues = std::initializer_list<SlotValue>;
 
-// ---- build level ----
+// Build level.
 
 // Sets a host parameter in its own units, snapped to its range and interval, with host notification.
 void setParam (PresetBuild& build, const juce::String& id, float value);
@@ -49,7 +49,7 @@ void setMacroName (PresetBuild& build, int macro, const juce::String& name);
 NodeRef sceneD (PresetBuild& build);
 NodeRef sceneE (PresetBuild& build);
 
-// ---- scene level ----
+// Scene level.
 
 // The scene's MASTER channel, looked up and never created.
 NodeRef masterOf (const NodeRef& scene);
@@ -71,7 +71,7 @@ void setCoreAmount (const NodeRef& scene, const juce::String& key, float amount)
 // A LIMITER "l1" at the end of the scene's MASTER chain with the ceiling in dB (clamped to -12..0).
 void addMasterLimiter (const NodeRef& scene, float ceilingDb);
 
-// ---- channel level; each returns the handle it was given ----
+// Channel level; each returns the handle it was given.
 
 // A plain property write: the var's own type is stored (pass 8.0 for a double, 1 for an int).
 NodeRef setProp (const NodeRef& channel, const juce::Identifier& name, const juce::var& value);
@@ -103,7 +103,7 @@ bool checkKnob (const NodeRef& channel, const juce::String& knob);
 // appends one with the amount clamped to -1..1. No knob check.
 void appendMacroLink (juce::ValueTree channel, const juce::String& id, float amount, int macro);
 
-// ---- older fixed-stage setters ----
+// Older fixed-stage setters: they write the stage properties the upgrade turns into modules.
 
 NodeRef legacyEqBand (const NodeRef& channel, int band, float frequency, float gain, float q);
 NodeRef legacyFilter (const NodeRef& channel, const juce::String& mode, int slope, float frequency, float reso,
@@ -121,7 +121,7 @@ NodeRef legacyDynamics (const NodeRef& channel, const juce::String& mode, float 
                         float mix, float attack, float release, float makeup, bool clip);
 NodeRef legacyOrder (const NodeRef& channel, const juce::StringArray& stageKeys);
 
-// ---- name lookups ----
+// Name lookups.
 
 // Ignoring case; "TRIANGLE FOLD" gives 15; -1 when unknown.
 int distAlgorithmByName (const juce::String& name);

@@ -41,8 +41,6 @@ std::set<std::string> propertyNames (const juce::ValueTree& tree)
     return names;
 }
 
-// ---- offsetSceneGain on small scenes ----
-
 struct GainOffsetCase
 {
     const char* label;
@@ -113,8 +111,6 @@ INSTANTIATE_TEST_SUITE_P (
                        0.5,
                        (double) (1.0f + -3.3f)}));
 
-// ---- format marks ----
-
 TEST (FormatMarks, MarkEveryValidSlotOnceAndNothingElse)
 {
     struct Case
@@ -152,8 +148,6 @@ TEST (FormatMarks, MarkEveryValidSlotOnceAndNothingElse)
         }
     }
 }
-
-// ---- tape slots ----
 
 TEST (TapeSlots, OnlyDistortsOnAlgorithms3And27InTheChainAreMarked)
 {
@@ -289,8 +283,6 @@ TEST_F (EmptyEngine, ClearingTheMasterChainsEmptiesBothOrders)
     }
 }
 
-// ---- the tables name factory presets ----
-
 TEST (RevisionTables, EveryRowNamesAFactoryPresetOnce)
 {
     std::set<juce::String> offsetNames;
@@ -322,8 +314,6 @@ TEST (RevisionTables, EveryRowNamesAFactoryPresetOnce)
         EXPECT_LT (row.factor * 0.5f, 1.0f) << row.preset;
     }
 }
-
-// ---- through real loads ----
 
 TEST (RevisionsOnLoad, SnareCrackEnhanceGainsStopAt24AndEveryChannelIsMarked)
 {
