@@ -10,6 +10,21 @@ namespace
 const juce::Identifier paramsType{"PARAMS"};
 const juce::Identifier v13limMark{"v13lim"};
 const juce::Identifier v144outMark{"v144out"};
+
+// The start-up load edits the state tree after the processor listens to it, and each edit schedules an
+// engine sync. A plug-in whose message thread is JUCE's own (a Linux host that has not attached its run
+// loop yet) is constructed on the host's thread, and that message thread must not run those syncs while
+// the tree is being built.
+struct StartUpLock
+{
+    std::unique_ptr<juce::MessageManagerLock> lock;
+
+    StartUpLock()
+    {
+        if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+            lock = std::make_unique<juce::MessageManagerLock>();
+    }
+};
 } // namespace
 
 KolvaRayProcessor::KolvaRayProcessor()
@@ -54,6 +69,7 @@ KolvaRayProcessor::KolvaRayProcessor()
     // ceiling limiter; without that row it stays on the empty tree with the older output stage.
     if (const int place = kolvaray::presets::findFactoryPreset ("Default"); place >= 0)
     {
+        const StartUpLock lock;
         parameters.state.setProperty (v144outMark, 1, nullptr);
 
         kolvaray::presets::PresetLoadTarget target{this, false};
@@ -62,6 +78,10 @@ KolvaRayProcessor::KolvaRayProcessor()
         parameters.state.setProperty (v13limMark, 1, nullptr);
         getScene (1).setProperty (kolvaray::EngineIds::el, 13, nullptr);
         syncEngine (true);
+
+        // That sync has built everything the load scheduled; run again later on JUCE's own message thread
+        // it would only race the host's first calls on its thread.
+        cancelPendingUpdate();
     }
 
     constructed.store (true, std::memory_order_release);
