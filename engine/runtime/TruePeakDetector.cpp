@@ -1,5 +1,9 @@
 #include "TruePeakDetector.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -54,8 +58,34 @@ void TruePeakDetector::reset() noexcept
     previousEstimate = 0.0f;
 }
 
+namespace
+{
+    // The largest magnitude of the window; a NaN sample is passed over, as std::max would.
+    float windowPeak (const float* w, int count) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 peak = _mm_setzero_ps();
+
+        for (int k = 0; k < count; k += 4)
+            peak = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (w + k), magnitude), peak);
+
+        peak = _mm_max_ps (peak, _mm_movehl_ps (peak, peak));
+        peak = _mm_max_ss (peak, _mm_shuffle_ps (peak, peak, 1));
+        return _mm_cvtss_f32 (peak);
+#else
+        float m = 0.0f;
+        for (int k = 0; k < count; ++k)
+            m = std::max (m, std::abs (w[k]));
+        return m;
+#endif
+    }
+} // namespace
+
 float TruePeakDetector::process (float x, float threshold) noexcept
 {
+    static_assert (taps % 4 == 0 && phases == 8);
+
     history[writeIndex] = x;
     history[writeIndex + taps] = x;
     writeIndex = (writeIndex + 1) & (taps - 1);
@@ -64,10 +94,7 @@ float TruePeakDetector::process (float x, float threshold) noexcept
 
     if (threshold > 0.0f)
     {
-        float m = 0.0f;
-        for (int k = 0; k < taps; ++k)
-            m = std::max (m, std::abs (w[k]));
-        m *= samplePeakFactor;
+        const float m = windowPeak (w, taps) * samplePeakFactor;
 
         if (m < threshold)
         {
@@ -77,13 +104,30 @@ float TruePeakDetector::process (float x, float threshold) noexcept
         }
     }
 
-    float y[phases] = {};
+    // Every phase adds its products in tap order, so the lanes give what a plain loop gives.
+    alignas (16) float y[phases];
+#if defined(__SSE2__)
+    __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
+
+    for (int k = 0; k < taps; ++k)
+    {
+        const float* h = coefficients + k * phases;
+        const __m128 sample = _mm_set1_ps (w[k]);
+        low = _mm_add_ps (low, _mm_mul_ps (_mm_load_ps (h), sample));
+        high = _mm_add_ps (high, _mm_mul_ps (_mm_load_ps (h + 4), sample));
+    }
+
+    _mm_store_ps (y, low);
+    _mm_store_ps (y + 4, high);
+#else
+    std::fill (std::begin (y), std::end (y), 0.0f);
     for (int k = 0; k < taps; ++k)
     {
         const float* h = coefficients + k * phases;
         for (int p = 0; p < phases; ++p)
             y[p] += h[p] * w[k];
     }
+#endif
 
     float estimate = std::max (std::abs (w[15]), std::abs (w[16]));
     for (int p = 1; p < phases; ++p)

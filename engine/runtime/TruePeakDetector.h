@@ -16,8 +16,9 @@ struct TruePeakDetector
     static constexpr int taps = 32;
     static constexpr int phases = 8;
 
-    float coefficients[taps * phases] = {}; // tap by tap: the 8 phases of tap 0, then tap 1, ...
-    float history[2 * taps] = {};           // every sample written twice, so the window never wraps
+    // Aligned for the vector loads of the interpolation.
+    alignas (16) float coefficients[taps * phases] = {}; // tap by tap: the 8 phases of tap 0, then tap 1, ...
+    float history[2 * taps] = {};                        // every sample written twice, so the window never wraps
     std::int32_t writeIndex = 0;
     float previousEstimate = 0.0f;
     float samplePeakFactor = 1.0f;
