@@ -44,12 +44,17 @@ juce::String engineXml (KolvaRayProcessor& processor)
     return processor.parameters.state.getChildWithName (EngineIds::engine).toXmlString();
 }
 
-// The saved block as the XML it wraps, so that a difference shows where it is; equal texts come from equal
-// blocks, as the block is that text with a fixed header.
-juce::String savedState (KolvaRayProcessor& processor)
+juce::MemoryBlock savedBlock (KolvaRayProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
+    return block;
+}
+
+// The saved block as the XML it wraps, so that a difference shows where it is.
+juce::String savedState (KolvaRayProcessor& processor)
+{
+    const auto block = savedBlock (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     return xml != nullptr ? xml->toString() : juce::String();
 }
@@ -297,7 +302,7 @@ TEST_P (PresetLoaderDeterminism, SameSavedStateWhateverCameBefore)
     }
 
     EXPECT_EQ (savedState (used.processor), savedState (fresh.processor));
-    EXPECT_EQ (engineXml (used.processor), engineXml (fresh.processor));
+    EXPECT_TRUE (savedBlock (used.processor) == savedBlock (fresh.processor));
 }
 
 INSTANTIATE_TEST_SUITE_P (Presets, PresetLoaderDeterminism, ::testing::Values ("Three Bands Of Trouble", "Bus Smack"),
