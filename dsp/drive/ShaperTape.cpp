@@ -254,7 +254,9 @@ double WowFlutterLine::process (double x) noexcept
     if (phase2 >= twoPi)
         phase2 -= twoPi;
 
-    const double delay = std::clamp (baseDelay + depth1 * std::sin (phase1) + depth2 * std::sin (phase2), 1.0, 124.0);
+    // As a plain pad (both depths 0) the sines add nothing, so they are not evaluated.
+    const double swing = depth1 == 0.0 && depth2 == 0.0 ? 0.0 : depth1 * std::sin (phase1) + depth2 * std::sin (phase2);
+    const double delay = std::clamp (baseDelay + swing, 1.0, 124.0);
     const int whole = (int) delay;
     const double f = delay - whole;
     const double y0 = buffer[(size_t) ((writeIndex - whole + 1) & mask)];
@@ -288,28 +290,37 @@ void TapeMagnetisation::reset() noexcept
 
 namespace
 {
-    struct LangevinPoint
-    {
-        double value;
-        double slope;
-    };
-
-    LangevinPoint langevinClosedForm (double q) noexcept
+    // Inlined into the magnetisation's inner loop, which evaluates it four times a step.
+    inline LangevinPoint langevinAt (double q) noexcept
     {
         if (std::abs (q) < 0.001)
             return {q / 3.0 - q * q * q / 45.0, 1.0 / 3.0 - q * q / 15.0};
 
-        const double s = std::sinh (q);
-        return {1.0 / std::tanh (q) - 1.0 / q, 1.0 / (q * q) - 1.0 / (s * s)};
+        // One exponential gives both: with e = exp(-2|q|) - 1, coth|q| = -(2 + e) / e and 1 / sinh^2 q =
+        // 4 (1 + e) / e^2. The negative argument cannot overflow; far out e is -1 and the slope is 1 / q^2.
+        // Near 0 e needs expm1; from 0.25 up the plain exponential is as good to 1e-13 and costs half.
+        const double x = std::abs (q);
+        const double e = x < 0.25 ? std::expm1 (-2.0 * x) : std::exp (-2.0 * x) - 1.0;
+        const double r = 1.0 / e;
+        const double inverse = 1.0 / x;
+        const double value = -(2.0 + e) * r - inverse;
+        return {q < 0.0 ? -value : value, inverse * inverse - 4.0 * (1.0 + e) * r * r};
     }
 } // namespace
+
+LangevinPoint langevinClosedForm (double q) noexcept
+{
+    return langevinAt (q);
+}
 
 double tapeMagnetisationStep (TapeMagnetisation& st, double field) noexcept
 {
     constexpr double alpha = 0.0016;
-    constexpr double a = 0.3;
+    constexpr double inverseA = 1.0 / 0.3;
     const double cr = st.reversibility;
     const double k = st.coercivity;
+    const double irreversibleGain = 1.0 - cr;
+    const double reversibleGain = cr * inverseA;
     const double half = (field - st.previousField) * 0.5;
     double m = st.magnetisation;
     double sum = 0.0;
@@ -319,16 +330,23 @@ double tapeMagnetisationStep (TapeMagnetisation& st, double field) noexcept
         const double start = st.previousField + part * half;
         const int n = std::abs (half) <= 0.25 ? 1 : std::min ((int) std::ceil (4.0 * std::abs (half)), 8);
         const double h = half / n;
-        const double delta = h >= 0.0 ? 1.0 : -1.0;
+        const bool rising = h >= 0.0;
+        const double pinning = irreversibleGain * (rising ? k : -k);
 
-        auto slope = [cr, k, delta] (double mag, double fieldValue)
+        // dM/dH of the model; the reversible share's slope term appears again in the denominator.
+        auto slope = [=] (double mag, double fieldValue)
         {
-            const auto l = langevinClosedForm ((mag * alpha + fieldValue) / a);
+            const auto l = langevinAt ((mag * alpha + fieldValue) * inverseA);
             const double d = l.value - mag;
-            const bool alongStep = delta > 0.0 ? d > 0.0 : d <= 0.0;
-            const double irreversible = alongStep ? (1.0 - cr) * d / ((1.0 - cr) * delta * k - alpha * d) : 0.0;
-            const double reversible = cr * l.slope / a;
-            return (reversible + irreversible) / (1.0 - cr * alpha * l.slope / a);
+            const double reversible = reversibleGain * l.slope;
+            const double denominator = 1.0 - alpha * reversible;
+            const bool alongStep = rising ? d > 0.0 : d <= 0.0;
+
+            if (!alongStep)
+                return reversible / denominator;
+
+            const double pinned = pinning - alpha * d;
+            return (reversible * pinned + irreversibleGain * d) / (pinned * denominator);
         };
 
         for (int i = 0; i < n; ++i)

@@ -138,6 +138,15 @@ struct TapeMagnetisation
 
 double tapeMagnetisationStep (TapeMagnetisation& state, double field) noexcept;
 
+/** The Langevin function coth q - 1/q and its slope 1/q^2 - 1/sinh^2 q, by their series near 0. */
+struct LangevinPoint
+{
+    double value;
+    double slope;
+};
+
+LangevinPoint langevinClosedForm (double q) noexcept;
+
 /** The soft saturation of the "V143" tape: quartic knee up to 0.5592, then a tanh approach to 0.9287. */
 double tapeSoftKnee (double v) noexcept;
 double tapeSoftKneeIntegral (double v) noexcept;
