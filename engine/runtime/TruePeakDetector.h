@@ -22,6 +22,8 @@ struct TruePeakDetector
     std::int32_t writeIndex = 0;
     float previousEstimate = 0.0f;
     float samplePeakFactor = 1.0f;
+    // The largest magnitude of each run of 4 history places, so a new sample rescans only its own run.
+    float groupPeaks[taps / 4] = {};
 
     void design (double beta) noexcept;
 
@@ -30,6 +32,15 @@ struct TruePeakDetector
 
     // Below threshold (> 0) the window's sample peak stands in for the true peak.
     float process (float x, float threshold) noexcept;
+
+private:
+    // Writes x into the history and returns the window that ends with it.
+    const float* push (float x) noexcept;
+    // Whether the window's sample peak, left in samplePeak, stands in for the true peak.
+    bool quickPath (float threshold, float& samplePeak) const noexcept;
+    // The largest of the two centre samples and the interpolated phases.
+    static float interpolatedPeak (const float* window, const float* y) noexcept;
+    float hold (float estimate) noexcept;
 };
 
 } // namespace kolvaray

@@ -189,3 +189,121 @@ TEST (TruePeakDetector, VectorFormMatchesTheTapByTapReading)
             ASSERT_EQ (got, expected) << i;
     }
 }
+
+namespace
+{
+// The detector as first written: the window kept as a list, each phase summed tap by tap when asked.
+struct ReadWholeDetector
+{
+    const TruePeakDetector& design;
+    std::vector<float> window = std::vector<float> (TruePeakDetector::taps, 0.0f);
+    float previous = 0.0f;
+
+    float process (float x, float threshold)
+    {
+        window.erase (window.begin());
+        window.push_back (x);
+
+        float m = 0.0f;
+        for (float s : window)
+            m = std::max (m, std::abs (s));
+        m *= design.samplePeakFactor;
+
+        float estimate = m;
+        if (!(threshold > 0.0f && m < threshold))
+        {
+            estimate = std::max (std::abs (window[15]), std::abs (window[16]));
+            for (int p = 1; p < TruePeakDetector::phases; ++p)
+            {
+                float y = 0.0f;
+                for (int k = 0; k < TruePeakDetector::taps; ++k)
+                    y += design.coefficients[k * TruePeakDetector::phases + p] * window[(size_t) k];
+                estimate = std::max (estimate, std::abs (y));
+            }
+        }
+
+        const float result = std::max (previous, estimate);
+        previous = estimate;
+        return result;
+    }
+
+    void reset()
+    {
+        std::fill (window.begin(), window.end(), 0.0f);
+        previous = 0.0f;
+    }
+};
+
+struct RunPattern
+{
+    const char* name;
+    int loudRun;  // samples at full scale, then
+    int quietRun; // samples far below the threshold
+    float threshold;
+    int specialEvery; // every so many samples a NaN, an infinity or a huge value; 0: none
+    int resetAt;      // -1: never
+};
+} // namespace
+
+// However loud samples enter and leave the window, at whatever place of the history, with NaNs, infinities
+// and resets among them, the detector gives bit for bit what reading each window whole gives: the same
+// sample peak, the same choice at the threshold and the same interpolated sums.
+TEST (TruePeakDetector, MatchesTheWholeWindowReadAcrossLoudAndQuietRuns)
+{
+    constexpr int taps = TruePeakDetector::taps;
+    const RunPattern patterns[] = {
+        {"always interpolated", 1, 0, 0.0f, 0, -1},
+        {"always quiet", 0, 1, 0.45f, 0, -1},
+        {"loud throughout, threshold set", 1, 0, 0.45f, 0, -1},
+        {"single loud samples a window apart", 1, taps - 1, 0.45f, 0, -1},
+        {"single loud samples a window and one apart", 1, taps, 0.45f, 0, -1},
+        {"single loud samples three apart", 1, 2, 0.45f, 0, -1},
+        {"single loud samples five apart", 1, 4, 0.45f, 0, -1},
+        {"bursts shorter than a window", 7, 50, 0.45f, 0, -1},
+        {"bursts longer than a window", 40, 129, 0.45f, 0, -1},
+        {"NaN, infinity and huge values", 300, 200, 0.45f, 97, -1},
+        {"NaN, infinity and huge values, always interpolated", 300, 200, 0.0f, 13, -1},
+        {"reset while loud", 500, 100, 0.45f, 0, 1234},
+        {"reset while quiet", 100, 500, 0.45f, 0, 1450},
+    };
+
+    for (const auto& pattern : patterns)
+    {
+        SCOPED_TRACE (pattern.name);
+        auto d = designed();
+        ReadWholeDetector reference{d};
+        std::uint32_t state = 777;
+        const auto next = [&state]
+        {
+            state = state * 1664525u + 1013904223u;
+            return (float) (state >> 8) / 8388608.0f - 1.0f;
+        };
+
+        const int period = pattern.loudRun + pattern.quietRun;
+        for (int i = 0; i < 6000; ++i)
+        {
+            if (i == pattern.resetAt)
+            {
+                d.reset();
+                reference.reset();
+            }
+
+            const bool loud = i % period < pattern.loudRun;
+            float x = (loud ? 1.2f : 0.05f) * next();
+            if (pattern.specialEvery > 0 && i % pattern.specialEvery == 0)
+            {
+                const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                                          std::numeric_limits<float>::infinity(), -3.0e38f, 0.0f};
+                x = specials[(i / pattern.specialEvery) % 4];
+            }
+
+            const float expected = reference.process (x, pattern.threshold);
+            const float got = d.process (x, pattern.threshold);
+
+            if (std::isnan (expected))
+                ASSERT_TRUE (std::isnan (got)) << i;
+            else
+                ASSERT_EQ (got, expected) << i;
+        }
+    }
+}
