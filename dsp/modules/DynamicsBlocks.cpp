@@ -144,9 +144,12 @@ float LookaheadGain::process (float& left, float* right, float ceiling, float re
     const float peak = right != nullptr ? std::max (std::abs (left), std::abs (*right)) : std::abs (left);
     const float target = peak > ceiling ? ceiling / std::max (peak, 1e-9f) : 1.0f;
 
+    // Wraps by comparison: a division per index would cost more than the rest of the sample.
+    const auto following = [] (std::int32_t index, std::int32_t size) { return index + 1 < size ? index + 1 : 0; };
+
     while (count > 0)
     {
-        const std::int32_t newest = (tail + capacity - 1) % capacity;
+        const std::int32_t newest = tail > 0 ? tail - 1 : capacity - 1;
         if (windowValues[(size_t) newest] < target)
             break;
         tail = newest;
@@ -154,12 +157,12 @@ float LookaheadGain::process (float& left, float* right, float ceiling, float re
     }
     windowValues[(size_t) tail] = target;
     windowTimes[(size_t) tail] = clock;
-    tail = (tail + 1) % capacity;
+    tail = following (tail, capacity);
     ++count;
 
     while (count > 0 && windowTimes[(size_t) head] <= clock - windowLength)
     {
-        head = (head + 1) % capacity;
+        head = following (head, capacity);
         --count;
     }
     ++clock;
@@ -171,18 +174,21 @@ float LookaheadGain::process (float& left, float* right, float ceiling, float re
     const float held = (float) envelope;
     averageSum += (double) held - (double) average[(size_t) averagePosition];
     average[(size_t) averagePosition] = held;
-    averagePosition = (averagePosition + 1) % averageLength;
+    averagePosition = following (averagePosition, averageLength);
     const float gain = std::clamp ((float) (averageSum / averageLength), 0.0f, 1.0f);
 
+    // The ring holds lookahead + 1 samples; the one lookahead - 1 behind the newest is two places ahead.
     const std::int32_t ringSize = lookahead + 1;
     const auto delay = [&] (int channel, float x)
     {
         auto& line = delayLine[channel];
         std::int32_t& index = delayIndex[channel];
         line[(size_t) index] = x;
-        const std::int32_t read = (index - lookahead + 1 + ringSize) % ringSize;
+        std::int32_t read = index + 2;
+        if (read >= ringSize)
+            read -= ringSize;
         const float delayed = line[(size_t) read];
-        index = (index + 1) % ringSize;
+        index = following (index, ringSize);
         return delayed;
     };
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 using namespace kolvaray;
@@ -308,6 +310,97 @@ TEST (LookaheadGain, ReturnsToExactlyUnityOnceItsReleaseHasRunOut)
         EXPECT_EQ (stage.getEnvelope(), 1.0f) << releaseSeconds;
         const size_t last = quiet.size() - 1;
         EXPECT_EQ (out[last], quiet[last - 95]) << releaseSeconds;
+    }
+}
+
+namespace
+{
+// The lookahead stage written out plainly: the whole window scanned for its minimum, the average and the
+// delay kept as queues.
+struct PlainLookahead
+{
+    int lookahead;
+    std::deque<float> targets;
+    std::deque<float> held;
+    std::deque<float> delayed[2];
+    double sum;
+    double envelope = 1.0;
+
+    explicit PlainLookahead (int length)
+        : lookahead (length), held ((size_t) length, 1.0f), sum (length)
+    {
+        for (auto& line : delayed)
+            line.assign ((size_t) length - 1, 0.0f);
+    }
+
+    float process (float& left, float* right, float ceiling, float release)
+    {
+        const float peak = right != nullptr ? std::max (std::abs (left), std::abs (*right)) : std::abs (left);
+        targets.push_back (peak > ceiling ? ceiling / std::max (peak, 1e-9f) : 1.0f);
+        if ((int) targets.size() > lookahead)
+            targets.pop_front();
+
+        const double minimum = *std::min_element (targets.begin(), targets.end());
+        envelope = std::min ((double) release * envelope + (1.0 - (double) release), minimum);
+
+        const float h = (float) envelope;
+        sum += (double) h - (double) held.front();
+        held.pop_front();
+        held.push_back (h);
+        const float gain = std::clamp ((float) (sum / lookahead), 0.0f, 1.0f);
+
+        const auto delay = [] (std::deque<float>& line, float x)
+        {
+            line.push_back (x);
+            const float out = line.front();
+            line.pop_front();
+            return out;
+        };
+        left = gain * delay (delayed[0], left);
+        if (right != nullptr)
+            *right = gain * delay (delayed[1], *right);
+        return gain < 0.9999f ? -20.0f * std::log10 (std::max (gain, 1e-7f)) : 0.0f;
+    }
+};
+} // namespace
+
+// Across rates down to the shortest window, mono and stereo, quick and slow releases, on bursts far over the
+// ceiling, the stage gives bit for bit what the plain form gives.
+TEST (LookaheadGain, MatchesThePlainWindowAverageAndDelay)
+{
+    struct Case
+    {
+        double rate;
+        bool stereo;
+        double releaseSeconds;
+    };
+    const Case cases[] = {
+        {48000.0, true, 0.1}, {44100.0, false, 0.05}, {96000.0, true, 0.005},
+        {8000.0, true, 0.3},  {1000.0, false, 0.02},  {0.0, true, 0.1},
+    };
+
+    for (const auto& c : cases)
+    {
+        LookaheadGain stage;
+        stage.prepare (c.rate);
+        PlainLookahead plain (stage.getLookahead());
+        const double fs = c.rate > 0.0 ? c.rate : 48000.0;
+        const float release = (float) std::exp (-1.0 / (c.releaseSeconds * fs));
+        const auto left = whiteNoise (6000, 0.5, 11u);
+        const auto right = whiteNoise (6000, 0.5, 12u);
+
+        for (int n = 0; n < 6000; ++n)
+        {
+            const float level = (n / 700) % 2 == 0 ? 3.0f : 0.2f; // bursts and quiet stretches
+            float l = level * left[(size_t) n], r = level * right[(size_t) n];
+            float pl = l, pr = r;
+            const float got = stage.process (l, c.stereo ? &r : nullptr, 0.8f, release);
+            const float expected = plain.process (pl, c.stereo ? &pr : nullptr, 0.8f, release);
+            ASSERT_EQ (got, expected) << c.rate << " at " << n;
+            ASSERT_EQ (l, pl) << c.rate << " at " << n;
+            if (c.stereo)
+                ASSERT_EQ (r, pr) << c.rate << " at " << n;
+        }
     }
 }
 
