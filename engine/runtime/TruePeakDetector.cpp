@@ -59,96 +59,72 @@ void TruePeakDetector::reset() noexcept
     previousEstimate = 0.0f;
 }
 
-const float* TruePeakDetector::push (float x) noexcept
-{
-    history[writeIndex] = x;
-    history[writeIndex + taps] = x;
-
-    // A NaN sample is passed over, as std::max passes it.
-    const float* run = history + (writeIndex & ~3);
-    float m = 0.0f;
-    for (int k = 0; k < 4; ++k)
-        m = std::max (m, std::abs (run[k]));
-    groupPeaks[writeIndex >> 2] = m;
-
-    writeIndex = (writeIndex + 1) & (taps - 1);
-    return history + writeIndex;
-}
-
-bool TruePeakDetector::quickPath (float threshold, float& samplePeak) const noexcept
-{
-    if (!(threshold > 0.0f))
-        return false;
-
-    // The window is the whole history, so its peak is the largest of the runs'.
-    float m = 0.0f;
-    for (float peak : groupPeaks)
-        m = std::max (m, peak);
-
-    samplePeak = m * samplePeakFactor;
-    return samplePeak < threshold;
-}
-
-float TruePeakDetector::interpolatedPeak (const float* w, const float* y) noexcept
-{
-    float estimate = std::max (std::abs (w[15]), std::abs (w[16]));
-    for (int p = 1; p < phases; ++p)
-        estimate = std::max (estimate, std::abs (y[p]));
-    return estimate;
-}
-
-float TruePeakDetector::hold (float estimate) noexcept
-{
-    const float result = std::max (previousEstimate, estimate);
-    previousEstimate = estimate;
-    return result;
-}
-
-namespace
-{
-    // Every phase adds its products in tap order, so the lanes give what a plain loop gives; y is aligned.
-    void interpolate (const float* coefficients, const float* w, float* y) noexcept
-    {
-        constexpr int taps = TruePeakDetector::taps;
-        constexpr int phases = TruePeakDetector::phases;
-#if defined(__SSE2__)
-        __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
-
-        for (int k = 0; k < taps; ++k)
-        {
-            const float* h = coefficients + k * phases;
-            const __m128 sample = _mm_set1_ps (w[k]);
-            low = _mm_add_ps (low, _mm_mul_ps (_mm_load_ps (h), sample));
-            high = _mm_add_ps (high, _mm_mul_ps (_mm_load_ps (h + 4), sample));
-        }
-
-        _mm_store_ps (y, low);
-        _mm_store_ps (y + 4, high);
-#else
-        std::fill (y, y + phases, 0.0f);
-        for (int k = 0; k < taps; ++k)
-        {
-            const float* h = coefficients + k * phases;
-            for (int p = 0; p < phases; ++p)
-                y[p] += h[p] * w[k];
-        }
-#endif
-    }
-} // namespace
-
 float TruePeakDetector::process (float x, float threshold) noexcept
 {
     static_assert (taps % 4 == 0 && phases == 8);
 
-    const float* w = push (x);
+    history[writeIndex] = x;
+    history[writeIndex + taps] = x;
 
-    float samplePeak = 0.0f;
-    if (quickPath (threshold, samplePeak))
-        return hold (samplePeak);
+    // The window is the whole history, so its sample peak is the largest of the runs' peaks and only the
+    // new sample's run needs a new look; a NaN sample is passed over, as std::max passes it.
+    const float* run = history + (writeIndex & ~3);
+    float runPeak = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        runPeak = std::max (runPeak, std::abs (run[k]));
+    groupPeaks[writeIndex >> 2] = runPeak;
 
+    writeIndex = (writeIndex + 1) & (taps - 1);
+
+    const float* w = history + writeIndex;
+
+    if (threshold > 0.0f)
+    {
+        float m = 0.0f;
+        for (float peak : groupPeaks)
+            m = std::max (m, peak);
+        m *= samplePeakFactor;
+
+        if (m < threshold)
+        {
+            const float result = std::max (previousEstimate, m);
+            previousEstimate = m;
+            return result;
+        }
+    }
+
+    // Every phase adds its products in tap order, so the lanes give what a plain loop gives.
     alignas (16) float y[phases];
-    interpolate (coefficients, w, y);
-    return hold (interpolatedPeak (w, y));
+#if defined(__SSE2__)
+    __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
+
+    for (int k = 0; k < taps; ++k)
+    {
+        const float* h = coefficients + k * phases;
+        const __m128 sample = _mm_set1_ps (w[k]);
+        low = _mm_add_ps (low, _mm_mul_ps (_mm_load_ps (h), sample));
+        high = _mm_add_ps (high, _mm_mul_ps (_mm_load_ps (h + 4), sample));
+    }
+
+    _mm_store_ps (y, low);
+    _mm_store_ps (y + 4, high);
+#else
+    std::fill (std::begin (y), std::end (y), 0.0f);
+    for (int k = 0; k < taps; ++k)
+    {
+        const float* h = coefficients + k * phases;
+        for (int p = 0; p < phases; ++p)
+            y[p] += h[p] * w[k];
+    }
+#endif
+
+    float estimate = std::max (std::abs (w[15]), std::abs (w[16]));
+    for (int p = 1; p < phases; ++p)
+        estimate = std::max (estimate, std::abs (y[p]));
+
+    const float result = std::max (previousEstimate, estimate);
+    previousEstimate = estimate;
+    return result;
 }
 
 } // namespace kolvaray

@@ -32,15 +32,6 @@ struct TruePeakDetector
 
     // Below threshold (> 0) the window's sample peak stands in for the true peak.
     float process (float x, float threshold) noexcept;
-
-private:
-    // Writes x into the history and returns the window that ends with it.
-    const float* push (float x) noexcept;
-    // Whether the window's sample peak, left in samplePeak, stands in for the true peak.
-    bool quickPath (float threshold, float& samplePeak) const noexcept;
-    // The largest of the two centre samples and the interpolated phases.
-    static float interpolatedPeak (const float* window, const float* y) noexcept;
-    float hold (float estimate) noexcept;
 };
 
 } // namespace kolvaray
