@@ -11,20 +11,6 @@ const juce::Identifier paramsType{"PARAMS"};
 const juce::Identifier v13limMark{"v13lim"};
 const juce::Identifier v144outMark{"v144out"};
 
-// The start-up load edits the state tree after the processor listens to it, and each edit schedules an
-// engine sync. A plug-in whose message thread is JUCE's own (a Linux host that has not attached its run
-// loop yet) is constructed on the host's thread, and that message thread must not run those syncs while
-// the tree is being built.
-struct StartUpLock
-{
-    std::unique_ptr<juce::MessageManagerLock> lock;
-
-    StartUpLock()
-    {
-        if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
-            lock = std::make_unique<juce::MessageManagerLock>();
-    }
-};
 } // namespace
 
 KolvaRayProcessor::KolvaRayProcessor()
@@ -38,6 +24,11 @@ KolvaRayProcessor::KolvaRayProcessor()
     undoSession.setSwitchFadeRequest ([this] { requestSwitchFade(); });
 
     engineSlots[1].store (kolvaray::getOrCreateEngine (engines, 1), std::memory_order_release);
+
+    // Once the processor listens to its tree, every edit schedules a sync; a processor constructed on a
+    // host's thread while JUCE runs its own message thread must not have those syncs run alongside the
+    // start-up load. They wait here and then find a complete tree.
+    const juce::ScopedLock lock (messageSideLock);
 
     getEngineTree();
 
@@ -69,7 +60,6 @@ KolvaRayProcessor::KolvaRayProcessor()
     // ceiling limiter; without that row it stays on the empty tree with the older output stage.
     if (const int place = kolvaray::presets::findFactoryPreset ("Default"); place >= 0)
     {
-        const StartUpLock lock;
         parameters.state.setProperty (v144outMark, 1, nullptr);
 
         kolvaray::presets::PresetLoadTarget target{this, false};
@@ -78,10 +68,6 @@ KolvaRayProcessor::KolvaRayProcessor()
         parameters.state.setProperty (v13limMark, 1, nullptr);
         getScene (1).setProperty (kolvaray::EngineIds::el, 13, nullptr);
         syncEngine (true);
-
-        // That sync has built everything the load scheduled; run again later on JUCE's own message thread
-        // it would only race the host's first calls on its thread.
-        cancelPendingUpdate();
     }
 
     constructed.store (true, std::memory_order_release);
@@ -198,11 +184,13 @@ kolvaray::StateHooks KolvaRayProcessor::stateHooks()
 
 void KolvaRayProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (messageSideLock);
     kolvaray::saveState (parameters, abSlots, stateHooks(), destData);
 }
 
 void KolvaRayProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const juce::ScopedLock lock (messageSideLock);
     const bool wasConstructed = constructed.exchange (false, std::memory_order_acq_rel);
     kolvaray::restoreState (undoSession, abSlots, stateHooks(), data, sizeInBytes);
     constructed.store (wasConstructed, std::memory_order_release);

@@ -158,6 +158,12 @@ private:
     static void sanitiseBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     static void raisePeak (std::atomic<float>& peak, float candidate) noexcept;
 
+    // Serialises the message-side work (engine syncs, the "multi" push, state save and restore, the
+    // engine preparation of prepareToPlay, the start-up load): a Linux host may call in on its own thread
+    // while JUCE's message thread runs the async syncs. Recursive, as those call one another. Never taken
+    // on the audio thread, which only ever tries the configuration spin flag.
+    juce::CriticalSection messageSideLock;
+
     double tailSeconds = 0.0;
     std::atomic<bool> hostNotifyPending{false};
     std::atomic<bool> multiPushPending{false};

@@ -48,6 +48,10 @@ void KolvaRayProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     preparedBlockSize = blockSize;
     honouredSwitchGeneration = requestedSwitchGeneration.load (std::memory_order_acquire);
 
+    // From here on prepareToPlay shares the engine pool, the rate and the reported latency with the
+    // engine sync, which JUCE's message thread may be running at the same time.
+    const juce::ScopedLock lock (messageSideLock);
+
     const int index = getOversamplingIndex();
     kolvaray::prepareEngines (engines, fs, blockSize, index);
 

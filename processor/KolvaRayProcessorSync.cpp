@@ -21,6 +21,7 @@ std::int64_t generationOf (const kolvaray::EngineConfig* config, std::int64_t fa
 
 void KolvaRayProcessor::syncEngine (bool pushMulti)
 {
+    const juce::ScopedLock lock (messageSideLock);
     const kolvaray::EngineConfig::Ptr previous = pendingConfig;
     const int g = ++generation;
 
@@ -94,6 +95,7 @@ void KolvaRayProcessor::syncEngine (bool pushMulti)
 
 void KolvaRayProcessor::pushMultiToEngine()
 {
+    const juce::ScopedLock lock (messageSideLock);
     auto* parameter = parameters.getParameter (kolvaray::HostParamIds::multi);
 
     if (multiPushPending.exchange (false) && parameter != nullptr)
@@ -160,7 +162,12 @@ void KolvaRayProcessor::parameterChanged (const juce::String& parameterId, float
 
 void KolvaRayProcessor::handleAsyncUpdate()
 {
-    syncEngine (true);
+    {
+        const juce::ScopedLock lock (messageSideLock);
+        syncEngine (true);
+    }
+
+    // Outside the lock: the host may answer on a thread of its own that is about to call in.
 
     if (hostNotifyPending.exchange (false))
         updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
