@@ -32,7 +32,7 @@ constexpr float autoOversampling = 4.0f;
 
 // "Default" and the five dearest presets of the survey.
 constexpr const char* benchmarkedPresets[] = {
-    "Default", "Basement Demo", "Laptop Speaker", "Vox Squeeze", "Fuzz Wall", "Scoop Fold",
+    "Default", "Four Corners", "High-Low Split", "Chaos Garden", "Basement Demo", "Tin Can Telephone",
 };
 
 void setParameter (KolvaRayProcessor& processor, const char* id, float plainValue)
