@@ -8,63 +8,37 @@ namespace
 {
     using namespace presettest;
 
-    struct CreativeCase
-    {
-        const char* name;
-        const char* macros[4]; // nullptr: the load may fill the name in
-        float reactor, mix;
-        const char* destroyBands;
-        const char* enhanceBands;
-    };
-
-    void PrintTo (const CreativeCase& c, std::ostream* os)
-    {
-        *os << c.name;
-    }
-
-    class CreativeFxPresetTest : public ::testing::TestWithParam<CreativeCase>
+    class CreativeFxPresetTest : public ::testing::TestWithParam<PresetLayout>
     {
     };
 
     // The two scenes split independently; a scene built on its MASTER alone has no band and stays single.
     TEST_P (CreativeFxPresetTest, LoadsCleanlyWithItsMacrosParametersAndBands)
     {
-        const auto& c = GetParam();
         PresetRig rig;
-
-        EXPECT_TRUE (rig.load (c.name).isEmpty());
-
-        expectMacroNames (rig, c.macros);
-
-        EXPECT_EQ (rig.plain ("reactor"), c.reactor);
-        EXPECT_EQ (rig.plain ("mix"), c.mix);
-        EXPECT_EQ (rig.bandLayout (destroyScene), c.destroyBands);
-        EXPECT_EQ (rig.bandLayout (enhanceScene), c.enhanceBands);
-
-        for (int scene : {destroyScene, enhanceScene})
-            expectSplitMatchesBands (rig, scene);
+        expectPresetLayout (rig, GetParam());
     }
 
     INSTANTIATE_TEST_SUITE_P (
         AllSix, CreativeFxPresetTest,
         ::testing::Values (
-            CreativeCase{
+            PresetLayout{
                 "Wire Choir", {"FOLD", "AIR", "BODY", nullptr}, -50, 100, "100-1200,1200-12000", "100-1200,1200-14000"},
-            CreativeCase{"Stairwell Echo", {"DRIVE", "AIR", "BODY", "SPACE"}, -20, 100, "", "60-400,400-14000"},
-            CreativeCase{"Half Wave Hush",
+            PresetLayout{"Stairwell Echo", {"DRIVE", "AIR", "BODY", "SPACE"}, -20, 100, "", "60-400,400-14000"},
+            PresetLayout{"Half Wave Hush",
                          {"DRIVE", "AIR", "BODY", nullptr},
                          -20,
                          50,
                          "150-1500,1500-12000",
                          "60-300,300-5000,5000-20000"},
-            CreativeCase{"Gap Teeth", {"GRIT", "AIR", "BODY", nullptr}, -35, 100, "", "50-300,300-20000"},
-            CreativeCase{"Octave Shimmer",
+            PresetLayout{"Gap Teeth", {"GRIT", "AIR", "BODY", nullptr}, -35, 100, "", "50-300,300-20000"},
+            PresetLayout{"Octave Shimmer",
                          {"OCTAVE", "AIR", "BODY", nullptr},
                          30,
                          60,
                          "150-1000,1000-9000",
                          "60-400,400-6000,6000-20000"},
-            CreativeCase{"Sideways", {"DRIVE", "AIR", "BODY", nullptr}, 10, 100, "", "40-300,300-20000"}),
+            PresetLayout{"Sideways", {"DRIVE", "AIR", "BODY", nullptr}, 10, 100, "", "40-300,300-20000"}),
         [] (const auto& info) { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
 
     // One MASTER holds both forms: the older drive and amp become d1 and a1 ahead of the REVERB and COMP

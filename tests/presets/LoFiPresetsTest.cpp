@@ -8,53 +8,28 @@ namespace
 {
     using namespace presettest;
 
-    struct LoFiCase
-    {
-        const char* name;
-        const char* macros[3];
-        float reactor, mix;
-        const char* destroyBands;
-        const char* enhanceBands;
-    };
-
-    void PrintTo (const LoFiCase& c, std::ostream* os)
-    {
-        *os << c.name;
-    }
-
-    class LoFiPresetTest : public ::testing::TestWithParam<LoFiCase>
+    class LoFiPresetTest : public ::testing::TestWithParam<PresetLayout>
     {
     };
 
     TEST_P (LoFiPresetTest, LoadsCleanlyWithItsMacrosParametersAndBands)
     {
-        const auto& c = GetParam();
         PresetRig rig;
-
-        EXPECT_TRUE (rig.load (c.name).isEmpty());
-
-        expectMacroNames (rig, c.macros);
-
-        EXPECT_EQ (rig.plain ("reactor"), c.reactor);
-        EXPECT_EQ (rig.plain ("mix"), c.mix);
-        EXPECT_EQ (rig.bandLayout (destroyScene), c.destroyBands);
-        EXPECT_EQ (rig.bandLayout (enhanceScene), c.enhanceBands);
-
-        for (int scene : {destroyScene, enhanceScene})
-            expectSplitMatchesBands (rig, scene);
+        expectPresetLayout (rig, GetParam());
     }
 
     INSTANTIATE_TEST_SUITE_P (
         AllEight, LoFiPresetTest,
         ::testing::Values (
-            LoFiCase{"Broken Radio", {"CRUSH", "TONE", "BODY"}, -70, 80, "", "80-400,400-4000"},
-            LoFiCase{"Cardboard Cab", {"DRIVE", "TONE", "BODY"}, -30, 100, "", "60-400,400-6000"},
-            LoFiCase{"Dusty Cassette", {"DRIVE", "AIR", "BODY"}, -15, 100, "", "40-250,250-20000"},
-            LoFiCase{"Pillow Talk", {"DRIVE", "TONE", "BODY"}, 35, 100, "", "40-300,300-12000"},
-            LoFiCase{"Laptop Speaker", {"CRUSH", "AIR", "BODY"}, -25, 100, "", "60-300,300-20000"},
-            LoFiCase{"Tin Can Telephone", {"CRUSH", "AIR", "BODY"}, -35, 100, "", "80-400,400-5000,5000-18000"},
-            LoFiCase{"Crushed Sunday", {"CRUSH", "AIR", "BODY"}, -20, 60, "100-1000,1000-12000", "40-250,250-20000"},
-            LoFiCase{"Basement Demo", {"DRIVE", "AIR", "BODY"}, -25, 100, "", "40-250,250-5000,5000-20000"}),
+            PresetLayout{"Broken Radio", {"CRUSH", "TONE", "BODY"}, -70, 80, "", "80-400,400-4000"},
+            PresetLayout{"Cardboard Cab", {"DRIVE", "TONE", "BODY"}, -30, 100, "", "60-400,400-6000"},
+            PresetLayout{"Dusty Cassette", {"DRIVE", "AIR", "BODY"}, -15, 100, "", "40-250,250-20000"},
+            PresetLayout{"Pillow Talk", {"DRIVE", "TONE", "BODY"}, 35, 100, "", "40-300,300-12000"},
+            PresetLayout{"Laptop Speaker", {"CRUSH", "AIR", "BODY"}, -25, 100, "", "60-300,300-20000"},
+            PresetLayout{"Tin Can Telephone", {"CRUSH", "AIR", "BODY"}, -35, 100, "", "80-400,400-5000,5000-18000"},
+            PresetLayout{
+                "Crushed Sunday", {"CRUSH", "AIR", "BODY"}, -20, 60, "100-1000,1000-12000", "40-250,250-20000"},
+            PresetLayout{"Basement Demo", {"DRIVE", "AIR", "BODY"}, -25, 100, "", "40-250,250-5000,5000-20000"}),
         [] (const auto& info) { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
 
     // The older drive and amp stages become modules ahead of the filter slots the recipe wrote by id; the

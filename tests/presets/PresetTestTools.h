@@ -222,6 +222,38 @@ inline void expectSplitMatchesBands (PresetRig& rig, int sceneIndex)
     expectBandSlotsInOrder (rig, sceneIndex);
 }
 
+// What the table-driven tests of a category check of each preset: it loads without messages, with these
+// macro names (a nullptr leaves the macro to the load), eye, global mix and bands ("lo-hi", lowest first;
+// empty for a scene on its MASTER alone).
+struct PresetLayout
+{
+    const char* name;
+    const char* macros[4];
+    float reactor, mix;
+    const char* destroyBands;
+    const char* enhanceBands;
+};
+
+inline void PrintTo (const PresetLayout& layout, std::ostream* os)
+{
+    *os << layout.name;
+}
+
+inline void expectPresetLayout (PresetRig& rig, const PresetLayout& layout)
+{
+    EXPECT_TRUE (rig.load (layout.name).isEmpty());
+
+    expectMacroNames (rig, layout.macros);
+
+    EXPECT_EQ (rig.plain ("reactor"), layout.reactor);
+    EXPECT_EQ (rig.plain ("mix"), layout.mix);
+    EXPECT_EQ (rig.bandLayout (destroyScene), layout.destroyBands);
+    EXPECT_EQ (rig.bandLayout (enhanceScene), layout.enhanceBands);
+
+    for (int scene : {destroyScene, enhanceScene})
+        expectSplitMatchesBands (rig, scene);
+}
+
 // Every band of both scenes is still in the older layout, which keeps the older DSP versions ("v12" absent).
 inline void expectBandsInOlderLayout (PresetRig& rig)
 {

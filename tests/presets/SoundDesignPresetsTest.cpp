@@ -8,71 +8,45 @@ namespace
 {
     using namespace presettest;
 
-    struct SoundDesignCase
-    {
-        const char* name;
-        const char* macros[4]; // nullptr: the load may fill the name in
-        float reactor, mix;
-        const char* destroyBands;
-        const char* enhanceBands;
-    };
-
-    void PrintTo (const SoundDesignCase& c, std::ostream* os)
-    {
-        *os << c.name;
-    }
-
-    class SoundDesignPresetTest : public ::testing::TestWithParam<SoundDesignCase>
+    class SoundDesignPresetTest : public ::testing::TestWithParam<PresetLayout>
     {
     };
 
     TEST_P (SoundDesignPresetTest, LoadsCleanlyOnTheDestroySideWithItsMacrosAndBands)
     {
-        const auto& c = GetParam();
         PresetRig rig;
-
-        EXPECT_TRUE (rig.load (c.name).isEmpty());
-
-        expectMacroNames (rig, c.macros);
-
-        EXPECT_EQ (rig.plain ("reactor"), c.reactor);
-        EXPECT_EQ (rig.plain ("mix"), c.mix);
-        EXPECT_EQ (rig.bandLayout (destroyScene), c.destroyBands);
-        EXPECT_EQ (rig.bandLayout (enhanceScene), c.enhanceBands);
-
-        for (int scene : {destroyScene, enhanceScene})
-            expectSplitMatchesBands (rig, scene);
+        expectPresetLayout (rig, GetParam());
     }
 
     INSTANTIATE_TEST_SUITE_P (
         AllSix, SoundDesignPresetTest,
         ::testing::Values (
-            SoundDesignCase{"Everything Burns",
-                            {"DRIVE", "AIR", "BODY", "BITE"},
-                            -100,
-                            100,
-                            "30-150,150-800,800-4000,4000-18000",
-                            "30-150,150-800,800-4000,4000-18000"},
-            SoundDesignCase{"Broken Glass",
-                            {"FOLD", "AIR", "BODY", nullptr},
-                            -50,
-                            100,
-                            "100-2000,2000-18000",
-                            "60-300,300-5000,5000-20000"},
-            SoundDesignCase{"Black Hole", {"DRIVE", "TONE", "SUB", nullptr}, -60, 70, "", "30-160,160-3000,3000-16000"},
-            SoundDesignCase{"Rattle Box",
-                            {"DRIVE", "AIR", "BODY", nullptr},
-                            -40,
-                            100,
-                            "60-500,500-6000",
-                            "30-160,160-3000,3000-16000"},
-            SoundDesignCase{"Chaos Garden",
-                            {"DRIVE", "TONE", "BODY", nullptr},
-                            -55,
-                            100,
-                            "40-180,180-2000,2000-9000",
-                            "40-180,180-2000,2000-9000"},
-            SoundDesignCase{"Dial Tone", {"FOLD", "AIR", "BODY", nullptr}, -30, 100, "", "60-300,300-5000,5000-18000"}),
+            PresetLayout{"Everything Burns",
+                         {"DRIVE", "AIR", "BODY", "BITE"},
+                         -100,
+                         100,
+                         "30-150,150-800,800-4000,4000-18000",
+                         "30-150,150-800,800-4000,4000-18000"},
+            PresetLayout{"Broken Glass",
+                         {"FOLD", "AIR", "BODY", nullptr},
+                         -50,
+                         100,
+                         "100-2000,2000-18000",
+                         "60-300,300-5000,5000-20000"},
+            PresetLayout{"Black Hole", {"DRIVE", "TONE", "SUB", nullptr}, -60, 70, "", "30-160,160-3000,3000-16000"},
+            PresetLayout{"Rattle Box",
+                         {"DRIVE", "AIR", "BODY", nullptr},
+                         -40,
+                         100,
+                         "60-500,500-6000",
+                         "30-160,160-3000,3000-16000"},
+            PresetLayout{"Chaos Garden",
+                         {"DRIVE", "TONE", "BODY", nullptr},
+                         -55,
+                         100,
+                         "40-180,180-2000,2000-9000",
+                         "40-180,180-2000,2000-9000"},
+            PresetLayout{"Dial Tone", {"FOLD", "AIR", "BODY", nullptr}, -30, 100, "", "60-300,300-5000,5000-18000"}),
         [] (const auto& info) { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
 
     struct BurningBand
