@@ -2,6 +2,8 @@
 #include "presets/PresetLoader.h"
 #include "processor/KolvaRayProcessor.h"
 
+#include "ProcessorInput.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <benchmark/benchmark.h>
@@ -41,26 +43,12 @@ void setParameter (KolvaRayProcessor& processor, const char* id, float plainValu
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-juce::AudioBuffer<float> makeInput()
-{
-    juce::AudioBuffer<float> input (2, blockSize * loopBlocks);
-    std::mt19937 rng (3u);
-    std::normal_distribution<float> noise (0.0f, 0.1f);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            input.setSample (c, i,
-                             0.3f * (float) std::sin (2.0 * 3.14159265358979 * 110.0 * i / hostRate) + noise (rng));
-
-    return input;
-}
-
 // A processor on the preset, synced as the message loop would, prepared, with the eye moved to its end
 // and the fades and ramps run out.
 struct PresetPlayer
 {
     KolvaRayProcessor processor;
-    juce::AudioBuffer<float> input = makeInput();
+    juce::AudioBuffer<float> input = makeProcessorBenchInput (blockSize * loopBlocks, hostRate);
     juce::AudioBuffer<float> block{2, blockSize};
     juce::MidiBuffer midi;
     int position = 0;

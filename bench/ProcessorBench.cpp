@@ -1,5 +1,7 @@
 #include "processor/KolvaRayProcessor.h"
 
+#include "ProcessorInput.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <benchmark/benchmark.h>
@@ -93,14 +95,7 @@ void processor48k (benchmark::State& state)
     processor.setRateAndBufferSizeDetails (hostRate, blockSize);
     processor.prepareToPlay (hostRate, blockSize);
 
-    juce::AudioBuffer<float> input (2, blockSize * loopBlocks);
-    std::mt19937 rng (3u);
-    std::normal_distribution<float> noise (0.0f, 0.1f);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            input.setSample (c, i,
-                             0.3f * (float) std::sin (2.0 * 3.14159265358979 * 110.0 * i / hostRate) + noise (rng));
+    const auto input = makeProcessorBenchInput (blockSize * loopBlocks, hostRate);
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
