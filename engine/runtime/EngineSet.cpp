@@ -12,8 +12,6 @@ namespace kolvaray
 
 namespace
 {
-    using Oversampler = juce::dsp::Oversampling<float>;
-
     int clampFactorIndex (int index) noexcept
     {
         return std::clamp (index, 0, kNumOversamplingFactors - 1);
@@ -30,9 +28,8 @@ namespace
 
         for (int k = 0; k < kNumOversamplingFactors; ++k)
         {
-            Oversampler oversampler (2);
-            configureOversampling (oversampler, k);
-            oversampler.initProcessing (64);
+            EngineOversampler oversampler (2);
+            oversampler.configure (k);
             table[(size_t) k] =
                 (std::int32_t) std::lround ((double) (1 << k) * (double) oversampler.getLatencyInSamples());
         }
@@ -85,7 +82,7 @@ EngineRuntime::EngineRuntime (int index)
     : factorIndex (clampFactorIndex (index)), factor (1 << factorIndex),
       coreOffset (coreResamplerLatency (coreDecimationOf (factorIndex)))
 {
-    configureOversampling (oversampler, factorIndex);
+    oversampler.configure (factorIndex);
     setEngineRate (*this, 48000.0);
     oversamplingLatencyTable();
 }
@@ -95,8 +92,9 @@ EngineRuntime* EngineSet::active() const noexcept
     return engines[clampFactorIndex (activeIndex.load (std::memory_order_acquire))].get();
 }
 
-void configureOversampling (Oversampler& oversampler, int stages)
+void configureOversampling (juce::dsp::Oversampling<float>& oversampler, int stages)
 {
+    using Oversampler = juce::dsp::Oversampling<float>;
     oversampler.clearOversamplingStages();
 
     if (stages <= 0)
@@ -105,10 +103,12 @@ void configureOversampling (Oversampler& oversampler, int stages)
         return;
     }
 
-    oversampler.addOversamplingStage (Oversampler::filterHalfBandFIREquiripple, 0.05f, -90.0f, 0.06f, -75.0f);
-
-    for (int s = 1; s < stages; ++s)
-        oversampler.addOversamplingStage (Oversampler::filterHalfBandFIREquiripple, 0.12f, -90.0f, 0.12f, -75.0f);
+    for (int s = 0; s < stages; ++s)
+    {
+        const auto& d = s == 0 ? kFirstHalfbandStage : kLaterHalfbandStage;
+        oversampler.addOversamplingStage (Oversampler::filterHalfBandFIREquiripple, d.transitionUp, d.stopbandUpDb,
+                                          d.transitionDown, d.stopbandDownDb);
+    }
 }
 
 std::int32_t oversamplingLatency (int factorIndex)

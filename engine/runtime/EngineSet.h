@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/model/EngineConfig.h"
+#include "engine/runtime/EngineOversampler.h"
 #include "engine/runtime/SceneRuntime.h"
 
 #include <juce_core/juce_core.h>
@@ -50,7 +51,7 @@ public:
     std::int32_t factorIndex = 1;
     std::int32_t factor = 2;
     std::int32_t coreOffset = 12;
-    juce::dsp::Oversampling<float> oversampler{2};
+    EngineOversampler oversampler{2};
     double engineRate = 96000.0;
     bool prepared = false;
     SceneRuntime scenes[2];
@@ -96,6 +97,7 @@ struct EngineSet
     EngineRuntime* active() const noexcept;
 };
 
+// The library cascade the engine's oversampler reproduces: the same stages, for comparison.
 void configureOversampling (juce::dsp::Oversampling<float>& oversampler, int stages);
 
 // Engine-rate samples of the oversampler's round trip at this factor index.
