@@ -1,15 +1,19 @@
 #include "engine/model/EngineConfig.h"
+#include "engine/runtime/BandSplitter.h"
 #include "engine/runtime/BlockRender.h"
+#include "engine/runtime/EngineOversampler.h"
 #include "engine/runtime/EngineSet.h"
 #include "processor/RenderState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,5 +168,100 @@ void engineRender48k (benchmark::State& state)
 BENCHMARK (engineRender48k)
     ->ArgsProduct ({{0, 1, 2, 3}, {emptyMaster, masterDistort, twentyBandsWithCores}, {-1, 1}})
     ->ArgNames ({"factor", "layout", "side"});
+
+std::vector<float> stereoNoise (int frames)
+{
+    std::vector<float> input ((size_t) (2 * frames));
+    std::mt19937 rng (5u);
+    std::normal_distribution<float> noise (0.0f, 0.2f);
+
+    for (auto& x : input)
+        x = noise (rng);
+
+    return input;
+}
+
+// The round trip of one stereo host block through the engine's oversampler (argument 1: 0 the
+// library cascade it reproduces, 1 ours), the oversampled signal left as it is.
+void engineOversampler48k (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int factorIndex = (int) state.range (0);
+    const bool ours = state.range (1) != 0;
+
+    juce::dsp::Oversampling<float> library (2);
+    configureOversampling (library, factorIndex);
+    library.initProcessing ((size_t) blockSize);
+    EngineOversampler oversampler (2);
+    oversampler.configure (factorIndex);
+    oversampler.initProcessing ((size_t) blockSize);
+
+    const auto input = stereoNoise (blockSize * loopBlocks);
+    juce::AudioBuffer<float> block (2, blockSize);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input.data() + (size_t) (2 * position + ch) * blockSize, blockSize);
+
+        juce::dsp::AudioBlock<float> host (block);
+
+        if (ours)
+        {
+            auto up = oversampler.processSamplesUp (host);
+            benchmark::DoNotOptimize (up.getChannelPointer (0));
+            oversampler.processSamplesDown (host);
+        }
+        else
+        {
+            auto up = library.processSamplesUp (host);
+            benchmark::DoNotOptimize (up.getChannelPointer (0));
+            library.processSamplesDown (host);
+        }
+
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::ClobberMemory();
+        position = (position + 1) % (loopBlocks / 2);
+    }
+
+    const double audioSeconds = (double) state.iterations() * blockSize / hostRate;
+    state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.SetLabel (std::to_string (1 << factorIndex) + "x, " + (ours ? "engine" : "library"));
+}
+
+BENCHMARK (engineOversampler48k)->ArgsProduct ({{0, 1, 2, 3}, {0, 1}})->ArgNames ({"factor", "ours"});
+
+// A stereo 2x engine block split at this many crossovers (argument 0), with the dry copy.
+void splitBands96k (benchmark::State& state)
+{
+    const int count = (int) state.range (0);
+    const int samples = 2 * blockSize;
+    auto splitter = std::make_unique<BandSplitter>();
+    splitter->sampleRate = 2.0 * hostRate;
+
+    for (int j = 0; j < count; ++j)
+        designCrossover (*splitter, j, 20.0f * std::pow (1000.0f, (float) (j + 1) / (float) (count + 1)),
+                         splitter->sampleRate);
+
+    std::vector<juce::AudioBuffer<float>> regions (kMaxRegions, juce::AudioBuffer<float> (2, samples));
+    juce::AudioBuffer<float> dry (2, samples), block (2, samples);
+    const auto input = stereoNoise (samples);
+
+    for (int ch = 0; ch < 2; ++ch)
+        block.copyFrom (ch, 0, input.data() + (size_t) ch * samples, samples);
+
+    for (auto _ : state)
+    {
+        splitBands (*splitter, 2, samples, count, block, regions.data(), count > 0 ? &dry : nullptr);
+        benchmark::DoNotOptimize (regions[0].getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    const double audioSeconds = (double) state.iterations() * blockSize / hostRate;
+    state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK (splitBands96k)->Arg (1)->Arg (2)->Arg (6)->Arg (kMaxCrossovers)->ArgName ("crossovers");
 
 } // namespace

@@ -12,8 +12,9 @@ namespace kolvaray
 constexpr int kMaxRegions = kMaxCrossovers + 1;
 constexpr int kAllpassLanes = 44; // the dry copy and every region below a crossover, padded
 
-// One crossover: four lanes (channel 0 low-pass, channel 0 high-pass, channel 1 low-pass,
-// channel 1 high-pass) of one biquad run twice in series, a fourth-order Linkwitz-Riley pair.
+// One crossover: four lanes (channel 0 low-pass, channel 1 low-pass, channel 0 high-pass,
+// channel 1 high-pass) of one biquad run twice in series, a fourth-order Linkwitz-Riley pair. Each
+// pass's two channels sit side by side, so that both run in one register.
 struct CrossoverFilter
 {
     double b0[4] = {}, b1[4] = {}, b2[4] = {}, a1[4] = {}, a2[4] = {};
@@ -36,7 +37,8 @@ struct BandSplitter
     CrossoverPlan plan; // a count of -1: the next multiband block plans afresh
     CrossoverFilter crossovers[kMaxCrossovers];
     CrossoverAllpass allpass[kMaxCrossovers];
-    double allpassState[2][kMaxCrossovers][kAllpassLanes][2] = {};
+    // [crossover][lane][z1, z2][channel]: the two channels of a state side by side, as the crossovers'.
+    double allpassState[kMaxCrossovers][kAllpassLanes][2][2] = {};
 };
 
 void designCrossover (BandSplitter& splitter, int index, float frequency, double sampleRate) noexcept;
