@@ -56,28 +56,6 @@ void SampleDelay::clear() noexcept
     writeIndex = 0;
 }
 
-void SampleDelay::write (float x) noexcept
-{
-    memory[(size_t) writeIndex] = x;
-}
-
-float SampleDelay::tap (int delay) const noexcept
-{
-    const int size = (int) memory.size();
-    int position = writeIndex - std::clamp (delay, 0, size - 1);
-
-    if (position < 0)
-        position += size;
-
-    return memory[(size_t) position];
-}
-
-void SampleDelay::advance() noexcept
-{
-    if (++writeIndex >= (int) memory.size())
-        writeIndex = 0;
-}
-
 EngineRuntime::EngineRuntime (int index)
     : factorIndex (clampFactorIndex (index)), factor (1 << factorIndex),
       coreOffset (coreResamplerLatency (coreDecimationOf (factorIndex)))

@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -27,10 +28,26 @@ struct SampleDelay
     void resize (int n);
     void clear() noexcept;
 
-    // The sample written delay places before the one written now; write comes first.
-    void write (float x) noexcept;
-    float tap (int delay) const noexcept;
-    void advance() noexcept;
+    // The sample written delay places before the one written now; write comes first. Defined here,
+    // since the processor calls them per sample.
+    void write (float x) noexcept { memory[(size_t) writeIndex] = x; }
+
+    float tap (int delay) const noexcept
+    {
+        const int size = (int) memory.size();
+        int position = writeIndex - std::clamp (delay, 0, size - 1);
+
+        if (position < 0)
+            position += size;
+
+        return memory[(size_t) position];
+    }
+
+    void advance() noexcept
+    {
+        if (++writeIndex >= (int) memory.size())
+            writeIndex = 0;
+    }
 
     float process (float x, int delay) noexcept
     {
