@@ -88,26 +88,6 @@ namespace
     }
 
 #if defined(__SSE2__)
-    // tick on both channels at once: the same operations in each lane, so the same results.
-    inline __m128d tick2 (__m128d x, __m128d b0, __m128d b1, __m128d b2, __m128d a1, __m128d a2, double* z1,
-                          double* z2) noexcept
-    {
-        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), _mm_loadu_pd (z1));
-        _mm_storeu_pd (z1, _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), _mm_loadu_pd (z2)));
-        _mm_storeu_pd (z2, _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y)));
-        return y;
-    }
-
-    // crossoverLane on both channels of one pass (first lane 0: low, 2: high).
-    inline __m128d crossoverPair (CrossoverFilter& f, int lane, __m128d x) noexcept
-    {
-        const __m128d b0 = _mm_loadu_pd (f.b0 + lane), b1 = _mm_loadu_pd (f.b1 + lane);
-        const __m128d b2 = _mm_loadu_pd (f.b2 + lane), a1 = _mm_loadu_pd (f.a1 + lane);
-        const __m128d a2 = _mm_loadu_pd (f.a2 + lane);
-        const __m128d y = tick2 (x, b0, b1, b2, a1, a2, f.z1[0] + lane, f.z2[0] + lane);
-        return tick2 (y, b0, b1, b2, a1, a2, f.z1[1] + lane, f.z2[1] + lane);
-    }
-
     inline void storePair (__m128d v, float* left, float* right, int i) noexcept
     {
         const __m128 f = _mm_cvtpd_ps (v);
@@ -115,55 +95,138 @@ namespace
         _mm_store_ss (right + i, _mm_shuffle_ps (f, f, _MM_SHUFFLE (1, 1, 1, 1)));
     }
 
-    // splitChannel on both channels together, sample by sample in the same order.
+    // One biquad's coefficients and state on both channels, held in registers across a run of samples.
+    struct Section2
+    {
+        __m128d b0, b1, b2, a1, a2, z1, z2;
+
+        Section2 (const double* b0s, const double* b1s, const double* b2s, const double* a1s, const double* a2s,
+                  const double* z1s, const double* z2s) noexcept
+            : b0 (_mm_loadu_pd (b0s)), b1 (_mm_loadu_pd (b1s)), b2 (_mm_loadu_pd (b2s)), a1 (_mm_loadu_pd (a1s)),
+              a2 (_mm_loadu_pd (a2s)), z1 (_mm_loadu_pd (z1s)), z2 (_mm_loadu_pd (z2s))
+        {
+        }
+
+        // tick's operations in tick's order, per lane.
+        __m128d tick (__m128d x) noexcept
+        {
+            const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
+            z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
+            z2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+            return y;
+        }
+
+        void save (double* z1s, double* z2s) const noexcept
+        {
+            _mm_storeu_pd (z1s, z1);
+            _mm_storeu_pd (z2s, z2);
+        }
+    };
+
+    inline Section2 crossoverSection (const CrossoverFilter& f, int section, int lane) noexcept
+    {
+        return {f.b0 + lane, f.b1 + lane, f.b2 + lane, f.a1 + lane, f.a2 + lane, f.z1[section] + lane,
+                f.z2[section] + lane};
+    }
+
+    inline Section2 allpassSection (const CrossoverAllpass& ap, double (&state)[2][2]) noexcept
+    {
+        return {ap.b0, ap.b1, ap.b2, ap.a1, ap.a2, state[0], state[1]};
+    }
+
+    constexpr int kChunk = 32;
+
+    // One crossover over a run: rest comes in, its low part goes to low and its high part stays in rest.
+    void crossoverRun (CrossoverFilter& f, __m128d* rest, __m128d* low, int n) noexcept
+    {
+        auto low0 = crossoverSection (f, 0, 0), low1 = crossoverSection (f, 1, 0);
+        auto high0 = crossoverSection (f, 0, 2), high1 = crossoverSection (f, 1, 2);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128d x = rest[i];
+            low[i] = low1.tick (low0.tick (x));
+            rest[i] = high1.tick (high0.tick (x));
+        }
+
+        low0.save (f.z1[0], f.z2[0]);
+        low1.save (f.z1[1], f.z2[1]);
+        high0.save (f.z1[0] + 2, f.z2[0] + 2);
+        high1.save (f.z1[1] + 2, f.z2[1] + 2);
+    }
+
+    // One crossover's allpass over a run of two regions at once, for two independent chains.
+    void allpassRun2 (const CrossoverAllpass& ap, double (&stateA)[2][2], double (&stateB)[2][2], __m128d* a,
+                      __m128d* b, int n) noexcept
+    {
+        auto first = allpassSection (ap, stateA), second = allpassSection (ap, stateB);
+
+        for (int i = 0; i < n; ++i)
+        {
+            a[i] = first.tick (a[i]);
+            b[i] = second.tick (b[i]);
+        }
+
+        first.save (stateA[0], stateA[1]);
+        second.save (stateB[0], stateB[1]);
+    }
+
+    void allpassRun (const CrossoverAllpass& ap, double (&state)[2][2], __m128d* a, int n) noexcept
+    {
+        auto section = allpassSection (ap, state);
+
+        for (int i = 0; i < n; ++i)
+            a[i] = section.tick (a[i]);
+
+        section.save (state[0], state[1]);
+    }
+
+    // splitChannel on both channels together. Every filter sees the same input sequence as there,
+    // only a run of samples at a time instead of one, with its state in registers meanwhile.
     void splitStereo (BandSplitter& splitter, const SplitPointers& p, int numSamples, int k) noexcept
     {
         const bool dry = p.dryOut[0] != nullptr && p.dryOut[1] != nullptr;
         const int firstLane = dry ? 0 : 1;
-        __m128d w[kAllpassLanes];
+        __m128d w[kAllpassLanes][kChunk];
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += kChunk)
         {
-            __m128d x = _mm_set_pd ((double) p.in[1][i], (double) p.in[0][i]);
-            w[0] = x;
+            const int n = std::min (kChunk, numSamples - start);
+            __m128d* rest = w[k + 1];
+
+            for (int i = 0; i < n; ++i)
+                rest[i] = _mm_set_pd ((double) p.in[1][start + i], (double) p.in[0][start + i]);
+
+            if (dry)
+                std::copy (rest, rest + n, w[0]);
 
             for (int j = 0; j < k; ++j)
-            {
-                auto& filter = splitter.crossovers[j];
-                w[j + 1] = crossoverPair (filter, 0, x);
-                x = crossoverPair (filter, 2, x);
-            }
-
-            w[k + 1] = x;
+                crossoverRun (splitter.crossovers[j], rest, w[j + 1], n);
 
             for (int j = 1; j < k; ++j)
             {
                 const auto& ap = splitter.allpass[j];
-                const __m128d b0 = _mm_loadu_pd (ap.b0), b1 = _mm_loadu_pd (ap.b1), b2 = _mm_loadu_pd (ap.b2);
-                const __m128d a1 = _mm_loadu_pd (ap.a1), a2 = _mm_loadu_pd (ap.a2);
+                int v = firstLane;
 
-                for (int v = firstLane; v <= j; ++v)
-                {
-                    auto& state = splitter.allpassState[j][v];
-                    w[v] = tick2 (w[v], b0, b1, b2, a1, a2, state[0], state[1]);
-                }
+                for (; v + 1 <= j; v += 2)
+                    allpassRun2 (ap, splitter.allpassState[j][v], splitter.allpassState[j][v + 1], w[v], w[v + 1], n);
+
+                if (v == j)
+                    allpassRun (ap, splitter.allpassState[j][v], w[v], n);
             }
 
-            if (k > 0 && dry)
+            if (dry)
             {
-                const auto& ap = splitter.allpass[0];
-                auto& state = splitter.allpassState[0][0];
-                storePair (tick2 (w[0], _mm_loadu_pd (ap.b0), _mm_loadu_pd (ap.b1), _mm_loadu_pd (ap.b2),
-                                  _mm_loadu_pd (ap.a1), _mm_loadu_pd (ap.a2), state[0], state[1]),
-                           p.dryOut[0], p.dryOut[1], i);
-            }
-            else if (dry)
-            {
-                storePair (w[0], p.dryOut[0], p.dryOut[1], i);
+                if (k > 0)
+                    allpassRun (splitter.allpass[0], splitter.allpassState[0][0], w[0], n);
+
+                for (int i = 0; i < n; ++i)
+                    storePair (w[0][i], p.dryOut[0], p.dryOut[1], start + i);
             }
 
             for (int r = 0; r <= k; ++r)
-                storePair (w[r + 1], p.out[r][0], p.out[r][1], i);
+                for (int i = 0; i < n; ++i)
+                    storePair (w[r + 1][i], p.out[r][0], p.out[r][1], start + i);
         }
     }
 #endif
