@@ -171,6 +171,26 @@ namespace
         second.save (stateB[0], stateB[1]);
     }
 
+    // Four regions at once: with four chains in flight the adders, not the chains' latency, set the pace.
+    void allpassRun4 (const CrossoverAllpass& ap, double (*state)[2][2], __m128d (*w)[kChunk], int n) noexcept
+    {
+        auto s0 = allpassSection (ap, state[0]), s1 = allpassSection (ap, state[1]);
+        auto s2 = allpassSection (ap, state[2]), s3 = allpassSection (ap, state[3]);
+
+        for (int i = 0; i < n; ++i)
+        {
+            w[0][i] = s0.tick (w[0][i]);
+            w[1][i] = s1.tick (w[1][i]);
+            w[2][i] = s2.tick (w[2][i]);
+            w[3][i] = s3.tick (w[3][i]);
+        }
+
+        s0.save (state[0][0], state[0][1]);
+        s1.save (state[1][0], state[1][1]);
+        s2.save (state[2][0], state[2][1]);
+        s3.save (state[3][0], state[3][1]);
+    }
+
     void allpassRun (const CrossoverAllpass& ap, double (&state)[2][2], __m128d* a, int n) noexcept
     {
         auto section = allpassSection (ap, state);
@@ -207,6 +227,9 @@ namespace
             {
                 const auto& ap = splitter.allpass[j];
                 int v = firstLane;
+
+                for (; v + 3 <= j; v += 4)
+                    allpassRun4 (ap, splitter.allpassState[j] + v, w + v, n);
 
                 for (; v + 1 <= j; v += 2)
                     allpassRun2 (ap, splitter.allpassState[j][v], splitter.allpassState[j][v + 1], w[v], w[v + 1], n);
