@@ -115,6 +115,26 @@ double CircuitConstants::curveIntegral (double v) const noexcept
 }
 
 //==============================================================================
+TubeCurve::Side TubeCurve::sideFor (double s, double m) noexcept
+{
+    Side k;
+    k.scale = s;
+    k.cubicScale = 1.5 * s;
+    k.softValue = (1.0 - m) * s;
+    k.cubicValue = m * 1.5 * s;
+    k.softIntegral = (1.0 - m) * s * s;
+    k.cubicIntegral = m * 2.25 * s * s;
+    return k;
+}
+
+TubeCurve::TubeCurve (const CircuitConstants& c) noexcept
+    : positive (sideFor (c.positiveScale, c.hardness)), negative (sideFor (c.negativeScale, c.hardness)),
+      negativeGain (c.negativeGain),
+      blend (c.hardness == 1.0 ? Blend::cubicOnly : (c.hardness == 0.0 ? Blend::softOnly : Blend::both))
+{
+}
+
+//==============================================================================
 void OversampledCurve::prepare (double sampleRate, bool compensationRequested)
 {
     const double fs = safeRate (sampleRate);
@@ -311,6 +331,7 @@ void CircuitStage::configureTube (int algorithm, double c, double bias) noexcept
     const bool curveChanged = k.positiveScale != old.positiveScale || k.negativeScale != old.negativeScale ||
                               k.negativeGain != old.negativeGain || k.hardness != old.hardness;
     tube.constants = k;
+    tube.shape = TubeCurve (k);
     tube.inputOffset = bias;
     tube.operatingPoint = k.inputGain * bias + k.operatingPoint;
 
@@ -506,8 +527,9 @@ double CircuitStage::processTube (double x) noexcept
         amplitude /= headroom;
     }
 
-    const auto curve = [&k] (double u) { return k.curve (u); };
-    const auto integral = [&k] (double u) { return k.curveIntegral (u); };
+    const auto& shape = t.shape;
+    const auto curve = [&shape] (double u) { return shape.value (u); };
+    const auto integral = [&shape] (double u) { return shape.integral (u); };
 
     // After a reset the resampler would otherwise ramp up to the operating point and pop.
     if (t.dcFirst)
@@ -520,11 +542,11 @@ double CircuitStage::processTube (double x) noexcept
         // Mean of the curve over a sine of the detected amplitude around the operating point, written as
         // differences from the centre value so that a silent input cancels exactly.
         static constexpr double points[4] = {0.98079, 0.83147, 0.55557, 0.19509};
-        const double centre = k.curve (shift);
+        const double centre = shape.value (shift);
         double sum = 0.0;
 
         for (const double p : points)
-            sum += (k.curve (shift + amplitude * p) - centre) + (k.curve (shift - amplitude * p) - centre);
+            sum += (shape.value (shift + amplitude * p) - centre) + (shape.value (shift - amplitude * p) - centre);
 
         t.dcTarget = centre + sum / 8.0;
 
