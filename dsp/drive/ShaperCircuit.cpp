@@ -134,6 +134,16 @@ TubeCurve::TubeCurve (const CircuitConstants& c) noexcept
 {
 }
 
+TubeCurve TubeCurve::mixClip (double scale, double hardness) noexcept
+{
+    // The negative side's gain of 1 multiplies exactly, so both sides are mixClip itself.
+    CircuitConstants k;
+    k.positiveScale = k.negativeScale = scale;
+    k.negativeGain = 1.0;
+    k.hardness = hardness;
+    return TubeCurve (k);
+}
+
 //==============================================================================
 void OversampledCurve::prepare (double sampleRate, bool compensationRequested)
 {
@@ -181,7 +191,7 @@ void CircuitStage::TapeExtras::reset() noexcept
     highShelf.reset();
 }
 
-CircuitStage::CircuitStage()
+CircuitStage::CircuitStage() : crushShape (TubeCurve::mixClip (1.2, 1.0))
 {
     prepare (96000.0);
 }
@@ -647,9 +657,10 @@ double CircuitStage::processTapeCrush (double x) noexcept
     crushEnvelope = follow (crushEnvelope, std::abs (v), crushAttackPole, crushReleasePole);
     v /= std::sqrt (1.0 + std::max (crushEnvelope - 0.9, 0.0) * crushSquash);
 
+    const auto& shape = crushShape;
     const double y = crushCurve.process (
-        v + 0.3 * crushBias, [] (double u) { return ShaperCurves::mixClip (u, 1.2, 1.0); },
-        [] (double u) { return ShaperCurves::mixClipIntegral (u, 1.2, 1.0); });
+        v + 0.3 * crushBias, [&shape] (double u) { return shape.value (u); },
+        [&shape] (double u) { return shape.integral (u); });
 
     const double w = twoPi * 16000.0 / ((3.0 * std::min (crushEnvelope, 1.5) + 1.0) * rate);
     crushLowpassState += w / (w + 1.0) * (y - crushLowpassState);

@@ -53,6 +53,9 @@ public:
     TubeCurve() noexcept : TubeCurve (CircuitConstants{}) {}
     explicit TubeCurve (const CircuitConstants& constants) noexcept;
 
+    /** ShaperCurves::mixClip and mixClipIntegral at one headroom and blend on both sides, to the bit. */
+    static TubeCurve mixClip (double scale, double hardness) noexcept;
+
     double value (double v) const noexcept
     {
         if (v >= 0.0)
@@ -349,6 +352,7 @@ private:
 
     TapeFilterSet crushFilters;
     OversampledCurve crushCurve;
+    TubeCurve crushShape;
     double crushBias = 0.0;
     double crushSquash = 0.5;
     double crushEnvelope = 0.0;

@@ -54,5 +54,24 @@ namespace
         }
     }
 
+    TEST (CircuitTubeCurve, SymmetricFormIsMixClipToTheBit)
+    {
+        // TAPE CRUSH's full cubic blend, TRANSFORMER IRON's mixed one, and a pure tanh.
+        constexpr double blocks[][2] = {{1.2, 1.0}, {0.85, 0.6}, {1.0, 0.0}};
+
+        for (const auto& b : blocks)
+        {
+            const auto curve = TubeCurve::mixClip (b[0], b[1]);
+
+            for (const double v : tubeInputs)
+            {
+                EXPECT_TRUE (sameBits (curve.value (v), ShaperCurves::mixClip (v, b[0], b[1])))
+                    << "scale " << b[0] << " hardness " << b[1] << " v " << v;
+                EXPECT_TRUE (sameBits (curve.integral (v), ShaperCurves::mixClipIntegral (v, b[0], b[1])))
+                    << "scale " << b[0] << " hardness " << b[1] << " v " << v;
+            }
+        }
+    }
+
 } // namespace
 } // namespace kolvaray
