@@ -115,6 +115,36 @@ double CircuitConstants::curveIntegral (double v) const noexcept
 }
 
 //==============================================================================
+TubeCurve::Side TubeCurve::sideFor (double s, double m) noexcept
+{
+    Side k;
+    k.scale = s;
+    k.cubicScale = 1.5 * s;
+    k.softValue = (1.0 - m) * s;
+    k.cubicValue = m * 1.5 * s;
+    k.softIntegral = (1.0 - m) * s * s;
+    k.cubicIntegral = m * 2.25 * s * s;
+    return k;
+}
+
+TubeCurve::TubeCurve (const CircuitConstants& c) noexcept
+    : positive (sideFor (c.positiveScale, c.hardness)), negative (sideFor (c.negativeScale, c.hardness)),
+      negativeGain (c.negativeGain),
+      blend (c.hardness == 1.0 ? Blend::cubicOnly : (c.hardness == 0.0 ? Blend::softOnly : Blend::both))
+{
+}
+
+TubeCurve TubeCurve::mixClip (double scale, double hardness) noexcept
+{
+    // The negative side's gain of 1 multiplies exactly, so both sides are mixClip itself.
+    CircuitConstants k;
+    k.positiveScale = k.negativeScale = scale;
+    k.negativeGain = 1.0;
+    k.hardness = hardness;
+    return TubeCurve (k);
+}
+
+//==============================================================================
 void OversampledCurve::prepare (double sampleRate, bool compensationRequested)
 {
     const double fs = safeRate (sampleRate);
@@ -161,7 +191,7 @@ void CircuitStage::TapeExtras::reset() noexcept
     highShelf.reset();
 }
 
-CircuitStage::CircuitStage()
+CircuitStage::CircuitStage() : crushShape (TubeCurve::mixClip (1.2, 1.0))
 {
     prepare (96000.0);
 }
@@ -311,6 +341,7 @@ void CircuitStage::configureTube (int algorithm, double c, double bias) noexcept
     const bool curveChanged = k.positiveScale != old.positiveScale || k.negativeScale != old.negativeScale ||
                               k.negativeGain != old.negativeGain || k.hardness != old.hardness;
     tube.constants = k;
+    tube.shape = TubeCurve (k);
     tube.inputOffset = bias;
     tube.operatingPoint = k.inputGain * bias + k.operatingPoint;
 
@@ -506,8 +537,9 @@ double CircuitStage::processTube (double x) noexcept
         amplitude /= headroom;
     }
 
-    const auto curve = [&k] (double u) { return k.curve (u); };
-    const auto integral = [&k] (double u) { return k.curveIntegral (u); };
+    const auto& shape = t.shape;
+    const auto curve = [&shape] (double u) { return shape.value (u); };
+    const auto integral = [&shape] (double u) { return shape.integral (u); };
 
     // After a reset the resampler would otherwise ramp up to the operating point and pop.
     if (t.dcFirst)
@@ -520,11 +552,11 @@ double CircuitStage::processTube (double x) noexcept
         // Mean of the curve over a sine of the detected amplitude around the operating point, written as
         // differences from the centre value so that a silent input cancels exactly.
         static constexpr double points[4] = {0.98079, 0.83147, 0.55557, 0.19509};
-        const double centre = k.curve (shift);
+        const double centre = shape.value (shift);
         double sum = 0.0;
 
         for (const double p : points)
-            sum += (k.curve (shift + amplitude * p) - centre) + (k.curve (shift - amplitude * p) - centre);
+            sum += (shape.value (shift + amplitude * p) - centre) + (shape.value (shift - amplitude * p) - centre);
 
         t.dcTarget = centre + sum / 8.0;
 
@@ -625,9 +657,10 @@ double CircuitStage::processTapeCrush (double x) noexcept
     crushEnvelope = follow (crushEnvelope, std::abs (v), crushAttackPole, crushReleasePole);
     v /= std::sqrt (1.0 + std::max (crushEnvelope - 0.9, 0.0) * crushSquash);
 
+    const auto& shape = crushShape;
     const double y = crushCurve.process (
-        v + 0.3 * crushBias, [] (double u) { return ShaperCurves::mixClip (u, 1.2, 1.0); },
-        [] (double u) { return ShaperCurves::mixClipIntegral (u, 1.2, 1.0); });
+        v + 0.3 * crushBias, [&shape] (double u) { return shape.value (u); },
+        [&shape] (double u) { return shape.integral (u); });
 
     const double w = twoPi * 16000.0 / ((3.0 * std::min (crushEnvelope, 1.5) + 1.0) * rate);
     crushLowpassState += w / (w + 1.0) * (y - crushLowpassState);

@@ -4,6 +4,7 @@
 #include "ShaperCurves.h"
 #include "ShaperTape.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace kolvaray
@@ -41,6 +42,92 @@ struct CircuitConstants
     /** The tube curve: mixClip on each side with its own headroom, the negative side scaled. */
     double curve (double v) const noexcept;
     double curveIntegral (double v) const noexcept;
+};
+
+/** The tube curve of a parameter block with its per-side products formed once, as the audio path evaluates
+    it: curve and curveIntegral to the bit (the same products in the same order), with the term of a blend
+    weight of exactly 0 left out instead of evaluated and zeroed. */
+class TubeCurve
+{
+public:
+    TubeCurve() noexcept : TubeCurve (CircuitConstants{}) {}
+    explicit TubeCurve (const CircuitConstants& constants) noexcept;
+
+    /** ShaperCurves::mixClip and mixClipIntegral at one headroom and blend on both sides, to the bit. */
+    static TubeCurve mixClip (double scale, double hardness) noexcept;
+
+    double value (double v) const noexcept
+    {
+        if (v >= 0.0)
+            return valueOf (positive, v);
+
+        return negativeGain * valueOf (negative, v);
+    }
+
+    double integral (double v) const noexcept
+    {
+        if (v >= 0.0)
+            return integralOf (positive, v);
+
+        return negativeGain * integralOf (negative, v);
+    }
+
+private:
+    struct Side
+    {
+        double scale = 1.0;
+        double cubicScale = 1.5;
+        double softValue = 0.0;
+        double cubicValue = 0.0;
+        double softIntegral = 0.0;
+        double cubicIntegral = 0.0;
+    };
+
+    enum class Blend
+    {
+        both,
+        softOnly,
+        cubicOnly
+    };
+
+    static Side sideFor (double scale, double hardness) noexcept;
+
+    // Away from 0 the left-out term is a zero of the kept one's sign, so the sum is the kept term itself. At a
+    // signed zero the two terms' zeros may differ in sign, and a non-finite input turns the zero weight into a
+    // NaN: both take the full form.
+    static bool leavesOutExactly (double v) noexcept { return v != 0.0 && std::isfinite (v); }
+
+    double valueOf (const Side& k, double v) const noexcept
+    {
+        if (blend != Blend::both && leavesOutExactly (v))
+        {
+            if (blend == Blend::cubicOnly)
+                return k.cubicValue * ShaperCurves::clip3 (v / k.cubicScale);
+
+            return k.softValue * std::tanh (v / k.scale);
+        }
+
+        return k.softValue * std::tanh (v / k.scale) + k.cubicValue * ShaperCurves::clip3 (v / k.cubicScale);
+    }
+
+    double integralOf (const Side& k, double v) const noexcept
+    {
+        if (blend != Blend::both && leavesOutExactly (v))
+        {
+            if (blend == Blend::cubicOnly)
+                return k.cubicIntegral * ShaperCurves::clip3Integral (v / k.cubicScale);
+
+            return k.softIntegral * ShaperCurves::logcosh (v / k.scale);
+        }
+
+        return k.softIntegral * ShaperCurves::logcosh (v / k.scale) +
+               k.cubicIntegral * ShaperCurves::clip3Integral (v / k.cubicScale);
+    }
+
+    Side positive;
+    Side negative;
+    double negativeGain = 1.0;
+    Blend blend = Blend::both;
 };
 
 /** A memoryless curve evaluated with first-order antiderivative anti-aliasing at twice the rate below
@@ -171,6 +258,7 @@ private:
     struct TubeState
     {
         CircuitConstants constants;
+        TubeCurve shape;
         double inputOffset = 0.0;
         double normaliser = 1.0;
         double operatingPoint = 0.0;
@@ -264,6 +352,7 @@ private:
 
     TapeFilterSet crushFilters;
     OversampledCurve crushCurve;
+    TubeCurve crushShape;
     double crushBias = 0.0;
     double crushSquash = 0.5;
     double crushEnvelope = 0.0;
