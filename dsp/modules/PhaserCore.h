@@ -45,7 +45,7 @@ struct PhaserSettings
 };
 
 // Four lanes: (voice 0, left), (voice 0, right), (voice 1, left), (voice 1, right), or voices 2 and 3.
-struct PhaserLanes
+struct alignas (16) PhaserLanes
 {
     static constexpr int sections = 6;
 
@@ -128,11 +128,19 @@ struct PhaserCore
     bool initialised = false;
     bool above200k = false;
 
+    // The settings of the last control update, and whether that update left the control state unchanged.
+    PhaserSettings lastControlSettings;
+    bool controlSeen = false;
+    bool controlStill = false;
+
     void prepare (double newSampleRate) noexcept;
     void reset() noexcept;
     void clearSections() noexcept;
 
     void updateControl (const PhaserSettings& settings) noexcept;
+
+    // True when an update on these settings would leave every control value and target as it is.
+    bool controlStandsStill (const PhaserSettings& settings) const noexcept;
     void glideControls (const PhaserSettings& settings) noexcept;
     void setIncrements() noexcept;
     void snapCoefficients() noexcept;
@@ -147,7 +155,10 @@ struct PhaserCore
     static float lfoSine (double cycleFraction) noexcept;
 
 private:
-    void runLanes (PhaserLanes& lane, const float* input, float* wet, int sections, bool v13, bool crossFeed) noexcept;
+    static constexpr int controlStateSize = 21;
+
+    bool controlCanRepeat (const PhaserSettings& settings) const noexcept;
+    void computeControl (const PhaserSettings& settings) noexcept;
     void moveMix (float target) noexcept;
 };
 
