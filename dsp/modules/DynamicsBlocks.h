@@ -74,11 +74,20 @@ public:
     // One frame in place (right may be null): returns the gain reduction in dB, 0 when none.
     float process (float& left, float* right, float ceiling, float releaseCoefficient) noexcept;
 
+    // The gain alone for one frame's peak, for a caller that delays the signal itself; the delay lines
+    // stand still. 1 when not prepared.
+    float nextGain (float peak, float ceiling, float releaseCoefficient) noexcept;
+
+    // The reduction process reports for a gain.
+    static float reductionDecibels (float gain) noexcept;
+
     int getLookahead() const noexcept { return lookahead; }
     float getEnvelope() const noexcept { return (float) envelope; }
 
 private:
     void resetAverage() noexcept;
+    bool isPrepared() const noexcept;
+    float advance (float peak, float ceiling, float releaseCoefficient) noexcept;
 
     std::vector<float> windowValues;
     std::vector<std::int64_t> windowTimes;
