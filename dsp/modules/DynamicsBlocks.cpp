@@ -16,14 +16,9 @@ namespace
     }
 } // namespace
 
-float softKneeClip (float x, float ceiling, float knee) noexcept
+float softKneeClipAbove (float x, float ceiling, float t) noexcept
 {
-    const float k = std::clamp (knee, 0.0f, 1.0f);
-    const float t = (1.0f - k) * ceiling;
     const float a = std::abs (x);
-    if (a <= t)
-        return x;
-
     const float sign = x < 0.0f ? -1.0f : 1.0f;
     const float w = ceiling - t;
     if (w <= 1e-6f)

@@ -446,14 +446,6 @@ void PhaserCore::snapCoefficients() noexcept
     controlCountdown = 7;
 }
 
-void PhaserCore::moveMix (float target) noexcept
-{
-    if (smoothedMix < target)
-        smoothedMix = std::min (smoothedMix + mixStep, target);
-    else if (smoothedMix > target)
-        smoothedMix = std::max (smoothedMix - mixStep, target);
-}
-
 int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                               const PhaserSettings& settings) noexcept
 {
@@ -461,10 +453,14 @@ int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, i
     const int sections = (stageCode % 100) / 2;
     const bool envelopeMode = settings.mode == PhaserMode::envelope;
     const bool crossFeed = settings.mode == PhaserMode::stereo;
+    const bool v13 = settings.v13;
     const bool stereo = numChannels > 1;
     float* left = block.getWritePointer (0);
     float* right = stereo ? block.getWritePointer (1) : nullptr;
     auto& lane = lanes[0];
+
+    // Locals, which the stores into the block cannot alias; written back around each control update.
+    float fb = feedback, fbScale = feedbackScale, mix = smoothedMix;
 
     int i = 0;
     for (; i < numSamples; ++i)
@@ -480,25 +476,30 @@ int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, i
 
         if (--controlCountdown < 0)
         {
+            feedback = fb;
+            feedbackScale = fbScale;
             if (!controlStandsStill (settings))
                 updateControl (settings);
             setIncrements();
         }
 
-        feedback += feedbackStep;
-        feedbackScale += feedbackScaleStep;
-        moveMix (m);
-        stepCoefficients (lane, settings.v13, false);
+        fb += feedbackStep;
+        fbScale += feedbackScaleStep;
+        mix = movedTowards (mix, m, mixStep);
+        stepCoefficients (lane, v13, false);
 
         float wet[4];
-        runLanes (lane, Quad::of (dryLeft, dryRight, dryLeft, dryRight), feedback,
-                  feedbackScale, sections, settings.v13, crossFeed, above200k, coefficientMargin)
+        runLanes (lane, Quad::of (dryLeft, dryRight, dryLeft, dryRight), fb, fbScale, sections, v13, crossFeed,
+                  above200k, coefficientMargin)
             .store (wet);
 
-        left[i] = dryLeft + (wet[0] - dryLeft) * smoothedMix;
+        left[i] = dryLeft + (wet[0] - dryLeft) * mix;
         if (stereo)
-            right[i] = dryRight + (wet[1] - dryRight) * smoothedMix;
+            right[i] = dryRight + (wet[1] - dryRight) * mix;
     }
+    feedback = fb;
+    feedbackScale = fbScale;
+    smoothedMix = mix;
     return i;
 }
 
@@ -507,6 +508,7 @@ int PhaserCore::processBlockBarber (juce::AudioBuffer<float>& block, int numSamp
 {
     const float m = std::clamp (settings.mix, 0.0f, 1.0f);
     const int sections = (stageCode % 100) / 2;
+    const bool v13 = settings.v13;
     const bool stereo = numChannels > 1;
     float* left = block.getWritePointer (0);
     float* right = stereo ? block.getWritePointer (1) : nullptr;
@@ -532,10 +534,10 @@ int PhaserCore::processBlockBarber (juce::AudioBuffer<float>& block, int numSamp
         float wetRight = 0.0f;
         for (auto& lane : lanes)
         {
-            stepCoefficients (lane, settings.v13, true);
+            stepCoefficients (lane, v13, true);
 
             float wet[4];
-            runLanes (lane, input, feedback, feedbackScale, sections, settings.v13, false, above200k, coefficientMargin)
+            runLanes (lane, input, feedback, feedbackScale, sections, v13, false, above200k, coefficientMargin)
                 .store (wet);
             wetLeft += lane.window[0] * wet[0] + lane.window[2] * wet[2];
             wetRight += lane.window[1] * wet[1] + lane.window[3] * wet[3];

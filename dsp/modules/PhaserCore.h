@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kolvaray
@@ -159,7 +160,16 @@ private:
 
     bool controlCanRepeat (const PhaserSettings& settings) const noexcept;
     void computeControl (const PhaserSettings& settings) noexcept;
-    void moveMix (float target) noexcept;
+    static float movedTowards (float value, float target, float step) noexcept
+    {
+        if (value < target)
+            return std::min (value + step, target);
+        if (value > target)
+            return std::max (value - step, target);
+        return value;
+    }
+
+    void moveMix (float target) noexcept { smoothedMix = movedTowards (smoothedMix, target, mixStep); }
 };
 
 } // namespace kolvaray
