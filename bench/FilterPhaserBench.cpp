@@ -79,6 +79,15 @@ const std::vector<Setting>& settings()
          ModuleType::phaser,
          {{PhaserDsp::modeParam, 3.0f}, {PhaserDsp::stagesParam, 4.0f}, {PhaserDsp::rateParam, 0.3f}},
          false},
+        // As the factory presets voice it: still, no depth, no feedback.
+        {"PHASER STATIC 12",
+         ModuleType::phaser,
+         {{PhaserDsp::modeParam, 1.0f},
+          {PhaserDsp::stagesParam, 4.0f},
+          {PhaserDsp::centreParam, 3000.0f},
+          {PhaserDsp::depthParam, 0.0f},
+          {PhaserDsp::feedbackParam, 0.0f}},
+         false},
     };
     return list;
 }
@@ -134,6 +143,6 @@ void filterPhaserStereo48k (benchmark::State& state)
     state.SetLabel (setting.label);
 }
 
-BENCHMARK (filterPhaserStereo48k)->DenseRange (0, 11, 1)->ArgName ("setting");
+BENCHMARK (filterPhaserStereo48k)->DenseRange (0, 12, 1)->ArgName ("setting");
 
 } // namespace

@@ -16,14 +16,9 @@ namespace
     }
 } // namespace
 
-float softKneeClip (float x, float ceiling, float knee) noexcept
+float softKneeClipAbove (float x, float ceiling, float t) noexcept
 {
-    const float k = std::clamp (knee, 0.0f, 1.0f);
-    const float t = (1.0f - k) * ceiling;
     const float a = std::abs (x);
-    if (a <= t)
-        return x;
-
     const float sign = x < 0.0f ? -1.0f : 1.0f;
     const float w = ceiling - t;
     if (w <= 1e-6f)
@@ -138,10 +133,51 @@ void LookaheadGain::reset() noexcept
 float LookaheadGain::process (float& left, float* right, float ceiling, float releaseCoefficient) noexcept
 {
     // Not prepared: nothing to hold the window or the delay in, so pass the sample on.
-    if (windowValues.empty() || average.empty() || delayLine[0].empty())
+    if (!isPrepared())
         return 0.0f;
 
     const float peak = right != nullptr ? std::max (std::abs (left), std::abs (*right)) : std::abs (left);
+    const float gain = advance (peak, ceiling, releaseCoefficient);
+
+    // The ring holds lookahead + 1 samples; the one lookahead - 1 behind the newest is two places ahead.
+    const std::int32_t ringSize = lookahead + 1;
+    const auto delay = [&] (int channel, float x)
+    {
+        auto& line = delayLine[channel];
+        std::int32_t& index = delayIndex[channel];
+        line[(size_t) index] = x;
+        std::int32_t read = index + 2;
+        if (read >= ringSize)
+            read -= ringSize;
+        const float delayed = line[(size_t) read];
+        index = index + 1 < ringSize ? index + 1 : 0;
+        return delayed;
+    };
+
+    left = gain * delay (0, left);
+    if (right != nullptr)
+        *right = gain * delay (1, *right);
+
+    return reductionDecibels (gain);
+}
+
+float LookaheadGain::nextGain (float peak, float ceiling, float releaseCoefficient) noexcept
+{
+    return isPrepared() ? advance (peak, ceiling, releaseCoefficient) : 1.0f;
+}
+
+float LookaheadGain::reductionDecibels (float gain) noexcept
+{
+    return gain < 0.9999f ? -20.0f * std::log10 (std::max (gain, 1e-7f)) : 0.0f;
+}
+
+bool LookaheadGain::isPrepared() const noexcept
+{
+    return !(windowValues.empty() || average.empty() || delayLine[0].empty());
+}
+
+float LookaheadGain::advance (float peak, float ceiling, float releaseCoefficient) noexcept
+{
     const float target = peak > ceiling ? ceiling / std::max (peak, 1e-9f) : 1.0f;
 
     // Wraps by comparison: a division per index would cost more than the rest of the sample.
@@ -175,28 +211,7 @@ float LookaheadGain::process (float& left, float* right, float ceiling, float re
     averageSum += (double) held - (double) average[(size_t) averagePosition];
     average[(size_t) averagePosition] = held;
     averagePosition = following (averagePosition, averageLength);
-    const float gain = std::clamp ((float) (averageSum / averageLength), 0.0f, 1.0f);
-
-    // The ring holds lookahead + 1 samples; the one lookahead - 1 behind the newest is two places ahead.
-    const std::int32_t ringSize = lookahead + 1;
-    const auto delay = [&] (int channel, float x)
-    {
-        auto& line = delayLine[channel];
-        std::int32_t& index = delayIndex[channel];
-        line[(size_t) index] = x;
-        std::int32_t read = index + 2;
-        if (read >= ringSize)
-            read -= ringSize;
-        const float delayed = line[(size_t) read];
-        index = following (index, ringSize);
-        return delayed;
-    };
-
-    left = gain * delay (0, left);
-    if (right != nullptr)
-        *right = gain * delay (1, *right);
-
-    return gain < 0.9999f ? -20.0f * std::log10 (std::max (gain, 1e-7f)) : 0.0f;
+    return std::clamp ((float) (averageSum / averageLength), 0.0f, 1.0f);
 }
 
 void GainFollower::prepare (double sampleRate) noexcept

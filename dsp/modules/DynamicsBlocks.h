@@ -1,14 +1,24 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace kolvaray
 {
 
+// softKneeClip's bend, for |x| beyond the knee start (1 - knee) x ceiling.
+float softKneeClipAbove (float x, float ceiling, float kneeStart) noexcept;
+
 // Passes |x| up to ceiling x (1 - knee) unchanged, then bends toward the ceiling with a tanh knee;
-// knee 0 is a hard clip. ceiling is linear and above 0, knee is clamped to 0..1.
-float softKneeClip (float x, float ceiling, float knee) noexcept;
+// knee 0 is a hard clip. ceiling is linear and above 0, knee is clamped to 0..1. Inline, so that the
+// common case below the knee costs a comparison.
+inline float softKneeClip (float x, float ceiling, float knee) noexcept
+{
+    const float t = (1.0f - std::clamp (knee, 0.0f, 1.0f)) * ceiling;
+    return std::abs (x) <= t ? x : softKneeClipAbove (x, ceiling, t);
+}
 
 // Antiderivative of softKneeClip over |x| (t = knee start, w = knee width), for anti-aliased clipping.
 double softKneeClipIntegral (float x, double t, double w) noexcept;
@@ -74,11 +84,20 @@ public:
     // One frame in place (right may be null): returns the gain reduction in dB, 0 when none.
     float process (float& left, float* right, float ceiling, float releaseCoefficient) noexcept;
 
+    // The gain alone for one frame's peak, for a caller that delays the signal itself; the delay lines
+    // stand still. 1 when not prepared.
+    float nextGain (float peak, float ceiling, float releaseCoefficient) noexcept;
+
+    // The reduction process reports for a gain.
+    static float reductionDecibels (float gain) noexcept;
+
     int getLookahead() const noexcept { return lookahead; }
     float getEnvelope() const noexcept { return (float) envelope; }
 
 private:
     void resetAverage() noexcept;
+    bool isPrepared() const noexcept;
+    float advance (float peak, float ceiling, float releaseCoefficient) noexcept;
 
     std::vector<float> windowValues;
     std::vector<std::int64_t> windowTimes;

@@ -168,6 +168,7 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
     float* c1 = stereo ? buffer.getWritePointer (1) : nullptr;
 
     float blockReduction = 0.0f, blockInput = 0.0f, blockOutput = 0.0f;
+    float smallestGain = 1.0f;
 
     for (int k = 1; k <= n; ++k)
     {
@@ -207,14 +208,18 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
         const float peak1 = stereo ? truePeak[1].process (x1, quickPath) : 0.0f;
         float peak = std::max (peak1, peak0);
 
-        const float reductionDb = lookahead.process (peak, nullptr, threshold, release);
-        const float gain = reductionDb > 0.0f ? std::pow (10.0f, -reductionDb / 20.0f) : 1.0f;
+        // The reduction in dB turned back into a gain gives this gain again to within rounding: take it as it
+        // is, and the logarithm only where a meter reads it. The block's largest reduction is that of its
+        // smallest gain, the dB figure falling as the gain rises.
+        const float lookaheadGain = lookahead.nextGain (peak, threshold, release);
+        const float gain = lookaheadGain < 0.9999f ? std::max (lookaheadGain, 1e-7f) : 1.0f;
 
         float reported = 0.0f;
         if (!clipMode)
         {
-            reported = reductionDb;
-            blockReduction = std::max (blockReduction, reductionDb);
+            smallestGain = std::min (smallestGain, gain);
+            if (capturing)
+                reported = LookaheadGain::reductionDecibels (gain);
         }
 
         const float d0 = driven[0].push (x0);
@@ -311,7 +316,7 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
 
     lastInputGain = inputGain;
     lastMix = mix;
-    largestReduction = blockReduction;
+    largestReduction = std::max (blockReduction, LookaheadGain::reductionDecibels (smallestGain));
     inputPeak = blockInput;
     outputPeak = blockOutput;
 }

@@ -1,7 +1,13 @@
 #include "PhaserCore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kolvaray
 {
@@ -28,6 +34,117 @@ namespace
         stages[0] = (stages[0] - target) * factor + target;
         stages[1] = (stages[1] - stages[0]) * factor + stages[0];
         stages[2] = (stages[2] - stages[1]) * factor + stages[1];
+    }
+
+    // The four lanes of a lane block in one register: every operation is the same IEEE operation per lane
+    // as the scalar form, so the output does not change.
+    struct Quad
+    {
+#if defined(__SSE2__)
+        __m128 v;
+
+        static Quad load (const float* p) noexcept { return {_mm_loadu_ps (p)}; }
+        static Quad all (float x) noexcept { return {_mm_set1_ps (x)}; }
+        static Quad of (float a, float b, float c, float d) noexcept { return {_mm_setr_ps (a, b, c, d)}; }
+        void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+        friend Quad operator+ (Quad a, Quad b) noexcept { return {_mm_add_ps (a.v, b.v)}; }
+        friend Quad operator- (Quad a, Quad b) noexcept { return {_mm_sub_ps (a.v, b.v)}; }
+        friend Quad operator* (Quad a, Quad b) noexcept { return {_mm_mul_ps (a.v, b.v)}; }
+        Quad operator-() const noexcept { return {_mm_xor_ps (v, _mm_set1_ps (-0.0f))}; }
+
+        // std::clamp per lane, NaN passing through as it does there.
+        Quad clamp (Quad low, Quad high) const noexcept { return {_mm_min_ps (high.v, _mm_max_ps (low.v, v))}; }
+
+        // Lanes 1, 0, 3, 2: each channel's partner in the same voice.
+        Quad swapPairs() const noexcept { return {_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1))}; }
+#else
+        float v[4];
+
+        template <typename F>
+        static Quad map (F f) noexcept
+        {
+            return {{f (0), f (1), f (2), f (3)}};
+        }
+
+        static Quad load (const float* p) noexcept { return {{p[0], p[1], p[2], p[3]}}; }
+        static Quad all (float x) noexcept { return {{x, x, x, x}}; }
+        static Quad of (float a, float b, float c, float d) noexcept { return {{a, b, c, d}}; }
+        void store (float* p) const noexcept { std::memcpy (p, v, sizeof (v)); }
+        friend Quad operator+ (Quad a, Quad b) noexcept { return map ([&] (int l) { return a.v[l] + b.v[l]; }); }
+        friend Quad operator- (Quad a, Quad b) noexcept { return map ([&] (int l) { return a.v[l] - b.v[l]; }); }
+        friend Quad operator* (Quad a, Quad b) noexcept { return map ([&] (int l) { return a.v[l] * b.v[l]; }); }
+        Quad operator-() const noexcept { return map ([&] (int l) { return -v[l]; }); }
+        Quad clamp (Quad low, Quad high) const noexcept
+        {
+            return map ([&] (int l) { return std::clamp (v[l], low.v[l], high.v[l]); });
+        }
+        Quad swapPairs() const noexcept { return {{v[1], v[0], v[3], v[2]}}; }
+#endif
+    };
+
+    bool sameBits (float a, float b) noexcept
+    {
+        return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
+    }
+
+    // One sample through a lane block's allpass chain; returns the four wet lanes.
+    Quad runLanes (PhaserLanes& lane, Quad input, float feedback, float feedbackScale, int sections, bool v13,
+                   bool crossFeed, bool above200k, float coefficientMargin) noexcept
+    {
+        // The output from two samples back, so the loop has no delay-free path.
+        Quad s = Quad::load (lane.previousOutput);
+        if (crossFeed)
+            s = Quad::all (0.8f) * s + Quad::all (0.2f) * s.swapPairs();
+        const Quad c = s.clamp (Quad::all (-3.0f), Quad::all (3.0f));
+        Quad x = Quad::all (feedback) * (c - c * c * c * Quad::all (1.0f / 27.0f)) + Quad::all (feedbackScale) * input;
+
+        const Quad aa = Quad::load (lane.aSquared);
+        if (v13)
+        {
+            const Quad a = Quad::all (0.5f) * Quad::load (lane.twoA);
+            const Quad b = Quad::load (lane.b);
+            for (int i = 0; i < sections; ++i)
+            {
+                const Quad p = Quad::load (lane.first[i]);
+                const Quad q = Quad::load (lane.second[i]);
+                const Quad y = a * b * p + b * q + aa * x;
+                (b * x - a * p).store (lane.first[i]);
+                ((b * p + a * x) * b - a * q).store (lane.second[i]);
+                x = y;
+            }
+        }
+        else
+        {
+            Quad twoA = Quad::load (lane.twoA);
+            if (above200k)
+            {
+                const Quad limit = Quad::all (1.0f - coefficientMargin) + aa;
+                twoA = twoA.clamp (-limit, limit);
+            }
+            for (int i = 0; i < sections; ++i)
+            {
+                const Quad z1 = Quad::load (lane.first[i]);
+                const Quad z2 = Quad::load (lane.second[i]);
+                const Quad y = aa * x + z1;
+                (twoA * (x - y) + z2).store (lane.first[i]);
+                (x - aa * y).store (lane.second[i]);
+                x = y;
+            }
+        }
+
+        std::memcpy (lane.previousOutput, lane.output, sizeof (lane.output));
+        x.store (lane.output);
+        return x;
+    }
+
+    void stepCoefficients (PhaserLanes& lane, bool v13, bool barber) noexcept
+    {
+        (Quad::load (lane.twoA) + Quad::load (lane.twoAStep)).store (lane.twoA);
+        (Quad::load (lane.aSquared) + Quad::load (lane.aSquaredStep)).store (lane.aSquared);
+        if (barber)
+            (Quad::load (lane.window) + Quad::load (lane.windowStep)).store (lane.window);
+        if (v13)
+            (Quad::load (lane.b) + Quad::load (lane.bStep)).store (lane.b);
     }
 } // namespace
 
@@ -85,6 +202,7 @@ void PhaserCore::reset() noexcept
     smoothedMix = -1.0f;
     liveLog2Frequency = 9.64f;
     lastCentreSeen = -1.0f;
+    controlSeen = controlStill = false;
 }
 
 void PhaserCore::clearSections() noexcept
@@ -137,7 +255,56 @@ void PhaserCore::glideControls (const PhaserSettings& settings) noexcept
     smoothedRate = rateGlide[2];
 }
 
+bool PhaserCore::controlCanRepeat (const PhaserSettings& settings) const noexcept
+{
+    const auto& last = lastControlSettings;
+    const bool lfoStill = settings.mode == PhaserMode::still || !(settings.rate > 0.0f);
+    return initialised && controlSeen && lfoStill && settings.mode != PhaserMode::envelope
+           && settings.mode == last.mode && settings.shape == last.shape && settings.direction == last.direction
+           && sameBits (settings.rate, last.rate) && sameBits (settings.centre, last.centre)
+           && sameBits (settings.depth, last.depth) && sameBits (settings.feedback, last.feedback)
+           && sameBits (settings.spread, last.spread) && sameBits (settings.attack, last.attack)
+           && sameBits (settings.release, last.release);
+}
+
+bool PhaserCore::controlStandsStill (const PhaserSettings& settings) const noexcept
+{
+    return controlStill && controlCanRepeat (settings);
+}
+
 void PhaserCore::updateControl (const PhaserSettings& settings) noexcept
+{
+    // Without an LFO or an envelope the control maths reads nothing but the settings and its own state:
+    // a call that left that state as it found it would do the same again, so later calls may be skipped.
+    const auto capture = [this] (float (&state)[controlStateSize])
+    {
+        float* p = state;
+        for (const float* glides : {centreGlide, depthGlide, feedbackGlide, rateGlide})
+            p = std::copy (glides, glides + 3, p);
+        for (const float value : {centreTarget, lastCentreSeen, smoothedCentre, smoothedDepth, feedbackTarget,
+                                  smoothedRate, lfoFactor, feedbackScaleTarget, liveLog2Frequency})
+            *p++ = value;
+    };
+
+    const bool canRepeat = controlCanRepeat (settings);
+    float before[controlStateSize];
+    if (canRepeat)
+        capture (before);
+
+    computeControl (settings);
+
+    controlStill = false;
+    if (canRepeat)
+    {
+        float after[controlStateSize];
+        capture (after);
+        controlStill = std::memcmp (before, after, sizeof (before)) == 0;
+    }
+    lastControlSettings = settings;
+    controlSeen = true;
+}
+
+void PhaserCore::computeControl (const PhaserSettings& settings) noexcept
 {
     glideControls (settings);
 
@@ -279,73 +446,6 @@ void PhaserCore::snapCoefficients() noexcept
     controlCountdown = 7;
 }
 
-void PhaserCore::moveMix (float target) noexcept
-{
-    if (smoothedMix < target)
-        smoothedMix = std::min (smoothedMix + mixStep, target);
-    else if (smoothedMix > target)
-        smoothedMix = std::max (smoothedMix - mixStep, target);
-}
-
-void PhaserCore::runLanes (PhaserLanes& lane, const float* input, float* wet, int sections, bool v13,
-                           bool crossFeed) noexcept
-{
-    float x[4];
-    for (int l = 0; l < 4; ++l)
-    {
-        // The output from two samples back, so the loop has no delay-free path.
-        float s = lane.previousOutput[l];
-        if (crossFeed)
-            s = 0.8f * s + 0.2f * lane.previousOutput[l ^ 1];
-        const float c = std::clamp (s, -3.0f, 3.0f);
-        x[l] = feedback * (c - c * c * c * (1.0f / 27.0f)) + feedbackScale * input[l];
-    }
-
-    if (v13)
-    {
-        for (int s = 0; s < sections; ++s)
-            for (int l = 0; l < 4; ++l)
-            {
-                const float a = 0.5f * lane.twoA[l];
-                const float b = lane.b[l];
-                float& p = lane.first[s][l];
-                float& q = lane.second[s][l];
-                const float y = a * b * p + b * q + lane.aSquared[l] * x[l];
-                const float nextP = b * x[l] - a * p;
-                q = (b * p + a * x[l]) * b - a * q;
-                p = nextP;
-                x[l] = y;
-            }
-    }
-    else
-    {
-        for (int s = 0; s < sections; ++s)
-            for (int l = 0; l < 4; ++l)
-            {
-                const float aa = lane.aSquared[l];
-                float twoA = lane.twoA[l];
-                if (above200k)
-                {
-                    const float limit = 1.0f - coefficientMargin + aa;
-                    twoA = std::clamp (twoA, -limit, limit);
-                }
-                float& z1 = lane.first[s][l];
-                float& z2 = lane.second[s][l];
-                const float y = aa * x[l] + z1;
-                z1 = twoA * (x[l] - y) + z2;
-                z2 = x[l] - aa * y;
-                x[l] = y;
-            }
-    }
-
-    for (int l = 0; l < 4; ++l)
-    {
-        lane.previousOutput[l] = lane.output[l];
-        lane.output[l] = x[l];
-        wet[l] = x[l];
-    }
-}
-
 int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                               const PhaserSettings& settings) noexcept
 {
@@ -353,10 +453,14 @@ int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, i
     const int sections = (stageCode % 100) / 2;
     const bool envelopeMode = settings.mode == PhaserMode::envelope;
     const bool crossFeed = settings.mode == PhaserMode::stereo;
+    const bool v13 = settings.v13;
     const bool stereo = numChannels > 1;
     float* left = block.getWritePointer (0);
     float* right = stereo ? block.getWritePointer (1) : nullptr;
     auto& lane = lanes[0];
+
+    // Locals, which the stores into the block cannot alias; written back around each control update.
+    float fb = feedback, fbScale = feedbackScale, mix = smoothedMix;
 
     int i = 0;
     for (; i < numSamples; ++i)
@@ -372,29 +476,30 @@ int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, i
 
         if (--controlCountdown < 0)
         {
-            updateControl (settings);
+            feedback = fb;
+            feedbackScale = fbScale;
+            if (!controlStandsStill (settings))
+                updateControl (settings);
             setIncrements();
         }
 
-        feedback += feedbackStep;
-        feedbackScale += feedbackScaleStep;
-        moveMix (m);
-        for (int l = 0; l < 4; ++l)
-        {
-            lane.twoA[l] += lane.twoAStep[l];
-            lane.aSquared[l] += lane.aSquaredStep[l];
-            if (settings.v13)
-                lane.b[l] += lane.bStep[l];
-        }
+        fb += feedbackStep;
+        fbScale += feedbackScaleStep;
+        mix = movedTowards (mix, m, mixStep);
+        stepCoefficients (lane, v13, false);
 
-        const float input[4] = {dryLeft, dryRight, dryLeft, dryRight};
         float wet[4];
-        runLanes (lane, input, wet, sections, settings.v13, crossFeed);
+        runLanes (lane, Quad::of (dryLeft, dryRight, dryLeft, dryRight), fb, fbScale, sections, v13, crossFeed,
+                  above200k, coefficientMargin)
+            .store (wet);
 
-        left[i] = dryLeft + (wet[0] - dryLeft) * smoothedMix;
+        left[i] = dryLeft + (wet[0] - dryLeft) * mix;
         if (stereo)
-            right[i] = dryRight + (wet[1] - dryRight) * smoothedMix;
+            right[i] = dryRight + (wet[1] - dryRight) * mix;
     }
+    feedback = fb;
+    feedbackScale = fbScale;
+    smoothedMix = mix;
     return i;
 }
 
@@ -403,6 +508,7 @@ int PhaserCore::processBlockBarber (juce::AudioBuffer<float>& block, int numSamp
 {
     const float m = std::clamp (settings.mix, 0.0f, 1.0f);
     const int sections = (stageCode % 100) / 2;
+    const bool v13 = settings.v13;
     const bool stereo = numChannels > 1;
     float* left = block.getWritePointer (0);
     float* right = stereo ? block.getWritePointer (1) : nullptr;
@@ -415,29 +521,24 @@ int PhaserCore::processBlockBarber (juce::AudioBuffer<float>& block, int numSamp
 
         if (--controlCountdown < 0)
         {
-            updateControl (settings);
+            if (!controlStandsStill (settings))
+                updateControl (settings);
             setIncrements();
         }
 
         feedback += feedbackStep;
         feedbackScale += feedbackScaleStep;
 
-        const float input[4] = {dryLeft, dryRight, dryLeft, dryRight};
+        const Quad input = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
         float wetLeft = 0.0f;
         float wetRight = 0.0f;
         for (auto& lane : lanes)
         {
-            for (int l = 0; l < 4; ++l)
-            {
-                lane.twoA[l] += lane.twoAStep[l];
-                lane.aSquared[l] += lane.aSquaredStep[l];
-                lane.window[l] += lane.windowStep[l];
-                if (settings.v13)
-                    lane.b[l] += lane.bStep[l];
-            }
+            stepCoefficients (lane, v13, true);
 
             float wet[4];
-            runLanes (lane, input, wet, sections, settings.v13, false);
+            runLanes (lane, input, feedback, feedbackScale, sections, v13, false, above200k, coefficientMargin)
+                .store (wet);
             wetLeft += lane.window[0] * wet[0] + lane.window[2] * wet[2];
             wetRight += lane.window[1] * wet[1] + lane.window[3] * wet[3];
         }

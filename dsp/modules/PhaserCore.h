@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kolvaray
@@ -45,7 +46,7 @@ struct PhaserSettings
 };
 
 // Four lanes: (voice 0, left), (voice 0, right), (voice 1, left), (voice 1, right), or voices 2 and 3.
-struct PhaserLanes
+struct alignas (16) PhaserLanes
 {
     static constexpr int sections = 6;
 
@@ -128,11 +129,19 @@ struct PhaserCore
     bool initialised = false;
     bool above200k = false;
 
+    // The settings of the last control update, and whether that update left the control state unchanged.
+    PhaserSettings lastControlSettings;
+    bool controlSeen = false;
+    bool controlStill = false;
+
     void prepare (double newSampleRate) noexcept;
     void reset() noexcept;
     void clearSections() noexcept;
 
     void updateControl (const PhaserSettings& settings) noexcept;
+
+    // True when an update on these settings would leave every control value and target as it is.
+    bool controlStandsStill (const PhaserSettings& settings) const noexcept;
     void glideControls (const PhaserSettings& settings) noexcept;
     void setIncrements() noexcept;
     void snapCoefficients() noexcept;
@@ -147,8 +156,20 @@ struct PhaserCore
     static float lfoSine (double cycleFraction) noexcept;
 
 private:
-    void runLanes (PhaserLanes& lane, const float* input, float* wet, int sections, bool v13, bool crossFeed) noexcept;
-    void moveMix (float target) noexcept;
+    static constexpr int controlStateSize = 21;
+
+    bool controlCanRepeat (const PhaserSettings& settings) const noexcept;
+    void computeControl (const PhaserSettings& settings) noexcept;
+    static float movedTowards (float value, float target, float step) noexcept
+    {
+        if (value < target)
+            return std::min (value + step, target);
+        if (value > target)
+            return std::max (value - step, target);
+        return value;
+    }
+
+    void moveMix (float target) noexcept { smoothedMix = movedTowards (smoothedMix, target, mixStep); }
 };
 
 } // namespace kolvaray

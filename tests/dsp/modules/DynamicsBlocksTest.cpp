@@ -381,8 +381,9 @@ TEST (LookaheadGain, MatchesThePlainWindowAverageAndDelay)
 
     for (const auto& c : cases)
     {
-        LookaheadGain stage;
+        LookaheadGain stage, gainOnly;
         stage.prepare (c.rate);
+        gainOnly.prepare (c.rate);
         PlainLookahead plain (stage.getLookahead());
         const double fs = c.rate > 0.0 ? c.rate : 48000.0;
         const float release = (float) std::exp (-1.0 / (c.releaseSeconds * fs));
@@ -397,6 +398,11 @@ TEST (LookaheadGain, MatchesThePlainWindowAverageAndDelay)
             const float got = stage.process (l, c.stereo ? &r : nullptr, 0.8f, release);
             const float expected = plain.process (pl, c.stereo ? &pr : nullptr, 0.8f, release);
             ASSERT_EQ (got, expected) << c.rate << " at " << n;
+            // The gain alone, from the same frame's peak, is the one the full stage applied.
+            const float peak = c.stereo ? std::max (std::abs (left[(size_t) n]), std::abs (right[(size_t) n]))
+                                        : std::abs (left[(size_t) n]);
+            ASSERT_EQ (LookaheadGain::reductionDecibels (gainOnly.nextGain (level * peak, 0.8f, release)), expected)
+                << c.rate << " at " << n;
             ASSERT_EQ (l, pl) << c.rate << " at " << n;
             if (c.stereo)
                 ASSERT_EQ (r, pr) << c.rate << " at " << n;

@@ -190,6 +190,47 @@ TEST (PhaserSweep, StaticModeHoldsTheCentre)
         ASSERT_NEAR (hz, 1500.0f, 0.5f);
 }
 
+TEST (PhaserSweep, AStillPhaserTakesUpALaterChange)
+{
+    // Half a second unchanged lets the control stand still; the change must still reach the sound.
+    struct Case
+    {
+        int param;
+        float value;
+    };
+    const Case cases[] = {{PhaserDsp::centreParam, 500.0f}, {PhaserDsp::feedbackParam, 0.8f}, {PhaserDsp::rateParam, 2.0f}};
+    const auto before = phaserSlot ({{PhaserDsp::centreParam, 3000.0f},
+                                     {PhaserDsp::depthParam, 0.5f},
+                                     {PhaserDsp::rateParam, 0.0f},
+                                     {PhaserDsp::feedbackParam, 0.0f}});
+    constexpr int half = 24000;
+    const auto render = [&] (const SlotRecord& later)
+    {
+        auto phaser = preparedPhaser (48000.0);
+        auto signal = dyntest::noise (2, 2 * half, 19u);
+        juce::AudioBuffer<float> first (signal.getArrayOfWritePointers(), 2, 0, half);
+        juce::AudioBuffer<float> second (signal.getArrayOfWritePointers(), 2, half, half);
+        dyntest::render (*phaser, first, before, blockSize);
+        dyntest::render (*phaser, second, later, blockSize);
+        return std::pair{signal, phaser->getMeter()};
+    };
+
+    const auto [unchanged, stillMeter] = render (before);
+    EXPECT_NEAR (stillMeter, 3000.0f, 1.0f);
+    for (const auto& c : cases)
+    {
+        auto later = before;
+        later.params[c.param] = c.value;
+        const auto [changed, meter] = render (later);
+        float difference = 0.0f;
+        for (int i = half + half / 2; i < 2 * half; ++i)
+            difference = std::max (difference, std::abs (changed.getSample (0, i) - unchanged.getSample (0, i)));
+        EXPECT_GT (difference, 0.05f) << c.param;
+        if (c.param == PhaserDsp::centreParam)
+            EXPECT_NEAR (meter, 500.0f, 1.0f);
+    }
+}
+
 TEST (PhaserSweep, EnvelopeRaisesTheSweepWithTheLevel)
 {
     auto level = [] (float amplitude)
