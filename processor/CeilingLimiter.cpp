@@ -219,9 +219,12 @@ float CeilingLimiter::slidingMinimum (float wanted) noexcept
 {
     const int capacity = window + 1;
 
+    // Head and count stay below the capacity, so one subtraction wraps a place (no division per sample).
+    const auto wrap = [capacity] (int place) { return place >= capacity ? place - capacity : place; };
+
     while (minimumCount > 0)
     {
-        const int newest = (minimumHead + minimumCount - 1) % capacity;
+        const int newest = wrap (minimumHead + minimumCount - 1);
 
         if (minimumValues[(size_t) newest] < wanted)
             break;
@@ -229,14 +232,14 @@ float CeilingLimiter::slidingMinimum (float wanted) noexcept
         --minimumCount;
     }
 
-    const int slot = (minimumHead + minimumCount) % capacity;
+    const int slot = wrap (minimumHead + minimumCount);
     minimumValues[(size_t) slot] = wanted;
     minimumTimes[(size_t) slot] = clock;
     ++minimumCount;
 
     if (minimumTimes[(size_t) minimumHead] <= clock - window)
     {
-        minimumHead = (minimumHead + 1) % capacity;
+        minimumHead = wrap (minimumHead + 1);
         --minimumCount;
     }
 
