@@ -2,6 +2,10 @@
 
 #include "processor/CeilingGuard.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -48,6 +52,7 @@ CeilingLimiter::CeilingLimiter()
 
     const CeilingGuard guard;
     std::memcpy (interpolator, guard.interpolator, sizeof (interpolator));
+    spreadInterpolator();
 
     allocate();
     reset (false);
@@ -89,6 +94,7 @@ void CeilingLimiter::prepare (double sampleRate)
 
     const CeilingGuard guard;
     std::memcpy (interpolator, guard.interpolator, sizeof (interpolator));
+    spreadInterpolator();
 
     amountStep = (float) (1.0 / (0.005 * fs));
 
@@ -176,52 +182,103 @@ void CeilingLimiter::keepDelayFilled (const juce::AudioBuffer<float>& buffer) no
     }
 }
 
-float CeilingLimiter::highFrequencyContent (int channel) const noexcept
+void CeilingLimiter::spreadInterpolator() noexcept
 {
-    // The newest sample sits at ringPosition + ringLength; older ones lie below it.
-    const float* newest = rings[channel] + ringPosition + ringLength;
-    float sum = 0.0f;
-
-    for (int i = 0; i < estimatorTaps; ++i)
-        sum += estimator[i] * newest[-i];
-
-    return std::abs (sum);
+    for (int j = 0; j < interpolatorTaps; ++j)
+        for (int lane = 0; lane < 8; ++lane)
+            pairedInterpolator[j][lane] = lane < 6 ? interpolator[lane / 2][j] : 0.0f;
 }
 
-float CeilingLimiter::heldContribution (int channel, bool hold) noexcept
+#if defined(__SSE2__)
+namespace
+{
+    // Lane 0 left, lane 1 right: both channels take the same operations in the same order as one alone.
+    inline __m128 loadPair (const float* pair) noexcept
+    {
+        return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (pair));
+    }
+} // namespace
+#endif
+
+void CeilingLimiter::highFrequencyContent (float content[2]) const noexcept
+{
+    // The newest pair sits at ringPosition + ringLength; older ones lie below it.
+    const float* newest = rings[ringPosition + ringLength];
+#if defined(__SSE2__)
+    __m128 sum = _mm_setzero_ps();
+
+    for (int i = 0; i < estimatorTaps; ++i)
+        sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (estimator[i]), loadPair (newest - 2 * i)));
+
+    alignas (16) float sums[4];
+    _mm_store_ps (sums, sum);
+#else
+    float sums[2] = {};
+
+    for (int i = 0; i < estimatorTaps; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            sums[ch] += estimator[i] * newest[ch - 2 * i];
+#endif
+    content[0] = std::abs (sums[0]);
+    content[1] = std::abs (sums[1]);
+}
+
+void CeilingLimiter::heldContributions (bool hold, float held[2]) noexcept
 {
     if (!hold)
     {
-        heldPeak[channel] = 0.0f;
-        return 0.0f;
+        heldPeak[0] = heldPeak[1] = held[0] = held[1] = 0.0f;
+        return;
     }
 
-    const float* newest = rings[channel] + ringPosition + ringLength;
-    float m = 0.0f;
+    const float* newest = rings[ringPosition + ringLength];
 
     // Phase k's tap j (-7..8) multiplies the sample 16 - j back: the signal 16 - k/4 samples back.
-    for (int k = 0; k < 3; ++k)
+    // Lanes: phase 0 left, right, phase 1 left, right; then phase 2 left, right.
+    alignas (16) float sums[8];
+#if defined(__SSE2__)
+    __m128 first = _mm_setzero_ps(), second = _mm_setzero_ps();
+
+    for (int j = 0; j < interpolatorTaps; ++j)
     {
-        float sum = 0.0f;
-
-        for (int j = 0; j < interpolatorTaps; ++j)
-            sum += interpolator[k][j] * newest[-(23 - j)];
-
-        m = std::max (m, std::abs (sum));
+        const __m128 pair = loadPair (newest - 2 * (23 - j));
+        const __m128 twice = _mm_movelh_ps (pair, pair);
+        first = _mm_add_ps (first, _mm_mul_ps (_mm_load_ps (pairedInterpolator[j]), twice));
+        second = _mm_add_ps (second, _mm_mul_ps (_mm_load_ps (pairedInterpolator[j] + 4), twice));
     }
 
-    const float contribution = std::max (heldPeak[channel], std::max (m, std::abs (newest[-16])));
-    heldPeak[channel] = m;
-    return contribution;
+    _mm_store_ps (sums, first);
+    _mm_store_ps (sums + 4, second);
+#else
+    std::fill (std::begin (sums), std::end (sums), 0.0f);
+
+    for (int j = 0; j < interpolatorTaps; ++j)
+        for (int lane = 0; lane < 6; ++lane)
+            sums[lane] += pairedInterpolator[j][lane] * newest[lane % 2 - 2 * (23 - j)];
+#endif
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float m = 0.0f;
+
+        for (int k = 0; k < 3; ++k)
+            m = std::max (m, std::abs (sums[2 * k + ch]));
+
+        held[ch] = std::max (heldPeak[ch], std::max (m, std::abs (newest[ch - 2 * 16])));
+        heldPeak[ch] = m;
+    }
 }
 
 float CeilingLimiter::slidingMinimum (float wanted) noexcept
 {
     const int capacity = window + 1;
 
+    // Head and count stay below the capacity, so one subtraction wraps a place (no division per sample).
+    const auto wrap = [capacity] (int place) { return place >= capacity ? place - capacity : place; };
+
     while (minimumCount > 0)
     {
-        const int newest = (minimumHead + minimumCount - 1) % capacity;
+        const int newest = wrap (minimumHead + minimumCount - 1);
 
         if (minimumValues[(size_t) newest] < wanted)
             break;
@@ -229,14 +286,14 @@ float CeilingLimiter::slidingMinimum (float wanted) noexcept
         --minimumCount;
     }
 
-    const int slot = (minimumHead + minimumCount) % capacity;
+    const int slot = wrap (minimumHead + minimumCount);
     minimumValues[(size_t) slot] = wanted;
     minimumTimes[(size_t) slot] = clock;
     ++minimumCount;
 
     if (minimumTimes[(size_t) minimumHead] <= clock - window)
     {
-        minimumHead = (minimumHead + 1) % capacity;
+        minimumHead = wrap (minimumHead + 1);
         --minimumCount;
     }
 
@@ -311,15 +368,21 @@ void CeilingLimiter::process (juce::AudioBuffer<float>& buffer, bool on, bool fo
         const float c = ceilingGain;
         const float ce = std::max (c - std::max (std::abs (corrections[0]), std::abs (corrections[1])), 0.1f * c);
 
-        const float inputs[2] = {x0, x1};
+        // Each pair is stored whole, so the reads of the newest pair right after take it from the store.
+#if defined(__SSE2__)
+        const __m128 pair = _mm_unpacklo_ps (_mm_set_ss (x0), _mm_set_ss (x1));
+        _mm_storel_pi (reinterpret_cast<__m64*> (rings[ringPosition]), pair);
+        _mm_storel_pi (reinterpret_cast<__m64*> (rings[ringPosition + ringLength]), pair);
+#else
+        rings[ringPosition][0] = rings[ringPosition + ringLength][0] = x0;
+        rings[ringPosition][1] = rings[ringPosition + ringLength][1] = x1;
+#endif
+
+        float content[2];
+        highFrequencyContent (content);
 
         for (int ch = 0; ch < 2; ++ch)
-        {
-            rings[ch][ringPosition] = inputs[ch];
-            rings[ch][ringPosition + ringLength] = inputs[ch];
-            highFrequencyEnvelope[ch] =
-                std::max (highFrequencyDecay * highFrequencyEnvelope[ch], highFrequencyContent (ch));
-        }
+            highFrequencyEnvelope[ch] = std::max (highFrequencyDecay * highFrequencyEnvelope[ch], content[ch]);
 
         const float headroom = 0.5f * std::max (highFrequencyEnvelope[0], highFrequencyEnvelope[1]);
         const float threshold = 0.5f * std::max (ce - headroom, 0.0f);
@@ -328,8 +391,9 @@ void CeilingLimiter::process (juce::AudioBuffer<float>& buffer, bool on, bool fo
         const float peak = std::max (p1, p0);
 
         const bool hold = peak + headroom > 0.8f * ce;
-        const float held0 = heldContribution (0, hold);
-        const float held1 = heldContribution (1, hold);
+        float held[2];
+        heldContributions (hold, held);
+        const float held0 = held[0], held1 = held[1];
         ringPosition = (ringPosition + 1) % ringLength;
 
         const float estimate = std::max (std::max (held0, held1), peak) + headroom;

@@ -51,8 +51,9 @@ public:
 
 private:
     void allocate();
-    float heldContribution (int channel, bool hold) noexcept;
-    float highFrequencyContent (int channel) const noexcept;
+    void spreadInterpolator() noexcept;
+    void heldContributions (bool hold, float held[2]) noexcept;
+    void highFrequencyContent (float content[2]) const noexcept;
     float slidingMinimum (float wanted) noexcept;
     float smoothGain (float g) noexcept;
 
@@ -62,7 +63,10 @@ private:
 
     TruePeakDetector detectors[2];
     float interpolator[3][interpolatorTaps] = {};
-    float rings[2][2 * ringLength] = {}; // every sample stored twice, so any 16 in a row are contiguous
+    // Tap by tap, once per channel of a stored pair: phases 0, 0, 1, 1, 2, 2, then two zeros.
+    alignas (16) float pairedInterpolator[interpolatorTaps][8] = {};
+    // Left and right side by side, every pair stored twice, so any 16 in a row are contiguous.
+    alignas (16) float rings[2 * ringLength][2] = {};
     int ringPosition = 0;
     float heldPeak[2] = {};
     float highFrequencyEnvelope[2] = {};

@@ -67,23 +67,8 @@ double evenCubicAntiderivative (double x) noexcept
     return f - 0.4 * (u - knee + squareIntegralAtKnee);
 }
 
-float cubicSoftClipAdaa (CubicAdaaMemory& memory, float x) noexcept
+float cubicSoftClipAdaaAcrossKnee (float p, float x) noexcept
 {
-    if (memory.first)
-    {
-        memory.previous = x;
-        memory.first = false;
-    }
-
-    const float p = memory.previous;
-    memory.previous = x;
-
-    const float ax = std::abs (x);
-    const float ap = std::abs (p);
-
-    if (ax <= 1.5f && ap <= 1.5f)
-        return (0.5f - (p * p + x * x) / 27.0f) * (p + x);
-
     if (x >= 1.5f && p >= 1.5f)
         return 1.0f;
 

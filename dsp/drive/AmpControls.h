@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace kolvaray
@@ -55,8 +56,30 @@ struct CubicAdaaMemory
     bool first = true;
 };
 
+// cubicSoftClipAdaa for a step that leaves the cubic part: the quotient in double precision.
+float cubicSoftClipAdaaAcrossKnee (float p, float x) noexcept;
+
 // First-order antiderivative anti-aliasing of S. The first call after a reset
-// returns S of its input.
-float cubicSoftClipAdaa (CubicAdaaMemory& memory, float x) noexcept;
+// returns S of its input. Inline, since the kernels call it per sample and the step mostly
+// stays within the cubic part.
+inline float cubicSoftClipAdaa (CubicAdaaMemory& memory, float x) noexcept
+{
+    if (memory.first)
+    {
+        memory.previous = x;
+        memory.first = false;
+    }
+
+    const float p = memory.previous;
+    memory.previous = x;
+
+    const float ax = std::abs (x);
+    const float ap = std::abs (p);
+
+    if (ax <= 1.5f && ap <= 1.5f)
+        return (0.5f - (p * p + x * x) / 27.0f) * (p + x);
+
+    return cubicSoftClipAdaaAcrossKnee (p, x);
+}
 
 } // namespace kolvaray

@@ -49,6 +49,9 @@ void TruePeakDetector::design (double beta) noexcept
         for (int k = 0; k < taps; ++k)
             coefficients[k * phases + p] = (float) (values[k] * scale);
     }
+
+    // Sums begun with the old coefficients must not be finished with the new ones.
+    interpolatedRun = 0;
 }
 
 void TruePeakDetector::reset() noexcept
@@ -57,74 +60,178 @@ void TruePeakDetector::reset() noexcept
     std::fill (std::begin (groupPeaks), std::end (groupPeaks), 0.0f);
     writeIndex = 0;
     previousEstimate = 0.0f;
+    interpolatedRun = 0;
 }
+
+namespace
+{
+    constexpr int taps = TruePeakDetector::taps;
+    constexpr int phases = TruePeakDetector::phases;
+
+    // Writes x twice and refreshes the peak of its run of 4; returns the window, oldest sample first.
+    const float* push (TruePeakDetector& d, float x) noexcept
+    {
+        d.history[d.writeIndex] = x;
+        d.history[d.writeIndex + taps] = x;
+
+        // The window is the whole history, so its sample peak is the largest of the runs' peaks and only the
+        // new sample's run needs a new look; a NaN sample is passed over, as std::max passes it.
+        const float* run = d.history + (d.writeIndex & ~3);
+        // Scalar: a vector load of the run just after the store of x would wait for the store to land.
+        float runPeak = 0.0f;
+        for (int k = 0; k < 4; ++k)
+            runPeak = std::max (runPeak, std::abs (run[k]));
+        d.groupPeaks[d.writeIndex >> 2] = runPeak;
+
+        d.writeIndex = (d.writeIndex + 1) & (taps - 1);
+        return d.history + d.writeIndex;
+    }
+
+    // Below the threshold the window's sample peak is the result.
+    bool samplePeakStandsIn (TruePeakDetector& d, float threshold, float& result) noexcept
+    {
+        if (!(threshold > 0.0f))
+            return false;
+
+        float m = 0.0f;
+        for (float peak : d.groupPeaks)
+            m = std::max (m, peak);
+        m *= d.samplePeakFactor;
+
+        if (!(m < threshold))
+            return false;
+
+        result = std::max (d.previousEstimate, m);
+        d.previousEstimate = m;
+        d.interpolatedRun = 0;
+        return true;
+    }
+
+    float settle (TruePeakDetector& d, float estimate) noexcept
+    {
+        const float result = std::max (d.previousEstimate, estimate);
+        d.previousEstimate = estimate;
+        return result;
+    }
+
+#if defined(__SSE2__)
+    struct PhaseSums
+    {
+        __m128 low = _mm_setzero_ps();  // phases 0..3
+        __m128 high = _mm_setzero_ps(); // phases 4..7
+    };
+
+    constexpr int segmentTaps = 8;
+    constexpr int pipelineDepth = taps - segmentTaps;
+
+    // Every phase adds its products in tap order, so the lanes give what a plain loop gives.
+    inline void addTap (PhaseSums& sums, const float* h, __m128 sample) noexcept
+    {
+        sums.low = _mm_add_ps (sums.low, _mm_mul_ps (_mm_load_ps (h), sample));
+        sums.high = _mm_add_ps (sums.high, _mm_mul_ps (_mm_load_ps (h + 4), sample));
+    }
+
+    PhaseSums loadSums (const TruePeakDetector& d, int slot) noexcept
+    {
+        const float* p = d.partialSums + (slot & (taps - 1)) * phases;
+        return {_mm_load_ps (p), _mm_load_ps (p + 4)};
+    }
+
+    void storeSums (TruePeakDetector& d, int slot, const PhaseSums& sums) noexcept
+    {
+        float* p = d.partialSums + (slot & (taps - 1)) * phases;
+        _mm_store_ps (p, sums.low);
+        _mm_store_ps (p + 4, sums.high);
+    }
+
+    // The window read whole up to the last segment, for the samples right after a reset or a quiet run.
+    // One sample per tap, spread over the lanes: a wider load that covered the newest sample would wait
+    // for its store to land. Rolled, since unrolled the spread samples are hoisted and spilled.
+    PhaseSums leadingTaps (const TruePeakDetector& d, const float* w) noexcept
+    {
+        PhaseSums sums;
+#pragma GCC unroll 1
+        for (int k = 0; k < pipelineDepth; ++k)
+            addTap (sums, d.coefficients + k * phases, _mm_set1_ps (w[k]));
+        return sums;
+    }
+
+    // The newest 8 samples are the last segment of this window, the third of the one 8 samples ahead, the
+    // second of the one 16 ahead and the first of the one 24 ahead: four independent runs of sums.
+    PhaseSums interpolate (TruePeakDetector& d, const float* w) noexcept
+    {
+        const int slot = d.writeIndex;
+        PhaseSums now = d.interpolatedRun >= pipelineDepth ? loadSums (d, slot) : leadingTaps (d, w);
+        PhaseSums ahead8 = loadSums (d, slot + 8);
+        PhaseSums ahead16 = loadSums (d, slot + 16);
+        PhaseSums ahead24;
+        const float* h = d.coefficients;
+
+#pragma GCC unroll 1
+        for (int j = 0; j < segmentTaps; ++j)
+        {
+            const __m128 sample = _mm_set1_ps (w[pipelineDepth + j]);
+            addTap (ahead24, h + j * phases, sample);
+            addTap (ahead16, h + (segmentTaps + j) * phases, sample);
+            addTap (ahead8, h + (2 * segmentTaps + j) * phases, sample);
+            addTap (now, h + (3 * segmentTaps + j) * phases, sample);
+        }
+
+        storeSums (d, slot + 8, ahead8);
+        storeSums (d, slot + 16, ahead16);
+        storeSums (d, slot + 24, ahead24);
+        d.interpolatedRun = std::min (d.interpolatedRun + 1, pipelineDepth);
+        return now;
+    }
+
+    // The largest of |w[15]|, |w[16]| and phases 1..7, as the chain of std::max gives it: max (a, b) keeps
+    // b where a is NaN and also where b is NaN, so a NaN phase is passed over and a NaN w[15] comes through.
+    float largest (const float* w, const PhaseSums& sums) noexcept
+    {
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 absWithoutPhaseZero = _mm_castsi128_ps (_mm_set_epi32 (0x7fffffff, 0x7fffffff, 0x7fffffff, 0));
+        __m128 m = _mm_set1_ps (std::max (std::abs (w[15]), std::abs (w[16])));
+        m = _mm_max_ps (_mm_and_ps (sums.low, absWithoutPhaseZero), m);
+        m = _mm_max_ps (_mm_and_ps (sums.high, absMask), m);
+        m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+        m = _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
+        return _mm_cvtss_f32 (m);
+    }
+#endif
+
+    float interpolatedPeak (TruePeakDetector& d, const float* w) noexcept
+    {
+#if defined(__SSE2__)
+        return settle (d, largest (w, interpolate (d, w)));
+#else
+        float y[phases] = {};
+        for (int k = 0; k < taps; ++k)
+        {
+            const float* h = d.coefficients + k * phases;
+            for (int p = 0; p < phases; ++p)
+                y[p] += h[p] * w[k];
+        }
+
+        float estimate = std::max (std::abs (w[15]), std::abs (w[16]));
+        for (int p = 1; p < phases; ++p)
+            estimate = std::max (estimate, std::abs (y[p]));
+
+        return settle (d, estimate);
+#endif
+    }
+} // namespace
 
 float TruePeakDetector::process (float x, float threshold) noexcept
 {
     static_assert (taps % 4 == 0 && phases == 8);
 
-    history[writeIndex] = x;
-    history[writeIndex + taps] = x;
+    const float* w = push (*this, x);
+    float result = 0.0f;
 
-    // The window is the whole history, so its sample peak is the largest of the runs' peaks and only the
-    // new sample's run needs a new look; a NaN sample is passed over, as std::max passes it.
-    const float* run = history + (writeIndex & ~3);
-    float runPeak = 0.0f;
-    for (int k = 0; k < 4; ++k)
-        runPeak = std::max (runPeak, std::abs (run[k]));
-    groupPeaks[writeIndex >> 2] = runPeak;
+    if (samplePeakStandsIn (*this, threshold, result))
+        return result;
 
-    writeIndex = (writeIndex + 1) & (taps - 1);
-
-    const float* w = history + writeIndex;
-
-    if (threshold > 0.0f)
-    {
-        float m = 0.0f;
-        for (float peak : groupPeaks)
-            m = std::max (m, peak);
-        m *= samplePeakFactor;
-
-        if (m < threshold)
-        {
-            const float result = std::max (previousEstimate, m);
-            previousEstimate = m;
-            return result;
-        }
-    }
-
-    // Every phase adds its products in tap order, so the lanes give what a plain loop gives.
-    alignas (16) float y[phases];
-#if defined(__SSE2__)
-    __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
-
-    for (int k = 0; k < taps; ++k)
-    {
-        const float* h = coefficients + k * phases;
-        const __m128 sample = _mm_set1_ps (w[k]);
-        low = _mm_add_ps (low, _mm_mul_ps (_mm_load_ps (h), sample));
-        high = _mm_add_ps (high, _mm_mul_ps (_mm_load_ps (h + 4), sample));
-    }
-
-    _mm_store_ps (y, low);
-    _mm_store_ps (y + 4, high);
-#else
-    std::fill (std::begin (y), std::end (y), 0.0f);
-    for (int k = 0; k < taps; ++k)
-    {
-        const float* h = coefficients + k * phases;
-        for (int p = 0; p < phases; ++p)
-            y[p] += h[p] * w[k];
-    }
-#endif
-
-    float estimate = std::max (std::abs (w[15]), std::abs (w[16]));
-    for (int p = 1; p < phases; ++p)
-        estimate = std::max (estimate, std::abs (y[p]));
-
-    const float result = std::max (previousEstimate, estimate);
-    previousEstimate = estimate;
-    return result;
+    return interpolatedPeak (*this, w);
 }
 
 } // namespace kolvaray

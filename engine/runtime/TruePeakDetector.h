@@ -25,6 +25,13 @@ struct TruePeakDetector
     // The largest magnitude of each run of 4 history places, so a new sample rescans only its own run.
     float groupPeaks[taps / 4] = {};
 
+    // Each interpolated sample also adds its products to the windows that end 8, 16 and 24 samples later, so
+    // the sums of a window are three quarters done when it arrives and four short runs of sums replace one
+    // long one. Slot (writeIndex + d) & 31 holds the window d samples ahead, phase by phase; they are only
+    // read after 24 interpolated samples in a row.
+    alignas (16) float partialSums[taps * phases] = {};
+    std::int32_t interpolatedRun = 0;
+
     void design (double beta) noexcept;
 
     // Coefficients and factor stay.

@@ -280,3 +280,50 @@ TEST (CeilingLimiter, NonFiniteInputCountsAsSilence)
     EXPECT_EQ (buffer.getSample (0, 100 + limiter.getDelay()), 0.0f);
 }
 } // namespace
+
+// The two channels are looked at side by side. A hot signal in one channel only, with silence in the
+// other, must be limited under the ceiling, leave the silent channel silent, and come out the same
+// sample for sample whichever side it is on.
+TEST (CeilingLimiter, EitherChannelAloneIsLimitedAlike)
+{
+    struct Case
+    {
+        const char* name;
+        double frequency;
+        float amplitude;
+        double phase;
+    };
+    const Case cases[] = {{"QuarterRate", 12000.0, 1.5f, pi / 4.0}, {"NearNyquist", 19000.0, 1.2f, 0.1},
+                          {"Mid", 997.0, 4.0f, 0.0}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto mono = sine (1, 24000, c.frequency, 48000.0, c.amplitude, c.phase);
+        juce::AudioBuffer<float> sides[2];
+
+        for (int side = 0; side < 2; ++side)
+        {
+            CeilingLimiter limiter;
+            limiter.prepare (48000.0);
+            limiter.setCeilingDb (0.0f);
+            limiter.reset (true);
+
+            sides[side].setSize (2, mono.getNumSamples());
+            sides[side].clear();
+            sides[side].copyFrom (side, 0, mono, 0, 0, mono.getNumSamples());
+            runBlocks (limiter, sides[side], true);
+        }
+
+        for (int i = 0; i < mono.getNumSamples(); ++i)
+        {
+            ASSERT_EQ (sides[0].getSample (0, i), sides[1].getSample (1, i)) << i;
+            ASSERT_EQ (sides[0].getSample (1, i), 0.0f) << i;
+            ASSERT_EQ (sides[1].getSample (0, i), 0.0f) << i;
+        }
+
+        juce::AudioBuffer<float> loud (1, mono.getNumSamples());
+        loud.copyFrom (0, 0, sides[1], 1, 0, mono.getNumSamples());
+        EXPECT_LE (truePeak (loud, 110 + 64), 1.0005f);
+    }
+}

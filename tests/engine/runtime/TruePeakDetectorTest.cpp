@@ -307,3 +307,47 @@ TEST (TruePeakDetector, MatchesTheWholeWindowReadAcrossLoudAndQuietRuns)
         }
     }
 }
+
+// The interpolated sums of a window are begun by the samples before it, and only trusted after enough
+// interpolated samples in a row. Runs of interpolation just short of, at and past that length, broken by
+// runs on the sample peak, a reset or a new design, must still give the whole-window reading bit for bit.
+TEST (TruePeakDetector, MatchesTheWholeWindowReadAcrossInterpolatedRunsOfEveryLength)
+{
+    struct Case
+    {
+        int interpolated; // samples with threshold 0, then
+        int samplePeak;   // samples with a threshold above any sample peak
+    };
+    const Case cases[] = {{1, 1}, {7, 1}, {8, 9}, {16, 3}, {23, 1}, {24, 1}, {25, 1}, {25, 8}, {31, 2}, {33, 40}, {100, 0}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.interpolated << " interpolated, " << c.samplePeak << " on the peak");
+        auto d = designed();
+        ReadWholeDetector reference{d};
+        std::uint32_t state = 4242;
+        const auto next = [&state]
+        {
+            state = state * 1664525u + 1013904223u;
+            return (float) (state >> 8) / 8388608.0f - 1.0f;
+        };
+
+        const int period = c.interpolated + c.samplePeak;
+        for (int i = 0; i < 3000; ++i)
+        {
+            if (i == 1000)
+            {
+                d.reset();
+                reference.reset();
+            }
+
+            if (i == 2000)
+                d.design (3.0);
+
+            const float threshold = i % period < c.interpolated ? 0.0f : 1.0e30f;
+            const float x = 0.9f * next();
+            const float expected = reference.process (x, threshold);
+            ASSERT_EQ (d.process (x, threshold), expected) << i;
+        }
+    }
+}
