@@ -46,22 +46,15 @@ namespace
             const double vh = std::pow (10.0, gainDb / 20.0);
             const double vb = std::pow (vh, 0.4996667741545416);
             const double a0 = 1.0 + k / q + k * k;
-            pre.b0 = (vh + vb * k / q + k * k) / a0;
-            pre.b1 = 2.0 * (k * k - vh) / a0;
-            pre.b2 = (vh - vb * k / q + k * k) / a0;
-            pre.a1 = 2.0 * (k * k - 1.0) / a0;
-            pre.a2 = (1.0 - k / q + k * k) / a0;
+            pre.setCoefficients ((vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0,
+                                 (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
         }
         {
             const double f0 = 38.13547087602444;
             const double q = 0.5003270373238773;
             const double k = std::tan (pi * f0 / fs);
             const double a0 = 1.0 + k / q + k * k;
-            rlb.b0 = 1.0;
-            rlb.b1 = -2.0;
-            rlb.b2 = 1.0;
-            rlb.a1 = 2.0 * (k * k - 1.0) / a0;
-            rlb.a2 = (1.0 - k / q + k * k) / a0;
+            rlb.setCoefficients (1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
         }
     }
 } // namespace
@@ -146,18 +139,9 @@ void designRbjSection (EnhanceSection& section, double sampleRate, double freque
     const double alpha = std::sin (w) / (2.0 * q);
     const double a0 = 1.0 + alpha;
 
-    if (highPass)
-    {
-        section.b0 = section.b2 = (1.0 + cw) / 2.0 / a0;
-        section.b1 = -(1.0 + cw) / a0;
-    }
-    else
-    {
-        section.b0 = section.b2 = (1.0 - cw) / 2.0 / a0;
-        section.b1 = (1.0 - cw) / a0;
-    }
-    section.a1 = -2.0 * cw / a0;
-    section.a2 = (1.0 - alpha) / a0;
+    const double outer = highPass ? (1.0 + cw) / 2.0 / a0 : (1.0 - cw) / 2.0 / a0;
+    const double middle = highPass ? -(1.0 + cw) / a0 : (1.0 - cw) / a0;
+    section.setCoefficients (outer, middle, outer, -2.0 * cw / a0, (1.0 - alpha) / a0);
 }
 
 void designFourthOrder (FourthOrderFilter& filter, double sampleRate, double frequency, bool highPass) noexcept
@@ -175,8 +159,11 @@ void designButterworth4Lowpass (FourthOrderFilter& filter, double sampleRate, do
 
 EnhanceEngine::EnhanceEngine() noexcept : voicing (enhanceVoicing)
 {
-    for (auto& e : equalisers)
-        e = initCascade();
+    for (int i = 0; i < 5; ++i)
+    {
+        equalisers[i] = initCascade();
+        equaliserLanes[i].load (equalisers[i]);
+    }
 }
 
 void EnhanceEngine::prepare (double rate) noexcept
@@ -389,6 +376,7 @@ void EnhanceEngine::designEq() noexcept
         BiquadCascade design;
         designCascade (design, e.bandType, request, sampleRate);
         copyCascadeKeepingState (equalisers[i], design);
+        equaliserLanes[i].load (equalisers[i]);
         equaliserEnabled[i] = std::abs (equaliserGains[i]) >= 0.01f;
     }
 }
@@ -500,8 +488,8 @@ void EnhanceEngine::process (const float* x, const float* d, float* out, int cha
         if (airAmount > 0.0f)
         {
             if (airTargets)
-                airTarget[c] = std::clamp (std::pow ((airSlowEnvelope[c] + 1e-5f) / (airFast[c] + 1e-5f), airExponent),
-                                           1.0f, airLimit);
+                airTarget[c] =
+                    clampedPowerGain ((airSlowEnvelope[c] + 1e-5f) / (airFast[c] + 1e-5f), airExponent, airLimit);
             airGain[c] = airTarget[c] + (airGain[c] - airTarget[c]) * airGlide;
             y += (airGain[c] - 1.0f) * airAmount * (y - airLow[c]);
         }
@@ -655,8 +643,8 @@ void EnhanceEngine::processStereo (const float* x, const float* d, float* out, f
     {
         if (airTargets)
             for (int c = 0; c < 2; ++c)
-                airTarget[c] = std::clamp (std::pow ((airSlowEnvelope[c] + 1e-5f) / (airFast[c] + 1e-5f), airExponent),
-                                           1.0f, airLimit);
+                airTarget[c] =
+                    clampedPowerGain ((airSlowEnvelope[c] + 1e-5f) / (airFast[c] + 1e-5f), airExponent, airLimit);
         const __m128 target = loadPair (airTarget);
         const __m128 airGains =
             _mm_add_ps (target, _mm_mul_ps (_mm_sub_ps (loadPair (airGain), target), _mm_set1_ps (airGlide)));
@@ -667,7 +655,7 @@ void EnhanceEngine::processStereo (const float* x, const float* d, float* out, f
 
     for (int i = 0; i < 5; ++i)
         if (equaliserEnabled[i])
-            y = tickCascadePair (equalisers[i], y);
+            y = tickCascadePair (equalisers[i], equaliserLanes[i], y);
 
     storePair (out, y);
 }

@@ -3,6 +3,8 @@
 #include "engine/runtime/BiquadCascade.h"
 #include "engine/runtime/EnhanceLanes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace kolvaray
@@ -80,6 +82,15 @@ double evenHarmonic (const HarmonicSaturator& set, double x, double& envelope, d
 __m128d evenHarmonic (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack, double release,
                       double scale, double levelFloor = 0.001) noexcept;
 #endif
+
+// clamp (ratio^exponent, 1, limit) for the envelope-ratio gains. With 0 <= ratio <= 1 and a positive exponent the
+// power is at most 1 and the clamp returns 1, so the power is not taken.
+inline float clampedPowerGain (float ratio, float exponent, float limit) noexcept
+{
+    if (exponent > 0.0f && ratio >= 0.0f && ratio <= 1.0f && limit >= 1.0f)
+        return 1.0f;
+    return std::clamp (std::pow (ratio, exponent), 1.0f, limit);
+}
 
 // a x 10^((dB1 + (dB2 - dB1) b) / 20).
 float interpolatedGain (float a, float b, float dB1, float dB2) noexcept;
@@ -216,7 +227,7 @@ private:
     float octaveGain = 0.0f;
     bool octaveEnabled = false;
 
-    FloatSection airHighpass, airLowpassBand;
+    EnhanceFloatSection airHighpass, airLowpassBand;
     float airLowpassCoefficient = 0.0f, airFastAttack = 0.0f, airFastRelease = 0.0f, airSlow = 0.0f, airGlide = 0.0f;
     float airLow[2] = {}, airFast[2] = {}, airSlowEnvelope[2] = {}, airTarget[2] = {1.0f, 1.0f},
           airGain[2] = {1.0f, 1.0f};
@@ -224,6 +235,7 @@ private:
     std::int32_t airCounter = 0;
 
     BiquadCascade equalisers[5];
+    CascadeLanes equaliserLanes[5];
 
     EnhanceSection referencePre, referenceRlb, outputPre, outputRlb;
     EnhanceSection lowShare;

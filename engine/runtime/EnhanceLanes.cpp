@@ -5,6 +5,35 @@
 namespace kolvaray
 {
 
+void EnhanceSection::setCoefficients (double nb0, double nb1, double nb2, double na1, double na2) noexcept
+{
+    const double values[5] = {nb0, nb1, nb2, na1, na2};
+    for (int k = 0; k < 5; ++k)
+        coefficients[k][0] = coefficients[k][1] = values[k];
+}
+
+void EnhanceFloatSection::designButterworth (double sampleRate, double frequency, bool highPass) noexcept
+{
+    FloatSection design;
+    design.designButterworth (sampleRate, frequency, highPass);
+    const float values[5] = {design.b0, design.b1, design.b2, design.a1, design.a2};
+    for (int k = 0; k < 5; ++k)
+        for (auto& lane : coefficients[k])
+            lane = values[k];
+}
+
+void CascadeLanes::load (const BiquadCascade& cascade) noexcept
+{
+    for (int i = 0; i < BiquadCascade::maxSections; ++i)
+    {
+        const auto& s = cascade.sections[i];
+        const float values[5] = {s.b0, s.b1, s.b2, s.a1, s.a2};
+        for (int k = 0; k < 5; ++k)
+            for (auto& lane : coefficients[i][k])
+                lane = values[k];
+    }
+}
+
 void EnhanceHalfband::Ring::push (int channel, float x) noexcept
 {
     auto& p = position[channel];

@@ -20,15 +20,29 @@ namespace kolvaray
 // Double-precision transposed direct form II section.
 struct EnhanceSection
 {
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    enum Coefficient
+    {
+        b0,
+        b1,
+        b2,
+        a1,
+        a2
+    };
+
+    // Each coefficient held twice, so that one load fills both lanes.
+    alignas (16) double coefficients[5][2] = {{1.0, 1.0}, {}, {}, {}, {}};
     alignas (16) double s1[2] = {};
     alignas (16) double s2[2] = {};
 
+    void setCoefficients (double nb0, double nb1, double nb2, double na1, double na2) noexcept;
+    double coefficient (Coefficient which) const noexcept { return coefficients[which][0]; }
+
     double process (int channel, double x) noexcept
     {
-        const double y = b0 * x + s1[channel];
-        s1[channel] = b1 * x - a1 * y + s2[channel];
-        s2[channel] = b2 * x - a2 * y;
+        const auto& k = coefficients;
+        const double y = k[b0][0] * x + s1[channel];
+        s1[channel] = k[b1][0] * x - k[a1][0] * y + s2[channel];
+        s2[channel] = k[b2][0] * x - k[a2][0] * y;
         return y;
     }
 
@@ -40,10 +54,12 @@ struct EnhanceSection
 #if defined(__SSE2__)
     __m128d process (__m128d x) noexcept
     {
-        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (b0), x), _mm_loadu_pd (s1));
-        _mm_storeu_pd (s1, _mm_add_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (b1), x), _mm_mul_pd (_mm_set1_pd (a1), y)),
-                                       _mm_loadu_pd (s2)));
-        _mm_storeu_pd (s2, _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (b2), x), _mm_mul_pd (_mm_set1_pd (a2), y)));
+        const auto& k = coefficients;
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_loadu_pd (k[b0]), x), _mm_loadu_pd (s1));
+        _mm_storeu_pd (
+            s1, _mm_add_pd (_mm_sub_pd (_mm_mul_pd (_mm_loadu_pd (k[b1]), x), _mm_mul_pd (_mm_loadu_pd (k[a1]), y)),
+                            _mm_loadu_pd (s2)));
+        _mm_storeu_pd (s2, _mm_sub_pd (_mm_mul_pd (_mm_loadu_pd (k[b2]), x), _mm_mul_pd (_mm_loadu_pd (k[a2]), y)));
         return y;
     }
 #endif
@@ -64,6 +80,34 @@ struct EnhanceFourthOrder
         first.clear();
         second.clear();
     }
+};
+
+// Single-precision transposed direct form II section, a FloatSection with its coefficients held four times.
+struct EnhanceFloatSection
+{
+    alignas (16) float coefficients[5][4] = {{1.0f, 1.0f, 1.0f, 1.0f}, {}, {}, {}, {}};
+    float s1[2] = {};
+    float s2[2] = {};
+
+    void designButterworth (double sampleRate, double frequency, bool highPass) noexcept;
+    void clear() noexcept { s1[0] = s1[1] = s2[0] = s2[1] = 0.0f; }
+
+    float process (int channel, float x) noexcept
+    {
+        const auto& k = coefficients;
+        const float y = k[0][0] * x + s1[channel];
+        s1[channel] = k[1][0] * x - k[3][0] * y + s2[channel];
+        s2[channel] = k[2][0] * x - k[4][0] * y;
+        return y;
+    }
+};
+
+// A cascade's float coefficients, each held four times.
+struct CascadeLanes
+{
+    alignas (16) float coefficients[BiquadCascade::maxSections][5][4] = {};
+
+    void load (const BiquadCascade& cascade) noexcept;
 };
 
 // 2x interpolator and decimator with the coefficients of HalfbandFir23. The histories are rings of twice their
@@ -131,7 +175,6 @@ struct EnhanceQuadrature
 #endif
 };
 
-// Single-precision section and cascade on both channels.
 #if defined(__SSE2__)
 inline __m128 loadPair (const float* p) noexcept
 {
@@ -149,27 +192,27 @@ inline __m128d roundToFloat (__m128d v) noexcept
     return _mm_cvtps_pd (_mm_cvtpd_ps (v));
 }
 
-inline __m128 processPair (FloatSection& s, __m128 x) noexcept
+// One single-precision section on both channels: k its five coefficients, each four times.
+inline __m128 processPair (const float (&k)[5][4], float* s1, float* s2, __m128 x) noexcept
 {
-    const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (s.b0), x), loadPair (s.s1));
-    storePair (s.s1, _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (s.b1), x), _mm_mul_ps (_mm_set1_ps (s.a1), y)),
-                                 loadPair (s.s2)));
-    storePair (s.s2, _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (s.b2), x), _mm_mul_ps (_mm_set1_ps (s.a2), y)));
+    const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (k[0]), x), loadPair (s1));
+    storePair (s1, _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_loadu_ps (k[1]), x), _mm_mul_ps (_mm_loadu_ps (k[3]), y)),
+                               loadPair (s2)));
+    storePair (s2, _mm_sub_ps (_mm_mul_ps (_mm_loadu_ps (k[2]), x), _mm_mul_ps (_mm_loadu_ps (k[4]), y)));
     return y;
 }
 
-inline __m128 tickCascadePair (BiquadCascade& cascade, __m128 x) noexcept
+inline __m128 processPair (EnhanceFloatSection& s, __m128 x) noexcept
 {
-    for (int i = 0; i < cascade.count; ++i)
-    {
-        auto& s = cascade.sections[i];
-        const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (s.b0), x), loadPair (s.s1));
-        storePair (s.s1,
-                   _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (s.b1), x), _mm_mul_ps (_mm_set1_ps (s.a1), y)),
-                               loadPair (s.s2)));
-        storePair (s.s2, _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (s.b2), x), _mm_mul_ps (_mm_set1_ps (s.a2), y)));
-        x = y;
-    }
+    return processPair (s.coefficients, s.s1, s.s2, x);
+}
+
+// The cascade's memories with the coefficients of lanes, which was loaded from it.
+inline __m128 tickCascadePair (BiquadCascade& cascade, const CascadeLanes& lanes, __m128 x) noexcept
+{
+    const int count = cascade.count < BiquadCascade::maxSections ? cascade.count : BiquadCascade::maxSections;
+    for (int i = 0; i < count; ++i)
+        x = processPair (lanes.coefficients[i], cascade.sections[i].s1, cascade.sections[i].s2, x);
     return x;
 }
 

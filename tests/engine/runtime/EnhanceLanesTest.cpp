@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -179,14 +180,12 @@ TEST (EnhanceLanes, SectionsInOneRegisterMatchTheOneChannelForms)
     RepeatedBiquad repeated;
     repeated.design (fs, 700.0, true, 1);
     EnhanceSection section;
-    section.b0 = repeated.b0;
-    section.b1 = repeated.b1;
-    section.b2 = repeated.b2;
-    section.a1 = repeated.a1;
-    section.a2 = repeated.a2;
+    section.setCoefficients (repeated.b0, repeated.b1, repeated.b2, repeated.a1, repeated.a2);
 
-    FloatSection floatLanes, floatReference;
+    EnhanceFloatSection floatLanes, floatSingle;
     floatLanes.designButterworth (fs, 9000.0, false);
+    floatSingle.designButterworth (fs, 9000.0, false);
+    FloatSection floatReference;
     floatReference.designButterworth (fs, 9000.0, false);
 
     CascadeRequest request;
@@ -197,6 +196,8 @@ TEST (EnhanceLanes, SectionsInOneRegisterMatchTheOneChannelForms)
     designCascade (cascadeLanes, BandType::highShelf, request, fs);
     ASSERT_GT (cascadeLanes.count, 0);
     BiquadCascade cascadeReference = cascadeLanes;
+    CascadeLanes coefficients;
+    coefficients.load (cascadeLanes);
 
     for (int n = 0; n < length; ++n)
     {
@@ -204,12 +205,14 @@ TEST (EnhanceLanes, SectionsInOneRegisterMatchTheOneChannelForms)
         const auto s = lanesOf (roundToFloat (section.process (_mm_setr_pd (input[0][i], input[1][i]))));
         const __m128 x = _mm_setr_ps (input[0][i], input[1][i], 0.0f, 0.0f);
         const auto f = lanesOf (processPair (floatLanes, x));
-        const auto e = lanesOf (tickCascadePair (cascadeLanes, x));
+        const auto e = lanesOf (tickCascadePair (cascadeLanes, coefficients, x));
 
         for (int c = 0; c < 2; ++c)
         {
             ASSERT_TRUE (same ((float) s.v[c], repeated.processSample (c, input[c][i]))) << "n " << n;
-            ASSERT_TRUE (same (f.v[c], floatReference.process (c, input[c][i]))) << "n " << n;
+            const float expected = floatReference.process (c, input[c][i]);
+            ASSERT_TRUE (same (f.v[c], expected)) << "n " << n;
+            ASSERT_TRUE (same (floatSingle.process (c, input[c][i]), expected)) << "n " << n;
             ASSERT_TRUE (same (e.v[c], tickCascade (cascadeReference, c, input[c][i]))) << "n " << n;
         }
     }
@@ -329,3 +332,21 @@ INSTANTIATE_TEST_SUITE_P (Settings, EnhanceEngineLanes,
                           ::testing::Values (EngineCase{0.3f, 11.0f, 1.0f}, EngineCase{1.0f, 11.0f, 1.5f},
                                              EngineCase{0.75f, 13.0f, 1.0f}, EngineCase{1.0f, 12.0f, 1.5f},
                                              EngineCase{0.0f, 13.0f, 1.0f}));
+
+TEST (EnhanceEngine, ClampedPowerGainEqualsTheClampedPower)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float ratios[] = {
+        0.0f,  -0.0f, 1e-30f, 1e-5f, 0.5f, std::nextafter (1.0f, 0.0f), 1.0f, std::nextafter (1.0f, 2.0f), 1.3f, 4.0f,
+        1e30f, inf,   -0.5f,  -inf,  nan};
+    const float exponents[] = {0.6f, 0.27f, 1e-6f, 2.0f, 0.0f, -0.6f, nan};
+    const float limits[] = {2.2f, 1.0f};
+
+    for (float limit : limits)
+        for (float exponent : exponents)
+            for (float ratio : ratios)
+                EXPECT_TRUE (same (clampedPowerGain (ratio, exponent, limit),
+                                   std::clamp (std::pow (ratio, exponent), 1.0f, limit)))
+                    << "ratio " << ratio << " exponent " << exponent << " limit " << limit;
+}
