@@ -103,11 +103,11 @@ namespace
             _mm_set1_pd (2.0 * set.g),
             _mm_andnot_pd (_mm_set1_pd (-0.0), scaled ? _mm_mul_pd (_mm_div_pd (x, level), s) : _mm_div_pd (x, level)));
 
-        alignas (16) double lanes[2];
-        _mm_store_pd (lanes, _mm_min_pd (_mm_set1_pd (30.0), t));
-        lanes[0] = std::exp (lanes[0]);
-        lanes[1] = std::exp (lanes[1]);
-        const __m128d e = _mm_load_pd (lanes);
+        // Packed from registers: two 8-byte stores read back as one 16-byte load would stall.
+        const __m128d clamped = _mm_min_pd (_mm_set1_pd (30.0), t);
+        const double e0 = std::exp (_mm_cvtsd_f64 (clamped));
+        const double e1 = std::exp (_mm_cvtsd_f64 (_mm_unpackhi_pd (clamped, clamped)));
+        const __m128d e = _mm_set_pd (e1, e0);
 
         const __m128d c = _mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (e, _mm_div_pd (_mm_set1_pd (1.0), e)));
         const __m128d shaped =
@@ -587,7 +587,7 @@ __m128 EnhanceEngine::octaveBandPair (__m128d d) noexcept
 void EnhanceEngine::processStereo (const float* x, const float* d, float* out, float g, bool airTargets) noexcept
 {
     const auto& v = voicing;
-    const __m128 dry = loadPair (d);
+    const __m128 dry = loadScalars (d);
     const __m128d dryWide = _mm_cvtps_pd (dry);
 
     const __m128d lowInput = roundToFloat (lowInputLowpass.process (dryWide));
@@ -607,7 +607,7 @@ void EnhanceEngine::processStereo (const float* x, const float* d, float* out, f
                                                roundToFloat (midPostHighpass.process (roundToFloat (midHarmonic))))),
                     _mm_set1_ps (bandGains[midBandIndex]));
 
-    const __m128d highInput = processPair (highLowpass, processPair (highHighpass, _mm_cvtps_pd (loadPair (x))));
+    const __m128d highInput = processPair (highLowpass, processPair (highHighpass, _mm_cvtps_pd (loadScalars (x))));
     __m128 up0, up1;
     highResampler.upsample (_mm_cvtpd_ps (highInput), up0, up1);
     const __m128 h0 = highBandPair (up0);
@@ -645,7 +645,7 @@ void EnhanceEngine::processStereo (const float* x, const float* d, float* out, f
             for (int c = 0; c < 2; ++c)
                 airTarget[c] =
                     clampedPowerGain ((airSlowEnvelope[c] + 1e-5f) / (airFast[c] + 1e-5f), airExponent, airLimit);
-        const __m128 target = loadPair (airTarget);
+        const __m128 target = loadScalars (airTarget);
         const __m128 airGains =
             _mm_add_ps (target, _mm_mul_ps (_mm_sub_ps (loadPair (airGain), target), _mm_set1_ps (airGlide)));
         storePair (airGain, airGains);
@@ -663,8 +663,8 @@ void EnhanceEngine::processStereo (const float* x, const float* d, float* out, f
 void EnhanceEngine::finishPair (const float* d, const float* out, double& reference, double& processed,
                                 double& low) noexcept
 {
-    const __m128d kd = referenceRlb.process (referencePre.process (_mm_cvtps_pd (loadPair (d))));
-    const __m128d ko = outputRlb.process (outputPre.process (_mm_cvtps_pd (loadPair (out))));
+    const __m128d kd = referenceRlb.process (referencePre.process (_mm_cvtps_pd (loadScalars (d))));
+    const __m128d ko = outputRlb.process (outputPre.process (_mm_cvtps_pd (loadScalars (out))));
     const __m128d kl = roundToFloat (lowShare.process (roundToFloat (kd)));
 
     alignas (16) double squares[3][2];

@@ -186,6 +186,12 @@ inline void storePair (float* p, __m128 v) noexcept
     _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (v));
 }
 
+// The same from two separately written floats: one 8-byte load of two 4-byte stores would stall.
+inline __m128 loadScalars (const float* p) noexcept
+{
+    return _mm_unpacklo_ps (_mm_load_ss (p), _mm_load_ss (p + 1));
+}
+
 // Rounds both lanes to single precision and back, as a (float) cast does.
 inline __m128d roundToFloat (__m128d v) noexcept
 {
