@@ -317,8 +317,17 @@ void processEnhanceCurrent (EnhanceCores& cores, const float* x, const float* d,
 {
     channels = std::clamp (channels, 1, 2);
     float peak = 0.0f;
-    for (int c = 0; c < channels; ++c)
-        peak = std::max (peak, std::abs (cores.highpass500.process (c, x[c])));
+#if defined(__SSE2__)
+    if (channels == 2)
+    {
+        float high[4];
+        _mm_storeu_ps (high, processPair (cores.highpass500, loadScalars (x)));
+        peak = std::max (std::max (peak, std::abs (high[0])), std::abs (high[1]));
+    }
+    else
+#endif
+        for (int c = 0; c < channels; ++c)
+            peak = std::max (peak, std::abs (cores.highpass500.process (c, x[c])));
 
     // The loudness measurement has to see the glue and transient gains, so it runs after them.
     cores.engine.setFinishedByCaller (true);

@@ -525,9 +525,11 @@ void EnhanceEngine::finish (const float* d, const float* out, int channels) noex
             processed += ko * ko;
             low += kl * kl;
         }
-    reference /= channels;
-    processed /= channels;
-    low /= channels;
+    // Halving is exact, so the product equals the quotient by the channel count (1 or 2).
+    const double perChannel = channels == 2 ? 0.5 : 1.0;
+    reference *= perChannel;
+    processed *= perChannel;
+    low *= perChannel;
 
     referenceMs = reference + (referenceMs - reference) * loudnessCoefficient;
     processedMs = processed + (processedMs - processed) * loudnessCoefficient;
