@@ -297,9 +297,8 @@ void processEnhanceLegacy (EnhanceCores& cores, const float* in, float* out, int
         bank.slowEnvelope[c] = k + (bank.slowEnvelope[c] - k) * bank.slowCoefficient;
         if (params.airExpansion > 0.0f)
         {
-            const float ratio = std::clamp (
-                std::pow ((bank.slowEnvelope[c] + 1e-5f) / (bank.fastEnvelope[c] + 1e-5f), params.expansionExponent),
-                1.0f, params.expansionLimit);
+            const float ratio = clampedPowerGain ((bank.slowEnvelope[c] + 1e-5f) / (bank.fastEnvelope[c] + 1e-5f),
+                                                  params.expansionExponent, params.expansionLimit);
             bank.expansionGain[c] = ratio + (bank.expansionGain[c] - ratio) * bank.gainGlide;
             y += (bank.expansionGain[c] - 1.0f) * params.airExpansion * (y - bank.airLow[c]);
         }
@@ -318,8 +317,17 @@ void processEnhanceCurrent (EnhanceCores& cores, const float* x, const float* d,
 {
     channels = std::clamp (channels, 1, 2);
     float peak = 0.0f;
-    for (int c = 0; c < channels; ++c)
-        peak = std::max (peak, std::abs (cores.highpass500.process (c, x[c])));
+#if defined(__SSE2__)
+    if (channels == 2)
+    {
+        float high[4];
+        _mm_storeu_ps (high, processPair (cores.highpass500, loadScalars (x)));
+        peak = std::max (std::max (peak, std::abs (high[0])), std::abs (high[1]));
+    }
+    else
+#endif
+        for (int c = 0; c < channels; ++c)
+            peak = std::max (peak, std::abs (cores.highpass500.process (c, x[c])));
 
     // The loudness measurement has to see the glue and transient gains, so it runs after them.
     cores.engine.setFinishedByCaller (true);
@@ -340,8 +348,8 @@ float applyGlueGain (EnhanceBank& bank, const EnhanceParams& params, float* out,
 
     float target = 1.0f;
     if (params.glueExponent > 0.0f)
-        target = std::clamp (std::pow ((bank.glueSlow + 1e-5f) / (bank.glueFast + 1e-5f), params.glueExponent), 1.0f,
-                             params.glueLimit);
+        target =
+            clampedPowerGain ((bank.glueSlow + 1e-5f) / (bank.glueFast + 1e-5f), params.glueExponent, params.glueLimit);
     bank.glueGain = target + (bank.glueGain - target) * bank.glueGainGlide;
 
     if (bank.glueGain != 1.0f)
@@ -361,7 +369,8 @@ float punchTransientGain (EnhanceCores& cores, float* out, int channels, float p
         return 1.0f;
 
     const float ratio = std::clamp ((cores.punchFast + 1e-6f) / (cores.punchSlow + 1e-6f), 1.0f, 4.0f);
-    const float gain = std::min (std::pow (ratio, exponent), 2.0f);
+    // 1 to any power is 1.
+    const float gain = ratio == 1.0f ? 1.0f : std::min (std::pow (ratio, exponent), 2.0f);
     for (int c = 0; c < channels; ++c)
         out[c] *= gain;
     return gain;

@@ -86,7 +86,8 @@ struct EnhanceCores
     float dcInput[2] = {}, dcOutput[2] = {};
     float punchFastAttack = 0.0f, punchSlowAttack = 0.0f, punchRelease = 0.0f;
     float punchFast = 0.0f, punchSlow = 0.0f;
-    FloatSection highpass3000, highpass500;
+    FloatSection highpass3000;
+    EnhanceFloatSection highpass500;
     EnhanceEngine engine;
 };
 

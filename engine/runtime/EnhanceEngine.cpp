@@ -36,7 +36,7 @@ namespace
     }
 
     // ITU-R BS.1770 K-weighting for any rate: the high-shelf pre-filter and the RLB high-pass.
-    void designKWeighting (double fs, DoubleBiquad& pre, DoubleBiquad& rlb) noexcept
+    void designKWeighting (double fs, EnhanceSection& pre, EnhanceSection& rlb) noexcept
     {
         {
             const double f0 = 1681.974450955533;
@@ -46,22 +46,15 @@ namespace
             const double vh = std::pow (10.0, gainDb / 20.0);
             const double vb = std::pow (vh, 0.4996667741545416);
             const double a0 = 1.0 + k / q + k * k;
-            pre.b0 = (vh + vb * k / q + k * k) / a0;
-            pre.b1 = 2.0 * (k * k - vh) / a0;
-            pre.b2 = (vh - vb * k / q + k * k) / a0;
-            pre.a1 = 2.0 * (k * k - 1.0) / a0;
-            pre.a2 = (1.0 - k / q + k * k) / a0;
+            pre.setCoefficients ((vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0,
+                                 (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
         }
         {
             const double f0 = 38.13547087602444;
             const double q = 0.5003270373238773;
             const double k = std::tan (pi * f0 / fs);
             const double a0 = 1.0 + k / q + k * k;
-            rlb.b0 = 1.0;
-            rlb.b1 = -2.0;
-            rlb.b2 = 1.0;
-            rlb.a1 = 2.0 * (k * k - 1.0) / a0;
-            rlb.a2 = (1.0 - k / q + k * k) / a0;
+            rlb.setCoefficients (1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
         }
     }
 } // namespace
@@ -87,12 +80,57 @@ double evenHarmonic (const HarmonicSaturator& set, double x, double& envelope, d
     return (set.sinh2Beta / (c + set.cosh2Beta) - set.tanhBeta) * set.normaliser * level / scale;
 }
 
+#if defined(__SSE2__)
+namespace
+{
+    // Without a scale the multiplication and division by 1 are left out: both are exact.
+    template <bool scaled>
+    inline __m128d evenHarmonicPair (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack,
+                                     double release, double scale, double levelFloor) noexcept
+    {
+        // The operands of max and min are ordered so that a NaN lane picks what std::max and std::min pick.
+        const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
+        __m128d held = _mm_loadu_pd (envelope);
+        const __m128d rising = _mm_cmpgt_pd (magnitude, held);
+        const __m128d coefficient =
+            _mm_or_pd (_mm_and_pd (rising, _mm_set1_pd (attack)), _mm_andnot_pd (rising, _mm_set1_pd (release)));
+        held = _mm_add_pd (magnitude, _mm_mul_pd (_mm_sub_pd (held, magnitude), coefficient));
+        _mm_storeu_pd (envelope, held);
+
+        const __m128d level = _mm_max_pd (_mm_set1_pd (1e-9), _mm_max_pd (held, _mm_set1_pd (levelFloor)));
+        const __m128d s = _mm_set1_pd (scale);
+        const __m128d t = _mm_mul_pd (
+            _mm_set1_pd (2.0 * set.g),
+            _mm_andnot_pd (_mm_set1_pd (-0.0), scaled ? _mm_mul_pd (_mm_div_pd (x, level), s) : _mm_div_pd (x, level)));
+
+        // Packed from registers: two 8-byte stores read back as one 16-byte load would stall.
+        const __m128d clamped = _mm_min_pd (_mm_set1_pd (30.0), t);
+        const double e0 = std::exp (_mm_cvtsd_f64 (clamped));
+        const double e1 = std::exp (_mm_cvtsd_f64 (_mm_unpackhi_pd (clamped, clamped)));
+        const __m128d e = _mm_set_pd (e1, e0);
+
+        const __m128d c = _mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (e, _mm_div_pd (_mm_set1_pd (1.0), e)));
+        const __m128d shaped =
+            _mm_sub_pd (_mm_div_pd (_mm_set1_pd (set.sinh2Beta), _mm_add_pd (c, _mm_set1_pd (set.cosh2Beta))),
+                        _mm_set1_pd (set.tanhBeta));
+        const __m128d result = _mm_mul_pd (_mm_mul_pd (shaped, _mm_set1_pd (set.normaliser)), level);
+        return scaled ? _mm_div_pd (result, s) : result;
+    }
+} // namespace
+
+__m128d evenHarmonic (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack, double release,
+                      double scale, double levelFloor) noexcept
+{
+    return evenHarmonicPair<true> (set, x, envelope, attack, release, scale, levelFloor);
+}
+#endif
+
 float interpolatedGain (float a, float b, float dB1, float dB2) noexcept
 {
     return a * (float) std::pow (10.0, (dB1 + (dB2 - dB1) * b) / 20.0);
 }
 
-void designRbjSection (RepeatedBiquad& section, double sampleRate, double frequency, double q, bool highPass) noexcept
+void designRbjSection (EnhanceSection& section, double sampleRate, double frequency, double q, bool highPass) noexcept
 {
     const double fs = sampleRate > 0.0 ? sampleRate : 48000.0;
     const double f = std::min (frequency, 0.45 * fs);
@@ -101,19 +139,9 @@ void designRbjSection (RepeatedBiquad& section, double sampleRate, double freque
     const double alpha = std::sin (w) / (2.0 * q);
     const double a0 = 1.0 + alpha;
 
-    if (highPass)
-    {
-        section.b0 = section.b2 = (1.0 + cw) / 2.0 / a0;
-        section.b1 = -(1.0 + cw) / a0;
-    }
-    else
-    {
-        section.b0 = section.b2 = (1.0 - cw) / 2.0 / a0;
-        section.b1 = (1.0 - cw) / a0;
-    }
-    section.a1 = -2.0 * cw / a0;
-    section.a2 = (1.0 - alpha) / a0;
-    section.count = 1;
+    const double outer = highPass ? (1.0 + cw) / 2.0 / a0 : (1.0 - cw) / 2.0 / a0;
+    const double middle = highPass ? -(1.0 + cw) / a0 : (1.0 - cw) / a0;
+    section.setCoefficients (outer, middle, outer, -2.0 * cw / a0, (1.0 - alpha) / a0);
 }
 
 void designFourthOrder (FourthOrderFilter& filter, double sampleRate, double frequency, bool highPass) noexcept
@@ -131,8 +159,11 @@ void designButterworth4Lowpass (FourthOrderFilter& filter, double sampleRate, do
 
 EnhanceEngine::EnhanceEngine() noexcept : voicing (enhanceVoicing)
 {
-    for (auto& e : equalisers)
-        e = initCascade();
+    for (int i = 0; i < 5; ++i)
+    {
+        equalisers[i] = initCascade();
+        equaliserLanes[i].load (equalisers[i]);
+    }
 }
 
 void EnhanceEngine::prepare (double rate) noexcept
@@ -171,8 +202,7 @@ void EnhanceEngine::prepare (double rate) noexcept
     midScale = std::pow (10.0, v.midInputScaleDb / 20.0);
     dcCoefficient = (float) std::exp (-2.0 * pi * 5.0 / fs);
 
-    for (auto& s : splitter)
-        s.prepare (fs, 20.0);
+    splitter.prepare (fs, 20.0);
     designButterworth4Lowpass (octaveInputLowpass, fs, v.octaveInputLowpass);
     designButterworth4Lowpass (octaveOutputLowpass, fs, v.octaveOutputLowpass);
     if (v.allpassCorner > 0.0f)
@@ -193,11 +223,8 @@ void EnhanceEngine::prepare (double rate) noexcept
     levellerEnergyCoefficient = decayCoefficient (0.001 * leveller.energyMs, fs);
     levellerGainCoefficient = decayCoefficient (0.001 * leveller.gainMs, fs);
 
-    for (int c = 0; c < 2; ++c)
-    {
-        designKWeighting (fs, referencePre[c], referenceRlb[c]);
-        designKWeighting (fs, outputPre[c], outputRlb[c]);
-    }
+    designKWeighting (fs, referencePre, referenceRlb);
+    designKWeighting (fs, outputPre, outputRlb);
     designRbjSection (lowShare, fs, v.lowShareLowpass, butterworthQ, false);
     loudnessCoefficient = decayCoefficient (0.001 * v.loudnessMs, fs);
     gainLimitLow = dbToGain (v.gainLimitLowDb);
@@ -220,8 +247,7 @@ void EnhanceEngine::resetLeveller() noexcept
 
 void EnhanceEngine::resetOctaveFilters() noexcept
 {
-    for (auto& s : splitter)
-        s.reset();
+    splitter.reset();
     octaveInputLowpass.clear();
     octaveOutputLowpass.clear();
     octaveAllpassInput[0] = octaveAllpassInput[1] = 0.0f;
@@ -244,11 +270,9 @@ void EnhanceEngine::reset() noexcept
         highDelay[c] = 0.0f;
         airLow[c] = airFast[c] = airSlowEnvelope[c] = 0.0f;
         airTarget[c] = airGain[c] = 1.0f;
-        referencePre[c].clearState();
-        referenceRlb[c].clearState();
-        outputPre[c].clearState();
-        outputRlb[c].clearState();
     }
+    for (auto* f : {&referencePre, &referenceRlb, &outputPre, &outputRlb})
+        f->clear();
     highResampler.reset();
     airHighpass.clear();
     airLowpassBand.clear();
@@ -352,6 +376,7 @@ void EnhanceEngine::designEq() noexcept
         BiquadCascade design;
         designCascade (design, e.bandType, request, sampleRate);
         copyCascadeKeepingState (equalisers[i], design);
+        equaliserLanes[i].load (equalisers[i]);
         equaliserEnabled[i] = std::abs (equaliserGains[i]) >= 0.01f;
     }
 }
@@ -375,9 +400,10 @@ float EnhanceEngine::highBand (int channel, float x) noexcept
 float EnhanceEngine::octaveBand (int channel, float d) noexcept
 {
     const double v = octaveInputLowpass.process (channel, d);
-    const auto iq = splitter[channel].split (v);
-    const double magnitude = std::sqrt (iq.a * iq.a + iq.b * iq.b);
-    const double octave = (iq.a * iq.a - iq.b * iq.b) / std::max ((double) voicing.amplitudeFloor, magnitude);
+    double ia = 0.0, ib = 0.0;
+    splitter.split (channel, v, ia, ib);
+    const double magnitude = std::sqrt (ia * ia + ib * ib);
+    const double octave = (ia * ia - ib * ib) / std::max ((double) voicing.amplitudeFloor, magnitude);
     float o = octaveOutputLowpass.process (channel, (float) octave);
 
     if (voicing.allpassCorner > 0.0f)
@@ -420,6 +446,16 @@ void EnhanceEngine::process (const float* x, const float* d, float* out, int cha
 
     const bool airTargets = airCounter++ % airInterval == 0;
 
+#if defined(__SSE2__)
+    if (channels == 2)
+    {
+        processStereo (x, d, out, g, airTargets);
+        if (!finishedByCaller)
+            finish (d, out, channels);
+        return;
+    }
+#endif
+
     for (int c = 0; c < channels; ++c)
     {
         const float lowInput = lowInputLowpass.processSample (c, d[c]);
@@ -452,8 +488,8 @@ void EnhanceEngine::process (const float* x, const float* d, float* out, int cha
         if (airAmount > 0.0f)
         {
             if (airTargets)
-                airTarget[c] = std::clamp (std::pow ((airSlowEnvelope[c] + 1e-5f) / (airFast[c] + 1e-5f), airExponent),
-                                           1.0f, airLimit);
+                airTarget[c] =
+                    clampedPowerGain ((airSlowEnvelope[c] + 1e-5f) / (airFast[c] + 1e-5f), airExponent, airLimit);
             airGain[c] = airTarget[c] + (airGain[c] - airTarget[c]) * airGlide;
             y += (airGain[c] - 1.0f) * airAmount * (y - airLow[c]);
         }
@@ -475,18 +511,25 @@ void EnhanceEngine::finish (const float* d, const float* out, int channels) noex
     const auto& v = voicing;
 
     double reference = 0.0, processed = 0.0, low = 0.0;
-    for (int c = 0; c < channels; ++c)
-    {
-        const double kd = referenceRlb[c].process (referencePre[c].process (d[c]));
-        const double ko = outputRlb[c].process (outputPre[c].process (out[c]));
-        const double kl = lowShare.processSample (c, (float) kd);
-        reference += kd * kd;
-        processed += ko * ko;
-        low += kl * kl;
-    }
-    reference /= channels;
-    processed /= channels;
-    low /= channels;
+#if defined(__SSE2__)
+    if (channels == 2)
+        finishPair (d, out, reference, processed, low);
+    else
+#endif
+        for (int c = 0; c < channels; ++c)
+        {
+            const double kd = referenceRlb.process (c, referencePre.process (c, d[c]));
+            const double ko = outputRlb.process (c, outputPre.process (c, out[c]));
+            const double kl = lowShare.processSample (c, (float) kd);
+            reference += kd * kd;
+            processed += ko * ko;
+            low += kl * kl;
+        }
+    // Halving is exact, so the product equals the quotient by the channel count (1 or 2).
+    const double perChannel = channels == 2 ? 0.5 : 1.0;
+    reference *= perChannel;
+    processed *= perChannel;
+    low *= perChannel;
 
     referenceMs = reference + (referenceMs - reference) * loudnessCoefficient;
     processedMs = processed + (processedMs - processed) * loudnessCoefficient;
@@ -510,5 +553,130 @@ void EnhanceEngine::finish (const float* d, const float* out, int channels) noex
     }
     makeupGain += (makeupTarget - makeupGain) * v.loudnessStep;
 }
+
+#if defined(__SSE2__)
+__m128 EnhanceEngine::highBandPair (__m128 x) noexcept
+{
+    const __m128d h =
+        evenHarmonicPair<false> (saturators[highBandIndex], _mm_cvtps_pd (x), bandEnvelope[highBandIndex],
+                                 bandAttack[highBandIndex], bandRelease[highBandIndex], 1.0, voicing.levelFloor);
+    return _mm_cvtpd_ps (highPostLowpass.process (processPair (highPostHighpass, roundToFloat (h))));
+}
+
+__m128 EnhanceEngine::octaveBandPair (__m128d d) noexcept
+{
+    const __m128d v = processPair (octaveInputLowpass, d);
+    __m128d ia, ib;
+    splitter.split (v, ia, ib);
+    const __m128d aa = _mm_mul_pd (ia, ia), bb = _mm_mul_pd (ib, ib);
+    const __m128d magnitude = _mm_sqrt_pd (_mm_add_pd (aa, bb));
+    const __m128d octave =
+        _mm_div_pd (_mm_sub_pd (aa, bb), _mm_max_pd (magnitude, _mm_set1_pd ((double) voicing.amplitudeFloor)));
+    __m128 o = _mm_cvtpd_ps (processPair (octaveOutputLowpass, roundToFloat (octave)));
+
+    if (voicing.allpassCorner > 0.0f)
+    {
+        const __m128 k = _mm_set1_ps (octaveAllpassCoefficient);
+        const __m128 y = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (k, o), loadPair (octaveAllpassInput)),
+                                     _mm_mul_ps (k, loadPair (octaveAllpassOutput)));
+        storePair (octaveAllpassInput, o);
+        storePair (octaveAllpassOutput, y);
+        o = y;
+    }
+    return _mm_mul_ps (o, _mm_set1_ps (octavePolarity));
+}
+
+void EnhanceEngine::processStereo (const float* x, const float* d, float* out, float g, bool airTargets) noexcept
+{
+    const auto& v = voicing;
+    const __m128 dry = loadScalars (d);
+    const __m128d dryWide = _mm_cvtps_pd (dry);
+
+    const __m128d lowInput = roundToFloat (lowInputLowpass.process (dryWide));
+    const __m128d lowHarmonic =
+        evenHarmonicPair<true> (saturators[lowBand], lowInput, bandEnvelope[lowBand], bandAttack[lowBand],
+                                bandRelease[lowBand], lowScale, v.levelFloor);
+    const __m128 low = _mm_mul_ps (
+        _mm_cvtpd_ps (processPair (lowPostLowpass, roundToFloat (lowHighpass.process (roundToFloat (lowHarmonic))))),
+        _mm_set1_ps (bandGains[lowBand]));
+
+    const __m128d midInput = roundToFloat (midLowpass.process (processPair (midHighpass, dryWide)));
+    const __m128d midHarmonic =
+        evenHarmonicPair<true> (saturators[midBandIndex], midInput, bandEnvelope[midBandIndex],
+                                bandAttack[midBandIndex], bandRelease[midBandIndex], midScale, v.levelFloor);
+    const __m128 mid =
+        _mm_mul_ps (_mm_cvtpd_ps (processPair (midPostLowpass,
+                                               roundToFloat (midPostHighpass.process (roundToFloat (midHarmonic))))),
+                    _mm_set1_ps (bandGains[midBandIndex]));
+
+    const __m128d highInput = processPair (highLowpass, processPair (highHighpass, _mm_cvtps_pd (loadScalars (x))));
+    __m128 up0, up1;
+    highResampler.upsample (_mm_cvtpd_ps (highInput), up0, up1);
+    const __m128 h0 = highBandPair (up0);
+    const __m128 h1 = highBandPair (up1);
+    const __m128 high = _mm_mul_ps (loadPair (highDelay), _mm_set1_ps (bandGains[highBandIndex]));
+    storePair (highDelay, highResampler.downsample (h0, h1));
+
+    const __m128 gain = _mm_set1_ps (g);
+    __m128 y = _mm_add_ps (_mm_add_ps (dry, _mm_mul_ps (_mm_add_ps (low, mid), gain)), high);
+    if (octaveEnabled)
+        y = _mm_add_ps (y, _mm_mul_ps (_mm_mul_ps (octaveBandPair (dryWide), gain), _mm_set1_ps (octaveGain)));
+
+    const __m128 blocked =
+        _mm_add_ps (_mm_sub_ps (y, loadPair (dcInput)), _mm_mul_ps (_mm_set1_ps (dcCoefficient), loadPair (dcOutput)));
+    storePair (dcInput, y);
+    storePair (dcOutput, blocked);
+    y = blocked;
+
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    __m128 lowpassed = loadPair (airLow);
+    lowpassed = _mm_add_ps (lowpassed, _mm_mul_ps (_mm_sub_ps (y, lowpassed), _mm_set1_ps (airLowpassCoefficient)));
+    storePair (airLow, lowpassed);
+    const __m128 band = _mm_andnot_ps (signBit, processPair (airLowpassBand, processPair (airHighpass, y)));
+    __m128 fast = loadPair (airFast);
+    const __m128 rising = _mm_cmpgt_ps (band, fast);
+    const __m128 fastCoefficient = _mm_or_ps (_mm_and_ps (rising, _mm_set1_ps (airFastAttack)),
+                                              _mm_andnot_ps (rising, _mm_set1_ps (airFastRelease)));
+    fast = _mm_add_ps (band, _mm_mul_ps (_mm_sub_ps (fast, band), fastCoefficient));
+    storePair (airFast, fast);
+    storePair (airSlowEnvelope,
+               _mm_add_ps (band, _mm_mul_ps (_mm_sub_ps (loadPair (airSlowEnvelope), band), _mm_set1_ps (airSlow))));
+    if (airAmount > 0.0f)
+    {
+        if (airTargets)
+            for (int c = 0; c < 2; ++c)
+                airTarget[c] =
+                    clampedPowerGain ((airSlowEnvelope[c] + 1e-5f) / (airFast[c] + 1e-5f), airExponent, airLimit);
+        const __m128 target = loadScalars (airTarget);
+        const __m128 airGains =
+            _mm_add_ps (target, _mm_mul_ps (_mm_sub_ps (loadPair (airGain), target), _mm_set1_ps (airGlide)));
+        storePair (airGain, airGains);
+        y = _mm_add_ps (y, _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (airGains, _mm_set1_ps (1.0f)), _mm_set1_ps (airAmount)),
+                                       _mm_sub_ps (y, lowpassed)));
+    }
+
+    for (int i = 0; i < 5; ++i)
+        if (equaliserEnabled[i])
+            y = tickCascadePair (equalisers[i], equaliserLanes[i], y);
+
+    storePair (out, y);
+}
+
+void EnhanceEngine::finishPair (const float* d, const float* out, double& reference, double& processed,
+                                double& low) noexcept
+{
+    const __m128d kd = referenceRlb.process (referencePre.process (_mm_cvtps_pd (loadScalars (d))));
+    const __m128d ko = outputRlb.process (outputPre.process (_mm_cvtps_pd (loadScalars (out))));
+    const __m128d kl = roundToFloat (lowShare.process (roundToFloat (kd)));
+
+    alignas (16) double squares[3][2];
+    _mm_store_pd (squares[0], _mm_mul_pd (kd, kd));
+    _mm_store_pd (squares[1], _mm_mul_pd (ko, ko));
+    _mm_store_pd (squares[2], _mm_mul_pd (kl, kl));
+    reference = squares[0][0] + squares[0][1];
+    processed = squares[1][0] + squares[1][1];
+    low = squares[2][0] + squares[2][1];
+}
+#endif
 
 } // namespace kolvaray

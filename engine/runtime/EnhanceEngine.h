@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/drive/DoubleBiquad.h"
-#include "dsp/drive/HalfbandFilters.h"
 #include "engine/runtime/BiquadCascade.h"
-#include "engine/runtime/DrivePrimitives.h"
+#include "engine/runtime/EnhanceLanes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace kolvaray
@@ -77,27 +77,29 @@ struct HarmonicSaturator
 double evenHarmonic (const HarmonicSaturator& set, double x, double& envelope, double attack, double release,
                      double scale, double levelFloor = 0.001) noexcept;
 
+#if defined(__SSE2__)
+// The same on two channels at once, lane c with envelope[c]; each lane's result equals the one-channel form's.
+__m128d evenHarmonic (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack, double release,
+                      double scale, double levelFloor = 0.001) noexcept;
+#endif
+
+// clamp (ratio^exponent, 1, limit) for the envelope-ratio gains. With 0 <= ratio <= 1 and a positive exponent the
+// power is at most 1 and the clamp returns 1, so the power is not taken.
+inline float clampedPowerGain (float ratio, float exponent, float limit) noexcept
+{
+    if (exponent > 0.0f && ratio >= 0.0f && ratio <= 1.0f && limit >= 1.0f)
+        return 1.0f;
+    return std::clamp (std::pow (ratio, exponent), 1.0f, limit);
+}
+
 // a x 10^((dB1 + (dB2 - dB1) b) / 20).
 float interpolatedGain (float a, float b, float dB1, float dB2) noexcept;
 
-// Single RBJ low- or high-pass section in one RepeatedBiquad, frequency limited to 0.45 x rate.
-void designRbjSection (RepeatedBiquad& section, double sampleRate, double frequency, double q, bool highPass) noexcept;
+// Single RBJ low- or high-pass section, frequency limited to 0.45 x rate.
+void designRbjSection (EnhanceSection& section, double sampleRate, double frequency, double q, bool highPass) noexcept;
 
 // Two sections in series with their own coefficients: a fourth-order Butterworth response.
-struct FourthOrderFilter
-{
-    RepeatedBiquad first, second;
-
-    float process (int channel, float x) noexcept
-    {
-        return second.processSample (channel, first.processSample (channel, x));
-    }
-    void clear() noexcept
-    {
-        first.clear();
-        second.clear();
-    }
-};
+using FourthOrderFilter = EnhanceFourthOrder;
 
 void designFourthOrder (FourthOrderFilter& filter, double sampleRate, double frequency, bool highPass) noexcept;
 void designButterworth4Lowpass (FourthOrderFilter& filter, double sampleRate, double frequency) noexcept;
@@ -152,6 +154,13 @@ public:
     static constexpr float levellerOffsetDb = -11.0f;
 
 private:
+#if defined(__SSE2__)
+    void processStereo (const float* x, const float* d, float* out, float g, bool airTargets) noexcept;
+    __m128 highBandPair (__m128 x) noexcept;
+    __m128 octaveBandPair (__m128d d) noexcept;
+    void finishPair (const float* d, const float* out, double& reference, double& processed, double& low) noexcept;
+#endif
+
     struct Leveller
     {
         float slopeStart = 0.35f, slopeEnd = 0.8f;
@@ -187,13 +196,13 @@ private:
     bool levellerOn = false;
     std::int32_t updateCounter = 0;
 
-    RepeatedBiquad lowInputLowpass, lowHighpass;
+    EnhanceSection lowInputLowpass, lowHighpass;
     FourthOrderFilter lowPostLowpass;
     FourthOrderFilter midHighpass;
-    RepeatedBiquad midLowpass, midPostHighpass;
+    EnhanceSection midLowpass, midPostHighpass;
     FourthOrderFilter midPostLowpass;
     FourthOrderFilter highHighpass, highLowpass, highPostHighpass;
-    RepeatedBiquad highPostLowpass;
+    EnhanceSection highPostLowpass;
 
     HarmonicSaturator saturators[3];
     float bandGains[3] = {};
@@ -202,15 +211,15 @@ private:
 
     double bandAttack[3] = {}, bandRelease[3] = {};
     double lowScale = 1.0, midScale = 1.0;
-    double bandEnvelope[3][2] = {};
+    alignas (16) double bandEnvelope[3][2] = {};
 
     float dcCoefficient = 0.0f;
     float dcInput[2] = {}, dcOutput[2] = {};
 
-    HalfbandFir23 highResampler;
+    EnhanceHalfband highResampler;
     float highDelay[2] = {};
 
-    PolyphaseHalfband splitter[2];
+    EnhanceQuadrature splitter;
     FourthOrderFilter octaveInputLowpass, octaveOutputLowpass;
     float octaveAllpassCoefficient = 0.0f;
     float octaveAllpassInput[2] = {}, octaveAllpassOutput[2] = {};
@@ -218,7 +227,7 @@ private:
     float octaveGain = 0.0f;
     bool octaveEnabled = false;
 
-    FloatSection airHighpass, airLowpassBand;
+    EnhanceFloatSection airHighpass, airLowpassBand;
     float airLowpassCoefficient = 0.0f, airFastAttack = 0.0f, airFastRelease = 0.0f, airSlow = 0.0f, airGlide = 0.0f;
     float airLow[2] = {}, airFast[2] = {}, airSlowEnvelope[2] = {}, airTarget[2] = {1.0f, 1.0f},
           airGain[2] = {1.0f, 1.0f};
@@ -226,9 +235,10 @@ private:
     std::int32_t airCounter = 0;
 
     BiquadCascade equalisers[5];
+    CascadeLanes equaliserLanes[5];
 
-    DoubleBiquad referencePre[2], referenceRlb[2], outputPre[2], outputRlb[2];
-    RepeatedBiquad lowShare;
+    EnhanceSection referencePre, referenceRlb, outputPre, outputRlb;
+    EnhanceSection lowShare;
     double referenceMs = 1e-6, processedMs = 1e-6, lowMs = 0.0;
     float makeupGain = 1.0f, makeupTarget = 1.0f;
     std::int32_t loudnessCounter = 0;
