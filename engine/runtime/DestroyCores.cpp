@@ -219,44 +219,71 @@ void processDestroyCores (CoreStage& stage, const float* in, float* out, int cha
     const bool directSteady =
         !crossfade && !currentSet.isEmpty() && currentSet.voicing().category == AlgorithmVoicing::directVoice;
 
+    // The channels go through each stage in turn so that the resamplers take both at once; every channel
+    // still sees the same operations in the same order.
+    float main[2] = {}, branch[2] = {}, lows[2] = {};
     for (int c = 0; c < channels; ++c)
     {
-        const float x = in[c];
-        const float y = tickCascade (cores.pre, c, x);
+        const float y = tickCascade (cores.pre, c, in[c]);
         const double shelved = cores.shelfB0 * y + cores.shelfState[c];
         cores.shelfState[c] = (float) (cores.shelfB1 * y - cores.shelfA1 * shelved);
         const float u = (float) shelved;
 
-        const float lows = cores.lowpass150.process (c, u) * cores.lowsKeep;
-        const float main = u - lows;
-
-        const auto e = cores.mainUp.upsample (c, main);
-        HalfbandFir23::Pair q;
+        lows[c] = cores.lowpass150.process (c, u) * cores.lowsKeep;
+        main[c] = u - lows[c];
         if (!directSteady)
-            q = cores.branchUp.upsample (c, cores.lowpass4500.process (c, main));
-        const auto l = cores.lowsUp.upsample (c, lows);
+            branch[c] = cores.lowpass4500.process (c, main[c]);
+    }
 
-        float o0, o1;
+    HalfbandFir23::Pair e[2], q[2], l[2];
+    if (channels > 1)
+    {
+        cores.mainUp.upsampleStereo (main, e);
+        if (!directSteady)
+            cores.branchUp.upsampleStereo (branch, q);
+        cores.lowsUp.upsampleStereo (lows, l);
+    }
+    else
+    {
+        e[0] = cores.mainUp.upsample (0, main[0]);
+        if (!directSteady)
+            q[0] = cores.branchUp.upsample (0, branch[0]);
+        l[0] = cores.lowsUp.upsample (0, lows[0]);
+    }
+
+    float o0[2] = {}, o1[2] = {};
+    for (int c = 0; c < channels; ++c)
+    {
         if (clipperOnly)
         {
-            o0 = cores.clipper.process (c, e.y0, q.y0, l.y0);
-            o1 = cores.clipper.process (c, e.y1, q.y1, l.y1);
+            o0[c] = cores.clipper.process (c, e[c].y0, q[c].y0, l[c].y0);
+            o1[c] = cores.clipper.process (c, e[c].y1, q[c].y1, l[c].y1);
         }
         else
         {
-            const float inputs[ShaperSet::numInputs] = {main, e.y0, e.y1, q.y0, q.y1, l.y0, l.y1};
-            currentSet.processSample (cores.clipper, c, inputs, o0, o1);
+            const float inputs[ShaperSet::numInputs] = {main[c], e[c].y0, e[c].y1, q[c].y0, q[c].y1, l[c].y0, l[c].y1};
+            currentSet.processSample (cores.clipper, c, inputs, o0[c], o1[c]);
             if (crossfade)
             {
                 float p0, p1;
                 voice.previousSet().processSample (cores.clipper, c, inputs, p0, p1);
-                o0 = p0 + (o0 - p0) * voice.gain;
-                o1 = p1 + (o1 - p1) * voice.gain;
+                o0[c] = p0 + (o0[c] - p0) * voice.gain;
+                o1[c] = p1 + (o1[c] - p1) * voice.gain;
             }
         }
+    }
 
+    float decimated[2] = {};
+    if (channels > 1)
+        cores.decimator.downsampleStereo (o0, o1, decimated);
+    else
+        decimated[0] = cores.decimator.downsample (0, o0[0], o1[0]);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const float x = in[c];
         const float z = cores.pathDelay[c];
-        cores.pathDelay[c] = cores.decimator.downsample (c, o0, o1);
+        cores.pathDelay[c] = decimated[c];
 
         const float v = z - cores.dcInput[c] + cores.dcCoefficient * cores.dcOutput[c];
         cores.dcInput[c] = z;
