@@ -80,8 +80,14 @@ namespace
 double AdaaClipper::logCoshTerm (double x, double gain, double bias, double tanhBias) noexcept
 {
     const double v = std::abs (gain * x + bias);
-    // From 18 on log1p(exp(-2 v)) is under half an ulp of v, so adding it leaves v as it is.
-    const double soft = v < 18.0 ? std::log1p (std::exp (-2.0 * v)) : 0.0;
+    // From 18 on log1p(exp(-2 v)) is under half an ulp of v, so adding it leaves v as it is. Between 8.5
+    // and 18 its argument is below 4.2e-8 and three terms of its series carry every digit of the sum.
+    double soft = 0.0;
+    if (v < 18.0)
+    {
+        const double t = std::exp (-2.0 * v);
+        soft = v > 8.5 ? t - t * t * (0.5 - t * (1.0 / 3.0)) : std::log1p (t);
+    }
     return (soft + v - ln2) / gain - x * tanhBias;
 }
 

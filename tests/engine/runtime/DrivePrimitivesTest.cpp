@@ -495,7 +495,7 @@ TEST (HalfbandFir23, SingleAndStereoCallsMatchThePlainFilterBitForBit)
     }
 }
 
-TEST (AdaaClipper, TheLogCoshTermMatchesTheDirectFormulaEverywhere)
+TEST (AdaaClipper, TheLogCoshTermMatchesTheDirectFormula)
 {
     constexpr double ln2 = 0.69314718055994530942;
     const auto direct = [] (double x, double gain, double bias, double tanhBias)
@@ -507,7 +507,8 @@ TEST (AdaaClipper, TheLogCoshTermMatchesTheDirectFormulaEverywhere)
     const double gains[] = {1e-9, 0.5, 1.0, 7.9, 133.0};
     const double biases[] = {0.0, 0.06, 0.25, -0.4};
     // Infinite and NaN inputs included: they must stay NaN as before.
-    const double inputs[] = {0.0, 1e-300, -1e-12, 1e-3, 0.02, -0.3, 1.0, 2.25, 17.99, 18.0, 18.01, -18.0, 40.0,
+    const double inputs[] = {0.0, 1e-300, -1e-12, 1e-3, 0.02, -0.3, 1.0, 2.25, 8.4, 8.6, -9.3, 12.5, 17.99, 18.0,
+                             18.01, -18.0, 40.0,
                              1e6, -3e38, 1e300, std::numeric_limits<double>::infinity(), std::nan ("")};
     for (double gain : gains)
         for (double bias : biases)
@@ -516,8 +517,12 @@ TEST (AdaaClipper, TheLogCoshTermMatchesTheDirectFormulaEverywhere)
                 const double tanhBias = std::tanh (bias);
                 const double want = direct (x, gain, bias, tanhBias);
                 const double got = AdaaClipper::logCoshTerm (x, gain, bias, tanhBias);
+                // Where the tail goes by its series the sum may round one ulp of v apart.
+                const double v = std::abs (gain * x + bias);
                 if (std::isnan (want))
                     EXPECT_TRUE (std::isnan (got)) << gain << " " << bias << " " << x;
+                else if (v > 8.5 && v < 18.0)
+                    EXPECT_NEAR (got, want, 4e-16 * v / gain) << gain << " " << bias << " " << x;
                 else
                     EXPECT_EQ (got, want) << gain << " " << bias << " " << x;
             }
