@@ -123,14 +123,14 @@ void AdaaClipper::resetMemory() noexcept
         *memory = Memory{};
 }
 
-double AdaaClipper::shapedInput (double x) const noexcept
+inline double AdaaClipper::shapedInput (double x) const noexcept
 {
     if (deadZone > 0.0)
         return std::copysign (std::max (std::abs (x) - deadZone, 0.0), x);
     return x;
 }
 
-double AdaaClipper::hardAntiderivative (double u, double logCosh) const noexcept
+inline double AdaaClipper::hardAntiderivative (double u, double logCosh) const noexcept
 {
     if (u < xNeg)
         return fNeg - (u - xNeg) * negativeClip;
