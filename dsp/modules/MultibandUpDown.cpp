@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace kolvaray
 {
 namespace
@@ -55,6 +59,7 @@ void MultibandUpDown::reset() noexcept
         bandMeters[b] = 0.0f;
         outputGains[b] = outputTargets[b];
     }
+    clearLaneStates();
 }
 
 void MultibandUpDown::designCrossovers() noexcept
@@ -65,6 +70,99 @@ void MultibandUpDown::designCrossovers() noexcept
         highSplitFilter[c].design (highSplit, sampleRate);
         lowBandAllpass[c].design (highSplit, sampleRate);
     }
+    packCrossovers();
+}
+
+void MultibandUpDown::packCrossovers() noexcept
+{
+    const Lr4Crossover* sources[numLaneSplits] = {lowSplitFilter, lowBandAllpass, highSplitFilter};
+    for (int i = 0; i < numLaneSplits; ++i)
+    {
+        auto pack = [] (LaneSection& lanes, int lane, const Biquad& from)
+        {
+            lanes.b0[lane] = from.b0;
+            lanes.b1[lane] = from.b1;
+            lanes.b2[lane] = from.b2;
+            lanes.a1[lane] = from.a1;
+            lanes.a2[lane] = from.a2;
+        };
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto& crossover = sources[i][c];
+            pack (laneSplits[i].first, c, crossover.lowPass1);
+            pack (laneSplits[i].second, c, crossover.lowPass2);
+            pack (laneSplits[i].first, 2 + c, crossover.highPass1);
+            pack (laneSplits[i].second, 2 + c, crossover.highPass2);
+        }
+    }
+}
+
+void MultibandUpDown::clearLaneStates() noexcept
+{
+    for (auto& split : laneSplits)
+        for (auto* section : {&split.first, &split.second})
+            for (int lane = 0; lane < 4; ++lane)
+                section->s1[lane] = section->s2[lane] = 0.0f;
+}
+
+#if defined(__SSE2__)
+namespace
+{
+    // Biquad::process on four lanes: the same operations in the same order, so each lane's result is the
+    // single-section result. In mono the right lanes keep their states.
+    __m128 tickLanes (float (&s1)[4], float (&s2)[4], const float (&b0)[4], const float (&b1)[4],
+                      const float (&b2)[4], const float (&a1)[4], const float (&a2)[4], __m128 x, __m128 keep) noexcept
+    {
+        const __m128 oldS1 = _mm_load_ps (s1);
+        const __m128 oldS2 = _mm_load_ps (s2);
+        const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_load_ps (b0), x), oldS1);
+        const __m128 newS1 =
+            _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_load_ps (b1), x), _mm_mul_ps (_mm_load_ps (a1), y)), oldS2);
+        const __m128 newS2 = _mm_sub_ps (_mm_mul_ps (_mm_load_ps (b2), x), _mm_mul_ps (_mm_load_ps (a2), y));
+        _mm_store_ps (s1, _mm_or_ps (_mm_and_ps (keep, oldS1), _mm_andnot_ps (keep, newS1)));
+        _mm_store_ps (s2, _mm_or_ps (_mm_and_ps (keep, oldS2), _mm_andnot_ps (keep, newS2)));
+        return y;
+    }
+} // namespace
+#endif
+
+void MultibandUpDown::splitBands (const float (&input)[2], bool stereo, float (&bandSamples)[2][numBands]) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 keep = stereo ? _mm_setzero_ps() : _mm_castsi128_ps (_mm_set_epi32 (-1, 0, -1, 0));
+    auto run = [keep] (LaneSplit& split, __m128 x)
+    {
+        auto& a = split.first;
+        auto& b = split.second;
+        const __m128 y = tickLanes (a.s1, a.s2, a.b0, a.b1, a.b2, a.a1, a.a2, x, keep);
+        return tickLanes (b.s1, b.s2, b.b0, b.b1, b.b2, b.a1, b.a2, y, keep);
+    };
+
+    // lanes: low of left, low of right, high of left, high of right
+    alignas (16) float lowAndUpper[4];
+    _mm_store_ps (lowAndUpper, run (laneSplits[lowSplitLanes], _mm_set_ps (input[1], input[0], input[1], input[0])));
+
+    alignas (16) float allpass[4], midAndHigh[4];
+    _mm_store_ps (allpass, run (laneSplits[lowBandAllpassLanes], _mm_set_ps (lowAndUpper[1], lowAndUpper[0],
+                                                                             lowAndUpper[1], lowAndUpper[0])));
+    _mm_store_ps (midAndHigh, run (laneSplits[highSplitLanes], _mm_set_ps (lowAndUpper[3], lowAndUpper[2],
+                                                                          lowAndUpper[3], lowAndUpper[2])));
+    for (int c = 0; c < 2; ++c)
+    {
+        bandSamples[c][0] = allpass[c] + allpass[2 + c];
+        bandSamples[c][1] = midAndHigh[c];
+        bandSamples[c][2] = midAndHigh[2 + c];
+    }
+#else
+    for (int c = 0; c < (stereo ? 2 : 1); ++c)
+    {
+        const auto lowAndUpper = lowSplitFilter[c].split (input[c]);
+        const auto midAndHigh = highSplitFilter[c].split (lowAndUpper.high);
+        bandSamples[c][0] = lowBandAllpass[c].sumAllpass (lowAndUpper.low);
+        bandSamples[c][1] = midAndHigh.low;
+        bandSamples[c][2] = midAndHigh.high;
+    }
+#endif
 }
 
 void MultibandUpDown::setup (float attackCoefficient, float releaseCoefficient, float levelCoefficient,
@@ -111,17 +209,10 @@ float MultibandUpDown::bandStep (MultibandBand& band, float y, float amount) noe
 void MultibandUpDown::processSample (float& x0, float& x1, bool stereo, float amount) noexcept
 {
     const int channels = stereo ? 2 : 1;
-    float bandSamples[2][numBands];
+    float bandSamples[2][numBands] = {};
     const float input[2] = {x0, x1};
 
-    for (int c = 0; c < channels; ++c)
-    {
-        const auto lowAndUpper = lowSplitFilter[c].split (input[c]);
-        const auto midAndHigh = highSplitFilter[c].split (lowAndUpper.high);
-        bandSamples[c][0] = lowBandAllpass[c].sumAllpass (lowAndUpper.low);
-        bandSamples[c][1] = midAndHigh.low;
-        bandSamples[c][2] = midAndHigh.high;
-    }
+    splitBands (input, stereo, bandSamples);
 
     float sum[2] = {};
     for (int b = 0; b < numBands; ++b)

@@ -56,6 +56,39 @@ struct MultibandUpDown
 
 private:
     static float bandStep (MultibandBand& band, float y, float amount) noexcept;
+
+    // The three crossovers as four-lane sections: the low-pass chain of both channels in lanes 0 and 1,
+    // the high-pass chain in lanes 2 and 3. The split filters above keep the designs; the running states
+    // live here.
+    struct LaneSection
+    {
+        alignas (16) float b0[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        alignas (16) float b1[4] = {};
+        alignas (16) float b2[4] = {};
+        alignas (16) float a1[4] = {};
+        alignas (16) float a2[4] = {};
+        alignas (16) float s1[4] = {};
+        alignas (16) float s2[4] = {};
+    };
+
+    struct LaneSplit
+    {
+        LaneSection first, second;
+    };
+
+    enum LaneSplitIndex
+    {
+        lowSplitLanes = 0,
+        lowBandAllpassLanes,
+        highSplitLanes,
+        numLaneSplits
+    };
+
+    LaneSplit laneSplits[numLaneSplits];
+
+    void packCrossovers() noexcept;
+    void clearLaneStates() noexcept;
+    void splitBands (const float (&input)[2], bool stereo, float (&bandSamples)[2][numBands]) noexcept;
 };
 
 } // namespace kolvaray

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace kolvaray
 {
 namespace
@@ -24,6 +28,44 @@ namespace
     {
         return (float) std::exp (-1.0 / (seconds * rate));
     }
+
+#if defined(__SSE2__)
+    __m128 loadPair (const float (&pair)[2]) noexcept
+    {
+        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pair)));
+    }
+
+    void storePair (float (&pair)[2], __m128 v) noexcept
+    {
+        _mm_store_sd (reinterpret_cast<double*> (pair), _mm_castps_pd (v));
+    }
+
+    // tickBiquad for both channels, one per lane: the same operations in the same order.
+    __m128 tickPair (float b0, float b1, float b2, float a1, float a2, float (&s1)[2], float (&s2)[2],
+                     __m128 x) noexcept
+    {
+        const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (b0), x), loadPair (s1));
+        storePair (s1, _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (b1), x), _mm_mul_ps (_mm_set1_ps (a1), y)),
+                                   loadPair (s2)));
+        storePair (s2, _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (b2), x), _mm_mul_ps (_mm_set1_ps (a2), y)));
+        return y;
+    }
+
+    __m128 tickCascadePair (BiquadCascade& cascade, __m128 x) noexcept
+    {
+        for (int i = 0; i < cascade.count; ++i)
+        {
+            auto& s = cascade.sections[i];
+            x = tickPair (s.b0, s.b1, s.b2, s.a1, s.a2, s.s1, s.s2, x);
+        }
+        return x;
+    }
+
+    __m128 tickSectionPair (FloatSection& s, __m128 x) noexcept
+    {
+        return tickPair (s.b0, s.b1, s.b2, s.a1, s.a2, s.s1, s.s2, x);
+    }
+#endif
 
     void designBand (BiquadCascade& cascade, int bandType, float frequency, float q, float gainDb, double rate) noexcept
     {
@@ -219,44 +261,98 @@ void processDestroyCores (CoreStage& stage, const float* in, float* out, int cha
     const bool directSteady =
         !crossfade && !currentSet.isEmpty() && currentSet.voicing().category == AlgorithmVoicing::directVoice;
 
+    // The channels go through each stage in turn so that the resamplers take both at once; every channel
+    // still sees the same operations in the same order.
+    float main[2] = {}, branch[2] = {}, lows[2] = {};
+    float equalised[2] = {in[0], channels > 1 ? in[1] : 0.0f};
+#if defined(__SSE2__)
+    if (channels > 1)
+        storePair (equalised, tickCascadePair (cores.pre, loadPair (equalised)));
+    else
+#endif
+        for (int c = 0; c < channels; ++c)
+            equalised[c] = tickCascade (cores.pre, c, in[c]);
+
+    float shelvedPair[2] = {};
     for (int c = 0; c < channels; ++c)
     {
-        const float x = in[c];
-        const float y = tickCascade (cores.pre, c, x);
+        const float y = equalised[c];
         const double shelved = cores.shelfB0 * y + cores.shelfState[c];
         cores.shelfState[c] = (float) (cores.shelfB1 * y - cores.shelfA1 * shelved);
-        const float u = (float) shelved;
+        shelvedPair[c] = (float) shelved;
+    }
 
-        const float lows = cores.lowpass150.process (c, u) * cores.lowsKeep;
-        const float main = u - lows;
-
-        const auto e = cores.mainUp.upsample (c, main);
-        HalfbandFir23::Pair q;
+#if defined(__SSE2__)
+    if (channels > 1)
+    {
+        const __m128 u = loadPair (shelvedPair);
+        const __m128 lowPart =
+            _mm_mul_ps (tickSectionPair (cores.lowpass150, u), _mm_set1_ps (cores.lowsKeep));
+        storePair (lows, lowPart);
+        storePair (main, _mm_sub_ps (u, lowPart));
         if (!directSteady)
-            q = cores.branchUp.upsample (c, cores.lowpass4500.process (c, main));
-        const auto l = cores.lowsUp.upsample (c, lows);
+            storePair (branch, tickSectionPair (cores.lowpass4500, loadPair (main)));
+    }
+    else
+#endif
+        for (int c = 0; c < channels; ++c)
+        {
+            const float u = shelvedPair[c];
+            lows[c] = cores.lowpass150.process (c, u) * cores.lowsKeep;
+            main[c] = u - lows[c];
+            if (!directSteady)
+                branch[c] = cores.lowpass4500.process (c, main[c]);
+        }
 
-        float o0, o1;
+    HalfbandFir23::Pair e[2], q[2], l[2];
+    if (channels > 1)
+    {
+        cores.mainUp.upsampleStereo (main, e);
+        if (!directSteady)
+            cores.branchUp.upsampleStereo (branch, q);
+        cores.lowsUp.upsampleStereo (lows, l);
+    }
+    else
+    {
+        e[0] = cores.mainUp.upsample (0, main[0]);
+        if (!directSteady)
+            q[0] = cores.branchUp.upsample (0, branch[0]);
+        l[0] = cores.lowsUp.upsample (0, lows[0]);
+    }
+
+    float o0[2] = {}, o1[2] = {};
+    for (int c = 0; c < channels; ++c)
+    {
         if (clipperOnly)
         {
-            o0 = cores.clipper.process (c, e.y0, q.y0, l.y0);
-            o1 = cores.clipper.process (c, e.y1, q.y1, l.y1);
+            o0[c] = cores.clipper.process (c, e[c].y0, q[c].y0, l[c].y0);
+            o1[c] = cores.clipper.process (c, e[c].y1, q[c].y1, l[c].y1);
         }
         else
         {
-            const float inputs[ShaperSet::numInputs] = {main, e.y0, e.y1, q.y0, q.y1, l.y0, l.y1};
-            currentSet.processSample (cores.clipper, c, inputs, o0, o1);
+            const float inputs[ShaperSet::numInputs] = {main[c], e[c].y0, e[c].y1, q[c].y0, q[c].y1, l[c].y0, l[c].y1};
+            currentSet.processSample (cores.clipper, c, inputs, o0[c], o1[c]);
             if (crossfade)
             {
                 float p0, p1;
                 voice.previousSet().processSample (cores.clipper, c, inputs, p0, p1);
-                o0 = p0 + (o0 - p0) * voice.gain;
-                o1 = p1 + (o1 - p1) * voice.gain;
+                o0[c] = p0 + (o0[c] - p0) * voice.gain;
+                o1[c] = p1 + (o1[c] - p1) * voice.gain;
             }
         }
+    }
 
+    float decimated[2] = {};
+    if (channels > 1)
+        cores.decimator.downsampleStereo (o0, o1, decimated);
+    else
+        decimated[0] = cores.decimator.downsample (0, o0[0], o1[0]);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const float x = in[c];
         const float z = cores.pathDelay[c];
-        cores.pathDelay[c] = cores.decimator.downsample (c, o0, o1);
+        cores.pathDelay[c] = decimated[c];
 
         const float v = z - cores.dcInput[c] + cores.dcCoefficient * cores.dcOutput[c];
         cores.dcInput[c] = z;
@@ -281,6 +377,16 @@ void processDestroyCores (CoreStage& stage, const float* in, float* out, int cha
     if (channels > 1)
         out[1] = right;
 
+#if defined(__SSE2__)
+    if (channels > 1)
+    {
+        float pair[2] = {out[0], out[1]};
+        storePair (pair, tickCascadePair (cores.post[1], tickCascadePair (cores.post[0], loadPair (pair))));
+        out[0] = pair[0];
+        out[1] = pair[1];
+        return;
+    }
+#endif
     for (int c = 0; c < channels; ++c)
         out[c] = tickCascade (cores.post[1], c, tickCascade (cores.post[0], c, out[c]));
 }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <iterator>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace kolvaray
 {
 namespace
@@ -76,7 +80,15 @@ namespace
 double AdaaClipper::logCoshTerm (double x, double gain, double bias, double tanhBias) noexcept
 {
     const double v = std::abs (gain * x + bias);
-    return (std::log1p (std::exp (-2.0 * v)) + v - ln2) / gain - x * tanhBias;
+    // From 18 on log1p(exp(-2 v)) is under half an ulp of v, so adding it leaves v as it is. Between 8.5
+    // and 18 its argument is below 4.2e-8 and three terms of its series carry every digit of the sum.
+    double soft = 0.0;
+    if (v < 18.0)
+    {
+        const double t = std::exp (-2.0 * v);
+        soft = v > 8.5 ? t - t * t * (0.5 - t * (1.0 / 3.0)) : std::log1p (t);
+    }
+    return (soft + v - ln2) / gain - x * tanhBias;
 }
 
 void AdaaClipper::configure (const DestroyRecord& r) noexcept
@@ -111,20 +123,80 @@ void AdaaClipper::resetMemory() noexcept
         *memory = Memory{};
 }
 
-double AdaaClipper::shapedInput (double x) const noexcept
+inline double AdaaClipper::shapedInput (double x) const noexcept
 {
     if (deadZone > 0.0)
         return std::copysign (std::max (std::abs (x) - deadZone, 0.0), x);
     return x;
 }
 
-double AdaaClipper::hardAntiderivative (double u) const noexcept
+inline double AdaaClipper::hardAntiderivative (double u, double logCosh) const noexcept
 {
     if (u < xNeg)
         return fNeg - (u - xNeg) * negativeClip;
     if (u > xPos)
         return (u - xPos) * positiveClip + fPos;
-    return scale * logCoshTerm (u);
+    return scale * logCosh;
+}
+
+template <AdaaClipper::Branch branch> double AdaaClipper::curveOf (double x) const noexcept
+{
+    if constexpr (branch == Branch::main)
+    {
+        const double u = shapedInput (x);
+        const double s = std::tanh (k * u + b) - tanhB;
+        const double h = std::clamp (scale * s, -negativeClip, positiveClip);
+        return (1.0 - m) * s + m * h;
+    }
+    else if constexpr (branch == Branch::fold)
+    {
+        return std::sin (w * shapedInput (x));
+    }
+    else
+    {
+        return std::tanh (k2 * x + b2) - tanhB2;
+    }
+}
+
+template <AdaaClipper::Branch branch> double AdaaClipper::antiderivativeOf (double x) const noexcept
+{
+    if constexpr (branch == Branch::main)
+    {
+        const double u = shapedInput (x);
+        const double logCosh = logCoshTerm (u);
+        // Without the hard blend its term is a signed zero and the sum is the soft term alone.
+        if (m == 0.0)
+            return logCosh;
+        return (1.0 - m) * logCosh + m * hardAntiderivative (u, logCosh);
+    }
+    else if constexpr (branch == Branch::fold)
+    {
+        // (1 - cos) / w: the same slope as -cos / w without its large constant.
+        if (std::abs (w) < smallestGain)
+            return 0.0;
+        const double s = std::sin (0.5 * w * shapedInput (x));
+        return 2.0 * s * s / w;
+    }
+    else
+    {
+        return logCoshTerm (x, k2, b2, tanhB2);
+    }
+}
+
+template <AdaaClipper::Branch branch> double AdaaClipper::stepOn (Memory& memory, int channel, double x) noexcept
+{
+    const double previous = memory.previousInput[channel];
+    const double f1 = antiderivativeOf<branch> (x);
+    const double f0 =
+        memory.noPrevious[channel] != 0 ? antiderivativeOf<branch> (previous) : memory.previousAntiderivative[channel];
+    memory.previousInput[channel] = x;
+    memory.previousAntiderivative[channel] = f1;
+    memory.noPrevious[channel] = 0;
+
+    const double dx = x - previous;
+    if (std::abs (dx) <= adaaThreshold)
+        return curveOf<branch> (0.5 * (x + previous));
+    return (f1 - f0) / dx;
 }
 
 double AdaaClipper::curve (double x, Branch branch) const noexcept
@@ -132,16 +204,11 @@ double AdaaClipper::curve (double x, Branch branch) const noexcept
     switch (branch)
     {
         case Branch::main:
-        {
-            const double u = shapedInput (x);
-            const double s = std::tanh (k * u + b) - tanhB;
-            const double h = std::clamp (scale * s, -negativeClip, positiveClip);
-            return (1.0 - m) * s + m * h;
-        }
+            return curveOf<Branch::main> (x);
         case Branch::fold:
-            return std::sin (w * shapedInput (x));
+            return curveOf<Branch::fold> (x);
         case Branch::lows:
-            return std::tanh (k2 * x + b2) - tanhB2;
+            return curveOf<Branch::lows> (x);
     }
     return 0.0;
 }
@@ -151,38 +218,27 @@ double AdaaClipper::antiderivative (double x, Branch branch) const noexcept
     switch (branch)
     {
         case Branch::main:
-        {
-            const double u = shapedInput (x);
-            return (1.0 - m) * logCoshTerm (u) + m * hardAntiderivative (u);
-        }
+            return antiderivativeOf<Branch::main> (x);
         case Branch::fold:
-        {
-            // (1 - cos) / w: the same slope as -cos / w without its large constant.
-            if (std::abs (w) < smallestGain)
-                return 0.0;
-            const double s = std::sin (0.5 * w * shapedInput (x));
-            return 2.0 * s * s / w;
-        }
+            return antiderivativeOf<Branch::fold> (x);
         case Branch::lows:
-            return logCoshTerm (x, k2, b2, tanhB2);
+            return antiderivativeOf<Branch::lows> (x);
     }
     return 0.0;
 }
 
 double AdaaClipper::step (Memory& memory, int channel, double x, Branch branch) noexcept
 {
-    const double previous = memory.previousInput[channel];
-    const double f1 = antiderivative (x, branch);
-    const double f0 =
-        memory.noPrevious[channel] != 0 ? antiderivative (previous, branch) : memory.previousAntiderivative[channel];
-    memory.previousInput[channel] = x;
-    memory.previousAntiderivative[channel] = f1;
-    memory.noPrevious[channel] = 0;
-
-    const double dx = x - previous;
-    if (std::abs (dx) <= adaaThreshold)
-        return curve (0.5 * (x + previous), branch);
-    return (f1 - f0) / dx;
+    switch (branch)
+    {
+        case Branch::main:
+            return stepOn<Branch::main> (memory, channel, x);
+        case Branch::fold:
+            return stepOn<Branch::fold> (memory, channel, x);
+        case Branch::lows:
+            return stepOn<Branch::lows> (memory, channel, x);
+    }
+    return 0.0;
 }
 
 void AdaaClipper::storeOnly (Memory& memory, int channel, double x) noexcept
@@ -193,15 +249,15 @@ void AdaaClipper::storeOnly (Memory& memory, int channel, double x) noexcept
 
 float AdaaClipper::process (int channel, double e, double q, double l) noexcept
 {
-    double out = step (mainMemory, channel, e, Branch::main) * (1.0 - foldMix);
+    double out = stepOn<Branch::main> (mainMemory, channel, e) * (1.0 - foldMix);
 
     if (foldMix > 0.0)
-        out += step (foldMemory, channel, q, Branch::fold) * foldMix;
+        out += stepOn<Branch::fold> (foldMemory, channel, q) * foldMix;
     else
         storeOnly (foldMemory, channel, q);
 
     if (lowsMix > 0.0)
-        out += step (lowsMemory, channel, l, Branch::lows) * lowsMix;
+        out += stepOn<Branch::lows> (lowsMemory, channel, l) * lowsMix;
     else
         storeOnly (lowsMemory, channel, l);
 
@@ -214,17 +270,17 @@ float AdaaClipper::processBlend (int channel, double y, double t, double e, doub
     if (t >= 1.0)
         storeOnly (mainMemory, channel, e);
     else
-        r = step (mainMemory, channel, e, Branch::main);
+        r = stepOn<Branch::main> (mainMemory, channel, e);
 
     double out = ((1.0 - t) * r + t * y) * (1.0 - foldMix);
 
     if (foldMix > 0.0)
-        out += step (foldMemory, channel, q, Branch::fold) * foldMix;
+        out += stepOn<Branch::fold> (foldMemory, channel, q) * foldMix;
     else
         storeOnly (foldMemory, channel, q);
 
     if (lowsMix > 0.0)
-        out += step (lowsMemory, channel, l, Branch::lows) * lowsMix;
+        out += stepOn<Branch::lows> (lowsMemory, channel, l) * lowsMix;
     else
         storeOnly (lowsMemory, channel, l);
 
@@ -251,42 +307,115 @@ HalfbandFir23::HalfbandFir23() noexcept
 
 void HalfbandFir23::reset() noexcept
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        std::fill (std::begin (interpolatorHistory[c]), std::end (interpolatorHistory[c]), 0.0f);
-        std::fill (std::begin (evenHistory[c]), std::end (evenHistory[c]), 0.0f);
-        std::fill (std::begin (oddHistoryBuffer[c]), std::end (oddHistoryBuffer[c]), 0.0f);
-    }
+    history = History{};
 }
+
+namespace
+{
+    std::int32_t newestFirst (std::int32_t& position, int length) noexcept
+    {
+        position = position == 0 ? length - 1 : position - 1;
+        return position;
+    }
+
+#if defined(__SSE2__)
+    __m128 loadPair (const float (&pair)[2]) noexcept
+    {
+        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pair)));
+    }
+
+    void storePair (float (&pair)[2], __m128 v) noexcept
+    {
+        _mm_store_sd (reinterpret_cast<double*> (pair), _mm_castps_pd (v));
+    }
+
+    // The same products added in the same order as the single-channel loop, one channel per lane.
+    __m128 evenSum (const float* coefficients, const float (*window)[2]) noexcept
+    {
+        __m128 sum = _mm_setzero_ps();
+        for (int j = 0; j < HalfbandFir23::evenTaps; ++j)
+            sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (coefficients[j]), loadPair (window[j])));
+        return sum;
+    }
+#endif
+} // namespace
 
 HalfbandFir23::Pair HalfbandFir23::upsample (int channel, float x) noexcept
 {
-    float* hist = interpolatorHistory[channel];
-    for (int j = evenTaps - 1; j > 0; --j)
-        hist[j] = hist[j - 1];
-    hist[0] = x;
+    const int p = newestFirst (history.interpolatorPosition[channel], evenTaps);
+    auto* ring = history.interpolator;
+    ring[p][channel] = ring[p + evenTaps][channel] = x;
 
     float sum = 0.0f;
     for (int j = 0; j < evenTaps; ++j)
-        sum += coefficients[j] * hist[j];
-    return {2.0f * sum, 2.0f * coefficients[evenTaps] * hist[5]};
+        sum += coefficients[j] * ring[p + j][channel];
+    return {2.0f * sum, 2.0f * coefficients[evenTaps] * ring[p + 5][channel]};
 }
 
 float HalfbandFir23::downsample (int channel, float a, float b) noexcept
 {
-    float* even = evenHistory[channel];
-    float* odd = oddHistoryBuffer[channel];
-    for (int j = evenTaps - 1; j > 0; --j)
-        even[j] = even[j - 1];
-    even[0] = a;
-    for (int j = oddHistory - 1; j > 0; --j)
-        odd[j] = odd[j - 1];
-    odd[0] = b;
+    const int p = newestFirst (history.evenPosition[channel], evenTaps);
+    const int q = newestFirst (history.oddPosition[channel], oddHistory);
+    auto* even = history.even;
+    auto* odd = history.odd;
+    even[p][channel] = even[p + evenTaps][channel] = a;
+    odd[q][channel] = odd[q + oddHistory][channel] = b;
 
     float sum = 0.0f;
     for (int j = 0; j < evenTaps; ++j)
-        sum += coefficients[j] * even[j];
-    return sum + coefficients[evenTaps] * odd[oddHistory - 1];
+        sum += coefficients[j] * even[p + j][channel];
+    return sum + coefficients[evenTaps] * odd[q + oddHistory - 1][channel];
+}
+
+void HalfbandFir23::upsampleStereo (const float (&x)[2], Pair (&out)[2]) noexcept
+{
+#if defined(__SSE2__)
+    if (history.interpolatorPosition[0] == history.interpolatorPosition[1])
+    {
+        const int p = newestFirst (history.interpolatorPosition[0], evenTaps);
+        history.interpolatorPosition[1] = p;
+        auto* ring = history.interpolator;
+        const __m128 v = loadPair (x);
+        storePair (ring[p], v);
+        storePair (ring[p + evenTaps], v);
+
+        float y0[4], y1[4];
+        _mm_storeu_ps (y0, _mm_mul_ps (_mm_set1_ps (2.0f), evenSum (coefficients, ring + p)));
+        _mm_storeu_ps (y1, _mm_mul_ps (_mm_set1_ps (2.0f * coefficients[evenTaps]), loadPair (ring[p + 5])));
+        out[0] = {y0[0], y1[0]};
+        out[1] = {y0[1], y1[1]};
+        return;
+    }
+#endif
+    out[0] = upsample (0, x[0]);
+    out[1] = upsample (1, x[1]);
+}
+
+void HalfbandFir23::downsampleStereo (const float (&a)[2], const float (&b)[2], float (&out)[2]) noexcept
+{
+#if defined(__SSE2__)
+    if (history.evenPosition[0] == history.evenPosition[1] && history.oddPosition[0] == history.oddPosition[1])
+    {
+        const int p = newestFirst (history.evenPosition[0], evenTaps);
+        const int q = newestFirst (history.oddPosition[0], oddHistory);
+        history.evenPosition[1] = p;
+        history.oddPosition[1] = q;
+        auto* even = history.even;
+        auto* odd = history.odd;
+        const __m128 va = loadPair (a);
+        const __m128 vb = loadPair (b);
+        storePair (even[p], va);
+        storePair (even[p + evenTaps], va);
+        storePair (odd[q], vb);
+        storePair (odd[q + oddHistory], vb);
+
+        const __m128 centre = _mm_mul_ps (_mm_set1_ps (coefficients[evenTaps]), loadPair (odd[q + oddHistory - 1]));
+        storePair (out, _mm_add_ps (evenSum (coefficients, even + p), centre));
+        return;
+    }
+#endif
+    out[0] = downsample (0, a[0], b[0]);
+    out[1] = downsample (1, a[1], b[1]);
 }
 
 void butterworthLowpass (double sampleRate, double frequency, float (&b)[3], float (&a)[2]) noexcept

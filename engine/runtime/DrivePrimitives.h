@@ -67,9 +67,15 @@ struct AdaaClipper
     Memory mainMemory, foldMemory, lowsMemory;
 
 private:
-    double hardAntiderivative (double u) const noexcept;
+    // logCosh is logCoshTerm (u), which the caller has at hand.
+    double hardAntiderivative (double u, double logCosh) const noexcept;
     double shapedInput (double x) const noexcept;
     static void storeOnly (Memory& memory, int channel, double x) noexcept;
+
+    // step, antiderivative and curve with the branch fixed at compile time.
+    template <Branch branch> double stepOn (Memory& memory, int channel, double x) noexcept;
+    template <Branch branch> double antiderivativeOf (double x) const noexcept;
+    template <Branch branch> double curveOf (double x) const noexcept;
 };
 
 // 23-tap windowed-sinc halfband FIR used as a 2x interpolator and decimator. An interpolator
@@ -96,14 +102,28 @@ public:
     // One output from two inputs, a the earlier.
     float downsample (int channel, float a, float b) noexcept;
 
+    // Both channels at once, each exactly as the single-channel call would give it.
+    void upsampleStereo (const float (&x)[2], Pair (&out)[2]) noexcept;
+    void downsampleStereo (const float (&a)[2], const float (&b)[2], float (&out)[2]) noexcept;
+
     // The 12 even taps, then the centre tap.
     float getCoefficient (int index) const noexcept { return coefficients[index]; }
 
 private:
+    // Each history is held twice over, newest first from its position, so the taps always read one
+    // contiguous window and nothing shifts; the two channels sit side by side for the stereo calls.
+    struct History
+    {
+        float interpolator[2 * evenTaps][2]{};
+        float even[2 * evenTaps][2]{};
+        float odd[2 * oddHistory][2]{};
+        std::int32_t interpolatorPosition[2] = {};
+        std::int32_t evenPosition[2] = {};
+        std::int32_t oddPosition[2] = {};
+    };
+
     float coefficients[evenTaps + 1]{};
-    float interpolatorHistory[2][evenTaps]{};
-    float evenHistory[2][evenTaps]{};
-    float oddHistoryBuffer[2][oddHistory]{};
+    History history;
 };
 
 // Second-order Butterworth sections designed in double and kept in single precision.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 using namespace kolvaray;
@@ -200,6 +201,55 @@ TEST (MultibandUpDown, StereoChannelsFollowTheirOwnLevelsAndMonoLeavesTheRightAl
     }
     EXPECT_EQ (mono.mb.bands[1][0].level, -100.0f);
     EXPECT_NE (mono.mb.bands[0][0].level, -100.0f);
+}
+
+// At zero amount every band gain stays at exactly 0 dB, so the output must be the plain crossovers' three
+// bands summed, bit for bit: in stereo, in mono (where the right channel's filters must not move), and
+// across a redesign that keeps the filter states.
+TEST (MultibandUpDown, AtZeroAmountTheOutputIsThePlainCrossoverBandsSummed)
+{
+    Compressor mb;
+    Lr4Crossover lowSplit[2], highSplit[2], allpass[2];
+    auto design = [&]
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            lowSplit[c].design (mb.mb.lowSplit, rate);
+            highSplit[c].design (mb.mb.highSplit, rate);
+            allpass[c].design (mb.mb.highSplit, rate);
+        }
+    };
+    design();
+
+    std::mt19937 random (11u);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (int n = 0; n < 6000; ++n)
+    {
+        if (n == 3000)
+        {
+            mb.mb.lowSplit = 300.0f;
+            mb.mb.highSplit = 4000.0f;
+            mb.mb.designCrossovers();
+            design();
+        }
+        const bool stereo = (n / 700) % 2 == 0;
+        const float input[2] = {noise (random), noise (random)};
+        float l = input[0], r = input[1];
+        mb.mb.processSample (l, r, stereo, 0.0f);
+
+        for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        {
+            const auto lowAndUpper = lowSplit[c].split (input[c]);
+            const auto midAndHigh = highSplit[c].split (lowAndUpper.high);
+            const float bands[3] = {allpass[c].sumAllpass (lowAndUpper.low), midAndHigh.low, midAndHigh.high};
+            float want = 0.0f;
+            for (float band : bands)
+                want += band;
+            ASSERT_EQ (c == 0 ? l : r, want) << n << " " << c;
+        }
+        if (!stereo)
+            ASSERT_EQ (r, input[1]);
+    }
 }
 
 } // namespace

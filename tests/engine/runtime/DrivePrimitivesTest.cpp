@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -417,3 +420,110 @@ TEST (DriveSections, ACornerAboveNyquistStaysStable)
 }
 
 } // namespace
+
+namespace
+{
+// The plain shift-register form of both filters, read through the coefficients the filter reports.
+struct PlainHalfband
+{
+    float interpolator[HalfbandFir23::evenTaps] = {};
+    float even[HalfbandFir23::evenTaps] = {};
+    float odd[HalfbandFir23::oddHistory] = {};
+
+    HalfbandFir23::Pair upsample (const HalfbandFir23& f, float x)
+    {
+        std::copy_backward (interpolator, interpolator + HalfbandFir23::evenTaps - 1,
+                            interpolator + HalfbandFir23::evenTaps);
+        interpolator[0] = x;
+        float sum = 0.0f;
+        for (int j = 0; j < HalfbandFir23::evenTaps; ++j)
+            sum += f.getCoefficient (j) * interpolator[j];
+        return {2.0f * sum, 2.0f * f.getCoefficient (HalfbandFir23::evenTaps) * interpolator[5]};
+    }
+
+    float downsample (const HalfbandFir23& f, float a, float b)
+    {
+        std::copy_backward (even, even + HalfbandFir23::evenTaps - 1, even + HalfbandFir23::evenTaps);
+        even[0] = a;
+        std::copy_backward (odd, odd + HalfbandFir23::oddHistory - 1, odd + HalfbandFir23::oddHistory);
+        odd[0] = b;
+        float sum = 0.0f;
+        for (int j = 0; j < HalfbandFir23::evenTaps; ++j)
+            sum += f.getCoefficient (j) * even[j];
+        return sum + f.getCoefficient (HalfbandFir23::evenTaps) * odd[HalfbandFir23::oddHistory - 1];
+    }
+};
+} // namespace
+
+TEST (HalfbandFir23, SingleAndStereoCallsMatchThePlainFilterBitForBit)
+{
+    // Mono calls on one channel first put the two channels' histories out of step; the stereo calls
+    // must still give each channel its own filter.
+    for (int monoLead : {0, 5, 17})
+    {
+        HalfbandFir23 up, down;
+        PlainHalfband plain[2];
+        std::mt19937 random (7u + (unsigned) monoLead);
+        std::uniform_real_distribution<float> noise (-2.0f, 2.0f);
+
+        for (int n = 0; n < 400; ++n)
+        {
+            const float x[2] = {noise (random), noise (random)};
+            const float b[2] = {noise (random), noise (random)};
+            if (n < monoLead)
+            {
+                const auto got = up.upsample (0, x[0]);
+                const auto want = plain[0].upsample (up, x[0]);
+                ASSERT_EQ (got.y0, want.y0);
+                ASSERT_EQ (got.y1, want.y1);
+                ASSERT_EQ (down.downsample (0, x[0], b[0]), plain[0].downsample (down, x[0], b[0]));
+                continue;
+            }
+
+            HalfbandFir23::Pair got[2];
+            up.upsampleStereo (x, got);
+            float decimated[2];
+            down.downsampleStereo (x, b, decimated);
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto want = plain[c].upsample (up, x[c]);
+                ASSERT_EQ (got[c].y0, want.y0) << monoLead << " " << n << " " << c;
+                ASSERT_EQ (got[c].y1, want.y1) << monoLead << " " << n << " " << c;
+                ASSERT_EQ (decimated[c], plain[c].downsample (down, x[c], b[c])) << monoLead << " " << n << " " << c;
+            }
+        }
+    }
+}
+
+TEST (AdaaClipper, TheLogCoshTermMatchesTheDirectFormula)
+{
+    constexpr double ln2 = 0.69314718055994530942;
+    const auto direct = [] (double x, double gain, double bias, double tanhBias)
+    {
+        const double v = std::abs (gain * x + bias);
+        return (std::log1p (std::exp (-2.0 * v)) + v - ln2) / gain - x * tanhBias;
+    };
+
+    const double gains[] = {1e-9, 0.5, 1.0, 7.9, 133.0};
+    const double biases[] = {0.0, 0.06, 0.25, -0.4};
+    // Infinite and NaN inputs included: they must stay NaN as before.
+    const double inputs[] = {0.0, 1e-300, -1e-12, 1e-3, 0.02, -0.3, 1.0, 2.25, 8.4, 8.6, -9.3, 12.5, 17.99, 18.0,
+                             18.01, -18.0, 40.0,
+                             1e6, -3e38, 1e300, std::numeric_limits<double>::infinity(), std::nan ("")};
+    for (double gain : gains)
+        for (double bias : biases)
+            for (double x : inputs)
+            {
+                const double tanhBias = std::tanh (bias);
+                const double want = direct (x, gain, bias, tanhBias);
+                const double got = AdaaClipper::logCoshTerm (x, gain, bias, tanhBias);
+                // Where the tail goes by its series the sum may round one ulp of v apart.
+                const double v = std::abs (gain * x + bias);
+                if (std::isnan (want))
+                    EXPECT_TRUE (std::isnan (got)) << gain << " " << bias << " " << x;
+                else if (v > 8.5 && v < 18.0)
+                    EXPECT_NEAR (got, want, 4e-16 * v / gain) << gain << " " << bias << " " << x;
+                else
+                    EXPECT_EQ (got, want) << gain << " " << bias << " " << x;
+            }
+}
