@@ -676,13 +676,20 @@ void DistDsp::rememberInput (const juce::AudioBuffer<float>& block, int nch, int
 
     const int mask = size - 1;
 
+    // Copied in at most two runs, the second from the start of the ring where the first wraps.
     for (int c = 0; c < nch; ++c)
     {
         const float* source = block.getReadPointer (c);
         float* ring = inputHistory.getWritePointer (c);
+        int done = 0;
 
-        for (int i = 0; i < n; ++i)
-            ring[(historyWrite + i) & mask] = source[i];
+        while (done < n)
+        {
+            const int at = (historyWrite + done) & mask;
+            const int run = std::min (n - done, size - at);
+            std::copy (source + done, source + done + run, ring + at);
+            done += run;
+        }
     }
 
     historyWrite = (historyWrite + n) & mask;
