@@ -1,3 +1,4 @@
+#include "dsp/drive/DistDsp.h"
 #include "dsp/drive/DriveTables.h"
 #include "dsp/drive/Shaper.h"
 
@@ -5,8 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,5 +97,49 @@ void shaperStereo48k (benchmark::State& state)
 BENCHMARK (shaperStereo48k)
     ->ArgsProduct ({benchmark::CreateDenseRange (0, Shaper::numAlgorithms - 1, 1), {0, 1}})
     ->ArgNames ({"algorithm", "current"});
+
+// The whole stereo DISTORT module at 48 kHz with the current marks, Mix 0.5: shapers, dry matching or latency
+// matching, gains and mix, as a chain drives it. Argument 0 is the algorithm.
+void distDspStereo48k (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int algorithm = (int) state.range (0);
+
+    kolvaray::SlotRecord slot;
+    slot.typeId = 5;
+    slot.instance = 1;
+    slot.channelV12 = slot.slotV12 = slot.slotV13 = slot.slotV143 = slot.slotV143b = slot.slotV143c = true;
+    const float params[9] = {(float) algorithm, driveDb, 0.2f, 0.1f, 0.5f, 0.5f, 0.0f, -90.0f, 0.0f};
+    std::copy (std::begin (params), std::end (params), slot.params);
+
+    kolvaray::DistDsp module;
+    kolvaray::ProcessContext ctx;
+    module.prepare (sampleRate, blockSize);
+    module.record = slot;
+
+    const auto input = makeInput();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, input[(size_t) c].data() + position, blockSize);
+
+        module.applyStructuralIfSilent (slot);
+        module.process (buffer, slot, ctx);
+        benchmark::DoNotOptimize (buffer.getWritePointer (0));
+        benchmark::ClobberMemory();
+        position = (position + blockSize) % loopLength;
+    }
+
+    const auto frames = (double) state.iterations() * blockSize;
+    state.SetItemsProcessed ((int64_t) frames);
+    state.counters["perStereoSample"] =
+        benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel (kolvaray::getDistAlgorithmInfo (algorithm).name);
+}
+
+BENCHMARK (distDspStereo48k)->DenseRange (0, Shaper::numAlgorithms - 1, 1)->ArgName ("algorithm");
 
 } // namespace

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace kolvaray
 {
 
@@ -149,6 +153,126 @@ float DryMatch::process (float input) noexcept
     const double even = filterSample (p.even);
     const double odd = filterSample (p.odd);
     return (float) halfband.down (even, odd);
+}
+
+void DryMatch::processStereo (DryMatch& left, DryMatch& right, const float* leftIn, const float* rightIn,
+                              float* leftOut, float* rightOut, int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    // Both channels in one register, each lane repeating process's operations in its order, so every sample
+    // is unchanged; it needs the two matchers in step, which they are unless one was used alone.
+    const bool inStep = left.preDelay == right.preDelay && left.useFir == right.useFir &&
+                        left.belowHalfbandRate == right.belowHalfbandRate && left.writeIndex == right.writeIndex &&
+                        left.k3 == right.k3 && left.k4 == right.k4;
+
+    if (inStep)
+    {
+        const auto pair = [] (double l, double r) { return _mm_set_pd (r, l); };
+        const bool delayed = left.preDelay > 0.0;
+        const int offset = std::max (0, (int) std::floor (left.preDelay) - 1);
+        const double f = left.preDelay - offset;
+        const __m128d f0 = _mm_set1_pd (f), f1 = _mm_set1_pd (f - 1.0), f2 = _mm_set1_pd (f - 2.0),
+                      f3 = _mm_set1_pd (f - 3.0), two = _mm_set1_pd (2.0), six = _mm_set1_pd (6.0),
+                      half = _mm_set1_pd (0.5), sign = _mm_set1_pd (-0.0);
+        const bool fir = left.useFir, below = left.belowHalfbandRate;
+        const __m128d outer4 = _mm_set1_pd (0.5 - left.k4), inner4 = _mm_set1_pd (left.k4);
+        const __m128d centre3 = _mm_set1_pd (1.0 + 2.0 * left.k3), outer3 = _mm_set1_pd (left.k3);
+        __m128d previous = pair (left.previous, right.previous);
+        __m128d t1 = pair (left.t1, right.t1), t2 = pair (left.t2, right.t2);
+        __m128d s1 = pair (left.s1, right.s1), s2 = pair (left.s2, right.s2), s3 = pair (left.s3, right.s3);
+        HalfbandIirPair halfband (left.halfband, right.halfband);
+        int w = left.writeIndex;
+
+        const auto filterSample = [&] (__m128d v)
+        {
+            const __m128d s = _mm_mul_pd (_mm_add_pd (v, previous), half);
+            previous = v;
+
+            if (!fir)
+                return s;
+
+            if (!below)
+            {
+                const __m128d result = _mm_add_pd (_mm_mul_pd (_mm_add_pd (s1, s2), outer4),
+                                                   _mm_mul_pd (_mm_add_pd (s, s3), inner4));
+                s3 = s2;
+                s2 = s1;
+                s1 = s;
+                return result;
+            }
+
+            const __m128d result = _mm_sub_pd (_mm_mul_pd (centre3, t1), _mm_mul_pd (outer3, _mm_add_pd (s, t2)));
+            t2 = t1;
+            t1 = s;
+            return result;
+        };
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            const double xl = leftIn[k], xr = rightIn[k];
+            __m128d x = pair (xl, xr);
+
+            if (delayed)
+            {
+                left.ring[(size_t) w] = xl;
+                right.ring[(size_t) w] = xr;
+                const auto at = [&] (int j)
+                {
+                    const auto index = (size_t) ((w - offset - j) & (ringSize - 1));
+                    return pair (left.ring[index], right.ring[index]);
+                };
+                const __m128d y0 = at (0), y1 = at (1), y2 = at (2), y3 = at (3);
+                const __m128d a = _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_xor_pd (y0, sign), f1), f2), f3), six);
+                const __m128d b = _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (y1, f0), f2), f3), two);
+                const __m128d c = _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (y2, f0), f1), f3), two);
+                const __m128d d = _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (y3, f0), f1), f2), six);
+                x = _mm_add_pd (_mm_sub_pd (_mm_add_pd (a, b), c), d);
+                w = (w + 1) & (ringSize - 1);
+            }
+
+            __m128d y;
+
+            if (!below)
+            {
+                y = filterSample (x);
+            }
+            else
+            {
+                __m128d even, odd;
+                halfband.up (x, even, odd);
+                const __m128d e = filterSample (even);
+                const __m128d o = filterSample (odd);
+                y = halfband.down (e, o);
+            }
+
+            const __m128 out = _mm_cvtpd_ps (y);
+            _mm_store_ss (leftOut + k, out);
+            _mm_store_ss (rightOut + k, _mm_shuffle_ps (out, out, 1));
+        }
+
+        const auto store = [] (__m128d v, double& l, double& r)
+        {
+            _mm_storel_pd (&l, v);
+            _mm_storeh_pd (&r, v);
+        };
+
+        left.writeIndex = right.writeIndex = w;
+        store (previous, left.previous, right.previous);
+        store (t1, left.t1, right.t1);
+        store (t2, left.t2, right.t2);
+        store (s1, left.s1, right.s1);
+        store (s2, left.s2, right.s2);
+        store (s3, left.s3, right.s3);
+        halfband.store (left.halfband, right.halfband);
+        return;
+    }
+#endif
+
+    for (int k = 0; k < numSamples; ++k)
+        leftOut[k] = left.process (leftIn[k]);
+
+    for (int k = 0; k < numSamples; ++k)
+        rightOut[k] = right.process (rightIn[k]);
 }
 
 //==============================================================================
@@ -389,6 +513,12 @@ void DistDsp::prepare (double newSampleRate, int maxBlockSize)
     if (outgoingScratch.getNumChannels() != 2 || outgoingScratch.getNumSamples() != blockSize)
         outgoingScratch.setSize (2, blockSize);
 
+    if (wetScratch.getNumChannels() != 2 || wetScratch.getNumSamples() != blockSize)
+        wetScratch.setSize (2, blockSize);
+
+    if (matchScratch.getNumChannels() != 2 || matchScratch.getNumSamples() != blockSize)
+        matchScratch.setSize (2, blockSize);
+
     preparedBlockSize = blockSize;
     handOverLength = std::max (1, (int) std::lround (0.002 * fs));
 
@@ -546,13 +676,20 @@ void DistDsp::rememberInput (const juce::AudioBuffer<float>& block, int nch, int
 
     const int mask = size - 1;
 
+    // Copied in at most two runs, the second from the start of the ring where the first wraps.
     for (int c = 0; c < nch; ++c)
     {
         const float* source = block.getReadPointer (c);
         float* ring = inputHistory.getWritePointer (c);
+        int done = 0;
 
-        for (int i = 0; i < n; ++i)
-            ring[(historyWrite + i) & mask] = source[i];
+        while (done < n)
+        {
+            const int at = (historyWrite + done) & mask;
+            const int run = std::min (n - done, size - at);
+            std::copy (source + done, source + done + run, ring + at);
+            done += run;
+        }
     }
 
     historyWrite = (historyWrite + n) & mask;
@@ -750,37 +887,54 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     float* channels[2] = {block.getWritePointer (0), nch > 1 ? block.getWritePointer (1) : nullptr};
     float* scratch[2] = {dryScratch.getWritePointer (0), dryScratch.getWritePointer (1)};
     const bool matchedDry = v13 && circuit;
+    float* shaped[2] = {wetScratch.getWritePointer (0), wetScratch.getWritePointer (1)};
+    float* matched[2] = {matchScratch.getWritePointer (0), matchScratch.getWritePointer (1)};
+
+    // Each stage runs over the whole block per channel: the channels share no state, so only the order of
+    // independent work changes and the output stays the same.
+    if (v13)
+    {
+        if (nch > 1)
+            DryMatch::processStereo (dryMatch[0], dryMatch[1], channels[0], channels[1], matched[0], matched[1], n);
+        else
+            for (int i = 0; i < n; ++i)
+                matched[0][i] = dryMatch[0].process (channels[0][i]);
+    }
+
+    for (int c = 0; c < nch; ++c)
+    {
+        auto& shaper = shapers[(size_t) c];
+        const float* in = channels[c];
+        float* out = shaped[c];
+
+        for (int i = 0; i < n; ++i)
+            out[i] = shaper.shapeForOutput (in[i] * driveGain, foldPath);
+    }
+
+    if (nch > 1)
+        Shaper::runOutputPaths (shapers[0], shapers[1], shaped[0], shaped[1], n);
+    else
+        shapers[0].runOutputPath (shaped[0], n);
 
     for (int i = 0; i < n; ++i)
     {
         const float comp = makeup ? compGain.getNextValue() : 1.0f;
-        float wet[2] = {};
-        float dryIn[2] = {};
-        float matched[2] = {};
-
-        for (int c = 0; c < nch; ++c)
-        {
-            const float x = channels[c][i];
-            dryIn[c] = x;
-            matched[c] = v13 ? dryMatch[(size_t) c].process (x) : x;
-            auto& shaper = shapers[(size_t) c];
-            const float driven = x * driveGain;
-            wet[c] = (foldPath ? shaper.processSample (driven) : shaper.processSampleDirect (driven)) * comp;
-        }
-
         const float g = slot.slotV12 ? outGain.getNextValue() : outTarget;
 
         for (int c = 0; c < nch; ++c)
         {
+            const float wet = shaped[c][i] * comp;
+            const float dryIn = channels[c][i];
+
             if (latencyMatched)
             {
-                channels[c][i] = g * wet[c];
-                scratch[c][i] = dryIn[c];
+                channels[c][i] = g * wet;
+                scratch[c][i] = dryIn;
             }
             else
             {
-                const float d = matchedDry ? matched[c] : dryIn[c];
-                channels[c][i] = d + (g * wet[c] - d) * mix;
+                const float d = matchedDry ? matched[c][i] : dryIn;
+                channels[c][i] = d + (g * wet - d) * mix;
             }
         }
     }

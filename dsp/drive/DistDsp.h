@@ -26,6 +26,10 @@ struct DryMatch
     double filterSample (double v) noexcept;
     float process (float x) noexcept;
 
+    /** process over a block for two matchers at once; the same samples as calling it per channel. */
+    static void processStereo (DryMatch& left, DryMatch& right, const float* leftIn, const float* rightIn,
+                               float* leftOut, float* rightOut, int numSamples) noexcept;
+
     std::array<double, ringSize> ring{};
     int writeIndex = 0;
     double rate = 96000.0;
@@ -164,6 +168,8 @@ private:
     std::array<DryMatch, 2> dryMatch;
     std::array<AlignDelay, 2> circuitAlign, dryAlign, wetAlign;
     juce::AudioBuffer<float> dryScratch{2, 0};
+    juce::AudioBuffer<float> wetScratch{2, 0};
+    juce::AudioBuffer<float> matchScratch{2, 0};
     std::array<FracDelay, 2> fracDelay;
     std::array<std::int32_t, 44> latencyByAlgorithm{};
     std::int32_t maxLatency = 0;

@@ -91,4 +91,48 @@ void HalfbandIir::reset() noexcept
     pendingOdd = 0.0;
 }
 
+#if defined(__SSE2__)
+HalfbandIirPair::HalfbandIirPair (const HalfbandIir& low, const HalfbandIir& high) noexcept
+{
+    const HalfbandIir::Path* lowPaths[4] = {&low.upA, &low.upB, &low.downA, &low.downB};
+    const HalfbandIir::Path* highPaths[4] = {&high.upA, &high.upB, &high.downA, &high.downB};
+
+    for (int i = 0; i < 4; ++i)
+    {
+        coefficients[i] = _mm_set_pd (high.coefficients[i], low.coefficients[i]);
+        const auto& l = *lowPaths[i];
+        const auto& h = *highPaths[i];
+        state[4 * i] = _mm_set_pd (h.first.x1, l.first.x1);
+        state[4 * i + 1] = _mm_set_pd (h.first.y1, l.first.y1);
+        state[4 * i + 2] = _mm_set_pd (h.second.x1, l.second.x1);
+        state[4 * i + 3] = _mm_set_pd (h.second.y1, l.second.y1);
+    }
+
+    pendingOdd = _mm_set_pd (high.pendingOdd, low.pendingOdd);
+}
+
+void HalfbandIirPair::store (HalfbandIir& low, HalfbandIir& high) const noexcept
+{
+    HalfbandIir::Path* lowPaths[4] = {&low.upA, &low.upB, &low.downA, &low.downB};
+    HalfbandIir::Path* highPaths[4] = {&high.upA, &high.upB, &high.downA, &high.downB};
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& l = *lowPaths[i];
+        auto& h = *highPaths[i];
+        _mm_storel_pd (&l.first.x1, state[4 * i]);
+        _mm_storeh_pd (&h.first.x1, state[4 * i]);
+        _mm_storel_pd (&l.first.y1, state[4 * i + 1]);
+        _mm_storeh_pd (&h.first.y1, state[4 * i + 1]);
+        _mm_storel_pd (&l.second.x1, state[4 * i + 2]);
+        _mm_storeh_pd (&h.second.x1, state[4 * i + 2]);
+        _mm_storel_pd (&l.second.y1, state[4 * i + 3]);
+        _mm_storeh_pd (&h.second.y1, state[4 * i + 3]);
+    }
+
+    _mm_storel_pd (&low.pendingOdd, pendingOdd);
+    _mm_storeh_pd (&high.pendingOdd, pendingOdd);
+}
+#endif
+
 } // namespace kolvaray

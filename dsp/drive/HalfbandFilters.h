@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace kolvaray
 {
 
@@ -111,6 +115,8 @@ public:
     double getCoefficient (int i) const noexcept { return coefficients[i]; }
 
 private:
+    friend class HalfbandIirPair;
+
     struct Section
     {
         double x1 = 0.0;
@@ -140,5 +146,50 @@ private:
     Path upA, upB, downA, downB;
     double pendingOdd = 0.0;
 };
+
+#if defined(__SSE2__)
+/** Two HalfbandIir resamplers run side by side, the first in the low lane: each lane repeats the scalar
+    operations in the same order, so both results are bit for bit those of up and down. Loads both states at
+    construction; store writes them back. */
+class HalfbandIirPair
+{
+public:
+    HalfbandIirPair (const HalfbandIir& low, const HalfbandIir& high) noexcept;
+
+    void store (HalfbandIir& low, HalfbandIir& high) const noexcept;
+
+    void up (__m128d x, __m128d& even, __m128d& odd) noexcept
+    {
+        even = runPath (x, 0, 2, 0);
+        odd = runPath (x, 1, 3, 4);
+    }
+
+    __m128d down (__m128d even, __m128d odd) noexcept
+    {
+        const __m128d y = _mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (runPath (even, 0, 2, 8), runPath (pendingOdd, 1, 3, 12)));
+        pendingOdd = odd;
+        return y;
+    }
+
+private:
+    // x1 and y1 of the first and second section of each path, in the order upA, upB, downA, downB.
+    __m128d runPath (__m128d x, int first, int second, int at) noexcept
+    {
+        return section (section (x, coefficients[first], at), coefficients[second], at + 2);
+    }
+
+    __m128d section (__m128d x, __m128d a, int at) noexcept
+    {
+        const __m128d y = _mm_add_pd (_mm_mul_pd (a, _mm_sub_pd (x, state[at + 1])), state[at]);
+        state[at] = x;
+        state[at + 1] = y;
+        return y;
+    }
+
+    __m128d coefficients[4];
+    __m128d state[16];
+    __m128d pendingOdd;
+};
+#endif
 
 } // namespace kolvaray

@@ -6,6 +6,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace kolvaray
 {
 
@@ -200,6 +204,57 @@ float Shaper::outputPath (float y) noexcept
     toneState += (1.0f - tonePole) * (d - toneState);
     tiltLowState += (1.0f - tiltPole) * (toneState - tiltLowState);
     return tiltLowState * lowGain + (toneState - tiltLowState) * highGain;
+}
+
+void Shaper::runOutputPath (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = outputPath (samples[i]);
+}
+
+void Shaper::runOutputPaths (Shaper& left, Shaper& right, float* leftSamples, float* rightSamples,
+                             int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    // Both channels in one register: the same operations per lane as outputPath, so the output is unchanged.
+    const auto pair = [] (float l, float r) { return _mm_setr_ps (l, r, 0.0f, 0.0f); };
+    const __m128 dcPole = pair (left.dcPole, right.dcPole);
+    const __m128 toneStep = pair (1.0f - left.tonePole, 1.0f - right.tonePole);
+    const __m128 tiltStep = pair (1.0f - left.tiltPole, 1.0f - right.tiltPole);
+    const __m128 lowGain = pair (left.lowGain, right.lowGain);
+    const __m128 highGain = pair (left.highGain, right.highGain);
+    __m128 previous = pair (left.previousShaped, right.previousShaped);
+    __m128 dc = pair (left.dcOutput, right.dcOutput);
+    __m128 toneState = pair (left.toneState, right.toneState);
+    __m128 tiltLow = pair (left.tiltLowState, right.tiltLowState);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128 y = _mm_unpacklo_ps (_mm_load_ss (leftSamples + i), _mm_load_ss (rightSamples + i));
+        const __m128 d = _mm_add_ps (_mm_sub_ps (y, previous), _mm_mul_ps (dcPole, dc));
+        previous = y;
+        dc = d;
+        toneState = _mm_add_ps (toneState, _mm_mul_ps (toneStep, _mm_sub_ps (d, toneState)));
+        tiltLow = _mm_add_ps (tiltLow, _mm_mul_ps (tiltStep, _mm_sub_ps (toneState, tiltLow)));
+        const __m128 out = _mm_add_ps (_mm_mul_ps (tiltLow, lowGain), _mm_mul_ps (_mm_sub_ps (toneState, tiltLow), highGain));
+        _mm_store_ss (leftSamples + i, out);
+        _mm_store_ss (rightSamples + i, _mm_shuffle_ps (out, out, 1));
+    }
+
+    const auto store = [] (__m128 v, float& l, float& r)
+    {
+        l = _mm_cvtss_f32 (v);
+        r = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
+    };
+
+    store (previous, left.previousShaped, right.previousShaped);
+    store (dc, left.dcOutput, right.dcOutput);
+    store (toneState, left.toneState, right.toneState);
+    store (tiltLow, left.tiltLowState, right.tiltLowState);
+#else
+    left.runOutputPath (leftSamples, numSamples);
+    right.runOutputPath (rightSamples, numSamples);
+#endif
 }
 
 float Shaper::processSample (float x) noexcept

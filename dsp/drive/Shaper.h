@@ -53,6 +53,21 @@ public:
     /** The nonlinearity alone: no bias, no output path. Its stage memories advance. */
     float shape (float x) noexcept;
 
+    /** What processSample (foldPath true) or processSampleDirect hand to the output path; finishing a block of
+        these with runOutputPath gives the same samples as those calls. */
+    float shapeForOutput (float x, bool foldPath) noexcept
+    {
+        const float u = x + biasOffset;
+        return (foldPath && algorithm >= 14 && algorithm <= 16) ? auxStage.fold (u) : shape (u);
+    }
+
+    /** The output path over a block in place. */
+    void runOutputPath (float* samples, int numSamples) noexcept;
+
+    /** The output paths of two shapers over a block each, in place. */
+    static void runOutputPaths (Shaper& left, Shaper& right, float* leftSamples, float* rightSamples,
+                                int numSamples) noexcept;
+
     static bool isCircuitAlgorithm (int algorithm) noexcept { return CircuitStage::handles (algorithm); }
     static bool isCompositeAlgorithm (int algorithm) noexcept { return CompositeStage::handles (algorithm); }
     static bool isAuxiliaryAlgorithm (int algorithm) noexcept

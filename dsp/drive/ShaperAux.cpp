@@ -1,5 +1,7 @@
 #include "ShaperAux.h"
 
+#include "ShaperCurves.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,6 @@ namespace
 {
     constexpr double pi = 3.14159265358979323846;
     constexpr double twoPi = 2.0 * pi;
-    constexpr double ln2 = 0.69314718055994530942;
     constexpr double midpointTolerance = 1.0e-5;
 
     const double firstFormant[3] = {300.0, 730.0, 270.0};
@@ -18,8 +19,7 @@ namespace
 
     double logcosh (double u) noexcept
     {
-        const double a = std::abs (u);
-        return a + std::log1p (std::exp (-2.0 * a)) - ln2;
+        return ShaperCurves::logcosh (u);
     }
 
     double wrapModulo4 (double v) noexcept

@@ -62,8 +62,16 @@ struct ShaperCurves
     static double logcosh (double u) noexcept
     {
         const double a = std::abs (u);
+
+        // From 18 on, log1p (exp (-2a)) < 2.4e-16 is below half a unit in the last place of a, so adding it
+        // leaves a unchanged: skipping it gives the same result bit for bit.
+        if (a >= logcoshLinearFrom)
+            return a - ln2;
+
         return a + std::log1p (std::exp (-2.0 * a)) - ln2;
     }
+
+    static constexpr double logcoshLinearFrom = 18.0;
 
     /** The linear congruential noise of the shaper algorithms: advances the seed and returns a value in [-1, 1). */
     static float nextNoise (uint32_t& seed) noexcept
