@@ -1,5 +1,6 @@
 #include "dsp/drive/AmpDsp.h"
 #include "dsp/drive/DriveTables.h"
+#include "StereoBlockLoop.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -68,23 +69,7 @@ void ampStereo48k (benchmark::State& state)
 
     const auto input = makeInput();
     juce::AudioBuffer<float> buffer (2, blockSize);
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input[(size_t) c].data() + position, blockSize);
-
-        amp.process (buffer, slot, ctx);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-        position = (position + blockSize) % loopLength;
-    }
-
-    const auto frames = (double) state.iterations() * blockSize;
-    state.SetItemsProcessed ((int64_t) frames);
-    state.counters["perStereoSample"] =
-        benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    runStereoBlocks (state, input, buffer, [&] (juce::AudioBuffer<float>& block) { amp.process (block, slot, ctx); });
     state.SetLabel (std::string (kolvaray::getAmpModelInfo (model).name) +
                     (current ? " (model path)" : " (low latency)") + (cabinet > 0 ? " + cabinet" : ""));
 }

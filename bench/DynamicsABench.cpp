@@ -4,6 +4,7 @@
 #include "dsp/modules/UtilityDsp.h"
 #include "dsp/modules/WidthDsp.h"
 #include "engine/model/ModuleTypes.h"
+#include "StereoBlockLoop.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -130,23 +131,7 @@ void dynamicsStereo48k (benchmark::State& state)
 
     const auto input = makeInput();
     juce::AudioBuffer<float> buffer (2, blockSize);
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input[(size_t) c].data() + position, blockSize);
-
-        module->process (buffer, slot, ctx);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-        position = (position + blockSize) % loopLength;
-    }
-
-    const auto frames = (double) state.iterations() * blockSize;
-    state.SetItemsProcessed ((int64_t) frames);
-    state.counters["perStereoSample"] =
-        benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    runStereoBlocks (state, input, buffer, [&] (juce::AudioBuffer<float>& block) { module->process (block, slot, ctx); });
     state.SetLabel (setting.label);
 }
 

@@ -1,5 +1,6 @@
 #include "dsp/modules/RoomDsp.h"
 #include "engine/model/ModuleTypes.h"
+#include "StereoBlockLoop.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -73,27 +74,16 @@ void reverbStereo48k (benchmark::State& state)
     }
 
     juce::AudioBuffer<float> buffer (2, blockSize);
-    int position = 0;
     int step = 0;
 
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input[c].data() + position, blockSize);
+    runStereoBlocks (state, input, buffer,
+                     [&] (juce::AudioBuffer<float>& block)
+                     {
+                         if (setting.moving)
+                             slot.params[ReverbParam::size] = 0.3f + 0.001f * (float) (++step % 200);
 
-        if (setting.moving)
-            slot.params[ReverbParam::size] = 0.3f + 0.001f * (float) (++step % 200);
-
-        module.process (buffer, slot, ctx);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-        position = (position + blockSize) % loopLength;
-    }
-
-    const auto frames = (double) state.iterations() * blockSize;
-    state.SetItemsProcessed ((int64_t) frames);
-    state.counters["perStereoSample"] =
-        benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                         module.process (block, slot, ctx);
+                     });
     state.SetLabel (setting.label);
 }
 

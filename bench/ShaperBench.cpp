@@ -1,6 +1,7 @@
 #include "dsp/drive/DistDsp.h"
 #include "dsp/drive/DriveTables.h"
 #include "dsp/drive/Shaper.h"
+#include "StereoBlockLoop.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -86,10 +87,7 @@ void shaperStereo48k (benchmark::State& state)
         position = (position + blockSize) % loopLength;
     }
 
-    const auto frames = (double) state.iterations() * blockSize;
-    state.SetItemsProcessed ((int64_t) frames);
-    state.counters["perStereoSample"] =
-        benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    countStereoSamples (state, blockSize);
     state.SetLabel (std::string (kolvaray::getDistAlgorithmInfo (algorithm).name) +
                     (marks ? " (current)" : " (unmarked)"));
 }
@@ -119,24 +117,12 @@ void distDspStereo48k (benchmark::State& state)
 
     const auto input = makeInput();
     juce::AudioBuffer<float> buffer (2, blockSize);
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input[(size_t) c].data() + position, blockSize);
-
-        module.applyStructuralIfSilent (slot);
-        module.process (buffer, slot, ctx);
-        benchmark::DoNotOptimize (buffer.getWritePointer (0));
-        benchmark::ClobberMemory();
-        position = (position + blockSize) % loopLength;
-    }
-
-    const auto frames = (double) state.iterations() * blockSize;
-    state.SetItemsProcessed ((int64_t) frames);
-    state.counters["perStereoSample"] =
-        benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    runStereoBlocks (state, input, buffer,
+                     [&] (juce::AudioBuffer<float>& block)
+                     {
+                         module.applyStructuralIfSilent (slot);
+                         module.process (block, slot, ctx);
+                     });
     state.SetLabel (kolvaray::getDistAlgorithmInfo (algorithm).name);
 }
 

@@ -1,6 +1,7 @@
 #include "dsp/modules/DelayCompDsp.h"
 #include "dsp/modules/SpreaderDsp.h"
 #include "engine/model/ModuleTypes.h"
+#include "StereoBlockLoop.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -88,23 +89,7 @@ void spaceStereo48k (benchmark::State& state)
 
     const auto input = makeInput();
     juce::AudioBuffer<float> buffer (2, blockSize);
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input[(size_t) c].data() + position, blockSize);
-
-        processSlot (*module, buffer, slot, ctx);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-        position = (position + blockSize) % loopLength;
-    }
-
-    const auto frames = (double) state.iterations() * blockSize;
-    state.SetItemsProcessed ((int64_t) frames);
-    state.counters["perStereoSample"] =
-        benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    runStereoBlocks (state, input, buffer, [&] (juce::AudioBuffer<float>& block) { processSlot (*module, block, slot, ctx); });
     state.SetLabel (setting.label);
 }
 

@@ -30,16 +30,6 @@ namespace
     }
 
 #if defined(__SSE2__)
-    __m128 loadPair (const float (&pair)[2]) noexcept
-    {
-        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pair)));
-    }
-
-    void storePair (float (&pair)[2], __m128 v) noexcept
-    {
-        _mm_store_sd (reinterpret_cast<double*> (pair), _mm_castps_pd (v));
-    }
-
     // tickBiquad for both channels, one per lane: the same operations in the same order.
     __m128 tickPair (float b0, float b1, float b2, float a1, float a2, float (&s1)[2], float (&s2)[2],
                      __m128 x) noexcept
