@@ -1,4 +1,5 @@
 #include "engine/runtime/BandSplitter.h"
+#include "CoreSignalTools.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,7 @@ namespace
 {
 using namespace kolvaray;
 
-bool sameSample (float a, float b) noexcept
-{
-    if (std::isnan (a) || std::isnan (b))
-        return std::isnan (a) && std::isnan (b);
-
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
+using coretest::sameSample;
 
 struct SplitCase
 {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kolvaray::coretest
@@ -66,6 +67,15 @@ inline double peak (const std::vector<float>& x, int start, int length)
 inline bool allFinite (const std::vector<float>& x)
 {
     return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
+}
+
+// Equal to the bit, or both NaN (a NaN's payload is not part of the sound).
+inline bool sameSample (float a, float b) noexcept
+{
+    if (std::isnan (a) || std::isnan (b))
+        return std::isnan (a) && std::isnan (b);
+
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
 inline double toDb (double ratio)

@@ -1,5 +1,6 @@
 #include "engine/runtime/EngineOversampler.h"
 #include "engine/runtime/EngineSet.h"
+#include "CoreSignalTools.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@ namespace
 {
 using namespace kolvaray;
 
-// Equal to the bit, or both NaN (a NaN's payload is not part of the sound).
-bool sameSample (float a, float b) noexcept
-{
-    if (std::isnan (a) || std::isnan (b))
-        return std::isnan (a) && std::isnan (b);
-
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
+using coretest::sameSample;
 
 // One step of the host: a block of this length with this many channels, optionally after a reset.
 struct Step

@@ -33,6 +33,18 @@ float steadyEstimate (TruePeakDetector& d, const std::vector<float>& signal, flo
     return largest;
 }
 
+// A fixed linear congruential noise in [-1, 1), the same on every run.
+struct TestNoise
+{
+    std::uint32_t state;
+
+    float operator()() noexcept
+    {
+        state = state * 1664525u + 1013904223u;
+        return (float) (state >> 8) / 8388608.0f - 1.0f;
+    }
+};
+
 std::vector<float> quarterRateSine (float amplitude, double phase, int length = 256)
 {
     std::vector<float> s ((size_t) length);
@@ -138,13 +150,7 @@ TEST (TruePeakDetector, VectorFormMatchesTheTapByTapReading)
     auto d = designed();
     std::vector<float> window (TruePeakDetector::taps, 0.0f);
     float previous = 0.0f;
-    std::uint32_t state = 12345;
-
-    const auto next = [&state]
-    {
-        state = state * 1664525u + 1013904223u;
-        return (float) (state >> 8) / 8388608.0f - 1.0f;
-    };
+    TestNoise next{12345u};
 
     for (int i = 0; i < 4000; ++i)
     {
@@ -272,12 +278,7 @@ TEST (TruePeakDetector, MatchesTheWholeWindowReadAcrossLoudAndQuietRuns)
         SCOPED_TRACE (pattern.name);
         auto d = designed();
         ReadWholeDetector reference{d};
-        std::uint32_t state = 777;
-        const auto next = [&state]
-        {
-            state = state * 1664525u + 1013904223u;
-            return (float) (state >> 8) / 8388608.0f - 1.0f;
-        };
+        TestNoise next{777u};
 
         const int period = pattern.loudRun + pattern.quietRun;
         for (int i = 0; i < 6000; ++i)
@@ -325,12 +326,7 @@ TEST (TruePeakDetector, MatchesTheWholeWindowReadAcrossInterpolatedRunsOfEveryLe
         SCOPED_TRACE (testing::Message() << c.interpolated << " interpolated, " << c.samplePeak << " on the peak");
         auto d = designed();
         ReadWholeDetector reference{d};
-        std::uint32_t state = 4242;
-        const auto next = [&state]
-        {
-            state = state * 1664525u + 1013904223u;
-            return (float) (state >> 8) / 8388608.0f - 1.0f;
-        };
+        TestNoise next{4242u};
 
         const int period = c.interpolated + c.samplePeak;
         for (int i = 0; i < 3000; ++i)
