@@ -4,10 +4,6 @@
 #include <cmath>
 #include <iterator>
 
-#if defined(__SSE2__)
-    #include <emmintrin.h>
-#endif
-
 namespace kolvaray
 {
 namespace
@@ -319,6 +315,24 @@ namespace
     }
 
 #if defined(__SSE2__)
+    // Moves the second channel's samples to the first channel's position, so that after mono calls have put the
+    // channels out of step the stereo calls still run both in one register.
+    void alignSecondChannel (float (*ring)[2], std::int32_t (&position)[2], int length) noexcept
+    {
+        if (position[1] == position[0])
+            return;
+
+        float newest[HalfbandFir23::evenTaps];
+        for (int j = 0; j < length; ++j)
+            newest[j] = ring[position[1] + j][1];
+        position[1] = position[0];
+        for (int j = 0; j < length; ++j)
+        {
+            const int k = (position[0] + j) % length;
+            ring[k][1] = ring[k + length][1] = newest[j];
+        }
+    }
+
     __m128 loadPair (const float (&pair)[2]) noexcept
     {
         return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pair)));
@@ -370,53 +384,62 @@ float HalfbandFir23::downsample (int channel, float a, float b) noexcept
 void HalfbandFir23::upsampleStereo (const float (&x)[2], Pair (&out)[2]) noexcept
 {
 #if defined(__SSE2__)
-    if (history.interpolatorPosition[0] == history.interpolatorPosition[1])
-    {
-        const int p = newestFirst (history.interpolatorPosition[0], evenTaps);
-        history.interpolatorPosition[1] = p;
-        auto* ring = history.interpolator;
-        const __m128 v = loadPair (x);
-        storePair (ring[p], v);
-        storePair (ring[p + evenTaps], v);
-
-        float y0[4], y1[4];
-        _mm_storeu_ps (y0, _mm_mul_ps (_mm_set1_ps (2.0f), evenSum (coefficients, ring + p)));
-        _mm_storeu_ps (y1, _mm_mul_ps (_mm_set1_ps (2.0f * coefficients[evenTaps]), loadPair (ring[p + 5])));
-        out[0] = {y0[0], y1[0]};
-        out[1] = {y0[1], y1[1]};
-        return;
-    }
-#endif
+    __m128 y0, y1;
+    upsampleStereo (loadPair (x), y0, y1);
+    float first[4], second[4];
+    _mm_storeu_ps (first, y0);
+    _mm_storeu_ps (second, y1);
+    out[0] = {first[0], second[0]};
+    out[1] = {first[1], second[1]};
+#else
     out[0] = upsample (0, x[0]);
     out[1] = upsample (1, x[1]);
+#endif
 }
 
 void HalfbandFir23::downsampleStereo (const float (&a)[2], const float (&b)[2], float (&out)[2]) noexcept
 {
 #if defined(__SSE2__)
-    if (history.evenPosition[0] == history.evenPosition[1] && history.oddPosition[0] == history.oddPosition[1])
-    {
-        const int p = newestFirst (history.evenPosition[0], evenTaps);
-        const int q = newestFirst (history.oddPosition[0], oddHistory);
-        history.evenPosition[1] = p;
-        history.oddPosition[1] = q;
-        auto* even = history.even;
-        auto* odd = history.odd;
-        const __m128 va = loadPair (a);
-        const __m128 vb = loadPair (b);
-        storePair (even[p], va);
-        storePair (even[p + evenTaps], va);
-        storePair (odd[q], vb);
-        storePair (odd[q + oddHistory], vb);
-
-        const __m128 centre = _mm_mul_ps (_mm_set1_ps (coefficients[evenTaps]), loadPair (odd[q + oddHistory - 1]));
-        storePair (out, _mm_add_ps (evenSum (coefficients, even + p), centre));
-        return;
-    }
-#endif
+    storePair (out, downsampleStereo (loadPair (a), loadPair (b)));
+#else
     out[0] = downsample (0, a[0], b[0]);
     out[1] = downsample (1, a[1], b[1]);
+#endif
 }
+
+#if defined(__SSE2__)
+void HalfbandFir23::upsampleStereo (__m128 x, __m128& y0, __m128& y1) noexcept
+{
+    alignSecondChannel (history.interpolator, history.interpolatorPosition, evenTaps);
+    const int p = newestFirst (history.interpolatorPosition[0], evenTaps);
+    history.interpolatorPosition[1] = p;
+    auto* ring = history.interpolator;
+    storePair (ring[p], x);
+    storePair (ring[p + evenTaps], x);
+
+    y0 = _mm_mul_ps (_mm_set1_ps (2.0f), evenSum (coefficients, ring + p));
+    y1 = _mm_mul_ps (_mm_set1_ps (2.0f * coefficients[evenTaps]), loadPair (ring[p + 5]));
+}
+
+__m128 HalfbandFir23::downsampleStereo (__m128 a, __m128 b) noexcept
+{
+    alignSecondChannel (history.even, history.evenPosition, evenTaps);
+    alignSecondChannel (history.odd, history.oddPosition, oddHistory);
+    const int p = newestFirst (history.evenPosition[0], evenTaps);
+    const int q = newestFirst (history.oddPosition[0], oddHistory);
+    history.evenPosition[1] = p;
+    history.oddPosition[1] = q;
+    auto* even = history.even;
+    auto* odd = history.odd;
+    storePair (even[p], a);
+    storePair (even[p + evenTaps], a);
+    storePair (odd[q], b);
+    storePair (odd[q + oddHistory], b);
+
+    const __m128 centre = _mm_mul_ps (_mm_set1_ps (coefficients[evenTaps]), loadPair (odd[q + oddHistory - 1]));
+    return _mm_add_ps (evenSum (coefficients, even + p), centre);
+}
+#endif
 
 void butterworthLowpass (double sampleRate, double frequency, float (&b)[3], float (&a)[2]) noexcept
 {

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace kolvaray
 {
 
@@ -102,9 +106,17 @@ public:
     // One output from two inputs, a the earlier.
     float downsample (int channel, float a, float b) noexcept;
 
-    // Both channels at once, each exactly as the single-channel call would give it.
+    // Both channels at once, each exactly as the single-channel call would give it. After single-channel calls
+    // the second channel's history is first moved into step with the first's.
     void upsampleStereo (const float (&x)[2], Pair (&out)[2]) noexcept;
     void downsampleStereo (const float (&a)[2], const float (&b)[2], float (&out)[2]) noexcept;
+
+#if defined(__SSE2__)
+    // The same with the channels in lanes 0 and 1 (lanes 2 and 3 of the inputs are ignored), for callers whose
+    // signal is already in a register.
+    void upsampleStereo (__m128 x, __m128& y0, __m128& y1) noexcept;
+    __m128 downsampleStereo (__m128 a, __m128 b) noexcept;
+#endif
 
     // The 12 even taps, then the centre tap.
     float getCoefficient (int index) const noexcept { return coefficients[index]; }

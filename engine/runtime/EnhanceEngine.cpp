@@ -611,11 +611,11 @@ void EnhanceEngine::processStereo (const float* x, const float* d, float* out, f
 
     const __m128d highInput = processPair (highLowpass, processPair (highHighpass, _mm_cvtps_pd (loadScalars (x))));
     __m128 up0, up1;
-    highResampler.upsample (_mm_cvtpd_ps (highInput), up0, up1);
+    highResampler.upsampleStereo (_mm_cvtpd_ps (highInput), up0, up1);
     const __m128 h0 = highBandPair (up0);
     const __m128 h1 = highBandPair (up1);
     const __m128 high = _mm_mul_ps (loadPair (highDelay), _mm_set1_ps (bandGains[highBandIndex]));
-    storePair (highDelay, highResampler.downsample (h0, h1));
+    storePair (highDelay, highResampler.downsampleStereo (h0, h1));
 
     const __m128 gain = _mm_set1_ps (g);
     __m128 y = _mm_add_ps (_mm_add_ps (dry, _mm_mul_ps (_mm_add_ps (low, mid), gain)), high);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/runtime/BiquadCascade.h"
+#include "engine/runtime/DrivePrimitives.h"
 #include "engine/runtime/EnhanceLanes.h"
 
 #include <algorithm>
@@ -216,7 +217,7 @@ private:
     float dcCoefficient = 0.0f;
     float dcInput[2] = {}, dcOutput[2] = {};
 
-    EnhanceHalfband highResampler;
+    HalfbandFir23 highResampler;
     float highDelay[2] = {};
 
     EnhanceQuadrature splitter;

@@ -110,48 +110,6 @@ struct CascadeLanes
     void load (const BiquadCascade& cascade) noexcept;
 };
 
-// 2x interpolator and decimator with the coefficients of HalfbandFir23. The histories are rings of twice their
-// length, so the newest samples are always contiguous and nothing is shifted.
-class EnhanceHalfband
-{
-public:
-    static constexpr int evenTaps = HalfbandFir23::evenTaps;
-    static constexpr int oddDelay = HalfbandFir23::oddHistory - 1;
-
-    EnhanceHalfband() noexcept;
-
-    void reset() noexcept;
-
-    HalfbandFir23::Pair upsample (int channel, float x) noexcept;
-    float downsample (int channel, float a, float b) noexcept;
-
-    float getCoefficient (int index) const noexcept { return coefficients[index]; }
-
-#if defined(__SSE2__)
-    // Both channels in lanes 0 and 1.
-    void upsample (__m128 x, __m128& y0, __m128& y1) noexcept;
-    __m128 downsample (__m128 a, __m128 b) noexcept;
-#endif
-
-private:
-    struct Ring
-    {
-        static constexpr int length = 2 * evenTaps;
-        alignas (16) float values[length][4] = {};
-        std::int32_t position[2] = {};
-
-        // Writes the newest sample; values[position + j] is then the sample j steps back.
-        void push (int channel, float x) noexcept;
-        void alignChannels() noexcept;
-#if defined(__SSE2__)
-        void push (__m128 x) noexcept;
-#endif
-    };
-
-    float coefficients[evenTaps + 1]{};
-    Ring interpolator, even, odd;
-};
-
 // The quadrature splitter of PolyphaseHalfband (two allpass chains in z^-2) with two channels' memories.
 struct EnhanceQuadrature
 {

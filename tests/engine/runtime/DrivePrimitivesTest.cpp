@@ -495,6 +495,68 @@ TEST (HalfbandFir23, SingleAndStereoCallsMatchThePlainFilterBitForBit)
     }
 }
 
+TEST (HalfbandFir23, StereoCallsAfterAMonoStretchKeepTheSecondChannelsHistory)
+{
+    // Both channels one at a time, then stereo, then the first channel alone for a stretch whose length sets how
+    // far the rings fall out of step, then stereo again: the second channel's history, by then full of signal,
+    // must come through being moved into step unchanged. The stereo steps alternate the array and register forms.
+    for (int stretch : {1, 5, 7, 12, 13, 30})
+    {
+        HalfbandFir23 up, down;
+        PlainHalfband plain[2];
+        std::mt19937 random (31u + (unsigned) stretch);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+        for (int n = 0; n < 300; ++n)
+        {
+            const float x[2] = {noise (random), noise (random)};
+            const float b[2] = {noise (random), noise (random)};
+            const bool monoStretch = n >= 150 && n < 150 + stretch;
+            HalfbandFir23::Pair got[2];
+            float decimated[2];
+            if (n < 40 || monoStretch)
+            {
+                for (int c = 0; c < (monoStretch ? 1 : 2); ++c)
+                {
+                    got[c] = up.upsample (c, x[c]);
+                    decimated[c] = down.downsample (c, x[c], b[c]);
+                }
+            }
+#if defined(__SSE2__)
+            else if (n % 2 == 1)
+            {
+                // The register form, with junk in the lanes it must ignore.
+                __m128 y0, y1;
+                up.upsampleStereo (_mm_setr_ps (x[0], x[1], 1e30f, -7.0f), y0, y1);
+                float first[4], second[4], third[4];
+                _mm_storeu_ps (first, y0);
+                _mm_storeu_ps (second, y1);
+                _mm_storeu_ps (third, down.downsampleStereo (_mm_setr_ps (x[0], x[1], 3.0f, 1e30f),
+                                                             _mm_setr_ps (b[0], b[1], -1e30f, 5.0f)));
+                for (int c = 0; c < 2; ++c)
+                {
+                    got[c] = {first[c], second[c]};
+                    decimated[c] = third[c];
+                }
+            }
+#endif
+            else
+            {
+                up.upsampleStereo (x, got);
+                down.downsampleStereo (x, b, decimated);
+            }
+
+            for (int c = 0; c < (monoStretch ? 1 : 2); ++c)
+            {
+                const auto want = plain[c].upsample (up, x[c]);
+                ASSERT_EQ (got[c].y0, want.y0) << stretch << " " << n << " " << c;
+                ASSERT_EQ (got[c].y1, want.y1) << stretch << " " << n << " " << c;
+                ASSERT_EQ (decimated[c], plain[c].downsample (down, x[c], b[c])) << stretch << " " << n << " " << c;
+            }
+        }
+    }
+}
+
 TEST (AdaaClipper, TheLogCoshTermMatchesTheDirectFormula)
 {
     constexpr double ln2 = 0.69314718055994530942;

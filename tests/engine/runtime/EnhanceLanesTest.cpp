@@ -55,76 +55,7 @@ DoubleLanes lanesOf (__m128d x)
 }
 #endif
 
-// How the two-channel halfband is driven at step n: both channels in one register, both one at a time, or only
-// the first (a mono stretch, after which the channels' rings must be brought back in step).
-enum class Drive
-{
-    pair,
-    separate,
-    firstOnly
-};
-
-Drive driveAt (int n)
-{
-    if (n < 40)
-        return Drive::separate;
-    if (n >= 200 && n < 213)
-        return Drive::firstOnly;
-    return Drive::pair;
-}
 } // namespace
-
-TEST (EnhanceLanes, HalfbandMatchesTheOneChannelFirSampleForSample)
-{
-    constexpr int length = 600;
-    const std::vector<float> input[2] = {whiteNoise (length, 0.3, 11u), whiteNoise (length, 0.2, 12u)};
-    const std::vector<float> odd[2] = {whiteNoise (length, 0.3, 13u), whiteNoise (length, 0.25, 14u)};
-
-    auto lanes = std::make_unique<EnhanceHalfband>();
-    HalfbandFir23 reference[2];
-
-    for (int j = 0; j <= HalfbandFir23::evenTaps; ++j)
-        ASSERT_EQ (lanes->getCoefficient (j), reference[0].getCoefficient (j));
-
-    for (int n = 0; n < length; ++n)
-    {
-        const auto i = (size_t) n;
-        const Drive drive = driveAt (n);
-        const int channels = drive == Drive::firstOnly ? 1 : 2;
-
-        HalfbandFir23::Pair up[2];
-        float down[2] = {};
-#if defined(__SSE2__)
-        if (drive == Drive::pair)
-        {
-            __m128 y0, y1;
-            lanes->upsample (_mm_setr_ps (input[0][i], input[1][i], 0.0f, 0.0f), y0, y1);
-            const auto a = lanesOf (y0), b = lanesOf (y1);
-            up[0] = {a.v[0], b.v[0]};
-            up[1] = {a.v[1], b.v[1]};
-            const auto d = lanesOf (lanes->downsample (_mm_setr_ps (up[0].y0, up[1].y0, 0.0f, 0.0f),
-                                                       _mm_setr_ps (odd[0][i], odd[1][i], 0.0f, 0.0f)));
-            down[0] = d.v[0];
-            down[1] = d.v[1];
-        }
-        else
-#endif
-            for (int c = 0; c < channels; ++c)
-            {
-                up[c] = lanes->upsample (c, input[c][i]);
-                down[c] = lanes->downsample (c, up[c].y0, odd[c][i]);
-            }
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto expected = reference[c].upsample (c, input[c][i]);
-            const float expectedDown = reference[c].downsample (c, expected.y0, odd[c][i]);
-            ASSERT_TRUE (same (up[c].y0, expected.y0)) << "n " << n << " channel " << c;
-            ASSERT_TRUE (same (up[c].y1, expected.y1)) << "n " << n << " channel " << c;
-            ASSERT_TRUE (same (down[c], expectedDown)) << "n " << n << " channel " << c;
-        }
-    }
-}
 
 class EnhanceQuadratureRates : public ::testing::TestWithParam<double>
 {
