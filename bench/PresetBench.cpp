@@ -67,6 +67,10 @@ struct PresetPlayer
         processor.setRateAndBufferSizeDetails (hostRate, blockSize);
         processor.prepareToPlay (hostRate, blockSize);
 
+        // A cabinet's response is loaded by JUCE's convolution on a background thread and crossfaded in
+        // when ready; waiting for it keeps that one-off load out of the steady cost measured here.
+        juce::Thread::sleep (150);
+
         for (int i = 0; i < warmUpBlocks; ++i)
             step();
     }

@@ -1,5 +1,6 @@
 #include "processor/CeilingLimiter.h"
 
+#include "engine/runtime/FloatPairs.h"
 #include "processor/CeilingGuard.h"
 
 #if defined(__SSE2__)
@@ -188,17 +189,6 @@ void CeilingLimiter::spreadInterpolator() noexcept
         for (int lane = 0; lane < 8; ++lane)
             pairedInterpolator[j][lane] = lane < 6 ? interpolator[lane / 2][j] : 0.0f;
 }
-
-#if defined(__SSE2__)
-namespace
-{
-    // Lane 0 left, lane 1 right: both channels take the same operations in the same order as one alone.
-    inline __m128 loadPair (const float* pair) noexcept
-    {
-        return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (pair));
-    }
-} // namespace
-#endif
 
 void CeilingLimiter::highFrequencyContent (float content[2]) const noexcept
 {

@@ -1,6 +1,7 @@
 #include "DestroyCores.h"
 
 #include "CoreStage.h"
+#include "FloatPairs.h"
 
 #include <algorithm>
 #include <cmath>

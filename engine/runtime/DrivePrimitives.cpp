@@ -1,4 +1,5 @@
 #include "DrivePrimitives.h"
+#include "FloatPairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,16 +332,6 @@ namespace
             const int k = (position[0] + j) % length;
             ring[k][1] = ring[k + length][1] = newest[j];
         }
-    }
-
-    __m128 loadPair (const float (&pair)[2]) noexcept
-    {
-        return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pair)));
-    }
-
-    void storePair (float (&pair)[2], __m128 v) noexcept
-    {
-        _mm_store_sd (reinterpret_cast<double*> (pair), _mm_castps_pd (v));
     }
 
     // The same products added in the same order as the single-channel loop, one channel per lane.

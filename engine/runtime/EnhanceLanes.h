@@ -3,6 +3,7 @@
 #include "dsp/drive/HalfbandFilters.h"
 #include "engine/runtime/BiquadCascade.h"
 #include "engine/runtime/DrivePrimitives.h"
+#include "engine/runtime/FloatPairs.h"
 
 #include <cstdint>
 
@@ -134,22 +135,6 @@ struct EnhanceQuadrature
 };
 
 #if defined(__SSE2__)
-inline __m128 loadPair (const float* p) noexcept
-{
-    return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)));
-}
-
-inline void storePair (float* p, __m128 v) noexcept
-{
-    _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (v));
-}
-
-// The same from two separately written floats: one 8-byte load of two 4-byte stores would stall.
-inline __m128 loadScalars (const float* p) noexcept
-{
-    return _mm_unpacklo_ps (_mm_load_ss (p), _mm_load_ss (p + 1));
-}
-
 // Rounds both lanes to single precision and back, as a (float) cast does.
 inline __m128d roundToFloat (__m128d v) noexcept
 {
