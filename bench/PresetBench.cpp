@@ -34,7 +34,7 @@ constexpr float autoOversampling = 4.0f;
 
 // "Default" and the five dearest presets of the survey.
 constexpr const char* benchmarkedPresets[] = {
-    "Default", "Four Corners", "High-Low Split", "Chaos Garden", "Basement Demo", "Tin Can Telephone",
+    "Default", "Stairwell Echo", "Basement Demo", "Tom Thump", "Snare Crack", "Kick Anvil",
 };
 
 void setParameter (KolvaRayProcessor& processor, const char* id, float plainValue)
