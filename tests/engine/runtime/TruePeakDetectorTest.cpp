@@ -143,59 +143,6 @@ TEST (TruePeakDetector, ResetClearsHistoryButKeepsTheDesign)
     EXPECT_NEAR (e, 0.5f, 1.0e-6f);
 }
 
-// The vector form must give, sample for sample, what the window read one tap at a time gives: the same
-// sample peak (a NaN passed over), the same sums in tap order and the same choice at the threshold.
-TEST (TruePeakDetector, VectorFormMatchesTheTapByTapReading)
-{
-    auto d = designed();
-    std::vector<float> window (TruePeakDetector::taps, 0.0f);
-    float previous = 0.0f;
-    TestNoise next{12345u};
-
-    for (int i = 0; i < 4000; ++i)
-    {
-        const float x = i == 1500 ? std::numeric_limits<float>::quiet_NaN() : (i / 500 % 2 == 0 ? 0.3f : 1.1f) * next();
-        const float threshold = i % 3 == 0 ? 0.0f : 0.45f;
-        window.erase (window.begin());
-        window.push_back (x);
-
-        float m = 0.0f;
-        for (float s : window)
-            m = std::max (m, std::abs (s));
-        m *= d.samplePeakFactor;
-
-        float expected;
-
-        if (threshold > 0.0f && m < threshold)
-        {
-            expected = std::max (previous, m);
-            previous = m;
-        }
-        else
-        {
-            float estimate = std::max (std::abs (window[15]), std::abs (window[16]));
-
-            for (int p = 1; p < TruePeakDetector::phases; ++p)
-            {
-                float y = 0.0f;
-                for (int k = 0; k < TruePeakDetector::taps; ++k)
-                    y += d.coefficients[k * TruePeakDetector::phases + p] * window[(size_t) k];
-                estimate = std::max (estimate, std::abs (y));
-            }
-
-            expected = std::max (previous, estimate);
-            previous = estimate;
-        }
-
-        const float got = d.process (x, threshold);
-
-        if (std::isnan (expected))
-            ASSERT_TRUE (std::isnan (got)) << i;
-        else
-            ASSERT_EQ (got, expected) << i;
-    }
-}
-
 namespace
 {
 // The detector as first written: the window kept as a list, each phase summed tap by tap when asked.
@@ -239,7 +186,32 @@ struct ReadWholeDetector
         previous = 0.0f;
     }
 };
+} // namespace
 
+// The vector form must give, sample for sample, what the window read one tap at a time gives: the same
+// sample peak (a NaN passed over), the same sums in tap order and the same choice at the threshold.
+TEST (TruePeakDetector, VectorFormMatchesTheTapByTapReading)
+{
+    auto d = designed();
+    ReadWholeDetector reference{d};
+    TestNoise next{12345u};
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        const float x = i == 1500 ? std::numeric_limits<float>::quiet_NaN() : (i / 500 % 2 == 0 ? 0.3f : 1.1f) * next();
+        const float threshold = i % 3 == 0 ? 0.0f : 0.45f;
+        const float expected = reference.process (x, threshold);
+        const float got = d.process (x, threshold);
+
+        if (std::isnan (expected))
+            ASSERT_TRUE (std::isnan (got)) << i;
+        else
+            ASSERT_EQ (got, expected) << i;
+    }
+}
+
+namespace
+{
 struct RunPattern
 {
     const char* name;
