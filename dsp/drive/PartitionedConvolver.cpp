@@ -1,12 +1,13 @@
 #include "PartitionedConvolver.h"
 
+#include "engine/runtime/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define KOLVARAY_CAB_X86 1
-#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define KOLVARAY_CAB_X86 0
@@ -87,32 +88,12 @@ namespace
             _mm256_storeu_ps (accIm + i, _mm256_add_ps (_mm256_loadu_ps (accIm + i), im));
         }
     }
-
-    bool readCpuAvx() noexcept
-    {
-        unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
-        if (__get_cpuid (1, &eax, &ebx, &ecx, &edx) == 0)
-            return false;
-        const bool osxsave = (ecx & (1u << 27)) != 0;
-        const bool avx = (ecx & (1u << 28)) != 0;
-        if (!osxsave || !avx)
-            return false;
-        unsigned int xcr0Low = 0, xcr0High = 0;
-        __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
-        return (xcr0Low & 0x6u) == 0x6u; // SSE and AVX state saved by the OS
-    }
-#else
-    bool readCpuAvx() noexcept
-    {
-        return false;
-    }
 #endif
 } // namespace
 
 bool cabCpuHasAvx() noexcept
 {
-    static const bool hasAvx = readCpuAvx();
-    return hasAvx;
+    return cpuHasAvx();
 }
 
 const CabTwiddles& getCabTwiddles()
