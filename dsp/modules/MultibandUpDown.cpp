@@ -28,7 +28,15 @@ namespace
 
     // Material this quiet is never lifted.
     constexpr float silenceLevel = -62.0f;
+
+    // Levels are taken in dB no lower than this.
+    constexpr float levelFloor = 1e-7f;
 } // namespace
+
+MultibandUpDown::MultibandUpDown() noexcept
+{
+    packBands();
+}
 
 void MultibandUpDown::prepare (double rate) noexcept
 {
@@ -60,6 +68,33 @@ void MultibandUpDown::reset() noexcept
         outputGains[b] = outputTargets[b];
     }
     clearLaneStates();
+    packBands();
+}
+
+void MultibandUpDown::packBands() noexcept
+{
+    floorLog = std::log10 (levelFloor);
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& lanes = bandLanes[c];
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& band = bands[c][b];
+            lanes.levelTake[b] = (1.0f - band.levelCoefficient) * 20.0f;
+            lanes.levelKeep[b] = band.levelCoefficient;
+            lanes.upperThreshold[b] = band.upperThreshold;
+            lanes.lowerThreshold[b] = band.lowerThreshold;
+            lanes.downwardFactor[b] = band.downwardFactor;
+            lanes.downwardAmount[b] = band.downwardAmount;
+            lanes.upwardFactor[b] = band.upwardFactor;
+            lanes.upwardAmount[b] = band.upwardAmount;
+            lanes.maximumUpwardGain[b] = band.maximumUpwardGain;
+            lanes.attack[b] = band.attack;
+            lanes.attackTake[b] = 1.0f - band.attack;
+            lanes.release[b] = band.release;
+            lanes.releaseTake[b] = 1.0f - band.release;
+        }
+    }
 }
 
 void MultibandUpDown::designCrossovers() noexcept
@@ -183,12 +218,13 @@ void MultibandUpDown::setup (float attackCoefficient, float releaseCoefficient, 
             band.upwardAmount = std::max (upAmounts[b], 0.0f);
             band.downwardAmount = std::max (downAmounts[b], 0.0f);
         }
+    packBands();
 }
 
 float MultibandUpDown::bandStep (MultibandBand& band, float y, float amount) noexcept
 {
     const float c = band.levelCoefficient;
-    band.level = (1.0f - c) * 20.0f * std::log10 (std::max (std::abs (y), 1e-7f)) + c * band.level;
+    band.level = (1.0f - c) * 20.0f * std::log10 (std::max (std::abs (y), levelFloor)) + c * band.level;
 
     float target = 0.0f;
     if (band.level > band.upperThreshold)
@@ -206,6 +242,61 @@ float MultibandUpDown::bandStep (MultibandBand& band, float y, float amount) noe
     return std::pow (10.0f, band.gain / 20.0f);
 }
 
+#if defined(__SSE2__)
+void MultibandUpDown::bandSteps (int channel, const float (&y)[numBands], float amount,
+                                 float (&factors)[numBands]) noexcept
+{
+    const auto& k = bandLanes[channel];
+    auto& band = bands[channel];
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    auto select = [] (__m128 mask, __m128 ifSet, __m128 otherwise)
+    { return _mm_or_ps (_mm_and_ps (mask, ifSet), _mm_andnot_ps (mask, otherwise)); };
+
+    alignas (16) float magnitudes[4];
+    _mm_store_ps (magnitudes, _mm_max_ps (_mm_set1_ps (levelFloor),
+                                          _mm_andnot_ps (signBit, _mm_set_ps (0.0f, y[2], y[1], y[0]))));
+    alignas (16) float logs[4] = {};
+    for (int b = 0; b < numBands; ++b)
+        logs[b] = magnitudes[b] == levelFloor ? floorLog : std::log10 (magnitudes[b]);
+
+    const __m128 previousLevel = _mm_set_ps (0.0f, band[2].level, band[1].level, band[0].level);
+    const __m128 level = _mm_add_ps (_mm_mul_ps (_mm_load_ps (k.levelTake), _mm_load_ps (logs)),
+                                     _mm_mul_ps (_mm_load_ps (k.levelKeep), previousLevel));
+
+    const __m128 upper = _mm_load_ps (k.upperThreshold);
+    const __m128 lower = _mm_load_ps (k.lowerThreshold);
+    const __m128 down = _mm_mul_ps (_mm_mul_ps (_mm_xor_ps (signBit, _mm_sub_ps (level, upper)),
+                                                _mm_load_ps (k.downwardFactor)),
+                                    _mm_load_ps (k.downwardAmount));
+    const __m128 up =
+        _mm_min_ps (_mm_load_ps (k.maximumUpwardGain),
+                    _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (lower, level), _mm_load_ps (k.upwardFactor)),
+                                _mm_load_ps (k.upwardAmount)));
+    const __m128 zero = _mm_setzero_ps();
+    __m128 target = select (_mm_cmpgt_ps (level, upper), down, select (_mm_cmplt_ps (level, lower), up, zero));
+    target = select (_mm_cmplt_ps (level, _mm_set1_ps (silenceLevel)), zero, target);
+    target = _mm_mul_ps (target, _mm_set1_ps (amount));
+
+    const __m128 previousGain = _mm_set_ps (0.0f, band[2].gain, band[1].gain, band[0].gain);
+    const __m128 falling = _mm_cmpgt_ps (previousGain, target);
+    const __m128 keep = select (falling, _mm_load_ps (k.attack), _mm_load_ps (k.release));
+    const __m128 take = select (falling, _mm_load_ps (k.attackTake), _mm_load_ps (k.releaseTake));
+    const __m128 gain = _mm_add_ps (_mm_mul_ps (take, target), _mm_mul_ps (keep, previousGain));
+
+    alignas (16) float levels[4], gains[4], exponents[4];
+    _mm_store_ps (levels, level);
+    _mm_store_ps (gains, gain);
+    _mm_store_ps (exponents, _mm_div_ps (gain, _mm_set1_ps (20.0f)));
+    for (int b = 0; b < numBands; ++b)
+    {
+        band[b].level = levels[b];
+        band[b].gain = band[b].gainCopy = gains[b];
+        // 10^0 is exactly 1, which a band at rest needs no call for.
+        factors[b] = exponents[b] == 0.0f ? 1.0f : std::pow (10.0f, exponents[b]);
+    }
+}
+#endif
+
 void MultibandUpDown::processSample (float& x0, float& x1, bool stereo, float amount) noexcept
 {
     const int channels = stereo ? 2 : 1;
@@ -215,6 +306,28 @@ void MultibandUpDown::processSample (float& x0, float& x1, bool stereo, float am
     splitBands (input, stereo, bandSamples);
 
     float sum[2] = {};
+#if defined(__SSE2__)
+    for (int b = 0; b < numBands; ++b)
+    {
+        float& outputGain = outputGains[b];
+        const float outputTarget = outputTargets[b];
+        if (outputGain != outputTarget)
+        {
+            const float moved = outputTarget + (outputGain - outputTarget) * outputSmoothing;
+            outputGain = std::abs (moved - outputTarget) < 1e-7f || moved == outputGain ? outputTarget : moved;
+        }
+    }
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float factors[numBands];
+        bandSteps (c, bandSamples[c], amount, factors);
+        for (int b = 0; b < numBands; ++b)
+            sum[c] += factors[b] * bandSamples[c][b] * outputGains[b];
+    }
+    for (int b = 0; b < numBands; ++b)
+        bandMeters[b] = bands[0][b].gain;
+#else
     for (int b = 0; b < numBands; ++b)
     {
         float& outputGain = outputGains[b];
@@ -233,6 +346,7 @@ void MultibandUpDown::processSample (float& x0, float& x1, bool stereo, float am
         }
         bandMeters[b] = bands[0][b].gain;
     }
+#endif
 
     x0 = sum[0];
     if (stereo)

@@ -29,6 +29,8 @@ struct MultibandUpDown
 {
     static constexpr int numBands = 3;
 
+    MultibandUpDown() noexcept;
+
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
 
@@ -56,6 +58,33 @@ struct MultibandUpDown
 
 private:
     static float bandStep (MultibandBand& band, float y, float amount) noexcept;
+
+    // One channel's three bands through bandStep at once, low, mid and high in lanes 0 to 2: the same
+    // operations per lane, so each band's level, gain and returned factor are bandStep's bit for bit.
+    void bandSteps (int channel, const float (&y)[numBands], float amount, float (&factors)[numBands]) noexcept;
+
+    // bandStep's settings of each channel by lane (the fourth lane idle), taken from bands whenever they are set.
+    struct BandLanes
+    {
+        alignas (16) float levelTake[4] = {}; // (1 - level coefficient) x 20
+        alignas (16) float levelKeep[4] = {};
+        alignas (16) float upperThreshold[4] = {};
+        alignas (16) float lowerThreshold[4] = {};
+        alignas (16) float downwardFactor[4] = {};
+        alignas (16) float downwardAmount[4] = {};
+        alignas (16) float upwardFactor[4] = {};
+        alignas (16) float upwardAmount[4] = {};
+        alignas (16) float maximumUpwardGain[4] = {};
+        alignas (16) float attack[4] = {};
+        alignas (16) float attackTake[4] = {}; // 1 - attack
+        alignas (16) float release[4] = {};
+        alignas (16) float releaseTake[4] = {};
+    };
+
+    BandLanes bandLanes[2];
+    float floorLog = 0.0f; // log10 of the level floor, so that silence needs no call
+
+    void packBands() noexcept;
 
     // The three crossovers as four-lane sections: the low-pass chain of both channels in lanes 0 and 1,
     // the high-pass chain in lanes 2 and 3. The split filters above keep the designs; the running states

@@ -295,49 +295,93 @@ void processDestroyCores (CoreStage& stage, const float* in, float* out, int cha
                 branch[c] = cores.lowpass4500.process (c, main[c]);
         }
 
-    HalfbandFir23::Pair e[2], q[2], l[2];
+    float decimated[2] = {};
+#if defined(__SSE2__)
     if (channels > 1)
     {
-        cores.mainUp.upsampleStereo (main, e);
+        // Both channels in lanes through the resamplers and the clipper: each channel's steps keep their order.
+        __m128 e0, e1, q0 = _mm_setzero_ps(), q1 = _mm_setzero_ps(), l0, l1;
+        cores.mainUp.upsampleStereo (loadPair (main), e0, e1);
         if (!directSteady)
-            cores.branchUp.upsampleStereo (branch, q);
-        cores.lowsUp.upsampleStereo (lows, l);
-    }
-    else
-    {
-        e[0] = cores.mainUp.upsample (0, main[0]);
-        if (!directSteady)
-            q[0] = cores.branchUp.upsample (0, branch[0]);
-        l[0] = cores.lowsUp.upsample (0, lows[0]);
-    }
+            cores.branchUp.upsampleStereo (loadPair (branch), q0, q1);
+        cores.lowsUp.upsampleStereo (loadPair (lows), l0, l1);
 
-    float o0[2] = {}, o1[2] = {};
-    for (int c = 0; c < channels; ++c)
-    {
+        __m128 o0, o1;
         if (clipperOnly)
         {
-            o0[c] = cores.clipper.process (c, e[c].y0, q[c].y0, l[c].y0);
-            o1[c] = cores.clipper.process (c, e[c].y1, q[c].y1, l[c].y1);
+            o0 = cores.clipper.processStereo (_mm_cvtps_pd (e0), _mm_cvtps_pd (q0), _mm_cvtps_pd (l0));
+            o1 = cores.clipper.processStereo (_mm_cvtps_pd (e1), _mm_cvtps_pd (q1), _mm_cvtps_pd (l1));
         }
         else
         {
-            const float inputs[ShaperSet::numInputs] = {main[c], e[c].y0, e[c].y1, q[c].y0, q[c].y1, l[c].y0, l[c].y1};
-            currentSet.processSample (cores.clipper, c, inputs, o0[c], o1[c]);
+            alignas (16) float lanes[ShaperSet::numInputs][4];
+            const __m128 sources[ShaperSet::numInputs] = {loadPair (main), e0, e1, q0, q1, l0, l1};
+            for (int i = 0; i < ShaperSet::numInputs; ++i)
+                _mm_store_ps (lanes[i], sources[i]);
+            float inputs[2][ShaperSet::numInputs];
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < ShaperSet::numInputs; ++i)
+                    inputs[c][i] = lanes[i][c];
+
+            currentSet.processStereo (cores.clipper, inputs, o0, o1);
             if (crossfade)
             {
-                float p0, p1;
-                voice.previousSet().processSample (cores.clipper, c, inputs, p0, p1);
-                o0[c] = p0 + (o0[c] - p0) * voice.gain;
-                o1[c] = p1 + (o1[c] - p1) * voice.gain;
+                __m128 p0, p1;
+                voice.previousSet().processStereo (cores.clipper, inputs, p0, p1);
+                const __m128 g = _mm_set1_ps (voice.gain);
+                o0 = _mm_add_ps (p0, _mm_mul_ps (_mm_sub_ps (o0, p0), g));
+                o1 = _mm_add_ps (p1, _mm_mul_ps (_mm_sub_ps (o1, p1), g));
             }
         }
+        storePair (decimated, cores.decimator.downsampleStereo (o0, o1));
     }
-
-    float decimated[2] = {};
-    if (channels > 1)
-        cores.decimator.downsampleStereo (o0, o1, decimated);
     else
-        decimated[0] = cores.decimator.downsample (0, o0[0], o1[0]);
+#endif
+    {
+        HalfbandFir23::Pair e[2], q[2], l[2];
+        if (channels > 1)
+        {
+            cores.mainUp.upsampleStereo (main, e);
+            if (!directSteady)
+                cores.branchUp.upsampleStereo (branch, q);
+            cores.lowsUp.upsampleStereo (lows, l);
+        }
+        else
+        {
+            e[0] = cores.mainUp.upsample (0, main[0]);
+            if (!directSteady)
+                q[0] = cores.branchUp.upsample (0, branch[0]);
+            l[0] = cores.lowsUp.upsample (0, lows[0]);
+        }
+
+        float o0[2] = {}, o1[2] = {};
+        for (int c = 0; c < channels; ++c)
+        {
+            if (clipperOnly)
+            {
+                o0[c] = cores.clipper.process (c, e[c].y0, q[c].y0, l[c].y0);
+                o1[c] = cores.clipper.process (c, e[c].y1, q[c].y1, l[c].y1);
+            }
+            else
+            {
+                const float inputs[ShaperSet::numInputs] = {main[c], e[c].y0, e[c].y1, q[c].y0,
+                                                            q[c].y1, l[c].y0, l[c].y1};
+                currentSet.processSample (cores.clipper, c, inputs, o0[c], o1[c]);
+                if (crossfade)
+                {
+                    float p0, p1;
+                    voice.previousSet().processSample (cores.clipper, c, inputs, p0, p1);
+                    o0[c] = p0 + (o0[c] - p0) * voice.gain;
+                    o1[c] = p1 + (o1[c] - p1) * voice.gain;
+                }
+            }
+        }
+
+        if (channels > 1)
+            cores.decimator.downsampleStereo (o0, o1, decimated);
+        else
+            decimated[0] = cores.decimator.downsample (0, o0[0], o1[0]);
+    }
 
     for (int c = 0; c < channels; ++c)
     {

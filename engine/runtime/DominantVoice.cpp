@@ -1,6 +1,7 @@
 #include "DominantVoice.h"
 
 #include "dsp/drive/Shaper.h"
+#include "engine/runtime/FloatPairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,6 +230,58 @@ void ShaperSet::processSample (AdaaClipper& mainClipper, int channel, const floa
     out0 = clipper.process (channel, inputs[main0] + residue, inputs[branch0], inputs[lows0]);
     out1 = clipper.process (channel, inputs[main1] + residue, inputs[branch1], inputs[lows1]);
 }
+
+#if defined(__SSE2__)
+void ShaperSet::processStereo (AdaaClipper& mainClipper, const float (&inputs)[2][numInputs], __m128& out0,
+                               __m128& out1) noexcept
+{
+    auto lanes = [&inputs] (int index) { return _mm_set_pd ((double) inputs[1][index], (double) inputs[0][index]); };
+
+    AdaaClipper* driven = isEmpty() ? &mainClipper : &clipper;
+    Shaper* pair = isEmpty() ? nullptr : activePair();
+    if (pair == nullptr)
+    {
+        out0 = driven->processStereo (lanes (main0), lanes (branch0), lanes (lows0));
+        out1 = driven->processStereo (lanes (main1), lanes (branch1), lanes (lows1));
+        return;
+    }
+
+    const auto& v = voicing();
+    if (v.category != AlgorithmVoicing::residueVoice)
+    {
+        float o0[2], o1[2];
+        for (int c = 0; c < 2; ++c)
+            processCategory2 (c, inputs[c], o0[c], o1[c]);
+        out0 = loadScalars (o0);
+        out1 = loadScalars (o1);
+        return;
+    }
+
+    // The residue and the filters run per channel as in processSample; only the clipper takes both lanes.
+    double shifted0[2], shifted1[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto& in = inputs[c];
+        const float low = lowpass.processSample (c, 0.5f * (in[main0] + in[main1]));
+        bool run = true;
+        if (v.rateCode == 4)
+        {
+            run = halfRateToggle[c] == 0;
+            halfRateToggle[c] ^= 1;
+        }
+        if (run)
+        {
+            const float y = pair[c].processSampleDirect (low * driveGain);
+            heldResidue[c] = (y * compensationGain - low) * postTrim;
+        }
+        shifted0[c] = in[main0] + heldResidue[c];
+        shifted1[c] = in[main1] + heldResidue[c];
+    }
+
+    out0 = clipper.processStereo (_mm_loadu_pd (shifted0), lanes (branch0), lanes (lows0));
+    out1 = clipper.processStereo (_mm_loadu_pd (shifted1), lanes (branch1), lanes (lows1));
+}
+#endif
 
 void ShaperSet::processCategory2 (int channel, const float (&inputs)[numInputs], float& out0, float& out1) noexcept
 {

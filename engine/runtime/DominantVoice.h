@@ -106,6 +106,13 @@ struct ShaperSet
 
     void processCategory2 (int channel, const float (&inputs)[numInputs], float& out0, float& out1) noexcept;
 
+#if defined(__SSE2__)
+    // Both channels of one core-rate sample, each exactly as processSample gives it; the two 2x outputs come
+    // back in float lanes 0 and 1.
+    void processStereo (AdaaClipper& mainClipper, const float (&inputs)[2][numInputs], __m128& out0,
+                        __m128& out1) noexcept;
+#endif
+
 private:
     // The pair the row runs on; null before prepare.
     Shaper* activePair() noexcept;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace kolvaray
@@ -180,19 +181,32 @@ template <AdaaClipper::Branch branch> double AdaaClipper::antiderivativeOf (doub
     }
 }
 
+// A step too small for the difference quotient uses neither antiderivative, so neither is evaluated: the one of
+// the new input is left to the next step that needs it, unless the input is the previous one bit for bit and its
+// value is at hand already.
+void AdaaClipper::holdSmallStep (Memory& memory, int channel, double x, double previous) noexcept
+{
+    if (std::memcmp (&x, &previous, sizeof (double)) != 0)
+        memory.noPrevious[channel] = 1;
+    memory.previousInput[channel] = x;
+}
+
 template <AdaaClipper::Branch branch> double AdaaClipper::stepOn (Memory& memory, int channel, double x) noexcept
 {
     const double previous = memory.previousInput[channel];
+    const double dx = x - previous;
+    if (std::abs (dx) <= adaaThreshold)
+    {
+        holdSmallStep (memory, channel, x, previous);
+        return curveOf<branch> (0.5 * (x + previous));
+    }
+
     const double f1 = antiderivativeOf<branch> (x);
     const double f0 =
         memory.noPrevious[channel] != 0 ? antiderivativeOf<branch> (previous) : memory.previousAntiderivative[channel];
     memory.previousInput[channel] = x;
     memory.previousAntiderivative[channel] = f1;
     memory.noPrevious[channel] = 0;
-
-    const double dx = x - previous;
-    if (std::abs (dx) <= adaaThreshold)
-        return curveOf<branch> (0.5 * (x + previous));
     return (f1 - f0) / dx;
 }
 
@@ -283,6 +297,165 @@ float AdaaClipper::processBlend (int channel, double y, double t, double e, doub
 
     return (float) out;
 }
+
+#if defined(__SSE2__)
+namespace
+{
+    inline __m128d absPair (__m128d x) noexcept
+    {
+        return _mm_andnot_pd (_mm_set1_pd (-0.0), x);
+    }
+
+    inline __m128d selectPair (__m128d mask, __m128d ifSet, __m128d otherwise) noexcept
+    {
+        return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, otherwise));
+    }
+
+    // logCoshTerm on two lanes; the libm calls run only for the lanes set in lanes, the others read 0 there.
+    __m128d logCoshPair (__m128d x, double gain, double bias, double tanhBias, int lanes) noexcept
+    {
+        const __m128d v = absPair (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (gain), x), _mm_set1_pd (bias)));
+        alignas (16) double vs[2];
+        alignas (16) double soft[2] = {};
+        _mm_store_pd (vs, v);
+        for (int c = 0; c < 2; ++c)
+        {
+            if ((lanes & (1 << c)) == 0 || !(vs[c] < 18.0))
+                continue;
+            const double t = std::exp (-2.0 * vs[c]);
+            soft[c] = vs[c] > 8.5 ? t - t * t * (0.5 - t * (1.0 / 3.0)) : std::log1p (t);
+        }
+        const __m128d sum = _mm_sub_pd (_mm_add_pd (_mm_load_pd (soft), v), _mm_set1_pd (ln2));
+        return _mm_sub_pd (_mm_div_pd (sum, _mm_set1_pd (gain)), _mm_mul_pd (x, _mm_set1_pd (tanhBias)));
+    }
+} // namespace
+
+inline __m128d AdaaClipper::shapedPair (__m128d x) const noexcept
+{
+    if (!(deadZone > 0.0))
+        return x;
+    const __m128d sign = _mm_set1_pd (-0.0);
+    const __m128d magnitude = _mm_max_pd (_mm_setzero_pd(), _mm_sub_pd (absPair (x), _mm_set1_pd (deadZone)));
+    return _mm_or_pd (_mm_andnot_pd (sign, magnitude), _mm_and_pd (sign, x));
+}
+
+template <AdaaClipper::Branch branch> __m128d AdaaClipper::antiderivativePair (__m128d x, int lanes) const noexcept
+{
+    if constexpr (branch == Branch::main)
+    {
+        const __m128d u = shapedPair (x);
+        const __m128d logCosh = logCoshPair (u, k, b, tanhB, lanes);
+        if (m == 0.0)
+            return logCosh;
+        const __m128d below = _mm_sub_pd (_mm_set1_pd (fNeg),
+                                          _mm_mul_pd (_mm_sub_pd (u, _mm_set1_pd (xNeg)), _mm_set1_pd (negativeClip)));
+        const __m128d above =
+            _mm_add_pd (_mm_mul_pd (_mm_sub_pd (u, _mm_set1_pd (xPos)), _mm_set1_pd (positiveClip)), _mm_set1_pd (fPos));
+        const __m128d inside = _mm_mul_pd (_mm_set1_pd (scale), logCosh);
+        const __m128d hard = selectPair (_mm_cmplt_pd (u, _mm_set1_pd (xNeg)), below,
+                                         selectPair (_mm_cmpgt_pd (u, _mm_set1_pd (xPos)), above, inside));
+        return _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - m), logCosh), _mm_mul_pd (_mm_set1_pd (m), hard));
+    }
+    else if constexpr (branch == Branch::fold)
+    {
+        if (std::abs (w) < smallestGain)
+            return _mm_setzero_pd();
+        alignas (16) double arguments[2];
+        alignas (16) double s[2] = {};
+        _mm_store_pd (arguments, _mm_mul_pd (_mm_set1_pd (0.5 * w), shapedPair (x)));
+        for (int c = 0; c < 2; ++c)
+            if ((lanes & (1 << c)) != 0)
+                s[c] = std::sin (arguments[c]);
+        const __m128d sine = _mm_load_pd (s);
+        return _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (2.0), sine), sine), _mm_set1_pd (w));
+    }
+    else
+    {
+        return logCoshPair (x, k2, b2, tanhB2, lanes);
+    }
+}
+
+template <AdaaClipper::Branch branch> __m128d AdaaClipper::stepPair (Memory& memory, __m128d x) noexcept
+{
+    const __m128d previous = _mm_loadu_pd (memory.previousInput);
+    const __m128d dx = _mm_sub_pd (x, previous);
+    const int small = _mm_movemask_pd (_mm_cmple_pd (absPair (dx), _mm_set1_pd (adaaThreshold)));
+    const int quotient = ~small & 3;
+
+    alignas (16) double xs[2], previousValues[2], f0[2] = {}, f1[2] = {};
+    _mm_store_pd (xs, x);
+    _mm_store_pd (previousValues, previous);
+    if (quotient != 0)
+        _mm_store_pd (f1, antiderivativePair<branch> (x, quotient));
+
+    alignas (16) double curveValues[2] = {};
+    for (int c = 0; c < 2; ++c)
+    {
+        if ((small & (1 << c)) != 0)
+        {
+            holdSmallStep (memory, c, xs[c], previousValues[c]);
+            curveValues[c] = curveOf<branch> (0.5 * (xs[c] + previousValues[c]));
+            continue;
+        }
+        f0[c] = memory.noPrevious[c] != 0 ? antiderivativeOf<branch> (previousValues[c])
+                                          : memory.previousAntiderivative[c];
+        memory.previousInput[c] = xs[c];
+        memory.previousAntiderivative[c] = f1[c];
+        memory.noPrevious[c] = 0;
+    }
+
+    const __m128d slope = _mm_div_pd (_mm_sub_pd (_mm_load_pd (f1), _mm_load_pd (f0)), dx);
+    return selectPair (_mm_castsi128_pd (_mm_set_epi64x ((small & 2) != 0 ? -1 : 0, (small & 1) != 0 ? -1 : 0)),
+                       _mm_load_pd (curveValues), slope);
+}
+
+void AdaaClipper::storeOnlyPair (Memory& memory, __m128d x) noexcept
+{
+    _mm_storeu_pd (memory.previousInput, x);
+    memory.noPrevious[0] = memory.noPrevious[1] = 1;
+}
+
+__m128 AdaaClipper::processStereo (__m128d e, __m128d q, __m128d l) noexcept
+{
+    __m128d out = _mm_mul_pd (stepPair<Branch::main> (mainMemory, e), _mm_set1_pd (1.0 - foldMix));
+
+    if (foldMix > 0.0)
+        out = _mm_add_pd (out, _mm_mul_pd (stepPair<Branch::fold> (foldMemory, q), _mm_set1_pd (foldMix)));
+    else
+        storeOnlyPair (foldMemory, q);
+
+    if (lowsMix > 0.0)
+        out = _mm_add_pd (out, _mm_mul_pd (stepPair<Branch::lows> (lowsMemory, l), _mm_set1_pd (lowsMix)));
+    else
+        storeOnlyPair (lowsMemory, l);
+
+    return _mm_cvtpd_ps (out);
+}
+
+__m128 AdaaClipper::processBlendStereo (__m128d y, double t, __m128d e, __m128d q, __m128d l) noexcept
+{
+    __m128d r = _mm_setzero_pd();
+    if (t >= 1.0)
+        storeOnlyPair (mainMemory, e);
+    else
+        r = stepPair<Branch::main> (mainMemory, e);
+
+    const __m128d blended = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - t), r), _mm_mul_pd (_mm_set1_pd (t), y));
+    __m128d out = _mm_mul_pd (blended, _mm_set1_pd (1.0 - foldMix));
+
+    if (foldMix > 0.0)
+        out = _mm_add_pd (out, _mm_mul_pd (stepPair<Branch::fold> (foldMemory, q), _mm_set1_pd (foldMix)));
+    else
+        storeOnlyPair (foldMemory, q);
+
+    if (lowsMix > 0.0)
+        out = _mm_add_pd (out, _mm_mul_pd (stepPair<Branch::lows> (lowsMemory, l), _mm_set1_pd (lowsMix)));
+    else
+        storeOnlyPair (lowsMemory, l);
+
+    return _mm_cvtpd_ps (out);
+}
+#endif
 
 HalfbandFir23::HalfbandFir23() noexcept
 {

@@ -54,6 +54,14 @@ struct AdaaClipper
     // As process, with the main branch's result crossfaded toward an outside value y by t (0..1).
     float processBlend (int channel, double y, double t, double e, double q, double l) noexcept;
 
+#if defined(__SSE2__)
+    // Both channels at once, channel 0 in lane 0 and channel 1 in lane 1 of each input; the two results come
+    // back in float lanes 0 and 1 (the upper lanes zero). Each lane is what process or processBlend gives for
+    // its channel, bit for bit.
+    __m128 processStereo (__m128d e, __m128d q, __m128d l) noexcept;
+    __m128 processBlendStereo (__m128d y, double t, __m128d e, __m128d q, __m128d l) noexcept;
+#endif
+
     double step (Memory& memory, int channel, double x, Branch branch) noexcept;
     double antiderivative (double x, Branch branch) const noexcept;
     double curve (double x, Branch branch) const noexcept;
@@ -75,11 +83,20 @@ private:
     double hardAntiderivative (double u, double logCosh) const noexcept;
     double shapedInput (double x) const noexcept;
     static void storeOnly (Memory& memory, int channel, double x) noexcept;
+    static void holdSmallStep (Memory& memory, int channel, double x, double previous) noexcept;
 
     // step, antiderivative and curve with the branch fixed at compile time.
     template <Branch branch> double stepOn (Memory& memory, int channel, double x) noexcept;
     template <Branch branch> double antiderivativeOf (double x) const noexcept;
     template <Branch branch> double curveOf (double x) const noexcept;
+
+#if defined(__SSE2__)
+    // The lane forms of stepOn and antiderivativeOf; antiderivativePair evaluates only the lanes set in lanes.
+    template <Branch branch> __m128d stepPair (Memory& memory, __m128d x) noexcept;
+    template <Branch branch> __m128d antiderivativePair (__m128d x, int lanes) const noexcept;
+    __m128d shapedPair (__m128d x) const noexcept;
+    static void storeOnlyPair (Memory& memory, __m128d x) noexcept;
+#endif
 };
 
 // 23-tap windowed-sinc halfband FIR used as a 2x interpolator and decimator. An interpolator

@@ -252,4 +252,90 @@ TEST (MultibandUpDown, AtZeroAmountTheOutputIsThePlainCrossoverBandsSummed)
     }
 }
 
+// The band law followed plainly, one band of one channel at a time, against the object's run over the same
+// crossover bands: loud, quiet, near-silent and silent stretches, huge values, amounts and output gains that
+// move, mono stretches. Every sample must agree to the bit.
+TEST (MultibandUpDown, AtWorkEachBandFollowsItsLawBitForBit)
+{
+    MultibandUpDown mb;
+    mb.prepare (rate);
+    const float ups[3] = {1.0f, 0.5f, -1.0f};
+    const float downs[3] = {1.5f, 1.0f, 0.25f};
+    const float attack = (float) std::exp (-1.0 / (0.006 * rate));
+    const float release = (float) std::exp (-1.0 / (0.14 * rate));
+    const float window = (float) std::exp (-1.0 / (0.005 * rate));
+    mb.setup (attack, release, window, ups, downs);
+    mb.outputTargets[1] = 0.5f;
+
+    Lr4Crossover lowSplit[2], highSplit[2], allpass[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        lowSplit[c].design (mb.lowSplit, rate);
+        highSplit[c].design (mb.highSplit, rate);
+        allpass[c].design (mb.highSplit, rate);
+    }
+
+    struct Band
+    {
+        float level = -100.0f, gain = 0.0f;
+    } plain[2][3];
+    const float upper[3] = {-22.0f, -24.0f, -27.0f};
+    float outputGains[3] = {1.0f, 1.0f, 1.0f};
+
+    std::mt19937 random (5u);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    const float scales[] = {1.0f, 0.02f, 3e-4f, 0.0f, 1e-9f, 2e4f, 0.3f};
+    for (int n = 0; n < 14000; ++n)
+    {
+        const float scale = scales[(size_t) (n / 2000)];
+        const bool stereo = (n / 900) % 3 != 2;
+        const float amount = (n / 1500) % 3 == 1 ? 0.6f : 1.0f;
+        const float input[2] = {scale * noise (random), scale * noise (random)};
+        float l = input[0], r = input[1];
+        mb.processSample (l, r, stereo, amount);
+
+        for (int b = 0; b < 3; ++b)
+            if (outputGains[b] != mb.outputTargets[b])
+            {
+                const float moved = mb.outputTargets[b] + (outputGains[b] - mb.outputTargets[b]) * mb.outputSmoothing;
+                outputGains[b] = std::abs (moved - mb.outputTargets[b]) < 1e-7f || moved == outputGains[b]
+                                     ? mb.outputTargets[b]
+                                     : moved;
+            }
+
+        for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        {
+            const auto lowAndUpper = lowSplit[c].split (input[c]);
+            const auto midAndHigh = highSplit[c].split (lowAndUpper.high);
+            const float bands[3] = {allpass[c].sumAllpass (lowAndUpper.low), midAndHigh.low, midAndHigh.high};
+            float want = 0.0f;
+            for (int b = 0; b < 3; ++b)
+            {
+                auto& p = plain[c][b];
+                const float y = bands[b];
+                p.level = (1.0f - window) * 20.0f * std::log10 (std::max (std::abs (y), 1e-7f)) + window * p.level;
+                float target = 0.0f;
+                if (p.level > upper[b])
+                    target = -(p.level - upper[b]) * 0.75f * std::max (downs[b], 0.0f);
+                else if (p.level < upper[b] - 12.0f)
+                    target = std::min ((upper[b] - 12.0f - p.level) * 0.75f * std::max (ups[b], 0.0f), 18.0f);
+                if (p.level < -62.0f)
+                    target = 0.0f;
+                target *= amount;
+                const float k = p.gain > target ? attack : release;
+                p.gain = (1.0f - k) * target + k * p.gain;
+                want += std::pow (10.0f, p.gain / 20.0f) * y * outputGains[b];
+
+                ASSERT_EQ (mb.bands[c][b].level, p.level) << n << " " << c << " " << b;
+                ASSERT_EQ (mb.bands[c][b].gain, p.gain) << n << " " << c << " " << b;
+            }
+            ASSERT_EQ (c == 0 ? l : r, want) << n << " " << c;
+        }
+        if (!stereo)
+            ASSERT_EQ (r, input[1]);
+        for (int b = 0; b < 3; ++b)
+            ASSERT_EQ (mb.bandMeters[b], plain[0][b].gain);
+    }
+}
+
 } // namespace

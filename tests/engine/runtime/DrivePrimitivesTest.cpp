@@ -589,3 +589,151 @@ TEST (AdaaClipper, TheLogCoshTermMatchesTheDirectFormula)
                     EXPECT_EQ (got, want) << gain << " " << bias << " " << x;
             }
 }
+
+TEST (AdaaClipper, AStepAfterAHeldInputUsesTheAntiderivativesOfItsTwoEnds)
+{
+    // Held inputs take the curve and skip the antiderivatives; the jump after them must not read a stale one.
+    auto record = makeRecord (6.0, 0.2, 0.7, 1.4);
+    record.foldMix = 0.3;
+    record.lowsLevel = 1.0;
+    record.k2 = 3.0;
+    for (double held : {0.0, 0.45, -0.8})
+    {
+        AdaaClipper clipper;
+        clipper.configure (record);
+        clipper.process (0, 0.9, 0.9, 0.9);
+        for (int n = 0; n < 5; ++n)
+            clipper.process (0, held, held, held);
+        clipper.process (0, held + 5e-8, held + 5e-8, held + 5e-8);
+
+        const double x = held + 0.31;
+        const double h = held + 5e-8;
+        // The same sum in the same order as process, so it must agree to the bit.
+        double want = 0.0;
+        const double weights[] = {1.0 - clipper.foldMix, clipper.foldMix, clipper.lowsMix};
+        const AdaaClipper::Branch branches[] = {AdaaClipper::Branch::main, AdaaClipper::Branch::fold,
+                                                AdaaClipper::Branch::lows};
+        for (int b = 0; b < 3; ++b)
+            want += (clipper.antiderivative (x, branches[b]) - clipper.antiderivative (h, branches[b])) / (x - h) *
+                    weights[b];
+        EXPECT_EQ (clipper.process (0, x, x, x), (float) want) << held;
+    }
+}
+
+#if defined(__SSE2__)
+namespace
+{
+struct StereoClipperCase
+{
+    const char* name;
+    DestroyRecord record;
+};
+
+std::vector<StereoClipperCase> stereoClipperCases()
+{
+    std::vector<StereoClipperCase> cases;
+    cases.push_back ({"softOnly", makeRecord (4.0, 0.0, 0.0, 1.15)});
+    cases.push_back ({"hardBlend", makeRecord (8.0, 0.22, 1.0, 1.5)});
+
+    auto all = makeRecord (30.0, 0.3, 0.6, 1.6);
+    all.foldMix = 0.4;
+    all.foldFrequency = 3.0;
+    all.k2 = 5.0;
+    all.lowsLevel = 1.0;
+    cases.push_back ({"allBranches", all});
+
+    auto dead = all;
+    dead.deadZone = 0.05;
+    cases.push_back ({"deadZone", dead});
+
+    auto tinyGain = makeRecord (0.0, -0.1, 0.5, 1.2);
+    tinyGain.foldFrequency = 0.0;
+    tinyGain.foldMix = 0.2;
+    cases.push_back ({"tinyGain", tinyGain});
+    return cases;
+}
+
+// Per channel: noise, silence, denormals, huge and non-finite values, held stretches and steps below the
+// difference threshold; the second channel sometimes copies the first.
+std::vector<double> clipperInput (int channel, int length)
+{
+    std::mt19937 random (11u + (unsigned) channel);
+    std::uniform_real_distribution<double> noise (-1.5, 1.5);
+    const double specials[] = {0.0, -0.0, 1e-310, -4e-320, 1e-8, 3e5, -2e300, std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), std::nan ("")};
+    std::vector<double> x ((size_t) length);
+    for (int n = 0; n < length; ++n)
+    {
+        const int phase = (n / 37) % 6;
+        double v = noise (random);
+        if (phase == 1)
+            v = 0.25; // held
+        else if (phase == 2)
+            v = 0.25 + (n % 3) * 4e-8; // below the threshold
+        else if (phase == 3 && n % 5 == 0)
+            v = specials[(size_t) (n / 5) % std::size (specials)];
+        else if (phase == 4)
+            v = 0.0;
+        x[(size_t) n] = v;
+    }
+    return x;
+}
+} // namespace
+
+TEST (AdaaClipper, StereoCallsMatchTheSingleChannelCallsBitForBit)
+{
+    constexpr int length = 2000;
+    const std::vector<double> inputs[2] = {clipperInput (0, length), clipperInput (1, length)};
+    for (const auto& c : stereoClipperCases())
+        for (int blend = 0; blend < 2; ++blend)
+        {
+            AdaaClipper lanes, plain;
+            lanes.configure (c.record);
+            plain.configure (c.record);
+            for (int n = 0; n < length; ++n)
+            {
+                if (n == 700)
+                {
+                    lanes.resetMemory();
+                    plain.resetMemory();
+                }
+                if (n == 1300)
+                {
+                    lanes.configure (c.record);
+                    plain.configure (c.record);
+                }
+
+                // Mono stretches: the right channel copies the left.
+                const bool mono = (n / 101) % 4 == 3;
+                double e[2], q[2], l[2];
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const auto& x = inputs[mono ? 0 : ch];
+                    e[ch] = x[(size_t) n];
+                    q[ch] = -0.7 * x[(size_t) ((n + 3) % length)];
+                    l[ch] = 0.5 * x[(size_t) ((n + 11) % length)];
+                }
+                const double t = (n / 50) % 3 == 0 ? 1.0 : ((n / 50) % 3) * 0.35;
+                const double y[2] = {0.3 * e[1], -0.2 * e[0]};
+
+                alignas (16) float got[4];
+                if (blend != 0)
+                    _mm_store_ps (got, lanes.processBlendStereo (_mm_loadu_pd (y), t, _mm_loadu_pd (e),
+                                                                 _mm_loadu_pd (q), _mm_loadu_pd (l)));
+                else
+                    _mm_store_ps (got, lanes.processStereo (_mm_loadu_pd (e), _mm_loadu_pd (q), _mm_loadu_pd (l)));
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float want = blend != 0 ? plain.processBlend (ch, y[ch], t, e[ch], q[ch], l[ch])
+                                                  : plain.process (ch, e[ch], q[ch], l[ch]);
+                    ASSERT_TRUE (sameSample (got[ch], want))
+                        << c.name << " blend " << blend << " sample " << n << " channel " << ch << ": " << got[ch]
+                        << " vs " << want;
+                }
+                ASSERT_EQ (got[2], 0.0f);
+                ASSERT_EQ (got[3], 0.0f);
+            }
+        }
+}
+#endif
