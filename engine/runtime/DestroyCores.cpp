@@ -434,6 +434,17 @@ void processDestroySample (CoreStage& stage, int sampleIndex, float d, const flo
 
     const bool splitting = stage.currentVoicing && voice.recordSplitsBands();
     float band[2] = {x[0], channels > 1 ? x[1] : 0.0f};
+#if defined(__SSE2__)
+    if (splitting && channels > 1)
+    {
+        const float input[2] = {x[0], x[1]};
+        float delayedRemainder[2];
+        voice.splitBandStereo (input, band, delayedRemainder);
+        for (int c = 0; c < 2; ++c)
+            reference[c] = dry[c] - delayedRemainder[c];
+    }
+    else
+#endif
     for (int c = 0; c < channels; ++c)
     {
         reference[c] = dry[c];

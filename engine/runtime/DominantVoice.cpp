@@ -257,12 +257,17 @@ void ShaperSet::processStereo (AdaaClipper& mainClipper, const float (&inputs)[2
         return;
     }
 
-    // The residue and the filters run per channel as in processSample; only the clipper takes both lanes.
+    // The low-pass and the clipper take both lanes; the residue runs per channel as in processSample.
+    const float mains0[2] = {inputs[0][main0], inputs[1][main0]};
+    const float mains1[2] = {inputs[0][main1], inputs[1][main1]};
+    float lows[2];
+    storePair (lows, lowpass.processPair (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (loadPair (mains0), loadPair (mains1)))));
+
     double shifted0[2], shifted1[2];
     for (int c = 0; c < 2; ++c)
     {
         const auto& in = inputs[c];
-        const float low = lowpass.processSample (c, 0.5f * (in[main0] + in[main1]));
+        const float low = lows[c];
         bool run = true;
         if (v.rateCode == 4)
         {
@@ -483,6 +488,27 @@ float DominantVoice::splitBand (int channel, float x, float& delayedRemainder) n
     delayedRemainder = bands.splitRing[channel][(position + 4) % BandLimitBlock::ringSize];
     return v;
 }
+
+#if defined(__SSE2__)
+void DominantVoice::splitBandStereo (const float (&x)[2], float (&band)[2], float (&delayedRemainder)[2]) noexcept
+{
+    const __m128 input = loadPair (x);
+    __m128 v = input;
+    for (auto* limit : {&bands.lowCut, &bands.highCut})
+        if (limit->active != 0)
+            v = _mm_add_ps (v, _mm_mul_ps (_mm_sub_ps (limit->filter.processPair (v), v), _mm_set1_ps (limit->mix)));
+
+    float remainder[2];
+    storePair (remainder, _mm_sub_ps (input, v));
+    storePair (band, v);
+    const int position = bands.splitPosition;
+    for (int c = 0; c < 2; ++c)
+    {
+        bands.splitRing[c][position] = remainder[c];
+        delayedRemainder[c] = bands.splitRing[c][(position + 4) % BandLimitBlock::ringSize];
+    }
+}
+#endif
 
 void DominantVoice::advance (bool splitting) noexcept
 {

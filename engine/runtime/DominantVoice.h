@@ -196,6 +196,11 @@ struct DominantVoice
     // split ring and returned 12 samples later through delayedRemainder.
     float splitBand (int channel, float x, float& delayedRemainder) noexcept;
 
+#if defined(__SSE2__)
+    // splitBand for both channels at once, each exactly as the single-channel call gives it.
+    void splitBandStereo (const float (&x)[2], float (&band)[2], float (&delayedRemainder)[2]) noexcept;
+#endif
+
     // Per sample, after the cores: split ring, band-limit fades and the set crossfade move on. Nothing moves
     // while no set voices the cores and the bands are not split.
     void advance (bool splitting) noexcept;

@@ -672,4 +672,27 @@ float RepeatedBiquad::processSample (int channel, float x) noexcept
     return (float) v;
 }
 
+#if defined(__SSE2__)
+__m128 RepeatedBiquad::processPair (__m128 x) noexcept
+{
+    __m128d v = _mm_cvtps_pd (x);
+    const int n = std::clamp ((int) count, 0, maxSections);
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128d left = _mm_loadu_pd (state[0][i]);
+        const __m128d right = _mm_loadu_pd (state[1][i]);
+        const __m128d s0 = _mm_unpacklo_pd (left, right);
+        const __m128d s1 = _mm_unpackhi_pd (left, right);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (b0), v), s0);
+        const __m128d next0 =
+            _mm_add_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (b1), v), _mm_mul_pd (_mm_set1_pd (a1), y)), s1);
+        const __m128d next1 = _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (b2), v), _mm_mul_pd (_mm_set1_pd (a2), y));
+        _mm_storeu_pd (state[0][i], _mm_unpacklo_pd (next0, next1));
+        _mm_storeu_pd (state[1][i], _mm_unpackhi_pd (next0, next1));
+        v = y;
+    }
+    return _mm_cvtpd_ps (v);
+}
+#endif
+
 } // namespace kolvaray

@@ -189,6 +189,11 @@ struct RepeatedBiquad
     void clear() noexcept;
     float processSample (int channel, float x) noexcept;
 
+#if defined(__SSE2__)
+    // Both channels at once, in float lanes 0 and 1: each lane is processSample's result for its channel.
+    __m128 processPair (__m128 x) noexcept;
+#endif
+
     std::int32_t count = 1;
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     double state[2][maxSections][2]{};

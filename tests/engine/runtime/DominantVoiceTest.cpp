@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace kolvaray
@@ -284,3 +285,50 @@ namespace
 
 } // namespace
 } // namespace kolvaray
+
+#if defined(__SSE2__)
+namespace
+{
+TEST (DominantVoice, TheStereoBandSplitMatchesTheSingleChannelSplitBitForBit)
+{
+    // Both band limits gliding in and out with their mixes, one at a time and together.
+    kolvaray::AdaaClipper clipperA, clipperB;
+    auto lanes = std::make_unique<kolvaray::DominantVoice>();
+    auto plain = std::make_unique<kolvaray::DominantVoice>();
+    lanes->prepare (96000.0, clipperA);
+    plain->prepare (96000.0, clipperB);
+
+    std::mt19937 random (9u);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (int n = 0; n < 4000; ++n)
+    {
+        if (n % 500 == 0)
+            for (auto* voice : {lanes.get(), plain.get()})
+            {
+                auto& low = voice->bands.lowCut;
+                auto& high = voice->bands.highCut;
+                low.active = (std::uint8_t) ((n / 500) % 2);
+                high.active = (std::uint8_t) ((n / 1000) % 2);
+                low.mix = 0.25f + 0.1f * (float) (n / 500);
+                high.mix = 1.0f;
+                low.filter.design (96000.0, 180.0, true, 2);
+                high.filter.design (96000.0, 2500.0, false, 2);
+            }
+
+        const float x[2] = {noise (random), n % 300 < 40 ? 0.0f : noise (random)};
+        float band[2], delayed[2];
+        lanes->splitBandStereo (x, band, delayed);
+        for (int c = 0; c < 2; ++c)
+        {
+            float wantDelayed = 0.0f;
+            const float want = plain->splitBand (c, x[c], wantDelayed);
+            ASSERT_EQ (band[c], want) << n << " " << c;
+            ASSERT_EQ (delayed[c], wantDelayed) << n << " " << c;
+        }
+        // The split ring moves on; the limits hold their mixes, which a glide would fade out here.
+        for (auto* voice : {lanes.get(), plain.get()})
+            voice->bands.splitPosition = (voice->bands.splitPosition + 1) % kolvaray::BandLimitBlock::ringSize;
+    }
+}
+} // namespace
+#endif

@@ -737,3 +737,51 @@ TEST (AdaaClipper, StereoCallsMatchTheSingleChannelCallsBitForBit)
         }
 }
 #endif
+
+#if defined(__SSE2__)
+namespace
+{
+void storePairForTest (float (&out)[2], __m128 v)
+{
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, v);
+    out[0] = lanes[0];
+    out[1] = lanes[1];
+}
+} // namespace
+
+TEST (RepeatedBiquad, ThePairCallMatchesTheSingleChannelCallBitForBit)
+{
+    const float specials[] = {0.0f, -0.0f, 1e-40f, -3e-39f, 5e3f, -2e6f, 1e-7f};
+    for (int count : {1, 2})
+        for (bool highPass : {false, true})
+        {
+            RepeatedBiquad pair, plain;
+            pair.design (96000.0, highPass ? 150.0 : 4500.0, highPass, count);
+            plain.design (96000.0, highPass ? 150.0 : 4500.0, highPass, count);
+            std::mt19937 random (3u + (unsigned) count);
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+            for (int n = 0; n < 3000; ++n)
+            {
+                if (n == 1500)
+                {
+                    pair.clear();
+                    plain.clear();
+                }
+                float x[2] = {noise (random), noise (random)};
+                if ((n / 200) % 3 == 1)
+                    x[n % 2] = specials[(size_t) (n / 7) % std::size (specials)];
+                if ((n / 250) % 4 == 3)
+                {
+                    // A stretch of the first channel alone: the second's state must wait untouched.
+                    ASSERT_EQ (pair.processSample (0, x[0]), plain.processSample (0, x[0]));
+                    continue;
+                }
+                float got[2];
+                storePairForTest (got, pair.processPair (_mm_set_ps (0.0f, 0.0f, x[1], x[0])));
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_TRUE (sameSample (got[c], plain.processSample (c, x[c]))) << count << " " << n << " " << c;
+            }
+        }
+}
+#endif
