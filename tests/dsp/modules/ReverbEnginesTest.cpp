@@ -406,6 +406,21 @@ namespace
                                                  LaneCase{22050.0, Input::negativeConstant, 2, 100},
                                                  LaneCase{48000.0, Input::nanInTheMiddle, 2, 512}));
 
+    TEST (ReverbCoreLanes, UnpreparedCoreGivesWhatThePlainLoopsGive)
+    {
+        ReverbCore core;
+        PlainReverbCore reference;
+        auto lanes = dyntest::noise (2, 2000, 6);
+        auto plain = lanes;
+        ReverbCoreParams p;
+        p.coreMix = 0.7f;
+        core.process (lanes, p);
+        reference.process (plain, p);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 2000; ++i)
+                ASSERT_TRUE (sameFloat (lanes.getSample (ch, i), plain.getSample (ch, i))) << ch << " " << i;
+    }
+
     TEST (ReverbLateNetwork, LanesMatchThePlainLoopsBitForBit)
     {
         ReverbLateNet net;
