@@ -103,8 +103,9 @@ namespace lanes
         {
             auto& s = cascade.sections[i];
             const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (s.b0), x), loadPair (s.s1));
-            storePair (s.s1, _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (s.b1), x), _mm_mul_ps (_mm_set1_ps (s.a1), y)),
-                                         loadPair (s.s2)));
+            storePair (s.s1,
+                       _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (s.b1), x), _mm_mul_ps (_mm_set1_ps (s.a1), y)),
+                                   loadPair (s.s2)));
             storePair (s.s2, _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (s.b2), x), _mm_mul_ps (_mm_set1_ps (s.a2), y)));
             x = y;
         }
@@ -116,8 +117,14 @@ namespace lanes
         return _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
     }
 
-    inline float firstOf (__m128 v) noexcept { return _mm_cvtss_f32 (v); }
-    inline float secondOf (__m128 v) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+    inline float firstOf (__m128 v) noexcept
+    {
+        return _mm_cvtss_f32 (v);
+    }
+    inline float secondOf (__m128 v) noexcept
+    {
+        return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
 
     // runFrame's loop for a stereo block: the filters in lanes, the core once per channel and
     // per phase in the one-channel order (phase 0 before phase 1 of each sample).
@@ -178,7 +185,8 @@ namespace lanes
 
             x = _mm_mul_ps (x, inputGain);
 
-            const __m128 sagGain = sagOn ? _mm_div_ps (one, _mm_add_ps (one, _mm_mul_ps (sagAmount, sagEnvelope))) : one;
+            const __m128 sagGain =
+                sagOn ? _mm_div_ps (one, _mm_add_ps (one, _mm_mul_ps (sagAmount, sagEnvelope))) : one;
             stagesL.sagGain = firstOf (sagGain);
             stagesR.sagGain = secondOf (sagGain);
 

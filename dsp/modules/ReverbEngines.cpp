@@ -4,7 +4,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-    #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace kolvaray
@@ -48,7 +48,10 @@ namespace
         }
 
         void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
-        void storePair (float* p) const noexcept { _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (v)); }
+        void storePair (float* p) const noexcept
+        {
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (v));
+        }
         float first() const noexcept { return _mm_cvtss_f32 (v); }
         float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
 
@@ -60,7 +63,10 @@ namespace
         friend Lanes maxOf (Lanes a, Lanes b) noexcept { return {_mm_max_ps (b.v, a.v)}; }
 
         // juce::jlimit (lo, hi, x).
-        friend Lanes limitTo (Lanes lo, Lanes hi, Lanes x) noexcept { return {_mm_min_ps (hi.v, _mm_max_ps (lo.v, x.v))}; }
+        friend Lanes limitTo (Lanes lo, Lanes hi, Lanes x) noexcept
+        {
+            return {_mm_min_ps (hi.v, _mm_max_ps (lo.v, x.v))};
+        }
 
         friend Lanes absOf (Lanes a) noexcept { return {_mm_andnot_ps (_mm_set1_ps (-0.0f), a.v)}; }
 
@@ -111,16 +117,27 @@ namespace
         float first() const noexcept { return v[0]; }
         float second() const noexcept { return v[1]; }
 
-        template <typename Op>
-        static Lanes each (Lanes a, Lanes b, Op op) noexcept
+        template <typename Op> static Lanes each (Lanes a, Lanes b, Op op) noexcept
         {
             return {{op (a.v[0], b.v[0]), op (a.v[1], b.v[1]), op (a.v[2], b.v[2]), op (a.v[3], b.v[3])}};
         }
 
-        friend Lanes operator+ (Lanes a, Lanes b) noexcept { return each (a, b, [] (float x, float y) { return x + y; }); }
-        friend Lanes operator- (Lanes a, Lanes b) noexcept { return each (a, b, [] (float x, float y) { return x - y; }); }
-        friend Lanes operator* (Lanes a, Lanes b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
-        friend Lanes maxOf (Lanes a, Lanes b) noexcept { return each (a, b, [] (float x, float y) { return std::max (x, y); }); }
+        friend Lanes operator+ (Lanes a, Lanes b) noexcept
+        {
+            return each (a, b, [] (float x, float y) { return x + y; });
+        }
+        friend Lanes operator- (Lanes a, Lanes b) noexcept
+        {
+            return each (a, b, [] (float x, float y) { return x - y; });
+        }
+        friend Lanes operator* (Lanes a, Lanes b) noexcept
+        {
+            return each (a, b, [] (float x, float y) { return x * y; });
+        }
+        friend Lanes maxOf (Lanes a, Lanes b) noexcept
+        {
+            return each (a, b, [] (float x, float y) { return std::max (x, y); });
+        }
 
         friend Lanes limitTo (Lanes lo, Lanes hi, Lanes x) noexcept
         {
@@ -128,8 +145,14 @@ namespace
                      juce::jlimit (lo.v[2], hi.v[2], x.v[2]), juce::jlimit (lo.v[3], hi.v[3], x.v[3])}};
         }
 
-        friend Lanes absOf (Lanes a) noexcept { return each (a, a, [] (float x, float) { return std::abs (x); }); }
-        friend Lanes wrapPhase (Lanes a) noexcept { return each (a, a, [] (float x, float) { return x > 1.0f ? x - 2.0f : x; }); }
+        friend Lanes absOf (Lanes a) noexcept
+        {
+            return each (a, a, [] (float x, float) { return std::abs (x); });
+        }
+        friend Lanes wrapPhase (Lanes a) noexcept
+        {
+            return each (a, a, [] (float x, float) { return x > 1.0f ? x - 2.0f : x; });
+        }
     };
 
     void hadamardLanes (Lanes& a, Lanes& b) noexcept
@@ -384,8 +407,10 @@ ReverbLateNet::Output ReverbLateNet::process (float inL, float inR) noexcept
 
     hadamardLanes (y[0], y[1]);
 
-    allpassBank (allpassRingA.data(), allpassMaskA, allpassWrite, allpassOffsetA, allpassFracA, allpassGain, y[0], y[1]);
-    allpassBank (allpassRingB.data(), allpassMaskB, allpassWrite, allpassOffsetB, allpassFracB, allpassGain, y[0], y[1]);
+    allpassBank (allpassRingA.data(), allpassMaskA, allpassWrite, allpassOffsetA, allpassFracA, allpassGain, y[0],
+                 y[1]);
+    allpassBank (allpassRingB.data(), allpassMaskB, allpassWrite, allpassOffsetB, allpassFracB, allpassGain, y[0],
+                 y[1]);
     ++allpassWrite;
 
     // x - y is x + (-y) bit for bit, so the input's signs per line go into the added lanes.
@@ -498,7 +523,8 @@ void ReverbCore::updateParams (const ReverbEngineInfo& e, const ReverbCoreParams
     diffuserGain = juce::jlimit (-0.85f, 0.85f, diffusion * e.diffuserCoef);
     for (int k = 0; k < numDiffusers; ++k)
     {
-        const auto delayOf = [&] (int j) { return std::max (2, (int) (e.diffuserScale * (float) diffuserLength[j] * ratio)); };
+        const auto delayOf = [&] (int j)
+        { return std::max (2, (int) (e.diffuserScale * (float) diffuserLength[j] * ratio)); };
         fixedRead ((float) (delayOf (k) - 1), diffuserRing[k].limitLeft, diffuserOffset[k][0], diffuserFrac[k][0]);
         fixedRead ((float) (delayOf (numDiffusers + k) - 1), diffuserRing[k].limitRight, diffuserOffset[k][1],
                    diffuserFrac[k][1]);

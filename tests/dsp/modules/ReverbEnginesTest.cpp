@@ -292,7 +292,8 @@ namespace
 
     bool sameFloat (float a, float b)
     {
-        return (std::isnan (a) && std::isnan (b)) || std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
+        return (std::isnan (a) && std::isnan (b)) ||
+               std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
     }
 
     // Inputs the lanes must carry exactly as the plain loops do.
@@ -316,11 +317,20 @@ namespace
             {
                 switch (kind)
                 {
-                    case Input::noise: break;
-                    case Input::impulseThenSilence: x[i] = i == 0 ? 1.0f : 0.0f; break;
-                    case Input::denormalNoise: x[i] *= 1e-38f; break;
-                    case Input::hugeNoise: x[i] *= 1e8f; break;
-                    case Input::negativeConstant: x[i] = -0.75f; break;
+                    case Input::noise:
+                        break;
+                    case Input::impulseThenSilence:
+                        x[i] = i == 0 ? 1.0f : 0.0f;
+                        break;
+                    case Input::denormalNoise:
+                        x[i] *= 1e-38f;
+                        break;
+                    case Input::hugeNoise:
+                        x[i] *= 1e8f;
+                        break;
+                    case Input::negativeConstant:
+                        x[i] = -0.75f;
+                        break;
                     case Input::nanInTheMiddle:
                         if (i == samples / 2)
                             x[i] = std::numeric_limits<float>::quiet_NaN();
@@ -395,16 +405,14 @@ namespace
                     << plain.getSample (ch, i);
     }
 
-    INSTANTIATE_TEST_SUITE_P (InputsRatesAndBlocks, ReverbCoreLanes,
-                              ::testing::Values (LaneCase{48000.0, Input::noise, 2, 512},
-                                                 LaneCase{44100.0, Input::noise, 2, 17},
-                                                 LaneCase{96000.0, Input::noise, 2, 333},
-                                                 LaneCase{48000.0, Input::noise, 1, 64},
-                                                 LaneCase{48000.0, Input::impulseThenSilence, 2, 1},
-                                                 LaneCase{48000.0, Input::denormalNoise, 2, 512},
-                                                 LaneCase{48000.0, Input::hugeNoise, 2, 512},
-                                                 LaneCase{22050.0, Input::negativeConstant, 2, 100},
-                                                 LaneCase{48000.0, Input::nanInTheMiddle, 2, 512}));
+    INSTANTIATE_TEST_SUITE_P (
+        InputsRatesAndBlocks, ReverbCoreLanes,
+        ::testing::Values (LaneCase{48000.0, Input::noise, 2, 512}, LaneCase{44100.0, Input::noise, 2, 17},
+                           LaneCase{96000.0, Input::noise, 2, 333}, LaneCase{48000.0, Input::noise, 1, 64},
+                           LaneCase{48000.0, Input::impulseThenSilence, 2, 1},
+                           LaneCase{48000.0, Input::denormalNoise, 2, 512}, LaneCase{48000.0, Input::hugeNoise, 2, 512},
+                           LaneCase{22050.0, Input::negativeConstant, 2, 100},
+                           LaneCase{48000.0, Input::nanInTheMiddle, 2, 512}));
 
     TEST (ReverbCoreLanes, UnpreparedCoreGivesWhatThePlainLoopsGive)
     {
