@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AmpKernels.h"
+#include "engine/runtime/FloatPairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,190 @@ inline float smoothed (TubeStageState& stage, const AmpKernelState& k, float y) 
     return follow (stage.smoothing, y, k.smoothingLowPass);
 }
 
+#if defined(__SSE2__)
+// The frame's filters for both channels at once, left in the first lane and right in the second:
+// the same operations per lane as the one-channel helpers above, so the output is unchanged.
+namespace lanes
+{
+    inline __m128 follow (__m128& memory, __m128 x, __m128 k) noexcept
+    {
+        memory = _mm_add_ps (memory, _mm_mul_ps (_mm_sub_ps (x, memory), k));
+        return memory;
+    }
+
+    inline void track (__m128& level, __m128 x, __m128 attack, __m128 release) noexcept
+    {
+        const __m128 rising = _mm_cmpgt_ps (x, level);
+        const __m128 k = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
+        level = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (x, level), k));
+    }
+
+    struct AllpassPair
+    {
+        __m128 x1;
+        __m128 y1;
+    };
+
+    inline __m128 allpass (AllpassPair& m, __m128 a, __m128 x) noexcept
+    {
+        const __m128 y = _mm_add_ps (_mm_mul_ps (a, _mm_sub_ps (x, m.y1)), m.x1);
+        m.x1 = x;
+        m.y1 = y;
+        return y;
+    }
+
+    // tickCascade on both channel memories of every section.
+    inline __m128 tickCascade (BiquadCascade& cascade, __m128 x) noexcept
+    {
+        for (int i = 0; i < cascade.count; ++i)
+        {
+            auto& s = cascade.sections[i];
+            const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (s.b0), x), loadPair (s.s1));
+            storePair (s.s1,
+                       _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (s.b1), x), _mm_mul_ps (_mm_set1_ps (s.a1), y)),
+                                   loadPair (s.s2)));
+            storePair (s.s2, _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (s.b2), x), _mm_mul_ps (_mm_set1_ps (s.a2), y)));
+            x = y;
+        }
+        return x;
+    }
+
+    inline __m128 pairOf (float left, float right) noexcept
+    {
+        return _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+    }
+
+    inline float firstOf (__m128 v) noexcept
+    {
+        return _mm_cvtss_f32 (v);
+    }
+    inline float secondOf (__m128 v) noexcept
+    {
+        return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+
+    // runFrame's loop for a stereo block: the filters in lanes, the core once per channel and
+    // per phase in the one-channel order (phase 0 before phase 1 of each sample).
+    template <typename Core>
+    inline void runStereo (AmpKernelState& k, float* left, float* right, int n, Core&& core) noexcept
+    {
+        const __m128 ap0 = _mm_set1_ps (0.11149108f);
+        const __m128 ap1 = _mm_set1_ps (0.3908479f);
+        const __m128 ap2 = _mm_set1_ps (0.7652045f);
+        const __m128 half = _mm_set1_ps (0.5f);
+        const __m128 one = _mm_set1_ps (1.0f);
+
+        const bool inputHighPassOn = k.inputHighPass > 0.0f;
+        const bool outputLowPassOn = k.outputLowPass > 0.0f;
+        const bool sagOn = k.sagAmount > 0.0f;
+        const bool extraPeakOn = k.extraPeakOn;
+        const __m128 inputHighPass = _mm_set1_ps (k.inputHighPass);
+        const __m128 outputLowPass = _mm_set1_ps (k.outputLowPass);
+        const __m128 inputGain = _mm_set1_ps (k.inputGain);
+        const __m128 sagAmount = _mm_set1_ps (k.sagAmount);
+        const __m128 sagAttack = _mm_set1_ps (k.sagAttack);
+        const __m128 sagRelease = _mm_set1_ps (k.sagRelease);
+        const __m128 sagShare = _mm_set1_ps (0.6f);
+        const __m128 sagFloor = _mm_set1_ps (0.4f);
+
+        const auto& hbL = k.halfband[0];
+        const auto& hbR = k.halfband[1];
+        AllpassPair up[3], down[3];
+        for (int j = 0; j < 3; ++j)
+        {
+            up[j] = {pairOf (hbL.up[j].x1, hbR.up[j].x1), pairOf (hbL.up[j].y1, hbR.up[j].y1)};
+            down[j] = {pairOf (hbL.down[j].x1, hbR.down[j].x1), pairOf (hbL.down[j].y1, hbR.down[j].y1)};
+        }
+        __m128 delayedBranch = pairOf (hbL.delayedBranch, hbR.delayedBranch);
+
+        const auto& fL = k.filterStates[0];
+        const auto& fR = k.filterStates[1];
+        __m128 highPassMemory = pairOf (fL.inputHighPass, fR.inputHighPass);
+        __m128 lowPassMemory = pairOf (fL.outputLowPass, fR.outputLowPass);
+        __m128 sagEnvelope = pairOf (fL.sagEnvelope, fR.sagEnvelope);
+
+        AmpChannelStageState stagesL = k.stageStates[0];
+        AmpChannelStageState stagesR = k.stageStates[1];
+        BiquadCascade bass = k.bass;
+        BiquadCascade mid = k.mid;
+        BiquadCascade treble = k.treble;
+        BiquadCascade extraPeak = k.extraPeak;
+        BiquadCascade characterPeak = k.characterPeak;
+        CoreChannel channelL{stagesL, characterPeak, 0};
+        CoreChannel channelR{stagesR, characterPeak, 1};
+
+        for (int i = 0; i < n; ++i)
+        {
+            __m128 x = pairOf (left[i], right[i]);
+
+            if (inputHighPassOn)
+                x = _mm_sub_ps (x, follow (highPassMemory, x, inputHighPass));
+
+            x = _mm_mul_ps (x, inputGain);
+
+            const __m128 sagGain =
+                sagOn ? _mm_div_ps (one, _mm_add_ps (one, _mm_mul_ps (sagAmount, sagEnvelope))) : one;
+            stagesL.sagGain = firstOf (sagGain);
+            stagesR.sagGain = secondOf (sagGain);
+
+            const __m128 u0 = allpass (up[1], ap2, allpass (up[0], ap0, x));
+            const __m128 u1 = allpass (up[2], ap1, x);
+
+            const float w0L = core (k, channelL, firstOf (u0));
+            const float w1L = core (k, channelL, firstOf (u1));
+            const float w0R = core (k, channelR, secondOf (u0));
+            const float w1R = core (k, channelR, secondOf (u1));
+
+            const __m128 a = allpass (down[1], ap2, allpass (down[0], ap0, pairOf (w0L, w0R)));
+            const __m128 b = allpass (down[2], ap1, pairOf (w1L, w1R));
+            __m128 y = _mm_mul_ps (half, _mm_add_ps (a, delayedBranch));
+            delayedBranch = b;
+
+            if (sagOn)
+            {
+                track (sagEnvelope, _mm_mul_ps (y, y), sagAttack, sagRelease);
+                y = _mm_mul_ps (y, _mm_add_ps (_mm_mul_ps (sagShare, sagGain), sagFloor));
+            }
+
+            if (outputLowPassOn)
+                y = follow (lowPassMemory, y, outputLowPass);
+
+            if (extraPeakOn)
+                y = tickCascade (extraPeak, y);
+
+            y = tickCascade (bass, y);
+            y = tickCascade (mid, y);
+            y = tickCascade (treble, y);
+
+            left[i] = firstOf (y);
+            right[i] = secondOf (y);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto lane = [ch] (__m128 v) { return ch == 0 ? firstOf (v) : secondOf (v); };
+            auto& hb = k.halfband[ch];
+            for (int j = 0; j < 3; ++j)
+            {
+                hb.up[j] = {lane (up[j].x1), lane (up[j].y1)};
+                hb.down[j] = {lane (down[j].x1), lane (down[j].y1)};
+            }
+            hb.delayedBranch = lane (delayedBranch);
+            k.filterStates[ch].inputHighPass = lane (highPassMemory);
+            k.filterStates[ch].outputLowPass = lane (lowPassMemory);
+            k.filterStates[ch].sagEnvelope = lane (sagEnvelope);
+        }
+        k.stageStates[0] = stagesL;
+        k.stageStates[1] = stagesR;
+        k.bass = bass;
+        k.mid = mid;
+        k.treble = treble;
+        k.extraPeak = extraPeak;
+        k.characterPeak = characterPeak;
+    }
+} // namespace lanes
+#endif
+
 // The frame every model kernel shares: input high-pass, gain, sag gain, 2x halfband
 // up, the core twice, halfband down, sag, output low-pass, extra peak and tone stack.
 // Core is float (const AmpKernelState&, CoreChannel&, float u).
@@ -79,6 +264,14 @@ inline void runFrame (AmpKernelState& k, juce::AudioBuffer<float>& block, int nu
 
     if (channels <= 0 || n <= 0)
         return;
+
+#if defined(__SSE2__)
+    if (channels == 2)
+    {
+        lanes::runStereo (k, block.getWritePointer (0), block.getWritePointer (1), n, core);
+        return;
+    }
+#endif
 
     const float inputHighPass = k.inputHighPass;
     const float outputLowPass = k.outputLowPass;

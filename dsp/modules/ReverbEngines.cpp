@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kolvaray
 {
 namespace
@@ -23,6 +27,185 @@ namespace
     float onePoleCoefficient (double hz, double fs) noexcept
     {
         return (float) (1.0 - std::exp (-twoPi * hz / fs));
+    }
+
+    // Four floats with the per-lane IEEE operations of plain float code: each lane is computed
+    // exactly as the one-value form computes it, so running lines or channels side by side leaves
+    // the output unchanged.
+#if defined(__SSE2__)
+    struct Lanes
+    {
+        __m128 v;
+
+        static Lanes load (const float* p) noexcept { return {_mm_loadu_ps (p)}; }
+        static Lanes fill (float x) noexcept { return {_mm_set1_ps (x)}; }
+        static Lanes of (float a, float b, float c, float d) noexcept { return {_mm_setr_ps (a, b, c, d)}; }
+        static Lanes pair (float a, float b) noexcept { return {_mm_unpacklo_ps (_mm_set_ss (a), _mm_set_ss (b))}; }
+
+        static Lanes loadPair (const float* p) noexcept
+        {
+            return {_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)))};
+        }
+
+        void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+        void storePair (float* p) const noexcept
+        {
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (v));
+        }
+        float first() const noexcept { return _mm_cvtss_f32 (v); }
+        float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+
+        friend Lanes operator+ (Lanes a, Lanes b) noexcept { return {_mm_add_ps (a.v, b.v)}; }
+        friend Lanes operator- (Lanes a, Lanes b) noexcept { return {_mm_sub_ps (a.v, b.v)}; }
+        friend Lanes operator* (Lanes a, Lanes b) noexcept { return {_mm_mul_ps (a.v, b.v)}; }
+
+        // std::max (a, b), which keeps a unless a < b.
+        friend Lanes maxOf (Lanes a, Lanes b) noexcept { return {_mm_max_ps (b.v, a.v)}; }
+
+        // juce::jlimit (lo, hi, x).
+        friend Lanes limitTo (Lanes lo, Lanes hi, Lanes x) noexcept
+        {
+            return {_mm_min_ps (hi.v, _mm_max_ps (lo.v, x.v))};
+        }
+
+        friend Lanes absOf (Lanes a) noexcept { return {_mm_andnot_ps (_mm_set1_ps (-0.0f), a.v)}; }
+
+        // A phase past 1 less 2, any other less 0, which leaves it as it is.
+        friend Lanes wrapPhase (Lanes x) noexcept
+        {
+            return {_mm_sub_ps (x.v, _mm_and_ps (_mm_cmpgt_ps (x.v, _mm_set1_ps (1.0f)), _mm_set1_ps (2.0f)))};
+        }
+    };
+
+    // hadamard8 on lines 0-3 in a and 4-7 in b: x + (-y) is x - y bit for bit, so the butterflies
+    // of one register are a shuffle and an add with the lower partners' signs flipped.
+    void hadamardLanes (Lanes& a, Lanes& b) noexcept
+    {
+        const __m128 oddSign = _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f);
+        const __m128 upperSign = _mm_setr_ps (0.0f, 0.0f, -0.0f, -0.0f);
+
+        const auto spanOne = [oddSign] (__m128 x)
+        {
+            return _mm_add_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 2, 0, 0)),
+                               _mm_xor_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 1, 1)), oddSign));
+        };
+        const auto spanTwo = [upperSign] (__m128 x)
+        {
+            return _mm_add_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 0, 1, 0)),
+                               _mm_xor_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 2, 3, 2)), upperSign));
+        };
+
+        const __m128 x = spanTwo (spanOne (a.v));
+        const __m128 y = spanTwo (spanOne (b.v));
+        const __m128 scale = _mm_set1_ps (0.35355338f);
+        a.v = _mm_mul_ps (_mm_add_ps (x, y), scale);
+        b.v = _mm_mul_ps (_mm_sub_ps (x, y), scale);
+    }
+#else
+    struct Lanes
+    {
+        float v[4];
+
+        static Lanes load (const float* p) noexcept { return {{p[0], p[1], p[2], p[3]}}; }
+        static Lanes fill (float x) noexcept { return {{x, x, x, x}}; }
+        static Lanes of (float a, float b, float c, float d) noexcept { return {{a, b, c, d}}; }
+        static Lanes pair (float a, float b) noexcept { return {{a, b, 0.0f, 0.0f}}; }
+        static Lanes loadPair (const float* p) noexcept { return {{p[0], p[1], 0.0f, 0.0f}}; }
+
+        void store (float* p) const noexcept { std::copy (v, v + 4, p); }
+        void storePair (float* p) const noexcept { std::copy (v, v + 2, p); }
+        float first() const noexcept { return v[0]; }
+        float second() const noexcept { return v[1]; }
+
+        template <typename Op> static Lanes each (Lanes a, Lanes b, Op op) noexcept
+        {
+            return {{op (a.v[0], b.v[0]), op (a.v[1], b.v[1]), op (a.v[2], b.v[2]), op (a.v[3], b.v[3])}};
+        }
+
+        friend Lanes operator+ (Lanes a, Lanes b) noexcept
+        {
+            return each (a, b, [] (float x, float y) { return x + y; });
+        }
+        friend Lanes operator- (Lanes a, Lanes b) noexcept
+        {
+            return each (a, b, [] (float x, float y) { return x - y; });
+        }
+        friend Lanes operator* (Lanes a, Lanes b) noexcept
+        {
+            return each (a, b, [] (float x, float y) { return x * y; });
+        }
+        friend Lanes maxOf (Lanes a, Lanes b) noexcept
+        {
+            return each (a, b, [] (float x, float y) { return std::max (x, y); });
+        }
+
+        friend Lanes limitTo (Lanes lo, Lanes hi, Lanes x) noexcept
+        {
+            return {{juce::jlimit (lo.v[0], hi.v[0], x.v[0]), juce::jlimit (lo.v[1], hi.v[1], x.v[1]),
+                     juce::jlimit (lo.v[2], hi.v[2], x.v[2]), juce::jlimit (lo.v[3], hi.v[3], x.v[3])}};
+        }
+
+        friend Lanes absOf (Lanes a) noexcept
+        {
+            return each (a, a, [] (float x, float) { return std::abs (x); });
+        }
+        friend Lanes wrapPhase (Lanes a) noexcept
+        {
+            return each (a, a, [] (float x, float) { return x > 1.0f ? x - 2.0f : x; });
+        }
+    };
+
+    void hadamardLanes (Lanes& a, Lanes& b) noexcept
+    {
+        float v[8];
+        a.store (v);
+        b.store (v + 4);
+        hadamard8 (v);
+        a = Lanes::load (v);
+        b = Lanes::load (v + 4);
+    }
+#endif
+
+    // One bank of eight allpasses on an interleaved ring: the read of the plain allpass (a linear
+    // read at a whole-sample delay, so its fraction is 0) and its step, lane by lane.
+    void allpassBank (float* ring, std::uint32_t mask, std::uint32_t writeIndex, const std::uint32_t* offset,
+                      const float* frac, float gain, Lanes& low, Lanes& high) noexcept
+    {
+        alignas (16) float a[8];
+        alignas (16) float b[8];
+        const std::uint32_t newest = writeIndex - 1u;
+        for (int k = 0; k < 8; ++k)
+        {
+            const std::uint32_t idx = (newest - offset[k]) & mask;
+            a[k] = ring[idx * 8u + (std::uint32_t) k];
+            b[k] = ring[((idx - 1u) & mask) * 8u + (std::uint32_t) k];
+        }
+
+        float* slot = ring + (writeIndex & mask) * 8u;
+        const Lanes g = Lanes::fill (gain);
+        Lanes* x[2] = {&low, &high};
+        for (int h = 0; h < 2; ++h)
+        {
+            const Lanes av = Lanes::load (a + 4 * h);
+            const Lanes d = av + (Lanes::load (b + 4 * h) - av) * Lanes::load (frac + 4 * h);
+            const Lanes v = *x[h] + g * d;
+            v.store (slot + 4 * h);
+            *x[h] = d - g * v;
+        }
+    }
+
+    // The read position and fraction of DelayLine::readFrac at a delay that holds for a block.
+    void fixedRead (float delay, float limit, std::uint32_t& offset, float& frac) noexcept
+    {
+        const float d = juce::jlimit (0.0f, limit, delay);
+        offset = (std::uint32_t) d;
+        frac = d - (float) offset;
+    }
+
+    // The largest delay DelayLine::readFrac reads from a ring of this size.
+    float readLimit (std::uint32_t size) noexcept
+    {
+        return (float) (size - 1u - 2u);
     }
 } // namespace
 
@@ -77,9 +260,13 @@ void ReverbLateNet::prepare (double fs, float maxScale)
     sampleRate = fs > 0.0 ? fs : 48000.0;
     ratio = (float) (sampleRate / 48000.0);
 
+    std::uint32_t lineSize = 0, sizeA = 0, sizeB = 0;
+
     for (int k = 0; k < numLines; ++k)
     {
-        lines[k].prepare (pow2Size ((std::uint32_t) (ratio * maxScale * (float) reverbLineLength[k]) + 80u));
+        const auto size = pow2Size ((std::uint32_t) (ratio * maxScale * (float) reverbLineLength[k]) + 80u);
+        lineLimit[k] = readLimit (size);
+        lineSize = std::max (lineSize, size);
 
         inc[k] = (float) (2.0 * (0.31 * std::pow (1.6180339887, k * 0.25) / sampleRate));
         ph[k] = 0.13f * (float) k - 1.0f;
@@ -87,28 +274,45 @@ void ReverbLateNet::prepare (double fs, float maxScale)
         cur[k] = tgt[k] = ratio * (float) reverbLineLength[k];
 
         const int dA = (int) ((float) reverbAllpassLengthA[k] * ratio);
-        allpassA[k].line.prepare (pow2Size ((std::uint32_t) dA + 14u));
-        allpassA[k].delay = std::max (2, dA);
-        allpassA[k].g = 0.7f;
+        const auto sizeOfA = pow2Size ((std::uint32_t) dA + 14u);
+        allpassLimitA[k] = readLimit (sizeOfA);
+        sizeA = std::max (sizeA, sizeOfA);
         baseA[k] = dA;
 
         const int dB = (int) ((float) reverbAllpassLengthB[k] * ratio);
-        allpassB[k].line.prepare (pow2Size ((std::uint32_t) dB + 14u));
-        allpassB[k].delay = std::max (2, dB);
-        allpassB[k].g = 0.7f;
+        const auto sizeOfB = pow2Size ((std::uint32_t) dB + 14u);
+        allpassLimitB[k] = readLimit (sizeOfB);
+        sizeB = std::max (sizeB, sizeOfB);
         baseB[k] = dB;
     }
+
+    lineRing.assign ((size_t) lineSize * numLines, 0.0f);
+    allpassRingA.assign ((size_t) sizeA * numLines, 0.0f);
+    allpassRingB.assign ((size_t) sizeB * numLines, 0.0f);
+    lineMask = lineSize - 1u;
+    allpassMaskA = sizeA - 1u;
+    allpassMaskB = sizeB - 1u;
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        fixedRead ((float) (std::max (2, baseA[k]) - 1), allpassLimitA[k], allpassOffsetA[k], allpassFracA[k]);
+        fixedRead ((float) (std::max (2, baseB[k]) - 1), allpassLimitB[k], allpassOffsetB[k], allpassFracB[k]);
+    }
+    allpassGain = 0.7f;
 
     reset();
 }
 
 void ReverbLateNet::reset() noexcept
 {
+    std::fill (lineRing.begin(), lineRing.end(), 0.0f);
+    std::fill (allpassRingA.begin(), allpassRingA.end(), 0.0f);
+    std::fill (allpassRingB.begin(), allpassRingB.end(), 0.0f);
+    lineWrite = 0;
+    allpassWrite = 0;
+
     for (int k = 0; k < numLines; ++k)
     {
-        lines[k].clear();
-        allpassA[k].line.clear();
-        allpassB[k].line.clear();
         s[k] = 0.0f;
         lo[k] = 0.0f;
     }
@@ -133,52 +337,98 @@ void ReverbLateNet::configure (float sizeScale, float rt60, float dampHz, float 
         gL[k] = (float) std::min (0.9995, std::pow (10.0, -3.0 * loop / (fs * Tl)));
         aD[k] = dampCoefficient;
         aX[k] = crossoverCoefficient;
-        allpassA[k].delay = std::max (2, baseA[k]);
-        allpassB[k].delay = std::max (2, baseB[k]);
-        allpassA[k].g = apCoefficient;
-        allpassB[k].g = apCoefficient;
+        fixedRead ((float) (std::max (2, baseA[k]) - 1), allpassLimitA[k], allpassOffsetA[k], allpassFracA[k]);
+        fixedRead ((float) (std::max (2, baseB[k]) - 1), allpassLimitB[k], allpassOffsetB[k], allpassFracB[k]);
     }
 
+    allpassGain = apCoefficient;
     modDepth = juce::jlimit (0.0f, 56.0f, depth);
 }
 
 ReverbLateNet::Output ReverbLateNet::process (float inL, float inR) noexcept
 {
-    float t[numLines];
-    float y[numLines];
+    if (lineRing.empty())
+        return {};
 
-    for (int k = 0; k < numLines; ++k)
+    alignas (16) float d[numLines];
+    alignas (16) float t[numLines];
+
+    const Lanes zero = Lanes::fill (0.0f);
+    const Lanes one = Lanes::fill (1.0f);
+    const Lanes two = Lanes::fill (2.0f);
+    const Lanes four = Lanes::fill (4.0f);
+    const Lanes glide = Lanes::fill (0.0004f);
+    const Lanes depth = Lanes::fill (modDepth);
+
+    for (int h = 0; h < numLines; h += 4)
     {
-        cur[k] += (tgt[k] - cur[k]) * 0.0004f;
-        ph[k] += inc[k];
-        if (ph[k] > 1.0f)
-            ph[k] -= 2.0f;
-        const float d = std::max (2.0f, cur[k] + 4.0f * ph[k] * (1.0f - std::abs (ph[k])) * modDepth);
-        t[k] = lines[k].readFrac (d);
+        Lanes c = Lanes::load (cur + h);
+        c = c + (Lanes::load (tgt + h) - c) * glide;
+        c.store (cur + h);
+
+        const Lanes p = wrapPhase (Lanes::load (ph + h) + Lanes::load (inc + h));
+        p.store (ph + h);
+
+        const Lanes delay = maxOf (two, c + four * p * (one - absOf (p)) * depth);
+        limitTo (zero, Lanes::load (lineLimit + h), delay).store (d + h);
     }
 
+    alignas (16) float a[numLines];
+    alignas (16) float b[numLines];
+    alignas (16) float whole[numLines];
+    const std::uint32_t newest = lineWrite - 1u;
     for (int k = 0; k < numLines; ++k)
     {
-        s[k] += (t[k] - s[k]) * aD[k];
-        lo[k] += (s[k] - lo[k]) * aX[k];
-        y[k] = (s[k] - lo[k]) * gH[k] + lo[k] * gL[k];
+        const auto i = (std::uint32_t) d[k];
+        const std::uint32_t idx = (newest - i) & lineMask;
+        a[k] = lineRing[idx * 8u + (std::uint32_t) k];
+        b[k] = lineRing[((idx - 1u) & lineMask) * 8u + (std::uint32_t) k];
+        whole[k] = (float) i;
     }
 
-    hadamard8 (y);
+    Lanes y[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        const int o = 4 * h;
+        const Lanes av = Lanes::load (a + o);
+        const Lanes tap = av + (Lanes::load (b + o) - av) * (Lanes::load (d + o) - Lanes::load (whole + o));
+        tap.store (t + o);
 
-    for (int k = 0; k < numLines; ++k)
-        y[k] = allpassB[k].step (allpassA[k].step (y[k]));
+        Lanes sv = Lanes::load (s + o);
+        sv = sv + (tap - sv) * Lanes::load (aD + o);
+        sv.store (s + o);
 
-    lines[0].write (y[0] + inL);
-    lines[1].write (y[1] - inR);
-    lines[2].write (y[2] + inL);
-    lines[3].write (y[3] + inR);
-    lines[4].write (y[4] - inL);
-    lines[5].write (y[5] + inR);
-    lines[6].write (y[6] + inL);
-    lines[7].write (y[7] - inR);
+        Lanes lv = Lanes::load (lo + o);
+        lv = lv + (sv - lv) * Lanes::load (aX + o);
+        lv.store (lo + o);
+
+        y[h] = (sv - lv) * Lanes::load (gH + o) + lv * Lanes::load (gL + o);
+    }
+
+    hadamardLanes (y[0], y[1]);
+
+    allpassBank (allpassRingA.data(), allpassMaskA, allpassWrite, allpassOffsetA, allpassFracA, allpassGain, y[0],
+                 y[1]);
+    allpassBank (allpassRingB.data(), allpassMaskB, allpassWrite, allpassOffsetB, allpassFracB, allpassGain, y[0],
+                 y[1]);
+    ++allpassWrite;
+
+    // x - y is x + (-y) bit for bit, so the input's signs per line go into the added lanes.
+    float* slot = lineRing.data() + (lineWrite & lineMask) * 8u;
+    (y[0] + Lanes::of (inL, -inR, inL, inR)).store (slot);
+    (y[1] + Lanes::of (-inL, inR, inL, -inR)).store (slot + 4);
+    ++lineWrite;
 
     return {(t[0] - t[2] + t[5] - t[7]) * 0.5f, (t[1] - t[3] + t[4] - t[6]) * 0.5f};
+}
+
+void ReverbCore::PairRing::prepare (std::uint32_t sizeLeft, std::uint32_t sizeRight)
+{
+    const auto size = std::max (sizeLeft, sizeRight);
+    buffer.assign (2 * (size_t) size, 0.0f);
+    mask = size - 1u;
+    limitLeft = readLimit (sizeLeft);
+    limitRight = readLimit (sizeRight);
 }
 
 void ReverbCore::prepare (double newSampleRate)
@@ -188,15 +438,17 @@ void ReverbCore::prepare (double newSampleRate)
     const double fs = sampleRate;
 
     const auto preDelaySize = pow2Size (16u + (std::uint32_t) (0.6 * fs));
-    preDelayLeft.prepare (preDelaySize);
-    preDelayRight.prepare (preDelaySize);
+    preDelayRing.prepare (preDelaySize, preDelaySize);
 
-    for (int k = 0; k < 8; ++k)
-        diffusers[k].line.prepare (pow2Size (26u + (std::uint32_t) (1.4f * (float) diffuserLength[k] * ratio)));
+    for (int k = 0; k < numDiffusers; ++k)
+    {
+        const auto sizeOf = [this] (int j)
+        { return pow2Size (26u + (std::uint32_t) (1.4f * (float) diffuserLength[j] * ratio)); };
+        diffuserRing[k].prepare (sizeOf (k), sizeOf (numDiffusers + k));
+    }
 
     const auto earlySize = pow2Size (16u + (std::uint32_t) (0.18 * fs));
-    earlyLeft.prepare (earlySize);
-    earlyRight.prepare (earlySize);
+    earlyRing.prepare (earlySize, earlySize);
 
     late.prepare (fs, 1.5f);
 
@@ -214,12 +466,13 @@ void ReverbCore::prepare (double newSampleRate)
 
 void ReverbCore::reset() noexcept
 {
-    preDelayLeft.clear();
-    preDelayRight.clear();
-    for (auto& d : diffusers)
-        d.line.clear();
-    earlyLeft.clear();
-    earlyRight.clear();
+    preDelayRing.clear();
+    for (auto& ring : diffuserRing)
+        ring.clear();
+    earlyRing.clear();
+    preDelayWrite = 0;
+    earlyWrite = 0;
+    diffuserWrite = 0;
     for (auto& channel : filterState)
         std::fill (std::begin (channel), std::end (channel), 0.0f);
     late.reset();
@@ -249,15 +502,17 @@ void ReverbCore::updateParams (const ReverbEngineInfo& e, const ReverbCoreParams
             const auto& tap = e.earlyTaps[k];
             tapDelay[k] = std::max (1.0f, (float) ((0.6f * sz + 0.6f) * tap.timeMs * 0.001 * fs));
             const float x = (tap.pan + 1.0f) * 0.5f;
-            tapGainLeft[k] = std::sqrt (1.0f - x) * tap.gain;
-            tapGainRight[k] = std::sqrt (x) * tap.gain;
+            tapGain[k][0] = std::sqrt (1.0f - x) * tap.gain;
+            tapGain[k][1] = std::sqrt (x) * tap.gain;
 
             if (diffusion != 1.0f && tapCount > 1)
             {
                 const float fade = std::pow (diffusion, (float) k / (float) (tapCount - 1));
-                tapGainLeft[k] *= fade;
-                tapGainRight[k] *= fade;
+                tapGain[k][0] *= fade;
+                tapGain[k][1] *= fade;
             }
+
+            fixedRead (tapDelay[k], earlyRing.limitLeft, tapOffset[k], tapFrac[k]);
         }
     }
     else
@@ -265,11 +520,14 @@ void ReverbCore::updateParams (const ReverbEngineInfo& e, const ReverbCoreParams
         tapCount = 0;
     }
 
-    const float diffuserCoefficient = juce::jlimit (-0.85f, 0.85f, diffusion * e.diffuserCoef);
-    for (int k = 0; k < 8; ++k)
+    diffuserGain = juce::jlimit (-0.85f, 0.85f, diffusion * e.diffuserCoef);
+    for (int k = 0; k < numDiffusers; ++k)
     {
-        diffusers[k].delay = std::max (2, (int) (e.diffuserScale * (float) diffuserLength[k] * ratio));
-        diffusers[k].g = diffuserCoefficient;
+        const auto delayOf = [&] (int j)
+        { return std::max (2, (int) (e.diffuserScale * (float) diffuserLength[j] * ratio)); };
+        fixedRead ((float) (delayOf (k) - 1), diffuserRing[k].limitLeft, diffuserOffset[k][0], diffuserFrac[k][0]);
+        fixedRead ((float) (delayOf (numDiffusers + k) - 1), diffuserRing[k].limitRight, diffuserOffset[k][1],
+                   diffuserFrac[k][1]);
     }
 
     aLo = onePoleCoefficient (juce::jlimit (20.0f, 2000.0f, p.lowCutHz), fs);
@@ -298,64 +556,117 @@ void ReverbCore::process (juce::AudioBuffer<float>& block, const ReverbCoreParam
     float* left = block.getWritePointer (0);
     float* right = stereo ? block.getWritePointer (1) : nullptr;
 
+    if (preDelayRing.buffer.empty())
+    {
+        // Unprepared, every line is empty and reads 0, so only the dry share is left.
+        for (int i = 0; i < n; ++i)
+        {
+            const float xL = left[i];
+            preDelay.getNextValue();
+            early.getNextValue();
+            width.getNextValue();
+            const float m = coreMix.getNextValue();
+            const float wet = 0.0f;
+            left[i] = wet * m + (1.0f - m) * xL;
+            if (stereo)
+                right[i] = wet * m + (1.0f - m) * right[i];
+        }
+        return;
+    }
+
+    // Both channels side by side, left in the first lane and right in the second.
+    float* const preData = preDelayRing.buffer.data();
+    float* const earlyData = earlyRing.buffer.data();
+    const std::uint32_t preMask = preDelayRing.mask;
+    const std::uint32_t earlyMask = earlyRing.mask;
+    const Lanes zero = Lanes::fill (0.0f);
+    const Lanes lowCut = Lanes::fill (aLo);
+    const Lanes highCut = Lanes::fill (aHi);
+    const Lanes lateMix = Lanes::fill (e.lateMix);
+    const Lanes diffuser = Lanes::fill (diffuserGain);
+
+    Lanes st[4];
+    for (int j = 0; j < 4; ++j)
+        st[j] = Lanes::pair (filterState[0][j], filterState[1][j]);
+
     for (int i = 0; i < n; ++i)
     {
         const float xL = left[i];
         const float xR = stereo ? right[i] : xL;
 
         const float pd = preDelay.getNextValue();
-        preDelayLeft.write (xL);
-        preDelayRight.write (xR);
-        const float pL = preDelayLeft.readFrac (pd);
-        const float pR = preDelayRight.readFrac (pd);
+        Lanes::pair (xL, xR).storePair (preData + (preDelayWrite & preMask) * 2u);
+        ++preDelayWrite;
 
-        float erL = 0.0f;
-        float erR = 0.0f;
+        std::uint32_t preOffset;
+        float preFrac;
+        fixedRead (pd, preDelayRing.limitLeft, preOffset, preFrac);
+        const std::uint32_t preIdx = (preDelayWrite - 1u - preOffset) & preMask;
+        const Lanes preA = Lanes::loadPair (preData + preIdx * 2u);
+        const Lanes preB = Lanes::loadPair (preData + ((preIdx - 1u) & preMask) * 2u);
+        const Lanes pre = preA + (preB - preA) * Lanes::fill (preFrac);
+
+        Lanes er = zero;
         if (tapCount != 0)
         {
-            earlyLeft.write (pL);
-            earlyRight.write (pR);
+            pre.storePair (earlyData + (earlyWrite & earlyMask) * 2u);
+            ++earlyWrite;
+            const std::uint32_t newest = earlyWrite - 1u;
             for (int k = 0; k < tapCount; ++k)
             {
-                erL += tapGainLeft[k] * earlyLeft.readFrac (tapDelay[k]);
-                erR += tapGainRight[k] * earlyRight.readFrac (tapDelay[k]);
+                const std::uint32_t idx = (newest - tapOffset[k]) & earlyMask;
+                const Lanes ta = Lanes::loadPair (earlyData + idx * 2u);
+                const Lanes tb = Lanes::loadPair (earlyData + ((idx - 1u) & earlyMask) * 2u);
+                er = er + Lanes::loadPair (tapGain[k]) * (ta + (tb - ta) * Lanes::fill (tapFrac[k]));
             }
         }
 
-        float dL = pL;
-        float dR = pR;
-        for (int k = 0; k < 4; ++k)
+        Lanes dd = pre;
+        const std::uint32_t newest = diffuserWrite - 1u;
+        for (int k = 0; k < numDiffusers; ++k)
         {
-            dL = diffusers[k].step (dL);
-            dR = diffusers[4 + k].step (dR);
+            float* const ring = diffuserRing[k].buffer.data();
+            const std::uint32_t mask = diffuserRing[k].mask;
+            const std::uint32_t idxL = (newest - diffuserOffset[k][0]) & mask;
+            const std::uint32_t idxR = (newest - diffuserOffset[k][1]) & mask;
+            const Lanes da = Lanes::pair (ring[idxL * 2u], ring[idxR * 2u + 1u]);
+            const Lanes db = Lanes::pair (ring[((idxL - 1u) & mask) * 2u], ring[((idxR - 1u) & mask) * 2u + 1u]);
+            const Lanes d = da + (db - da) * Lanes::loadPair (diffuserFrac[k]);
+            const Lanes v = dd + diffuser * d;
+            v.storePair (ring + (diffuserWrite & mask) * 2u);
+            dd = d - diffuser * v;
         }
+        ++diffuserWrite;
 
-        const auto lateOut = late.process (dL, dR);
+        const auto lateOut = late.process (dd.first(), dd.second());
 
         const float g = early.getNextValue();
-        float w[2] = {g * e.earlyMix * erL + e.lateMix * lateOut.left,
-                      g * e.earlyMix * erR + e.lateMix * lateOut.right};
+        const Lanes w = Lanes::fill (g * e.earlyMix) * er + lateMix * Lanes::pair (lateOut.left, lateOut.right);
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto* st = filterState[ch];
-            st[0] += (w[ch] - st[0]) * aLo;
-            const float h1 = w[ch] - st[0];
-            st[1] += (h1 - st[1]) * aHi;
-            st[2] += (st[1] - st[2]) * aLo;
-            const float h2 = st[1] - st[2];
-            st[3] += (h2 - st[3]) * aHi;
-            w[ch] = st[3];
-        }
+        st[0] = st[0] + (w - st[0]) * lowCut;
+        const Lanes h1 = w - st[0];
+        st[1] = st[1] + (h1 - st[1]) * highCut;
+        st[2] = st[2] + (st[1] - st[2]) * lowCut;
+        const Lanes h2 = st[1] - st[2];
+        st[3] = st[3] + (h2 - st[3]) * highCut;
+
+        const float wL = st[3].first();
+        const float wR = st[3].second();
 
         const float wd = width.getNextValue();
-        const float mid = (w[0] + w[1]) * 0.5f;
-        const float side = (w[0] - w[1]) * 0.5f * wd;
+        const float mid = (wL + wR) * 0.5f;
+        const float side = (wL - wR) * 0.5f * wd;
 
         const float m = coreMix.getNextValue();
         left[i] = (mid + side) * m + (1.0f - m) * xL;
         if (stereo)
             right[i] = (mid - side) * m + (1.0f - m) * xR;
+    }
+
+    for (int j = 0; j < 4; ++j)
+    {
+        filterState[0][j] = st[j].first();
+        filterState[1][j] = st[j].second();
     }
 }
 

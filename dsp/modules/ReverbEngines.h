@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -158,22 +159,38 @@ public:
     float lowGain (int k) const noexcept { return gL[k]; }
 
 private:
-    ReverbPrimitives::DelayLine lines[numLines];
-    ReverbPrimitives::Allpass allpassA[numLines];
-    ReverbPrimitives::Allpass allpassB[numLines];
+    // The eight lines, and each allpass bank, share one ring with the lines interleaved (sample
+    // position * 8 + line), so one sample of all eight is written as two vector stores. Each line
+    // keeps the read limit of a ring of its own length, so it reads what a line of its own would.
+    std::vector<float> lineRing;
+    std::vector<float> allpassRingA;
+    std::vector<float> allpassRingB;
+    std::uint32_t lineMask = 0;
+    std::uint32_t allpassMaskA = 0;
+    std::uint32_t allpassMaskB = 0;
+    std::uint32_t lineWrite = 0;
+    std::uint32_t allpassWrite = 0;
+    std::uint32_t allpassOffsetA[numLines] = {};
+    std::uint32_t allpassOffsetB[numLines] = {};
     std::int32_t baseA[numLines] = {};
     std::int32_t baseB[numLines] = {};
+    float allpassGain = 0.7f;
 
-    float s[numLines] = {};
-    float aD[numLines] = {};
-    float lo[numLines] = {};
-    float aX[numLines] = {};
-    float gH[numLines] = {};
-    float gL[numLines] = {};
-    float cur[numLines] = {};
-    float tgt[numLines] = {};
-    float ph[numLines] = {};
-    float inc[numLines] = {};
+    alignas (16) float lineLimit[numLines] = {};
+    alignas (16) float allpassLimitA[numLines] = {};
+    alignas (16) float allpassLimitB[numLines] = {};
+    alignas (16) float allpassFracA[numLines] = {};
+    alignas (16) float allpassFracB[numLines] = {};
+    alignas (16) float s[numLines] = {};
+    alignas (16) float aD[numLines] = {};
+    alignas (16) float lo[numLines] = {};
+    alignas (16) float aX[numLines] = {};
+    alignas (16) float gH[numLines] = {};
+    alignas (16) float gL[numLines] = {};
+    alignas (16) float cur[numLines] = {};
+    alignas (16) float tgt[numLines] = {};
+    alignas (16) float ph[numLines] = {};
+    alignas (16) float inc[numLines] = {};
 
     float modDepth = 0.0f;
     float ratio = 1.0f;
@@ -210,12 +227,34 @@ private:
     double sampleRate = 48000.0;
     float ratio = 1.0f;
 
-    ReverbPrimitives::DelayLine preDelayLeft, preDelayRight;
-    ReverbPrimitives::Allpass diffusers[8]; // left chain of four, then right chain of four
-    ReverbPrimitives::DelayLine earlyLeft, earlyRight;
+    // Both channels of each line in one ring of (left, right) pairs, so that a read of both at
+    // the same delay is one load per tap point. Each keeps the read limit of its own length.
+    struct PairRing
+    {
+        std::vector<float> buffer;
+        std::uint32_t mask = 0;
+        float limitLeft = 0.0f; // the largest delay a ring of each channel's own length reads
+        float limitRight = 0.0f;
+
+        void prepare (std::uint32_t sizeLeft, std::uint32_t sizeRight);
+        void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
+    };
+
+    static constexpr int numDiffusers = 4;
+
+    PairRing preDelayRing, earlyRing;
+    PairRing diffuserRing[numDiffusers]; // left chain's stage k beside the right chain's stage k
+    std::uint32_t preDelayWrite = 0;
+    std::uint32_t earlyWrite = 0;
+    std::uint32_t diffuserWrite = 0;
+    std::uint32_t diffuserOffset[numDiffusers][2] = {};
+    float diffuserFrac[numDiffusers][2] = {};
+    float diffuserGain = 0.5f;
+
     float tapDelay[maxEarlyTaps] = {};
-    float tapGainLeft[maxEarlyTaps] = {};
-    float tapGainRight[maxEarlyTaps] = {};
+    float tapGain[maxEarlyTaps][2] = {}; // left, right
+    std::uint32_t tapOffset[maxEarlyTaps] = {};
+    float tapFrac[maxEarlyTaps] = {};
     std::int32_t tapCount = 0;
 
     ReverbLateNet late;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -469,6 +470,67 @@ namespace
             EXPECT_EQ (state.bass.sections[0].s1[ch], before.bass.sections[0].s1[ch]);
             EXPECT_EQ (state.characterPeak.sections[0].s2[ch], before.characterPeak.sections[0].s2[ch]);
             EXPECT_EQ (state.stageStates[ch].stages[1].cubic.previous, before.stageStates[ch].stages[1].cubic.previous);
+        }
+    }
+
+    // A stereo block runs both channels side by side; each channel must come out exactly as the
+    // one-channel loop renders it from the same fresh state, for every model.
+    TEST (AmpKernelStereo, BothChannelsMatchTheOneChannelLoopBitForBit)
+    {
+        const auto monoRender = [] (const AmpControls& controls, const std::vector<float>& x, int blockSize)
+        {
+            auto state = preparedState (48000.0);
+            std::vector<float> out (x.size());
+            juce::AudioBuffer<float> block (1, blockSize);
+            for (int start = 0; start < (int) x.size(); start += blockSize)
+            {
+                const int n = std::min (blockSize, (int) x.size() - start);
+                std::copy_n (x.begin() + start, n, block.getWritePointer (0));
+                runBlock (state, controls, block, 1, n);
+                std::copy_n (block.getReadPointer (0), n, out.begin() + start);
+            }
+            return out;
+        };
+
+        const auto same = [] (float a, float b)
+        { return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (float)) == 0; };
+
+        auto left = noise (6000, 0.7, 31u);
+        auto right = noise (6000, 0.4, 32u);
+        // Silence, a denormal stretch, a huge burst and a NaN in the right channel only.
+        std::fill (left.begin() + 1000, left.begin() + 1500, 0.0f);
+        std::fill (right.begin() + 1500, right.begin() + 2000, 1e-39f);
+        std::fill (left.begin() + 3000, left.begin() + 3050, 1e6f);
+        const auto withNan = [&]
+        {
+            auto r = right;
+            r[5000] = std::numeric_limits<float>::quiet_NaN();
+            return r;
+        }();
+
+        struct Case
+        {
+            float character;
+            int blockSize;
+            const std::vector<float>* right;
+        };
+        const Case cases[] = {{0.0f, 512, &right}, {0.6f, 17, &right}, {1.0f, 333, &withNan}};
+
+        for (int model = 0; model < 15; ++model)
+        {
+            for (const auto& [character, blockSize, r] : cases)
+            {
+                const auto controls = controlsFor (model, 18.0f, character, 4.0f, -3.0f, 5.0f);
+                auto state = preparedState (48000.0);
+                const auto stereo = render (state, controls, left, blockSize, r);
+                const auto l = monoRender (controls, left, blockSize);
+                const auto rr = monoRender (controls, *r, blockSize);
+                for (int i = 0; i < (int) left.size(); ++i)
+                {
+                    ASSERT_TRUE (same (stereo.getSample (0, i), l[(size_t) i])) << "model " << model << " left " << i;
+                    ASSERT_TRUE (same (stereo.getSample (1, i), rr[(size_t) i])) << "model " << model << " right " << i;
+                }
+            }
         }
     }
 
