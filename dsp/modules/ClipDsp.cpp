@@ -5,12 +5,66 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace kolvaray
 {
 
 namespace
 {
     constexpr float maxDriveDb = 36.0f;
+
+    // Whether softKneeClip at this ceiling and knee is the hard clip: for every x it is then x within
+    // +-ceiling, the nearer bound outside, and the ceiling for a NaN.
+    bool isHardClip (float ceiling, float knee) noexcept
+    {
+        const float kneeStart = (1.0f - std::clamp (knee, 0.0f, 1.0f)) * ceiling;
+        return ceiling > 0.0f && ceiling - kneeStart <= 1e-6f;
+    }
+
+#if defined(__SSE2__)
+    // The plain slot's loop for a hard clip, four samples at a time and with no branch on the signal: min and
+    // max against the ceiling give softKneeClip's result in every lane (min_ps returns its second operand for
+    // a NaN, so a NaN reads the ceiling), the drive ramp is the same sum per sample (x 1 changes nothing), and
+    // max_ps with the running peak second skips a NaN as std::max does. Returns the samples it did.
+    int hardClipLanes (float* data, int n, float startDrive, float drive, float step, float ceiling, float& inputPeak,
+                       float& outputPeak) noexcept
+    {
+        const __m128 high = _mm_set1_ps (ceiling);
+        const __m128 low = _mm_set1_ps (-ceiling);
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 start = _mm_set1_ps (startDrive);
+        const __m128 stepLanes = _mm_set1_ps (step);
+        __m128 inPeak = _mm_setzero_ps(), outPeak = _mm_setzero_ps();
+
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const float j = (float) (i + 1);
+            const __m128 gain = step == 0.0f
+                                    ? _mm_set1_ps (drive)
+                                    : _mm_add_ps (start, _mm_mul_ps (_mm_setr_ps (j, j + 1.0f, j + 2.0f, j + 3.0f),
+                                                                     stepLanes));
+            const __m128 x = _mm_mul_ps (_mm_loadu_ps (data + i), gain);
+            const __m128 y = _mm_max_ps (_mm_min_ps (x, high), low);
+            _mm_storeu_ps (data + i, y);
+            inPeak = _mm_max_ps (_mm_and_ps (x, magnitude), inPeak);
+            outPeak = _mm_max_ps (_mm_and_ps (y, magnitude), outPeak);
+        }
+
+        const auto largest = [] (__m128 v)
+        {
+            v = _mm_max_ps (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 3, 2)));
+            v = _mm_max_ps (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1)));
+            return _mm_cvtss_f32 (v);
+        };
+        inputPeak = std::max (inputPeak, largest (inPeak));
+        outputPeak = std::max (outputPeak, largest (outPeak));
+        return i;
+    }
+#endif
 } // namespace
 
 void ClipDsp::prepare (double newSampleRate, int maxBlockSize)
@@ -77,10 +131,16 @@ void ClipDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
     float blockOutputPeak = 0.0f;
 
     const int channels = std::min (block.getNumChannels(), 2);
+    [[maybe_unused]] const bool laneLoop = !slot.slotV12 && isHardClip (ceiling, knee);
     for (int ch = 0; ch < channels; ++ch)
     {
         float* data = block.getWritePointer (ch);
-        for (int j = 1; j <= n; ++j)
+        int done = 0;
+#if defined(__SSE2__)
+        if (laneLoop)
+            done = hardClipLanes (data, n, startDrive, drive, step, ceiling, blockInputPeak, blockOutputPeak);
+#endif
+        for (int j = done + 1; j <= n; ++j)
         {
             const float gj = step == 0.0f ? drive : startDrive + (float) j * step;
             float x = data[j - 1];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -57,6 +58,16 @@ namespace
 
         // Lanes 1, 0, 3, 2: each channel's partner in the same voice.
         Quad swapPairs() const noexcept { return {_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1))}; }
+
+        float lane0() const noexcept { return _mm_cvtss_f32 (v); }
+        float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+
+        // Whether a lane of t is -0 or a lane of c is NaN: the only lanes where +0 x f(c) + t is not t.
+        static bool zeroTermMatters (Quad t, Quad c) noexcept
+        {
+            const __m128i negativeZero = _mm_cmpeq_epi32 (_mm_castps_si128 (t.v), _mm_set1_epi32 (INT32_MIN));
+            return _mm_movemask_ps (_mm_or_ps (_mm_castsi128_ps (negativeZero), _mm_cmpunord_ps (c.v, c.v))) != 0;
+        }
 #else
         float v[4];
 
@@ -79,6 +90,17 @@ namespace
             return map ([&] (int l) { return std::clamp (v[l], low.v[l], high.v[l]); });
         }
         Quad swapPairs() const noexcept { return {{v[1], v[0], v[3], v[2]}}; }
+
+        float lane0() const noexcept { return v[0]; }
+        float lane1() const noexcept { return v[1]; }
+
+        static bool zeroTermMatters (Quad t, Quad c) noexcept
+        {
+            for (int l = 0; l < 4; ++l)
+                if (std::bit_cast<std::uint32_t> (t.v[l]) == 0x80000000u || std::isnan (c.v[l]))
+                    return true;
+            return false;
+        }
 #endif
     };
 
@@ -378,7 +400,10 @@ void PhaserCore::computeControl (const PhaserSettings& settings) noexcept
                 log2Frequency = (lfo * lfoFactor + e) * smoothedDepth + smoothedCentre;
             }
 
-            const float p = (std::clamp (log2Frequency, lowestLog2, highestLog2) - lowestLog2) * tableStepsPerOctave;
+            // std::clamp, but a NaN (an envelope that took a NaN or an infinity) reads the lowest entry instead
+            // of an index far outside the table.
+            const float limited = log2Frequency >= lowestLog2 ? std::min (log2Frequency, highestLog2) : lowestLog2;
+            const float p = (limited - lowestLog2) * tableStepsPerOctave;
             const int i = std::min ((int) p, tableSize - 2);
             const float frac = p - (float) i;
             const float a = allpassTable[i] + (allpassTable[i + 1] - allpassTable[i]) * frac;
@@ -446,8 +471,8 @@ void PhaserCore::snapCoefficients() noexcept
     controlCountdown = 7;
 }
 
-int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
-                              const PhaserSettings& settings) noexcept
+int PhaserCore::processBlockPlain (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
+                                   const PhaserSettings& settings) noexcept
 {
     const float m = std::clamp (settings.mix, 0.0f, 1.0f);
     const int sections = (stageCode % 100) / 2;
@@ -501,6 +526,187 @@ int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, i
     feedbackScale = fbScale;
     smoothedMix = mix;
     return i;
+}
+
+template <int sections, bool v13>
+int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
+                                  const PhaserSettings& settings) noexcept
+{
+    // processBlockPlain with the chain unrolled and every lane value in a register for the whole block;
+    // each value goes through the same operations in the same order, so the output is unchanged.
+    const float m = std::clamp (settings.mix, 0.0f, 1.0f);
+    const bool envelopeMode = settings.mode == PhaserMode::envelope;
+    const bool crossFeed = settings.mode == PhaserMode::stereo;
+    const bool stereo = numChannels > 1;
+    float* left = block.getWritePointer (0);
+    float* right = stereo ? block.getWritePointer (1) : nullptr;
+    auto& lane = lanes[0];
+
+    Quad first[sections > 0 ? sections : 1], second[sections > 0 ? sections : 1];
+    for (int k = 0; k < sections; ++k)
+    {
+        first[k] = Quad::load (lane.first[k]);
+        second[k] = Quad::load (lane.second[k]);
+    }
+    Quad output = Quad::load (lane.output);
+    Quad previousOut = Quad::load (lane.previousOutput);
+    Quad twoA = Quad::load (lane.twoA), aSquared = Quad::load (lane.aSquared), b = Quad::load (lane.b);
+    Quad twoAStep = Quad::load (lane.twoAStep), aSquaredStep = Quad::load (lane.aSquaredStep),
+         bStep = Quad::load (lane.bStep);
+
+    float fb = feedback, fbScale = feedbackScale, mix = smoothedMix, envelope = envelopeLevel;
+    float fbStep = feedbackStep, fbScaleStep = feedbackScaleStep;
+    std::int32_t countdown = controlCountdown;
+
+    const Quad unitLimit = Quad::all (1.0f - coefficientMargin);
+
+    const auto followEnvelope = [&] (float dryLeft, float dryRight)
+    {
+        const float e = std::max (std::abs (dryLeft), std::abs (dryRight));
+        envelope = e + (envelope - e) * (e > envelope ? attackFactor : releaseFactor);
+    };
+
+    // Runs from one control update to the next, so that no call in the sample loop pushes the lane values
+    // out of their registers.
+    int i = 0;
+    while (i < numSamples)
+    {
+        if (envelopeMode)
+            followEnvelope (left[i], stereo ? right[i] : 0.0f);
+
+        if (--countdown < 0)
+        {
+            feedback = fb;
+            feedbackScale = fbScale;
+            envelopeLevel = envelope;
+            twoA.store (lane.twoA);
+            aSquared.store (lane.aSquared);
+            b.store (lane.b);
+            if (!controlStandsStill (settings))
+                updateControl (settings);
+            setIncrements();
+            countdown = controlCountdown;
+            fbStep = feedbackStep;
+            fbScaleStep = feedbackScaleStep;
+            twoAStep = Quad::load (lane.twoAStep);
+            aSquaredStep = Quad::load (lane.aSquaredStep);
+            bStep = Quad::load (lane.bStep);
+        }
+
+        const int runEnd = std::min (numSamples, i + countdown + 1);
+        countdown -= runEnd - i - 1;
+
+        for (const int runStart = i; i < runEnd; ++i)
+        {
+            const float dryLeft = left[i];
+            const float dryRight = stereo ? right[i] : 0.0f;
+
+            if (envelopeMode && i != runStart)
+                followEnvelope (dryLeft, dryRight);
+
+            fb += fbStep;
+            fbScale += fbScaleStep;
+            mix = movedTowards (mix, m, mixStep);
+            twoA = twoA + twoAStep;
+            aSquared = aSquared + aSquaredStep;
+            if (v13)
+                b = b + bStep;
+
+            const Quad input = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
+
+            // The output from two samples back, so the loop has no delay-free path.
+            Quad s = previousOut;
+            if (crossFeed)
+                s = Quad::all (0.8f) * s + Quad::all (0.2f) * s.swapPairs();
+            const Quad c = s.clamp (Quad::all (-3.0f), Quad::all (3.0f));
+            const Quad direct = Quad::all (fbScale) * input;
+
+            // A feedback of +0 adds a signed zero, which leaves the direct part as it is but for the lanes the
+            // test picks out; skipping it there takes the two-sample loop off the chain's critical path.
+            Quad x = direct;
+            if (std::bit_cast<std::uint32_t> (fb) != 0u || Quad::zeroTermMatters (direct, c))
+                x = Quad::all (fb) * (c - c * c * c * Quad::all (1.0f / 27.0f)) + direct;
+
+            if constexpr (v13)
+            {
+                const Quad a = Quad::all (0.5f) * twoA;
+                for (int k = 0; k < sections; ++k)
+                {
+                    const Quad p = first[k];
+                    const Quad q = second[k];
+                    const Quad y = a * b * p + b * q + aSquared * x;
+                    first[k] = b * x - a * p;
+                    second[k] = (b * p + a * x) * b - a * q;
+                    x = y;
+                }
+            }
+            else
+            {
+                Quad limitedTwoA = twoA;
+                if (above200k)
+                {
+                    const Quad limit = unitLimit + aSquared;
+                    limitedTwoA = twoA.clamp (-limit, limit);
+                }
+                for (int k = 0; k < sections; ++k)
+                {
+                    const Quad y = aSquared * x + first[k];
+                    first[k] = limitedTwoA * (x - y) + second[k];
+                    second[k] = x - aSquared * y;
+                    x = y;
+                }
+            }
+
+            previousOut = output;
+            output = x;
+
+            const Quad mixed = input + (x - input) * Quad::all (mix);
+            left[i] = mixed.lane0();
+            if (stereo)
+                right[i] = mixed.lane1();
+        }
+    }
+
+    for (int k = 0; k < sections; ++k)
+    {
+        first[k].store (lane.first[k]);
+        second[k].store (lane.second[k]);
+    }
+    output.store (lane.output);
+    previousOut.store (lane.previousOutput);
+    twoA.store (lane.twoA);
+    aSquared.store (lane.aSquared);
+    b.store (lane.b);
+    feedback = fb;
+    feedbackScale = fbScale;
+    smoothedMix = mix;
+    envelopeLevel = envelope;
+    controlCountdown = countdown;
+    return i;
+}
+
+int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
+                              const PhaserSettings& settings) noexcept
+{
+    const bool v13 = settings.v13;
+    switch ((stageCode % 100) / 2)
+    {
+        case 0: return v13 ? processBlockWith<0, true> (block, numSamples, numChannels, settings)
+                           : processBlockWith<0, false> (block, numSamples, numChannels, settings);
+        case 1: return v13 ? processBlockWith<1, true> (block, numSamples, numChannels, settings)
+                           : processBlockWith<1, false> (block, numSamples, numChannels, settings);
+        case 2: return v13 ? processBlockWith<2, true> (block, numSamples, numChannels, settings)
+                           : processBlockWith<2, false> (block, numSamples, numChannels, settings);
+        case 3: return v13 ? processBlockWith<3, true> (block, numSamples, numChannels, settings)
+                           : processBlockWith<3, false> (block, numSamples, numChannels, settings);
+        case 4: return v13 ? processBlockWith<4, true> (block, numSamples, numChannels, settings)
+                           : processBlockWith<4, false> (block, numSamples, numChannels, settings);
+        case 5: return v13 ? processBlockWith<5, true> (block, numSamples, numChannels, settings)
+                           : processBlockWith<5, false> (block, numSamples, numChannels, settings);
+        case 6: return v13 ? processBlockWith<6, true> (block, numSamples, numChannels, settings)
+                           : processBlockWith<6, false> (block, numSamples, numChannels, settings);
+        default: return processBlockPlain (block, numSamples, numChannels, settings);
+    }
 }
 
 int PhaserCore::processBlockBarber (juce::AudioBuffer<float>& block, int numSamples, int numChannels,

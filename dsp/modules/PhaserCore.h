@@ -149,6 +149,11 @@ struct PhaserCore
 
     int processBlock (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                       const PhaserSettings& settings) noexcept;
+
+    // processBlock's plain form, with the section count read at run time and every lane value in memory:
+    // the reference the fast form is tested against, and the path for section counts it has no form for.
+    int processBlockPlain (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
+                           const PhaserSettings& settings) noexcept;
     int processBlockBarber (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                             const PhaserSettings& settings) noexcept;
 
@@ -159,6 +164,11 @@ private:
     static constexpr int controlStateSize = 21;
 
     bool controlCanRepeat (const PhaserSettings& settings) const noexcept;
+
+    template <int sections, bool v13>
+    int processBlockWith (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
+                          const PhaserSettings& settings) noexcept;
+
     void computeControl (const PhaserSettings& settings) noexcept;
     static float movedTowards (float value, float target, float step) noexcept
     {

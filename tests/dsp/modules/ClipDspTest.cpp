@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "dsp/modules/DynamicsBlocks.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 using namespace kolvaray;
 
 namespace
@@ -280,5 +286,76 @@ TEST (ClipTap, ShowsTheDrivenInputAndTheReduction)
     EXPECT_NEAR (clip.tap.lanes[DynTap::outputPeakLeftLane][2], 1.0f, 1.0e-6f);
     EXPECT_NEAR (clip.tap.lanes[DynTap::gainReductionLane][2], 20.0f * std::log10 (driven), 1.0e-3f);
     EXPECT_NEAR (clip.getMeter(), 20.0f * std::log10 (driven), 1.0e-3f);
+}
+
+// A hard knee on a plain slot runs four samples at a time: every sample, the peaks and the meter match the
+// one-sample-at-a-time softKneeClip with the drive ramp, across block cuts, drive jumps and awkward values.
+TEST (ClipHardKnee, LaneLoopMatchesSoftKneeClipBitForBit)
+{
+    const auto sameBits = [] (float a, float b)
+    {
+        if (std::isnan (a) || std::isnan (b))
+            return std::isnan (a) && std::isnan (b);
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
+    };
+
+    struct Case
+    {
+        float ceilingDb, knee;
+    };
+    // Knee 0, a knee too small to bend, and a knee past 1 (clamped to it) at a ceiling of -100 dB (zero).
+    for (const auto& c : {Case{-6.0f, 0.0f}, Case{0.0f, 1.0e-8f}, Case{-24.0f, -1.0f}, Case{-100.0f, 2.0f}})
+        for (const int cut : {1, 3, 5, 64, 257, 1024})
+        {
+            constexpr int length = 2100;
+            auto signal = dyntest::noise (2, length, 12u, 1.5f);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                signal.setSample (ch, 10 + ch, std::numeric_limits<float>::quiet_NaN());
+                signal.setSample (ch, 20, std::numeric_limits<float>::infinity());
+                signal.setSample (ch, 21, -std::numeric_limits<float>::infinity());
+                signal.setSample (ch, 30, -0.0f);
+                signal.setSample (ch, 31, 1.0e-39f);
+                signal.setSample (ch, 32, -3.0e38f);
+            }
+            const auto input = signal;
+
+            ClipDsp clip;
+            clip.prepare (rate, 1024);
+            ProcessContext ctx;
+            float lastDrive = -1.0f;
+            for (int start = 0, k = 0; start < length; start += cut, ++k)
+            {
+                const int n = std::min (cut, length - start);
+                // The drive moves every third block, so some blocks ramp and some hold.
+                const float inputDb = (k / 3) % 2 == 0 ? 12.0f : 3.0f;
+                const auto slot = clipSlot (inputDb, c.ceilingDb, c.knee);
+                juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, n);
+                clip.process (block, slot, ctx);
+
+                const float ceiling = c.ceilingDb <= -100.0f ? 0.0f : std::pow (10.0f, c.ceilingDb * 0.05f);
+                const float drive = std::pow (10.0f, inputDb * 0.05f);
+                const float from = lastDrive < 0.0f ? drive : lastDrive;
+                const float step = (drive - from) / (float) (n < 2 ? 1 : n);
+                float inPeak = 0.0f, outPeak = 0.0f;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int j = 1; j <= n; ++j)
+                    {
+                        const float g = step == 0.0f ? drive : from + (float) j * step;
+                        float x = input.getSample (ch, start + j - 1);
+                        if (g != 1.0f)
+                            x *= g;
+                        const float y = softKneeClip (x, ceiling, c.knee);
+                        inPeak = std::max (inPeak, std::abs (x));
+                        outPeak = std::max (outPeak, std::abs (y));
+                        ASSERT_TRUE (sameBits (signal.getSample (ch, start + j - 1), y))
+                            << c.ceilingDb << " " << c.knee << " cut " << cut << " sample " << start + j - 1 << ": "
+                            << signal.getSample (ch, start + j - 1) << " vs " << y;
+                    }
+                lastDrive = drive;
+                ASSERT_EQ (clip.inputPeak, inPeak) << start;
+                ASSERT_EQ (clip.outputPeak, outPeak) << start;
+            }
+        }
 }
 } // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 using namespace kolvaray;
@@ -451,6 +454,201 @@ TEST (PhaserStructure, ModeAndStagesChangeOnlyThroughConfigure)
     phaser->applyStructuralIfSilent (barber);
     EXPECT_EQ (phaser->core.stageCode, 112);
     EXPECT_EQ (phaserStageCount (7.0f), 12);
+}
+
+// Drives the core as PhaserDsp does, through processBlock or its plain form.
+void runCore (PhaserCore& core, juce::AudioBuffer<float>& signal, int from, int to, const PhaserSettings& settings,
+              std::int32_t stageCode, int cut, bool plain)
+{
+    for (int start = from; start < to; start += cut)
+    {
+        const int n = std::min (cut, to - start);
+        juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, n);
+        if (core.smoothedMix < 0.0f)
+            core.smoothedMix = std::clamp (settings.mix, 0.0f, 1.0f);
+        if (!core.initialised)
+        {
+            core.stageCode = stageCode;
+            core.updateControl (settings);
+            core.snapCoefficients();
+            core.initialised = true;
+        }
+        if (plain)
+            core.processBlockPlain (block, n, signal.getNumChannels(), settings);
+        else
+            core.processBlock (block, n, signal.getNumChannels(), settings);
+    }
+}
+
+// Noise with stretches of signed zeros, denormals and huge values, and optionally a NaN and infinities.
+juce::AudioBuffer<float> awkwardInput (int channels, int length, bool withNonFinite)
+{
+    auto block = dyntest::noise (channels, length, 29u);
+    for (int c = 0; c < channels; ++c)
+    {
+        float* x = block.getWritePointer (c);
+        for (int i = 300; i < 340; ++i)
+            x[i] = 0.0f;
+        for (int i = 340; i < 380; ++i)
+            x[i] = -0.0f;
+        for (int i = 380; i < 420; ++i)
+            x[i] = (i % 2 == 0 ? 1.0f : -1.0f) * 1.0e-39f;
+        for (int i = 420; i < 440; ++i)
+            x[i] = i % 3 == 0 ? -2.0e30f : 3.0e30f;
+        for (int i = 440; i < 700; ++i)
+            x[i] = (i % 5 == 0) ? -0.0f : 0.0f;
+        if (withNonFinite)
+        {
+            x[1500 + c] = std::numeric_limits<float>::quiet_NaN();
+            x[1510] = c == 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        }
+    }
+    return block;
+}
+
+// Bit for bit, signed zeros included; a NaN's payload is the compiler's choice of operand order, in either form.
+bool sameBits (float a, float b)
+{
+    if (std::isnan (a) || std::isnan (b))
+        return std::isnan (a) && std::isnan (b);
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+struct CoreCase
+{
+    const char* name;
+    PhaserSettings first, second; // the settings change halfway
+};
+
+std::vector<CoreCase> coreCases()
+{
+    PhaserSettings still;
+    still.mode = PhaserMode::still;
+    still.centre = 3000.0f;
+    still.depth = 0.0f;
+    still.feedback = 0.0f;
+
+    PhaserSettings classic;
+    classic.rate = 3.0f;
+    classic.feedback = 0.7f;
+    classic.mix = 0.8f;
+
+    PhaserSettings noFeedback = classic;
+    noFeedback.feedback = 0.0f;
+    noFeedback.shape = 2;
+
+    PhaserSettings envelope;
+    envelope.mode = PhaserMode::envelope;
+    envelope.feedback = -0.5f;
+    envelope.attack = 1.0f;
+    envelope.release = 40.0f;
+
+    PhaserSettings stereo;
+    stereo.mode = PhaserMode::stereo;
+    stereo.rate = 1.0f;
+    stereo.spread = 90.0f;
+    stereo.feedback = 0.8f;
+    stereo.shape = 1;
+
+    auto withV13 = [] (PhaserSettings s)
+    {
+        s.v13 = true;
+        return s;
+    };
+    auto withFeedback = [] (PhaserSettings s, float feedback)
+    {
+        s.feedback = feedback;
+        return s;
+    };
+
+    return {{"still", still, still},
+            {"still, feedback comes and goes", still, withFeedback (still, 0.5f)},
+            {"classic", classic, withFeedback (classic, 0.0f)},
+            {"classic without feedback", noFeedback, noFeedback},
+            {"envelope", envelope, envelope},
+            {"stereo", stereo, withFeedback (stereo, -0.95f)},
+            {"still V13", withV13 (still), withV13 (still)},
+            {"classic V13", withV13 (classic), withV13 (withFeedback (classic, 0.0f))},
+            {"stereo V13", withV13 (stereo), withV13 (stereo)}};
+}
+
+TEST (PhaserCore, AnEnvelopeThatTakesAnInfinityKeepsItsCoefficientsFinite)
+{
+    // An infinity turns the envelope level into NaN; the sweep must still read inside its table.
+    auto phaser = preparedPhaser (48000.0);
+    const auto slot = phaserSlot ({{PhaserDsp::modeParam, (float) PhaserMode::envelope}});
+    auto signal = dyntest::noise (2, 2048, 31u);
+    signal.setSample (0, 100, std::numeric_limits<float>::infinity());
+    dyntest::render (*phaser, signal, slot, blockSize);
+    EXPECT_TRUE (std::isnan (phaser->core.envelopeLevel));
+    for (int l = 0; l < 4; ++l)
+    {
+        EXPECT_TRUE (std::isfinite (phaser->core.lanes[0].twoA[l])) << l;
+        EXPECT_TRUE (std::isfinite (phaser->core.lanes[0].aSquared[l])) << l;
+    }
+}
+
+// The state the two forms must share: the control values, the coefficients of all four lanes (they carry into
+// BARBER) and the memories of the two lanes that sound, signed zeros included.
+testing::AssertionResult sameState (const PhaserCore& fast, const PhaserCore& plain)
+{
+    const auto& f = fast.lanes[0];
+    const auto& p = plain.lanes[0];
+    bool same = fast.controlCountdown == plain.controlCountdown && sameBits (fast.feedback, plain.feedback)
+                && sameBits (fast.feedbackScale, plain.feedbackScale) && sameBits (fast.smoothedMix, plain.smoothedMix)
+                && sameBits (fast.envelopeLevel, plain.envelopeLevel);
+    for (int l = 0; l < 4; ++l)
+        same = same && sameBits (f.twoA[l], p.twoA[l]) && sameBits (f.aSquared[l], p.aSquared[l])
+               && sameBits (f.b[l], p.b[l]) && sameBits (f.twoAStep[l], p.twoAStep[l]);
+    for (int l = 0; l < 2; ++l)
+    {
+        for (int k = 0; k < std::min ((fast.stageCode % 100) / 2, PhaserLanes::sections); ++k)
+            same = same && sameBits (f.first[k][l], p.first[k][l]) && sameBits (f.second[k][l], p.second[k][l]);
+        same = same && sameBits (f.output[l], p.output[l]) && sameBits (f.previousOutput[l], p.previousOutput[l]);
+    }
+    return same ? testing::AssertionSuccess() : testing::AssertionFailure() << "the states differ";
+}
+
+TEST (PhaserCore, FastFormMatchesThePlainFormBitForBit)
+{
+    constexpr int length = 3000;
+    // Signed zeros from the start (memories still exactly zero), then the awkward noise; the settings change
+    // at the last boundary.
+    constexpr int boundaries[] = {0, 40, length / 2, length};
+    for (const auto& c : coreCases())
+        for (const double rate : {48000.0, 384000.0})
+            for (const std::int32_t stageCode : {0, 2, 4, 6, 8, 10, 12})
+                for (const int channels : {1, 2})
+                    for (const int cut : {1, 7, 256, length})
+                        for (const bool nonFinite : {false, true})
+                        {
+                            PhaserCore fast, plain;
+                            fast.prepare (rate);
+                            plain.prepare (rate);
+                            auto a = awkwardInput (channels, length, nonFinite);
+                            for (int ch = 0; ch < channels; ++ch)
+                                for (int i = 0; i < boundaries[1]; ++i)
+                                    a.setSample (ch, i, (i + ch) % 3 == 0 ? -0.0f : 0.0f);
+                            auto b = a;
+
+                            for (int segment = 0; segment < 3; ++segment)
+                            {
+                                const auto& settings = segment < 2 ? c.first : c.second;
+                                const int from = boundaries[segment], to = boundaries[segment + 1];
+                                runCore (fast, a, from, to, settings, stageCode, cut, false);
+                                runCore (plain, b, from, to, settings, stageCode, cut, true);
+                                ASSERT_TRUE (sameState (fast, plain))
+                                    << c.name << ", rate " << rate << ", stages " << stageCode << ", channels "
+                                    << channels << ", cut " << cut << ", up to " << to;
+                            }
+
+                            for (int ch = 0; ch < channels; ++ch)
+                                for (int i = 0; i < length; ++i)
+                                    ASSERT_TRUE (sameBits (a.getSample (ch, i), b.getSample (ch, i)))
+                                        << c.name << ", rate " << rate << ", stages " << stageCode << ", channels "
+                                        << channels << ", cut " << cut << ", sample " << i << ": " << a.getSample (ch, i)
+                                        << " vs " << b.getSample (ch, i);
+                        }
 }
 
 struct SweepCase
