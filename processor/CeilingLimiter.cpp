@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace kolvaray
 {
@@ -104,6 +105,7 @@ void CeilingLimiter::prepare (double sampleRate)
     {
         const double sign = (i % 2 == 0) ? 1.0 : -1.0;
         estimator[i] = (float) (sign * (0.5 - 0.5 * std::cos (2.0 * pi * (i + 1) / 10.0)) / norm);
+        std::fill (std::begin (spreadEstimator[i]), std::end (spreadEstimator[i]), estimator[i]);
     }
 
     highFrequencyDecay = (float) std::exp (-1.0 / (0.0005 * fs));
@@ -191,7 +193,7 @@ void CeilingLimiter::highFrequencyContent (float content[2]) const noexcept
     __m128 sum = _mm_setzero_ps();
 
     for (int i = 0; i < estimatorTaps; ++i)
-        sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (estimator[i]), loadPair (newest - 2 * i)));
+        sum = _mm_add_ps (sum, _mm_mul_ps (_mm_load_ps (spreadEstimator[i]), loadPair (newest - 2 * i)));
 
     alignas (16) float sums[4];
     _mm_store_ps (sums, sum);

@@ -74,6 +74,8 @@ private:
     float highFrequencyEnvelope[2] = {};
     float highFrequencyDecay = 0.96f;
     float estimator[estimatorTaps] = {};
+    // Each tap in every lane, so the loop loads it whole instead of spreading it per sample.
+    alignas (16) float spreadEstimator[estimatorTaps][4] = {};
 
     std::vector<float> delayLines[2];
     int delayWrite = 0;
