@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace kolvaray
 {
@@ -28,16 +29,6 @@ namespace
     float finiteOrZero (float x) noexcept
     {
         return std::isfinite (x) ? x : 0.0f;
-    }
-
-    void resetFollower (GainFollower& follower) noexcept
-    {
-        follower.gain1 = follower.gain2 = 1.0;
-        follower.publishedGain = 1.0f;
-
-        for (int c = 0; c < 2; ++c)
-            for (int s = 0; s < 2; ++s)
-                follower.outputLow[c][s] = follower.inputLow[c][s] = 0.0f;
     }
 
     int lookaheadAtRate (double fs) noexcept
@@ -66,8 +57,12 @@ int CeilingLimiter::delayAtRate (double sampleRate) noexcept
 
 void CeilingLimiter::allocate()
 {
-    minimumValues.assign ((size_t) window + 1, 1.0f);
-    minimumTimes.assign ((size_t) window + 1, 0);
+    // The queue holds at most window + 1 entries.
+    std::uint32_t capacity = 1;
+    while (capacity < (std::uint32_t) window + 1)
+        capacity *= 2;
+    minimumRing.assign (capacity, MinimumEntry{1.0f, 0});
+    minimumMask = capacity - 1;
 
     for (auto& ring : smoothingRings)
         ring.assign ((size_t) lookahead, 1.0f);
@@ -110,6 +105,7 @@ void CeilingLimiter::prepare (double sampleRate)
     {
         const double sign = (i % 2 == 0) ? 1.0 : -1.0;
         estimator[i] = (float) (sign * (0.5 - 0.5 * std::cos (2.0 * pi * (i + 1) / 10.0)) / norm);
+        std::fill (std::begin (spreadEstimator[i]), std::end (spreadEstimator[i]), estimator[i]);
     }
 
     highFrequencyDecay = (float) std::exp (-1.0 / (0.0005 * fs));
@@ -138,8 +134,7 @@ void CeilingLimiter::reset (bool on) noexcept
     heldPeak[0] = heldPeak[1] = 0.0f;
     highFrequencyEnvelope[0] = highFrequencyEnvelope[1] = 0.0f;
 
-    minimumHead = 0;
-    minimumCount = 0;
+    minimumHead = minimumTail = 0;
     clock = 0;
 
     envelope = 0.0f;
@@ -150,7 +145,7 @@ void CeilingLimiter::reset (bool on) noexcept
     clearGainReduction();
     unityCounter = 2 * lookahead;
     amount = on ? 1.0f : 0.0f;
-    resetFollower (follower);
+    follower.reset();
 }
 
 void CeilingLimiter::clearGainReduction() noexcept
@@ -198,7 +193,7 @@ void CeilingLimiter::highFrequencyContent (float content[2]) const noexcept
     __m128 sum = _mm_setzero_ps();
 
     for (int i = 0; i < estimatorTaps; ++i)
-        sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (estimator[i]), loadPair (newest - 2 * i)));
+        sum = _mm_add_ps (sum, _mm_mul_ps (_mm_load_ps (spreadEstimator[i]), loadPair (newest - 2 * i)));
 
     alignas (16) float sums[4];
     _mm_store_ps (sums, sum);
@@ -261,34 +256,20 @@ void CeilingLimiter::heldContributions (bool hold, float held[2]) noexcept
 
 float CeilingLimiter::slidingMinimum (float wanted) noexcept
 {
-    const int capacity = window + 1;
+    MinimumEntry* const ring = minimumRing.data();
 
-    // Head and count stay below the capacity, so one subtraction wraps a place (no division per sample).
-    const auto wrap = [capacity] (int place) { return place >= capacity ? place - capacity : place; };
+    while (minimumTail != minimumHead && !(ring[(minimumTail - 1) & minimumMask].value < wanted))
+        --minimumTail;
 
-    while (minimumCount > 0)
-    {
-        const int newest = wrap (minimumHead + minimumCount - 1);
+    ring[minimumTail & minimumMask] = {wanted, clock};
+    ++minimumTail;
 
-        if (minimumValues[(size_t) newest] < wanted)
-            break;
-
-        --minimumCount;
-    }
-
-    const int slot = wrap (minimumHead + minimumCount);
-    minimumValues[(size_t) slot] = wanted;
-    minimumTimes[(size_t) slot] = clock;
-    ++minimumCount;
-
-    if (minimumTimes[(size_t) minimumHead] <= clock - window)
-    {
-        minimumHead = wrap (minimumHead + 1);
-        --minimumCount;
-    }
+    // The newest entry stays, so at most the oldest leaves; differences of the wrapping clock stay exact.
+    if (clock - ring[minimumHead & minimumMask].time >= (std::uint32_t) window)
+        ++minimumHead;
 
     ++clock;
-    return minimumValues[(size_t) minimumHead];
+    return ring[minimumHead & minimumMask].value;
 }
 
 float CeilingLimiter::smoothGain (float g) noexcept
@@ -384,7 +365,7 @@ void CeilingLimiter::process (juce::AudioBuffer<float>& buffer, bool on, bool fo
         float held[2];
         heldContributions (hold, held);
         const float held0 = held[0], held1 = held[1];
-        ringPosition = (ringPosition + 1) % ringLength;
+        ringPosition = (ringPosition + 1) & (ringLength - 1);
 
         const float estimate = std::max (std::max (held0, held1), peak) + headroom;
         const float wanted = estimate > ce ? ce / estimate : 1.0f;
@@ -408,7 +389,15 @@ void CeilingLimiter::process (juce::AudioBuffer<float>& buffer, bool on, bool fo
             e = 0.0f;
 
         if (minimum < 1.0f)
-            e = std::min (std::log (minimum), e);
+        {
+            if (minimum != lastMinimum)
+            {
+                lastMinimum = minimum;
+                lastMinimumLog = std::log (minimum);
+            }
+
+            e = std::min (lastMinimumLog, e);
+        }
 
         envelope = e;
         slowFollower += (envelope - slowFollower) * followerCoefficient;
@@ -416,7 +405,19 @@ void CeilingLimiter::process (juce::AudioBuffer<float>& buffer, bool on, bool fo
         if (slowFollower > -1.0e-9f)
             slowFollower = 0.0f;
 
-        const float g = envelope < 0.0f ? std::exp (envelope) : 1.0f;
+        float g = 1.0f;
+
+        if (envelope < 0.0f)
+        {
+            if (envelope != lastEnvelope)
+            {
+                lastEnvelope = envelope;
+                lastEnvelopeGain = std::exp (envelope);
+            }
+
+            g = lastEnvelopeGain;
+        }
+
         const float smoothed = smoothGain (g);
 
         if (amount < amountTarget)
@@ -439,14 +440,16 @@ void CeilingLimiter::process (juce::AudioBuffer<float>& buffer, bool on, bool fo
         if (amount > 0.0f)
         {
             const float smoothedGain = follower.advance (gain);
-            corrections[0] = follower.correction (0, d0 * gain, d0, smoothedGain) * amount;
-            corrections[1] = follower.correction (1, d1 * gain, d1, smoothedGain) * amount;
+            float raw[2];
+            follower.correctionPair (d0 * gain, d1 * gain, d0, d1, smoothedGain, raw);
+            corrections[0] = raw[0] * amount;
+            corrections[1] = raw[1] * amount;
             correctionActive = true;
         }
         else
         {
             if (correctionActive)
-                resetFollower (follower);
+                follower.reset();
 
             correctionActive = false;
             corrections[0] = corrections[1] = 0.0f;

@@ -52,12 +52,14 @@ public:
 private:
     void allocate();
     void spreadInterpolator() noexcept;
-    void heldContributions (bool hold, float held[2]) noexcept;
-    void highFrequencyContent (float content[2]) const noexcept;
-    float slidingMinimum (float wanted) noexcept;
-    float smoothGain (float g) noexcept;
+    // Forced inline: each runs once per sample inside process.
+    forcedinline void heldContributions (bool hold, float held[2]) noexcept;
+    forcedinline void highFrequencyContent (float content[2]) const noexcept;
+    forcedinline float slidingMinimum (float wanted) noexcept;
+    forcedinline float smoothGain (float g) noexcept;
 
-    static constexpr int ringLength = 32;
+    static constexpr int ringLength = 32; // a power of two, so a mask wraps the position
+    static_assert ((ringLength & (ringLength - 1)) == 0);
     static constexpr int interpolatorTaps = 16;
     static constexpr int estimatorTaps = 9;
 
@@ -72,19 +74,36 @@ private:
     float highFrequencyEnvelope[2] = {};
     float highFrequencyDecay = 0.96f;
     float estimator[estimatorTaps] = {};
+    // Each tap in every lane, so the loop loads it whole instead of spreading it per sample.
+    alignas (16) float spreadEstimator[estimatorTaps][4] = {};
 
     std::vector<float> delayLines[2];
     int delayWrite = 0;
 
-    std::vector<float> minimumValues;
-    std::vector<std::int64_t> minimumTimes;
-    int minimumHead = 0;
-    int minimumCount = 0;
+    // The sliding minimum's queue: a ring of (value, time) pairs of a power-of-two size, its head and tail
+    // running freely and masked on use.
+    struct MinimumEntry
+    {
+        float value;
+        std::uint32_t time;
+    };
+
+    std::vector<MinimumEntry> minimumRing;
+    std::uint32_t minimumMask = 0;
+    std::uint32_t minimumHead = 0;
+    std::uint32_t minimumTail = 0;
 
     std::vector<float> smoothingRings[2];
     double smoothingSums[2] = {};
     int smoothingPosition = 0;
-    std::int64_t clock = 0;
+    std::uint32_t clock = 0;
+
+    // The last logarithm and exponential taken, for a minimum or an envelope that holds from one sample to
+    // the next: the same argument gives the same result.
+    float lastMinimum = 1.0f;
+    float lastMinimumLog = 0.0f;
+    float lastEnvelope = 0.0f;
+    float lastEnvelopeGain = 1.0f;
 
     int lookahead = 48;
     int delay = 110;

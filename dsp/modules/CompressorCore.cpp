@@ -177,7 +177,7 @@ void CompressorCore::configure (const CompCoreSettings& settings) noexcept
     depthRamp.setTargetValue (std::clamp (settings.depth, 0.0f, 1.0f));
 }
 
-float CompressorCore::detect (float x0, float x1) noexcept
+inline float CompressorCore::detect (float x0, float x1) noexcept
 {
     const float e = stereo ? (x0 * x0 + x1 * x1) * 0.5f : x0 * x0;
     const float w = windowCoefficient;
@@ -227,26 +227,70 @@ void CompressorCore::process (juce::AudioBuffer<float>& buffer, const CompCoreSe
     const float ceiling = decibelsToGain (settings.ceiling);
     const bool softClip = settings.softClipOutput != 0;
     const bool multibandMode = settings.mode == CompMode::multiband;
-    const int dryDelay = softClip ? 0 : lookahead.getLookahead() - 1;
+    const bool steady = !(makeupRamp.isSmoothing() || outputRamp.isSmoothing() || mixRamp.isSmoothing()
+                          || depthRamp.isSmoothing());
 
     float* ch0 = buffer.getWritePointer (0);
     float* ch1 = stereo ? buffer.getWritePointer (1) : nullptr;
+    const float clipKnee = settings.clipKnee;
 
-    const auto delayDry = [this, dryDelay] (int channel, float x) noexcept
+    if (stereo)
     {
-        auto& line = dryLines[channel];
-        const int size = (int) line.size();
-        if (size == 0)
-            return x;
+        if (softClip)
+            steady ? run<true, true, true> (ch0, ch1, n, ceiling, clipKnee, multibandMode)
+                   : run<true, true, false> (ch0, ch1, n, ceiling, clipKnee, multibandMode);
+        else
+            steady ? run<true, false, true> (ch0, ch1, n, ceiling, clipKnee, multibandMode)
+                   : run<true, false, false> (ch0, ch1, n, ceiling, clipKnee, multibandMode);
+    }
+    else
+    {
+        if (softClip)
+            steady ? run<false, true, true> (ch0, ch1, n, ceiling, clipKnee, multibandMode)
+                   : run<false, true, false> (ch0, ch1, n, ceiling, clipKnee, multibandMode);
+        else
+            steady ? run<false, false, true> (ch0, ch1, n, ceiling, clipKnee, multibandMode)
+                   : run<false, false, false> (ch0, ch1, n, ceiling, clipKnee, multibandMode);
+    }
 
-        int& index = dryIndex[channel];
-        line[(size_t) index] = x;
-        int read = index - std::min (dryDelay, size - 1);
+    if (multibandMode)
+    {
+        strongestBandGain = 0.0f;
+        for (int b = 0; b < MultibandUpDown::numBands; ++b)
+        {
+            bandGains[b] = multiband.bandMeters[b];
+            if (std::abs (bandGains[b]) > std::abs (strongestBandGain))
+                strongestBandGain = bandGains[b];
+        }
+    }
+}
+
+template <bool stereo, bool softClip, bool steady>
+void CompressorCore::run (float* ch0, float* ch1, int n, float ceiling, float clipKnee, bool multibandMode) noexcept
+{
+    const int dryDelay = softClip ? 0 : lookahead.getLookahead() - 1;
+
+    // Both dry rings share a length; each channel keeps its own place.
+    const int size = (int) dryLines[0].size();
+    const int dryBack = std::min (dryDelay, size - 1);
+    float* const dryLine0 = dryLines[0].data();
+    float* const dryLine1 = dryLines[1].data();
+
+    const auto delayDry = [size, dryBack] (float* line, std::int32_t& index, float x) noexcept
+    {
+        line[index] = x;
+        int read = index - dryBack;
         if (read < 0)
             read += size;
         index = index + 1 < size ? index + 1 : 0;
-        return line[(size_t) read];
+        return line[read];
     };
+
+    // Without a moving ramp every sample reads the targets, as the ramps would return them.
+    const float steadyMakeup = makeupRamp.getTargetValue();
+    const float steadyOutput = outputRamp.getTargetValue();
+    const float steadyMix = mixRamp.getTargetValue();
+    const float steadyDepth = depthRamp.getTargetValue();
 
     float blockOutputReduction = 0.0f, blockReduction = 0.0f, blockPeak = 0.0f;
     bool active = false;
@@ -256,13 +300,13 @@ void CompressorCore::process (juce::AudioBuffer<float>& buffer, const CompCoreSe
         float x0 = ch0[i];
         float x1 = stereo ? ch1[i] : 0.0f;
 
-        const float dry0 = delayDry (0, x0);
-        const float dry1 = stereo ? delayDry (1, x1) : 0.0f;
+        const float dry0 = delayDry (dryLine0, dryIndex[0], x0);
+        const float dry1 = stereo ? delayDry (dryLine1, dryIndex[1], x1) : 0.0f;
 
-        const float makeup = makeupRamp.getNextValue();
-        const float output = outputRamp.getNextValue();
-        const float mix = mixRamp.getNextValue();
-        const float depth = depthRamp.getNextValue();
+        const float makeup = steady ? steadyMakeup : makeupRamp.getNextValue();
+        const float output = steady ? steadyOutput : outputRamp.getNextValue();
+        const float mix = steady ? steadyMix : mixRamp.getNextValue();
+        const float depth = steady ? steadyDepth : depthRamp.getNextValue();
 
         float reduction;
         if (multibandMode)
@@ -282,12 +326,12 @@ void CompressorCore::process (juce::AudioBuffer<float>& buffer, const CompCoreSe
         float y1 = output * makeup * x1;
 
         float outputReduction = 0.0f;
-        if (softClip)
+        if constexpr (softClip)
         {
             const float before = std::max (std::abs (y0), std::abs (y1));
-            y0 = softKneeClip (y0, ceiling, settings.clipKnee);
-            if (stereo)
-                y1 = softKneeClip (y1, ceiling, settings.clipKnee);
+            y0 = softKneeClip (y0, ceiling, clipKnee);
+            if constexpr (stereo)
+                y1 = softKneeClip (y1, ceiling, clipKnee);
             const float after = std::max (std::abs (y0), std::abs (y1));
 
             if (before > after + 1e-5f)
@@ -305,7 +349,7 @@ void CompressorCore::process (juce::AudioBuffer<float>& buffer, const CompCoreSe
         const float out0 = (1.0f - mix) * dry0 + mix * y0;
         ch0[i] = out0;
         float out1 = 0.0f;
-        if (stereo)
+        if constexpr (stereo)
         {
             out1 = (1.0f - mix) * dry1 + mix * y1;
             ch1[i] = out1;
@@ -320,17 +364,6 @@ void CompressorCore::process (juce::AudioBuffer<float>& buffer, const CompCoreSe
     largestReduction = blockReduction;
     outputPeak = blockPeak;
     outputStageActive = active;
-
-    if (multibandMode)
-    {
-        strongestBandGain = 0.0f;
-        for (int b = 0; b < MultibandUpDown::numBands; ++b)
-        {
-            bandGains[b] = multiband.bandMeters[b];
-            if (std::abs (bandGains[b]) > std::abs (strongestBandGain))
-                strongestBandGain = bandGains[b];
-        }
-    }
 }
 
 } // namespace kolvaray

@@ -105,7 +105,12 @@ private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     void configure (const CompCoreSettings& settings) noexcept;
-    float detect (float x0, float x1) noexcept;
+    forcedinline float detect (float x0, float x1) noexcept;
+
+    // The sample loop, one copy per channel count, output stage and whether any ramp moves in the block, so
+    // none of them is asked per sample.
+    template <bool stereo, bool softClip, bool steady>
+    void run (float* ch0, float* ch1, int n, float ceiling, float clipKnee, bool multibandMode) noexcept;
 
     double sampleRate = 48000.0;
 
@@ -119,7 +124,8 @@ private:
 
     LookaheadGain lookahead;
 
-    std::vector<float> dryLines[2];
+    // Length 1 until prepared: a ring of one passes every sample straight on.
+    std::vector<float> dryLines[2] = {std::vector<float> (1, 0.0f), std::vector<float> (1, 0.0f)};
     std::int32_t dryIndex[2] = {};
 
     Ramp makeupRamp, outputRamp, mixRamp, depthRamp;

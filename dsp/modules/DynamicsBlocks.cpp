@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace kolvaray
 {
@@ -90,23 +91,22 @@ void LookaheadGain::prepare (double sampleRate)
     const double fs = usableRate (sampleRate);
     lookahead = (std::int32_t) std::max (2L, std::lround (0.002 * fs));
 
-    capacity = lookahead + 1;
-    windowValues.assign ((size_t) capacity, 1.0f);
-    windowTimes.assign ((size_t) capacity, 0);
-    windowLength = lookahead;
-    head = tail = count = 0;
+    // The queue holds at most lookahead + 1 entries.
+    std::uint32_t capacity = 1;
+    while (capacity < (std::uint32_t) lookahead + 1)
+        capacity *= 2;
+    window.assign (capacity, WindowEntry{1.0f, 0});
+    windowMask = capacity - 1;
+    windowLength = (std::uint32_t) lookahead;
 
     averageLength = lookahead;
+    averageLengthValue = averageLength;
     average.assign ((size_t) averageLength, 1.0f);
-    averageSum = averageLength;
-    averagePosition = 0;
 
     for (int c = 0; c < 2; ++c)
-    {
         delayLine[c].assign ((size_t) lookahead + 1, 0.0f);
-        delayIndex[c] = 0;
-    }
 
+    prepared = true;
     reset();
 }
 
@@ -119,7 +119,7 @@ void LookaheadGain::resetAverage() noexcept
 
 void LookaheadGain::reset() noexcept
 {
-    head = tail = count = 0;
+    head = tail = 0;
     clock = 0;
     resetAverage();
     for (int c = 0; c < 2; ++c)
@@ -130,129 +130,23 @@ void LookaheadGain::reset() noexcept
     envelope = 1.0;
 }
 
-float LookaheadGain::process (float& left, float* right, float ceiling, float releaseCoefficient) noexcept
-{
-    // Not prepared: nothing to hold the window or the delay in, so pass the sample on.
-    if (!isPrepared())
-        return 0.0f;
-
-    const float peak = right != nullptr ? std::max (std::abs (left), std::abs (*right)) : std::abs (left);
-    const float gain = advance (peak, ceiling, releaseCoefficient);
-
-    // The ring holds lookahead + 1 samples; the one lookahead - 1 behind the newest is two places ahead.
-    const std::int32_t ringSize = lookahead + 1;
-    const auto delay = [&] (int channel, float x)
-    {
-        auto& line = delayLine[channel];
-        std::int32_t& index = delayIndex[channel];
-        line[(size_t) index] = x;
-        std::int32_t read = index + 2;
-        if (read >= ringSize)
-            read -= ringSize;
-        const float delayed = line[(size_t) read];
-        index = index + 1 < ringSize ? index + 1 : 0;
-        return delayed;
-    };
-
-    left = gain * delay (0, left);
-    if (right != nullptr)
-        *right = gain * delay (1, *right);
-
-    return reductionDecibels (gain);
-}
-
-float LookaheadGain::nextGain (float peak, float ceiling, float releaseCoefficient) noexcept
-{
-    return isPrepared() ? advance (peak, ceiling, releaseCoefficient) : 1.0f;
-}
-
 float LookaheadGain::reductionDecibels (float gain) noexcept
 {
     return gain < 0.9999f ? -20.0f * std::log10 (std::max (gain, 1e-7f)) : 0.0f;
 }
 
-bool LookaheadGain::isPrepared() const noexcept
-{
-    return !(windowValues.empty() || average.empty() || delayLine[0].empty());
-}
-
-float LookaheadGain::advance (float peak, float ceiling, float releaseCoefficient) noexcept
-{
-    const float target = peak > ceiling ? ceiling / std::max (peak, 1e-9f) : 1.0f;
-
-    // Wraps by comparison: a division per index would cost more than the rest of the sample.
-    const auto following = [] (std::int32_t index, std::int32_t size) { return index + 1 < size ? index + 1 : 0; };
-
-    while (count > 0)
-    {
-        const std::int32_t newest = tail > 0 ? tail - 1 : capacity - 1;
-        if (windowValues[(size_t) newest] < target)
-            break;
-        tail = newest;
-        --count;
-    }
-    windowValues[(size_t) tail] = target;
-    windowTimes[(size_t) tail] = clock;
-    tail = following (tail, capacity);
-    ++count;
-
-    while (count > 0 && windowTimes[(size_t) head] <= clock - windowLength)
-    {
-        head = following (head, capacity);
-        --count;
-    }
-    ++clock;
-
-    const double windowMinimum = windowValues[(size_t) head];
-    const double r = releaseCoefficient;
-    envelope = std::min (r * envelope + (1.0 - r), windowMinimum);
-
-    const float held = (float) envelope;
-    averageSum += (double) held - (double) average[(size_t) averagePosition];
-    average[(size_t) averagePosition] = held;
-    averagePosition = following (averagePosition, averageLength);
-    return std::clamp ((float) (averageSum / averageLength), 0.0f, 1.0f);
-}
-
 void GainFollower::prepare (double sampleRate) noexcept
 {
     coefficient = (float) (1.0 - std::exp (-10.0 * pi / usableRate (sampleRate)));
+    reset();
+}
+
+void GainFollower::reset() noexcept
+{
     gain1 = gain2 = 1.0;
     publishedGain = 1.0f;
-    for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < 2; ++s)
-            outputLow[c][s] = inputLow[c][s] = 0.0f;
-}
-
-float GainFollower::advance (float target) noexcept
-{
-    gain1 += ((double) target - gain1) * coefficient;
-    gain2 += (gain1 - gain2) * coefficient;
-
-    if (target >= 1.0f && gain1 > 0.999999 && gain2 > 0.999999)
-        gain1 = gain2 = 1.0;
-
-    publishedGain = (float) gain2;
-    return publishedGain;
-}
-
-float GainFollower::correction (int channel, float y, float d, float smoothedGain) noexcept
-{
-    float* p = outputLow[channel];
-    float* q = inputLow[channel];
-
-    p[0] += (y - p[0]) * coefficient;
-    p[1] += (p[0] - p[1]) * coefficient;
-    q[0] += (d - q[0]) * coefficient;
-    q[1] += (q[0] - q[1]) * coefficient;
-
-    if (smoothedGain >= 1.0f && std::abs (p[0] - q[0]) < 1e-9f && std::abs (p[1] - q[1]) < 1e-9f)
-    {
-        p[0] = q[0];
-        p[1] = q[1];
-        return 0.0f;
-    }
-    return p[1] - q[1] * smoothedGain;
+    std::fill (std::begin (first), std::end (first), 0.0f);
+    std::fill (std::begin (second), std::end (second), 0.0f);
 }
 
 } // namespace kolvaray

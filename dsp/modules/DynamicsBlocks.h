@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace kolvaray
 {
 
@@ -82,11 +86,34 @@ public:
     void reset() noexcept;
 
     // One frame in place (right may be null): returns the gain reduction in dB, 0 when none.
-    float process (float& left, float* right, float ceiling, float releaseCoefficient) noexcept;
+    float process (float& left, float* right, float ceiling, float releaseCoefficient) noexcept
+    {
+        // Not prepared: nothing to hold the window or the delay in, so pass the sample on.
+        if (!prepared)
+            return 0.0f;
+
+        const float peak = right != nullptr ? std::max (std::abs (left), std::abs (*right)) : std::abs (left);
+        const float gain = advance (peak, ceiling, releaseCoefficient);
+
+        left = gain * delay (0, left);
+        if (right != nullptr)
+            *right = gain * delay (1, *right);
+
+        // A held gain gives the same figure again, without the logarithm.
+        if (gain != lastReportedGain)
+        {
+            lastReportedGain = gain;
+            lastReportedDecibels = reductionDecibels (gain);
+        }
+        return lastReportedDecibels;
+    }
 
     // The gain alone for one frame's peak, for a caller that delays the signal itself; the delay lines
     // stand still. 1 when not prepared.
-    float nextGain (float peak, float ceiling, float releaseCoefficient) noexcept;
+    float nextGain (float peak, float ceiling, float releaseCoefficient) noexcept
+    {
+        return prepared ? advance (peak, ceiling, releaseCoefficient) : 1.0f;
+    }
 
     // The reduction process reports for a gain.
     static float reductionDecibels (float gain) noexcept;
@@ -95,21 +122,72 @@ public:
     float getEnvelope() const noexcept { return (float) envelope; }
 
 private:
-    void resetAverage() noexcept;
-    bool isPrepared() const noexcept;
-    float advance (float peak, float ceiling, float releaseCoefficient) noexcept;
+    struct WindowEntry
+    {
+        float value;
+        std::uint32_t time;
+    };
 
-    std::vector<float> windowValues;
-    std::vector<std::int64_t> windowTimes;
-    std::int32_t capacity = 1;
-    std::int32_t windowLength = 1;
-    std::int32_t head = 0;
-    std::int32_t tail = 0;
-    std::int32_t count = 0;
-    std::int64_t clock = 0;
+    void resetAverage() noexcept;
+
+    // Inline: it runs once per sample inside the limiters' loops.
+    float advance (float peak, float ceiling, float releaseCoefficient) noexcept
+    {
+        const float target = peak > ceiling ? ceiling / std::max (peak, 1e-9f) : 1.0f;
+
+        // The sliding minimum as a monotonic queue in a ring of (value, time) pairs. Head and tail run
+        // freely and are masked on use; the capacity is a power of two above the window's length.
+        WindowEntry* const ring = window.data();
+        while (tail != head && !(ring[(tail - 1) & windowMask].value < target))
+            --tail;
+        ring[tail & windowMask] = {target, clock};
+        ++tail;
+
+        // Differences of the wrapping clock stay exact while the queue spans less than 2^32 samples.
+        while (tail != head && clock - ring[head & windowMask].time >= windowLength)
+            ++head;
+        ++clock;
+
+        const double windowMinimum = ring[head & windowMask].value;
+        const double r = releaseCoefficient;
+        envelope = std::min (r * envelope + (1.0 - r), windowMinimum);
+
+        const float held = (float) envelope;
+        averageSum += (double) held - (double) average[(size_t) averagePosition];
+        average[(size_t) averagePosition] = held;
+        averagePosition = averagePosition + 1 < averageLength ? averagePosition + 1 : 0;
+
+        // A full window of unity sums to exactly its length, and that over itself is exactly 1.
+        if (averageSum == averageLengthValue)
+            return 1.0f;
+        return std::clamp ((float) (averageSum / averageLengthValue), 0.0f, 1.0f);
+    }
+
+    // The ring holds lookahead + 1 samples; the one lookahead - 1 behind the newest is two places ahead.
+    float delay (int channel, float x) noexcept
+    {
+        float* const line = delayLine[channel].data();
+        std::int32_t& index = delayIndex[channel];
+        const std::int32_t ringSize = lookahead + 1;
+        line[index] = x;
+        std::int32_t read = index + 2;
+        if (read >= ringSize)
+            read -= ringSize;
+        const float delayed = line[read];
+        index = index + 1 < ringSize ? index + 1 : 0;
+        return delayed;
+    }
+
+    std::vector<WindowEntry> window;
+    std::uint32_t windowMask = 0;
+    std::uint32_t windowLength = 1;
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    std::uint32_t clock = 0;
 
     std::vector<float> average;
     double averageSum = 0.0;
+    double averageLengthValue = 1.0;
     std::int32_t averageLength = 1;
     std::int32_t averagePosition = 0;
 
@@ -117,6 +195,9 @@ private:
     std::int32_t delayIndex[2] = {};
 
     std::int32_t lookahead = 96;
+    bool prepared = false;
+    float lastReportedGain = 1.0f;
+    float lastReportedDecibels = 0.0f;
     // Double, so that the release reaches exactly 1 again: in single precision its last steps round away
     // and the gain would stay a few thousandths of a decibel down after every peak.
     double envelope = 1.0;
@@ -128,20 +209,78 @@ struct GainFollower
 {
     void prepare (double sampleRate) noexcept;
 
+    // Back to unity gain with empty filters.
+    void reset() noexcept;
+
     // Once per sample, before correction: returns the smoothed gain.
-    float advance (float target) noexcept;
+    float advance (float target) noexcept
+    {
+        gain1 += ((double) target - gain1) * coefficient;
+        gain2 += (gain1 - gain2) * coefficient;
+
+        if (target >= 1.0f && gain1 > 0.999999 && gain2 > 0.999999)
+            gain1 = gain2 = 1.0;
+
+        publishedGain = (float) gain2;
+        return publishedGain;
+    }
 
     // y: the channel's gain-reduced output, d: its delayed input before reduction.
-    float correction (int channel, float y, float d, float smoothedGain) noexcept;
+    float correction (int channel, float y, float d, float smoothedGain) noexcept
+    {
+        const int out = channel, in = channel + 2;
+
+        first[out] += (y - first[out]) * coefficient;
+        second[out] += (first[out] - second[out]) * coefficient;
+        first[in] += (d - first[in]) * coefficient;
+        second[in] += (first[in] - second[in]) * coefficient;
+
+        return settle (channel, smoothedGain);
+    }
+
+    // Both channels at once, the same operations per lane as correction.
+    void correctionPair (float y0, float y1, float d0, float d1, float smoothedGain, float corrections[2]) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128 c = _mm_set1_ps (coefficient);
+        const __m128 x = _mm_setr_ps (y0, y1, d0, d1);
+        __m128 p = _mm_load_ps (first);
+        __m128 q = _mm_load_ps (second);
+        p = _mm_add_ps (p, _mm_mul_ps (_mm_sub_ps (x, p), c));
+        q = _mm_add_ps (q, _mm_mul_ps (_mm_sub_ps (p, q), c));
+        _mm_store_ps (first, p);
+        _mm_store_ps (second, q);
+        corrections[0] = settle (0, smoothedGain);
+        corrections[1] = settle (1, smoothedGain);
+#else
+        corrections[0] = correction (0, y0, d0, smoothedGain);
+        corrections[1] = correction (1, y1, d1, smoothedGain);
+#endif
+    }
 
     // Double for the same reason as the lookahead envelope: in single precision a 5 Hz pole stops short of
     // the snap to exactly 1.
     double gain1 = 1.0;
     double gain2 = 1.0;
-    float outputLow[2][2] = {}; // per channel: first, second stage
-    float inputLow[2][2] = {};
+    // By stage, the lanes: output left, output right, input left, input right.
+    alignas (16) float first[4] = {};
+    alignas (16) float second[4] = {};
     float coefficient = 0.0f;
     float publishedGain = 1.0f;
+
+private:
+    float settle (int channel, float smoothedGain) noexcept
+    {
+        const int out = channel, in = channel + 2;
+        if (smoothedGain >= 1.0f && std::abs (first[out] - first[in]) < 1e-9f
+            && std::abs (second[out] - second[in]) < 1e-9f)
+        {
+            first[out] = first[in];
+            second[out] = second[in];
+            return 0.0f;
+        }
+        return second[out] - second[in] * smoothedGain;
+    }
 };
 
 } // namespace kolvaray

@@ -60,9 +60,17 @@ namespace
     }
 } // namespace
 
-void LimiterCore::DelayLine::clear() noexcept
+void LimiterCore::ChannelLines::allocate (size_t size)
 {
-    std::fill (samples.begin(), samples.end(), 0.0f);
+    for (auto* line : {&bypass, &undriven, &driven})
+        line->assign (size, 0.0f);
+    index = 0;
+}
+
+void LimiterCore::ChannelLines::clear() noexcept
+{
+    for (auto* line : {&bypass, &undriven, &driven})
+        std::fill (line->begin(), line->end(), 0.0f);
     index = 0;
 }
 
@@ -83,13 +91,8 @@ void LimiterCore::prepare (double newSampleRate)
     sampleRate = usableRate (newSampleRate);
     lookahead.prepare (sampleRate);
 
-    const auto size = (size_t) latencyFor (sampleRate) + 1;
-    for (auto* lines : {&driven, &undriven, &bypass})
-        for (auto& line : *lines)
-        {
-            line.samples.assign (size, 0.0f);
-            line.index = 0;
-        }
+    for (auto& channel : lines)
+        channel.allocate ((size_t) latencyFor (sampleRate) + 1);
 
     modeStep = (float) (1.0 / (0.01 * sampleRate));
     follower.prepare (sampleRate);
@@ -98,9 +101,8 @@ void LimiterCore::prepare (double newSampleRate)
 
 void LimiterCore::reset() noexcept
 {
-    for (auto* lines : {&driven, &undriven, &bypass})
-        for (auto& line : *lines)
-            line.clear();
+    for (auto& channel : lines)
+        channel.clear();
 
     resetForBypass();
 }
@@ -113,11 +115,7 @@ void LimiterCore::resetForBypass() noexcept
 
     modeAmount = lastMix = lastInputGain = -1.0f;
 
-    follower.gain1 = follower.gain2 = 1.0;
-    follower.publishedGain = 1.0f;
-    for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < 2; ++s)
-            follower.outputLow[c][s] = follower.inputLow[c][s] = 0.0f;
+    follower.reset();
 
     corrections[0] = corrections[1] = 0.0f;
     largestReduction = inputPeak = outputPeak = 0.0f;
@@ -131,41 +129,89 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
         return;
 
     const bool stereo = buffer.getNumChannels() >= 2;
-    const bool toLeftRight = midSide && stereo;
 
-    const float ceiling = std::pow (10.0f, std::clamp (settings.ceiling, -12.0f, 0.0f) / 20.0f);
-    const float release = (float) std::exp (-1.0 / (std::max ((double) settings.release, 0.01) * 0.001 * sampleRate));
+    BlockSettings block;
+    block.numSamples = n;
+    block.toLeftRight = midSide && stereo;
+    block.ceiling = std::pow (10.0f, std::clamp (settings.ceiling, -12.0f, 0.0f) / 20.0f);
+    block.release = (float) std::exp (-1.0 / (std::max ((double) settings.release, 0.01) * 0.001 * sampleRate));
 
-    const bool clipMode = settings.mode == 1;
-    const float modeTarget = clipMode ? 1.0f : 0.0f;
+    block.clipMode = settings.mode == 1;
+    block.modeTarget = block.clipMode ? 1.0f : 0.0f;
     if (modeAmount < 0.0f)
-        modeAmount = modeTarget;
+        modeAmount = block.modeTarget;
 
     const float mix = std::clamp (settings.mix, 0.0f, 1.0f);
     if (lastMix < 0.0f)
         lastMix = mix;
-    const float mixStep = (mix - lastMix) / (float) n;
+    block.mixStep = (mix - lastMix) / (float) n;
 
-    const float inputGain = settings.input >= 0.0f ? std::pow (10.0f, std::min (settings.input, 36.0f) / 20.0f) : 1.0f;
+    block.inputGain = settings.input >= 0.0f ? std::pow (10.0f, std::min (settings.input, 36.0f) / 20.0f) : 1.0f;
     if (lastInputGain < 0.0f)
-        lastInputGain = inputGain;
-    const float gainStep = (inputGain - lastInputGain) / (float) n;
+        lastInputGain = block.inputGain;
+    block.gainStep = (block.inputGain - lastInputGain) / (float) n;
 
-    bool capturing = false;
+    block.capturing = false;
     if (tap != nullptr)
     {
-        capturing = tap->hasReader();
-        tap->capturing = capturing;
-        if (!capturing)
+        block.capturing = tap->hasReader();
+        tap->capturing = block.capturing;
+        if (!block.capturing)
         {
             tap->count = 0;
             std::fill (std::begin (tap->maxima), std::end (tap->maxima), 0.0f);
         }
     }
 
-    const bool correct = settings.correction != 0;
     float* c0 = buffer.getWritePointer (0);
     float* c1 = stereo ? buffer.getWritePointer (1) : nullptr;
+    const bool correct = settings.correction != 0;
+
+    if (stereo)
+    {
+        if (correct)
+            run<true, true> (c0, c1, block, tap);
+        else
+            run<true, false> (c0, c1, block, tap);
+    }
+    else
+    {
+        if (correct)
+            run<false, true> (c0, c1, block, tap);
+        else
+            run<false, false> (c0, c1, block, tap);
+    }
+
+    lastInputGain = block.inputGain;
+    lastMix = mix;
+}
+
+template <bool stereo, bool correct>
+void LimiterCore::run (float* c0, float* c1, const BlockSettings& block, DynTap* tap) noexcept
+{
+    const int n = block.numSamples;
+    const bool toLeftRight = stereo && block.toLeftRight;
+    const bool clipMode = block.clipMode;
+    const bool capturing = block.capturing;
+    const float ceiling = block.ceiling;
+    const float release = block.release;
+    const float modeTarget = block.modeTarget;
+    const float inputGain = block.inputGain;
+    const float gainStep = block.gainStep;
+    const float mixStep = block.mixStep;
+    const float startGain = lastInputGain;
+    const float startMix = lastMix;
+
+    // The rings of both channels share a length; each channel keeps its own place in them.
+    const auto size = (std::int32_t) lines[0].bypass.size();
+    float* const bypass0 = lines[0].bypass.data();
+    float* const undriven0 = lines[0].undriven.data();
+    float* const driven0 = lines[0].driven.data();
+    float* const bypass1 = lines[1].bypass.data();
+    float* const undriven1 = lines[1].undriven.data();
+    float* const driven1 = lines[1].driven.data();
+    std::int32_t index0 = lines[0].index;
+    std::int32_t index1 = lines[1].index;
 
     float blockReduction = 0.0f, blockInput = 0.0f, blockOutput = 0.0f;
     float smallestGain = 1.0f;
@@ -174,9 +220,19 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
     {
         const int i = k - 1;
 
-        bypass[0].push (c0[i]);
-        if (stereo)
-            bypass[1].push (c1[i]);
+        // Each ring is written at its place, which then moves on to the oldest sample: the one read.
+        const std::int32_t write0 = index0;
+        index0 = index0 + 1 < size ? index0 + 1 : 0;
+        std::int32_t write1 = 0;
+        if constexpr (stereo)
+        {
+            write1 = index1;
+            index1 = index1 + 1 < size ? index1 + 1 : 0;
+        }
+
+        bypass0[write0] = c0[i];
+        if constexpr (stereo)
+            bypass1[write1] = c1[i];
 
         float x0 = c0[i];
         float x1 = stereo ? c1[i] : x0;
@@ -186,10 +242,16 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
             x1 = c0[i] - c1[i];
         }
 
-        const float u0 = undriven[0].push (x0);
-        const float u1 = stereo ? undriven[1].push (x1) : u0;
+        undriven0[write0] = x0;
+        const float u0 = undriven0[index0];
+        float u1 = u0;
+        if constexpr (stereo)
+        {
+            undriven1[write1] = x1;
+            u1 = undriven1[index1];
+        }
 
-        const float drive = gainStep == 0.0f ? inputGain : lastInputGain + (float) k * gainStep;
+        const float drive = gainStep == 0.0f ? inputGain : startGain + (float) k * gainStep;
         if (drive != 1.0f)
         {
             x0 *= drive;
@@ -199,7 +261,7 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
 
         // The correction is subtracted after the gain, so the threshold keeps room for it.
         float threshold = ceiling;
-        if (correct)
+        if constexpr (correct)
             threshold =
                 std::max (ceiling - std::max (std::abs (corrections[0]), std::abs (corrections[1])), 0.1f * ceiling);
 
@@ -222,8 +284,14 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
                 reported = LookaheadGain::reductionDecibels (gain);
         }
 
-        const float d0 = driven[0].push (x0);
-        const float d1 = stereo ? driven[1].push (x1) : d0;
+        driven0[write0] = x0;
+        const float d0 = driven0[index0];
+        float d1 = d0;
+        if constexpr (stereo)
+        {
+            driven1[write1] = x1;
+            d1 = driven1[index1];
+        }
         float y0 = d0 * gain;
         float y1 = d1 * gain;
 
@@ -253,7 +321,7 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
         else if (modeAmount > modeTarget)
             modeAmount = std::max (modeAmount - modeStep, modeTarget);
 
-        const float mixNow = lastMix + (float) k * mixStep;
+        const float mixNow = startMix + (float) k * mixStep;
         const float wet0 = y0, wet1 = y1;
         if (mixNow != 1.0f)
         {
@@ -261,21 +329,27 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
             y1 = u1 + (y1 - u1) * mixNow;
         }
 
-        if (correct)
+        if constexpr (correct)
         {
             const float a = std::max (amount, 0.0f);
             const float smoothed = follower.advance ((1.0f - a) * gain + a);
-            corrections[0] = appliedCorrection (wet0, follower.correction (0, wet0, d0, smoothed), ceiling) * mixNow;
-            y0 -= corrections[0];
-            if (stereo)
+            if constexpr (stereo)
             {
-                corrections[1] =
-                    appliedCorrection (wet1, follower.correction (1, wet1, d1, smoothed), ceiling) * mixNow;
+                float raw[2];
+                follower.correctionPair (wet0, wet1, d0, d1, smoothed, raw);
+                corrections[0] = appliedCorrection (wet0, raw[0], ceiling) * mixNow;
+                corrections[1] = appliedCorrection (wet1, raw[1], ceiling) * mixNow;
+                y0 -= corrections[0];
                 y1 -= corrections[1];
+            }
+            else
+            {
+                corrections[0] = appliedCorrection (wet0, follower.correction (0, wet0, d0, smoothed), ceiling) * mixNow;
+                y0 -= corrections[0];
             }
         }
 
-        if (!stereo)
+        if constexpr (!stereo)
             y1 = y0;
 
         blockInput = std::max (blockInput, samplePeak);
@@ -309,13 +383,14 @@ void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettin
         else
         {
             c0[i] = y0;
-            if (stereo)
+            if constexpr (stereo)
                 c1[i] = y1;
         }
     }
 
-    lastInputGain = inputGain;
-    lastMix = mix;
+    lines[0].index = index0;
+    lines[1].index = index1;
+
     largestReduction = std::max (blockReduction, LookaheadGain::reductionDecibels (smallestGain));
     inputPeak = blockInput;
     outputPeak = blockOutput;
@@ -332,6 +407,17 @@ void LimiterCore::processBypassed (juce::AudioBuffer<float>& buffer, bool midSid
     const float gain = lastInputGain < 0.0f ? 1.0f : lastInputGain;
     float* c0 = buffer.getWritePointer (0);
     float* c1 = stereo ? buffer.getWritePointer (1) : nullptr;
+    const auto size = (std::int32_t) lines[0].bypass.size();
+
+    const auto push = [size] (ChannelLines& channel, float input, float x, float drive) noexcept
+    {
+        const std::int32_t write = channel.index;
+        channel.index = channel.index + 1 < size ? channel.index + 1 : 0;
+        channel.driven[(size_t) write] = x * drive;
+        channel.undriven[(size_t) write] = x;
+        channel.bypass[(size_t) write] = input;
+        return channel.bypass[(size_t) channel.index];
+    };
 
     for (int i = 0; i < n; ++i)
     {
@@ -343,16 +429,9 @@ void LimiterCore::processBypassed (juce::AudioBuffer<float>& buffer, bool midSid
             x1 = c0[i] - c1[i];
         }
 
-        driven[0].push (x0 * gain);
-        undriven[0].push (x0);
-        c0[i] = bypass[0].push (c0[i]);
-
+        c0[i] = push (lines[0], c0[i], x0, gain);
         if (stereo)
-        {
-            driven[1].push (x1 * gain);
-            undriven[1].push (x1);
-            c1[i] = bypass[1].push (c1[i]);
-        }
+            c1[i] = push (lines[1], c1[i], x1, gain);
     }
 
     largestReduction = 0.0f;

@@ -58,31 +58,42 @@ public:
     float outputPeak = 0.0f;
 
 private:
-    // A ring of latency + 1 samples, read latency samples back.
-    struct DelayLine
+    // One channel's three rings of latency + 1 samples (the input for bypass, the undriven and the driven
+    // signal), read latency samples back. They are always pushed together, so they share one index.
+    struct ChannelLines
     {
-        std::vector<float> samples;
+        // Length 1 until prepared: a ring of one passes every sample straight on.
+        std::vector<float> bypass = std::vector<float> (1, 0.0f);
+        std::vector<float> undriven = std::vector<float> (1, 0.0f);
+        std::vector<float> driven = std::vector<float> (1, 0.0f);
         std::int32_t index = 0;
 
-        float push (float x) noexcept
-        {
-            const auto size = (std::int32_t) samples.size();
-            if (size == 0)
-                return x;
-
-            samples[(size_t) index] = x;
-            index = index + 1 < size ? index + 1 : 0;
-            return samples[(size_t) index];
-        }
-
+        void allocate (size_t size);
         void clear() noexcept;
     };
 
+    // What process works out once per block.
+    struct BlockSettings
+    {
+        int numSamples;
+        bool toLeftRight;
+        bool clipMode;
+        bool capturing;
+        float ceiling;
+        float release;
+        float modeTarget;
+        float inputGain;
+        float gainStep;
+        float mixStep;
+    };
+
+    // The sample loop, one copy per channel count and correction setting so neither is asked per sample.
+    template <bool stereo, bool correct>
+    void run (float* c0, float* c1, const BlockSettings& block, DynTap* tap) noexcept;
+
     double sampleRate = 48000.0;
     LookaheadGain lookahead;
-    DelayLine driven[2];
-    DelayLine undriven[2];
-    DelayLine bypass[2];
+    ChannelLines lines[2];
     TruePeakDetector truePeak[2];
     float detectorThresholdScale = 1.0f; // the detectors' quick-path threshold as a share of the limiter's
     float modeAmount = -1.0f;            // 0 limiter, 1 clip; -1 unset

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <deque>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 using namespace kolvaray;
@@ -456,6 +460,65 @@ TEST (GainFollower, GlidesToAReductionWithoutOvershootAndSnapsBackToOne)
         s = follower.advance (1.0f);
     EXPECT_EQ (s, 1.0f);
     EXPECT_EQ (follower.publishedGain, 1.0f);
+}
+
+// The two-channel step gives each channel bit for bit what the one-channel step gives it: across quiet and
+// reduced stretches (where the neutral snap applies), identical channels, zero, denormal, huge and non-finite
+// samples, and a reset part way.
+TEST (GainFollower, BothChannelsAtOnceMatchOneChannelAtATime)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {0.0f, -0.0f, 1e-40f, -3e-39f, 1e30f, -1e30f, nan, inf, -inf};
+
+    struct Case
+    {
+        double rate;
+        bool sameChannels;
+        int specialEvery; // 0: none
+    };
+    const Case cases[] = {{48000.0, false, 0}, {96000.0, true, 0}, {44100.0, false, 997}, {8000.0, false, 0}};
+
+    for (const auto& c : cases)
+    {
+        GainFollower paired, single;
+        paired.prepare (c.rate);
+        single.prepare (c.rate);
+        const auto left = whiteNoise (30000, 0.6, 21u);
+        const auto right = whiteNoise (30000, 0.6, 22u);
+
+        for (int n = 0; n < 30000; ++n)
+        {
+            if (n == 20000)
+            {
+                paired.reset();
+                single.reset();
+            }
+
+            const bool reducing = (n / 3000) % 2 == 1;
+            const float target = reducing ? 0.4f + 0.3f * (float) std::sin (0.002 * n) : 1.0f;
+            float d0 = left[(size_t) n];
+            float d1 = c.sameChannels ? d0 : right[(size_t) n];
+            if (c.specialEvery > 0 && n % c.specialEvery == 0)
+                d1 = specials[(size_t) (n / c.specialEvery) % std::size (specials)];
+            if (n >= 25000 && n < 26000)
+                d0 = d1 = 0.0f;
+
+            const float s = paired.advance (target);
+            ASSERT_EQ (single.advance (target), s);
+
+            float got[2];
+            paired.correctionPair (d0 * target, d1 * target, d0, d1, s, got);
+            const float expected0 = single.correction (0, d0 * target, d0, s);
+            const float expected1 = single.correction (1, d1 * target, d1, s);
+
+            // Compared as bits, so that a NaN matches a NaN.
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (got[0]), std::bit_cast<std::uint32_t> (expected0))
+                << c.rate << " at " << n;
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (got[1]), std::bit_cast<std::uint32_t> (expected1))
+                << c.rate << " at " << n;
+        }
+    }
 }
 
 } // namespace
