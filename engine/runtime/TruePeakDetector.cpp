@@ -1,7 +1,16 @@
 #include "TruePeakDetector.h"
 
+#include "engine/runtime/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if defined(__GNUC__) && defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define KOLVARAY_TRUE_PEAK_AVX 1
+#include <immintrin.h>
+#else
+#define KOLVARAY_TRUE_PEAK_AVX 0
 #endif
 
 #include <algorithm>
@@ -26,8 +35,10 @@ double besselI0 (double x) noexcept
     return sum;
 }
 
-void TruePeakDetector::design (double beta) noexcept
+void TruePeakDetector::design (double beta, bool allowAvx) noexcept
 {
+    useAvx = KOLVARAY_TRUE_PEAK_AVX != 0 && allowAvx && cpuHasAvx();
+
     constexpr double pi = 3.14159265358979323846;
     const double norm = besselI0 (beta);
 
@@ -186,7 +197,7 @@ namespace
 
     // The largest of |w[15]|, |w[16]| and phases 1..7, as the chain of std::max gives it: max (a, b) keeps
     // b where a is NaN and also where b is NaN, so a NaN phase is passed over and a NaN w[15] comes through.
-    float largest (const float* w, const PhaseSums& sums) noexcept
+    inline float largest (const float* w, const PhaseSums& sums) noexcept
     {
         const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
         const __m128 absWithoutPhaseZero = _mm_castsi128_ps (_mm_set_epi32 (0x7fffffff, 0x7fffffff, 0x7fffffff, 0));
@@ -196,6 +207,70 @@ namespace
         m = _mm_max_ps (m, _mm_movehl_ps (m, m));
         m = _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
         return _mm_cvtss_f32 (m);
+    }
+#endif
+
+#if KOLVARAY_TRUE_PEAK_AVX
+    // All 8 phases in one register: each lane adds the same products in the same tap order as a half of the
+    // SSE path, so the sums and the peak are bit for bit the same. No fused multiply-add: it rounds once.
+    __attribute__ ((target ("avx"))) inline void addTapAvx (__m256& sum, const float* h, const float* sample) noexcept
+    {
+        sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_load_ps (h), _mm256_broadcast_ss (sample)));
+    }
+
+    __attribute__ ((target ("avx"))) inline float* sumsAt (TruePeakDetector& d, int slot) noexcept
+    {
+        return d.partialSums + (slot & (taps - 1)) * phases;
+    }
+
+    __attribute__ ((target ("avx"))) float interpolatedPeakAvx (TruePeakDetector& d, const float* w) noexcept
+    {
+        const int slot = d.writeIndex;
+        const float* h = d.coefficients;
+        __m256 now = _mm256_setzero_ps();
+
+        if (d.interpolatedRun >= pipelineDepth)
+        {
+            now = _mm256_load_ps (sumsAt (d, slot));
+        }
+        else
+        {
+#pragma GCC unroll 1
+            for (int k = 0; k < pipelineDepth; ++k)
+                addTapAvx (now, h + k * phases, w + k);
+        }
+
+        __m256 ahead8 = _mm256_load_ps (sumsAt (d, slot + 8));
+        __m256 ahead16 = _mm256_load_ps (sumsAt (d, slot + 16));
+        __m256 ahead24 = _mm256_setzero_ps();
+
+        for (int j = 0; j < segmentTaps; ++j)
+        {
+            const float* sample = w + pipelineDepth + j;
+            addTapAvx (ahead24, h + j * phases, sample);
+            addTapAvx (ahead16, h + (segmentTaps + j) * phases, sample);
+            addTapAvx (ahead8, h + (2 * segmentTaps + j) * phases, sample);
+            addTapAvx (now, h + (3 * segmentTaps + j) * phases, sample);
+        }
+
+        _mm256_store_ps (sumsAt (d, slot + 8), ahead8);
+        _mm256_store_ps (sumsAt (d, slot + 16), ahead16);
+        _mm256_store_ps (sumsAt (d, slot + 24), ahead24);
+        d.interpolatedRun = std::min (d.interpolatedRun + 1, pipelineDepth);
+
+        const PhaseSums halves{_mm256_castps256_ps128 (now), _mm256_extractf128_ps (now, 1)};
+        return settle (d, largest (w, halves));
+    }
+
+    __attribute__ ((target ("avx"))) float processAvx (TruePeakDetector& d, float x, float threshold) noexcept
+    {
+        const float* w = push (d, x);
+        float result = 0.0f;
+
+        if (samplePeakStandsIn (d, threshold, result))
+            return result;
+
+        return interpolatedPeakAvx (d, w);
     }
 #endif
 
@@ -224,6 +299,11 @@ namespace
 float TruePeakDetector::process (float x, float threshold) noexcept
 {
     static_assert (taps % 4 == 0 && phases == 8);
+
+#if KOLVARAY_TRUE_PEAK_AVX
+    if (useAvx)
+        return processAvx (*this, x, threshold);
+#endif
 
     const float* w = push (*this, x);
     float result = 0.0f;
