@@ -69,6 +69,7 @@ void TruePeakDetector::reset() noexcept
 {
     std::fill (std::begin (history), std::end (history), 0.0f);
     std::fill (std::begin (groupPeaks), std::end (groupPeaks), 0.0f);
+    otherRunsPeak = 0.0f;
     writeIndex = 0;
     previousEstimate = 0.0f;
     interpolatedRun = 0;
@@ -79,35 +80,51 @@ namespace
     constexpr int taps = TruePeakDetector::taps;
     constexpr int phases = TruePeakDetector::phases;
 
-    // Writes x twice and refreshes the peak of its run of 4; returns the window, oldest sample first.
-    const float* push (TruePeakDetector& d, float x) noexcept
+    struct Pushed
     {
-        d.history[d.writeIndex] = x;
-        d.history[d.writeIndex + taps] = x;
+        const float* window; // oldest sample first
+        float runPeak;       // the largest magnitude of the new sample's run of 4
+    };
+
+    // Writes x twice and refreshes the peak of its run of 4.
+    Pushed push (TruePeakDetector& d, float x) noexcept
+    {
+        const int index = d.writeIndex;
+        d.history[index] = x;
+        d.history[index + taps] = x;
 
         // The window is the whole history, so its sample peak is the largest of the runs' peaks and only the
         // new sample's run needs a new look; a NaN sample is passed over, as std::max passes it.
-        const float* run = d.history + (d.writeIndex & ~3);
+        const float* run = d.history + (index & ~3);
         // Scalar: a vector load of the run just after the store of x would wait for the store to land.
         float runPeak = 0.0f;
         for (int k = 0; k < 4; ++k)
             runPeak = std::max (runPeak, std::abs (run[k]));
-        d.groupPeaks[d.writeIndex >> 2] = runPeak;
 
-        d.writeIndex = (d.writeIndex + 1) & (taps - 1);
-        return d.history + d.writeIndex;
+        const int group = index >> 2;
+        d.groupPeaks[group] = runPeak;
+
+        // The other seven runs stay as they are until the next run begins, so their peak is taken once per
+        // run. The peaks are never NaN, so the order of the std::max calls does not matter.
+        if ((index & 3) == 0)
+        {
+            float others = 0.0f;
+            for (int k = 1; k < taps / 4; ++k)
+                others = std::max (others, d.groupPeaks[(group + k) & (taps / 4 - 1)]);
+            d.otherRunsPeak = others;
+        }
+
+        d.writeIndex = (index + 1) & (taps - 1);
+        return {d.history + d.writeIndex, runPeak};
     }
 
     // Below the threshold the window's sample peak is the result.
-    bool samplePeakStandsIn (TruePeakDetector& d, float threshold, float& result) noexcept
+    bool samplePeakStandsIn (TruePeakDetector& d, float threshold, float runPeak, float& result) noexcept
     {
         if (!(threshold > 0.0f))
             return false;
 
-        float m = 0.0f;
-        for (float peak : d.groupPeaks)
-            m = std::max (m, peak);
-        m *= d.samplePeakFactor;
+        const float m = std::max (d.otherRunsPeak, runPeak) * d.samplePeakFactor;
 
         if (!(m < threshold))
             return false;
@@ -264,13 +281,13 @@ namespace
 
     __attribute__ ((target ("avx"))) float processAvx (TruePeakDetector& d, float x, float threshold) noexcept
     {
-        const float* w = push (d, x);
+        const auto pushed = push (d, x);
         float result = 0.0f;
 
-        if (samplePeakStandsIn (d, threshold, result))
+        if (samplePeakStandsIn (d, threshold, pushed.runPeak, result))
             return result;
 
-        return interpolatedPeakAvx (d, w);
+        return interpolatedPeakAvx (d, pushed.window);
     }
 #endif
 
@@ -305,13 +322,13 @@ float TruePeakDetector::process (float x, float threshold) noexcept
         return processAvx (*this, x, threshold);
 #endif
 
-    const float* w = push (*this, x);
+    const auto pushed = push (*this, x);
     float result = 0.0f;
 
-    if (samplePeakStandsIn (*this, threshold, result))
+    if (samplePeakStandsIn (*this, threshold, pushed.runPeak, result))
         return result;
 
-    return interpolatedPeak (*this, w);
+    return interpolatedPeak (*this, pushed.window);
 }
 
 } // namespace kolvaray

@@ -24,6 +24,7 @@ struct TruePeakDetector
     float samplePeakFactor = 1.0f;
     // The largest magnitude of each run of 4 history places, so a new sample rescans only its own run.
     float groupPeaks[taps / 4] = {};
+    float otherRunsPeak = 0.0f; // the largest of groupPeaks but the new sample's own run
 
     // Each interpolated sample also adds its products to the windows that end 8, 16 and 24 samples later, so
     // the sums of a window are three quarters done when it arrives and four short runs of sums replace one
