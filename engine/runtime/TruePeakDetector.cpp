@@ -230,9 +230,10 @@ namespace
 #if KOLVARAY_TRUE_PEAK_AVX
     // All 8 phases in one register: each lane adds the same products in the same tap order as a half of the
     // SSE path, so the sums and the peak are bit for bit the same. No fused multiply-add: it rounds once.
+    // Unaligned loads: as fast on the 32-byte aligned members, and safe where an owner sits at 16 bytes.
     __attribute__ ((target ("avx"))) inline void addTapAvx (__m256& sum, const float* h, const float* sample) noexcept
     {
-        sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_load_ps (h), _mm256_broadcast_ss (sample)));
+        sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_loadu_ps (h), _mm256_broadcast_ss (sample)));
     }
 
     __attribute__ ((target ("avx"))) inline float* sumsAt (TruePeakDetector& d, int slot) noexcept
@@ -248,7 +249,7 @@ namespace
 
         if (d.interpolatedRun >= pipelineDepth)
         {
-            now = _mm256_load_ps (sumsAt (d, slot));
+            now = _mm256_loadu_ps (sumsAt (d, slot));
         }
         else
         {
@@ -257,8 +258,8 @@ namespace
                 addTapAvx (now, h + k * phases, w + k);
         }
 
-        __m256 ahead8 = _mm256_load_ps (sumsAt (d, slot + 8));
-        __m256 ahead16 = _mm256_load_ps (sumsAt (d, slot + 16));
+        __m256 ahead8 = _mm256_loadu_ps (sumsAt (d, slot + 8));
+        __m256 ahead16 = _mm256_loadu_ps (sumsAt (d, slot + 16));
         __m256 ahead24 = _mm256_setzero_ps();
 
         for (int j = 0; j < segmentTaps; ++j)
@@ -270,9 +271,9 @@ namespace
             addTapAvx (now, h + (3 * segmentTaps + j) * phases, sample);
         }
 
-        _mm256_store_ps (sumsAt (d, slot + 8), ahead8);
-        _mm256_store_ps (sumsAt (d, slot + 16), ahead16);
-        _mm256_store_ps (sumsAt (d, slot + 24), ahead24);
+        _mm256_storeu_ps (sumsAt (d, slot + 8), ahead8);
+        _mm256_storeu_ps (sumsAt (d, slot + 16), ahead16);
+        _mm256_storeu_ps (sumsAt (d, slot + 24), ahead24);
         d.interpolatedRun = std::min (d.interpolatedRun + 1, pipelineDepth);
 
         const PhaseSums halves{_mm256_castps256_ps128 (now), _mm256_extractf128_ps (now, 1)};
