@@ -86,8 +86,8 @@ namespace
         float runPeak;       // the largest magnitude of the new sample's run of 4
     };
 
-    // Writes x twice and refreshes the peak of its run of 4.
-    Pushed push (TruePeakDetector& d, float x) noexcept
+    // Writes x twice and refreshes the peak of its run of 4. Inlined into both paths, the AVX one included.
+    [[gnu::always_inline]] inline Pushed push (TruePeakDetector& d, float x) noexcept
     {
         const int index = d.writeIndex;
         d.history[index] = x;
@@ -119,7 +119,7 @@ namespace
     }
 
     // Below the threshold the window's sample peak is the result.
-    bool samplePeakStandsIn (TruePeakDetector& d, float threshold, float runPeak, float& result) noexcept
+    [[gnu::always_inline]] inline bool samplePeakStandsIn (TruePeakDetector& d, float threshold, float runPeak, float& result) noexcept
     {
         if (!(threshold > 0.0f))
             return false;
@@ -135,7 +135,7 @@ namespace
         return true;
     }
 
-    float settle (TruePeakDetector& d, float estimate) noexcept
+    [[gnu::always_inline]] inline float settle (TruePeakDetector& d, float estimate) noexcept
     {
         const float result = std::max (d.previousEstimate, estimate);
         d.previousEstimate = estimate;
