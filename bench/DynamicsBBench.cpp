@@ -1,11 +1,13 @@
 #include "dsp/modules/CompDsp.h"
 #include "dsp/modules/LimiterDsp.h"
 #include "dsp/modules/OttDsp.h"
+#include "engine/runtime/TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -147,6 +149,29 @@ void ottWithReader48k (benchmark::State& state)
     runModule (state, *ott, slotOf (kolvaray::ModuleType::ott, {{0, 1.0f}}, true));
     ott->tap.detachReader();
 }
+// Arguments: the quick-path threshold in thousandths (0 interpolates every sample, 300 lets the quiet half of the
+// bass line's swell stand on the sample peak) and whether the AVX path may run. Items are samples of one channel.
+void truePeakDetector48k (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    kolvaray::TruePeakDetector detector;
+    detector.design (5.0, state.range (1) != 0);
+    const float threshold = (float) state.range (0) / 1000.0f;
+    const auto input = makeInput();
+    const auto& signal = input[0];
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        float peak = 0.0f;
+        for (int n = 0; n < blockSize; ++n)
+            peak = std::max (peak, detector.process (signal[(size_t) (position + n)], threshold));
+        benchmark::DoNotOptimize (peak);
+        position = (position + blockSize) % loopLength;
+    }
+
+    state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+}
 } // namespace
 
 BENCHMARK (compStereo48k)->Args ({0, 0})->Args ({1, 0})->Args ({2, 0})->Args ({1, 1});
@@ -155,3 +180,4 @@ BENCHMARK (limiterBypassed48k);
 BENCHMARK (limiterWithReader48k);
 BENCHMARK (ottStereo48k)->Args ({0, 100})->Args ({0, 50})->Args ({1, 100});
 BENCHMARK (ottWithReader48k);
+BENCHMARK (truePeakDetector48k)->Args ({0, 0})->Args ({0, 1})->Args ({300, 0})->Args ({300, 1});

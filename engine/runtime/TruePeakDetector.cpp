@@ -1,7 +1,16 @@
 #include "TruePeakDetector.h"
 
+#include "engine/runtime/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if defined(__GNUC__) && defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define KOLVARAY_TRUE_PEAK_AVX 1
+#include <immintrin.h>
+#else
+#define KOLVARAY_TRUE_PEAK_AVX 0
 #endif
 
 #include <algorithm>
@@ -26,8 +35,10 @@ double besselI0 (double x) noexcept
     return sum;
 }
 
-void TruePeakDetector::design (double beta) noexcept
+void TruePeakDetector::design (double beta, bool allowAvx) noexcept
 {
+    useAvx = KOLVARAY_TRUE_PEAK_AVX != 0 && allowAvx && cpuHasAvx();
+
     constexpr double pi = 3.14159265358979323846;
     const double norm = besselI0 (beta);
 
@@ -58,6 +69,7 @@ void TruePeakDetector::reset() noexcept
 {
     std::fill (std::begin (history), std::end (history), 0.0f);
     std::fill (std::begin (groupPeaks), std::end (groupPeaks), 0.0f);
+    otherRunsPeak = 0.0f;
     writeIndex = 0;
     previousEstimate = 0.0f;
     interpolatedRun = 0;
@@ -68,35 +80,51 @@ namespace
     constexpr int taps = TruePeakDetector::taps;
     constexpr int phases = TruePeakDetector::phases;
 
-    // Writes x twice and refreshes the peak of its run of 4; returns the window, oldest sample first.
-    const float* push (TruePeakDetector& d, float x) noexcept
+    struct Pushed
     {
-        d.history[d.writeIndex] = x;
-        d.history[d.writeIndex + taps] = x;
+        const float* window; // oldest sample first
+        float runPeak;       // the largest magnitude of the new sample's run of 4
+    };
+
+    // Writes x twice and refreshes the peak of its run of 4. Inlined into both paths, the AVX one included.
+    [[gnu::always_inline]] inline Pushed push (TruePeakDetector& d, float x) noexcept
+    {
+        const int index = d.writeIndex;
+        d.history[index] = x;
+        d.history[index + taps] = x;
 
         // The window is the whole history, so its sample peak is the largest of the runs' peaks and only the
         // new sample's run needs a new look; a NaN sample is passed over, as std::max passes it.
-        const float* run = d.history + (d.writeIndex & ~3);
+        const float* run = d.history + (index & ~3);
         // Scalar: a vector load of the run just after the store of x would wait for the store to land.
         float runPeak = 0.0f;
         for (int k = 0; k < 4; ++k)
             runPeak = std::max (runPeak, std::abs (run[k]));
-        d.groupPeaks[d.writeIndex >> 2] = runPeak;
 
-        d.writeIndex = (d.writeIndex + 1) & (taps - 1);
-        return d.history + d.writeIndex;
+        const int group = index >> 2;
+        d.groupPeaks[group] = runPeak;
+
+        // The other seven runs stay as they are until the next run begins, so their peak is taken once per
+        // run. The peaks are never NaN, so the order of the std::max calls does not matter.
+        if ((index & 3) == 0)
+        {
+            float others = 0.0f;
+            for (int k = 1; k < taps / 4; ++k)
+                others = std::max (others, d.groupPeaks[(group + k) & (taps / 4 - 1)]);
+            d.otherRunsPeak = others;
+        }
+
+        d.writeIndex = (index + 1) & (taps - 1);
+        return {d.history + d.writeIndex, runPeak};
     }
 
     // Below the threshold the window's sample peak is the result.
-    bool samplePeakStandsIn (TruePeakDetector& d, float threshold, float& result) noexcept
+    [[gnu::always_inline]] inline bool samplePeakStandsIn (TruePeakDetector& d, float threshold, float runPeak, float& result) noexcept
     {
         if (!(threshold > 0.0f))
             return false;
 
-        float m = 0.0f;
-        for (float peak : d.groupPeaks)
-            m = std::max (m, peak);
-        m *= d.samplePeakFactor;
+        const float m = std::max (d.otherRunsPeak, runPeak) * d.samplePeakFactor;
 
         if (!(m < threshold))
             return false;
@@ -107,7 +135,7 @@ namespace
         return true;
     }
 
-    float settle (TruePeakDetector& d, float estimate) noexcept
+    [[gnu::always_inline]] inline float settle (TruePeakDetector& d, float estimate) noexcept
     {
         const float result = std::max (d.previousEstimate, estimate);
         d.previousEstimate = estimate;
@@ -186,7 +214,7 @@ namespace
 
     // The largest of |w[15]|, |w[16]| and phases 1..7, as the chain of std::max gives it: max (a, b) keeps
     // b where a is NaN and also where b is NaN, so a NaN phase is passed over and a NaN w[15] comes through.
-    float largest (const float* w, const PhaseSums& sums) noexcept
+    inline float largest (const float* w, const PhaseSums& sums) noexcept
     {
         const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
         const __m128 absWithoutPhaseZero = _mm_castsi128_ps (_mm_set_epi32 (0x7fffffff, 0x7fffffff, 0x7fffffff, 0));
@@ -196,6 +224,71 @@ namespace
         m = _mm_max_ps (m, _mm_movehl_ps (m, m));
         m = _mm_max_ss (m, _mm_shuffle_ps (m, m, 1));
         return _mm_cvtss_f32 (m);
+    }
+#endif
+
+#if KOLVARAY_TRUE_PEAK_AVX
+    // All 8 phases in one register: each lane adds the same products in the same tap order as a half of the
+    // SSE path, so the sums and the peak are bit for bit the same. No fused multiply-add: it rounds once.
+    // Unaligned loads: as fast on the 32-byte aligned members, and safe where an owner sits at 16 bytes.
+    __attribute__ ((target ("avx"))) inline void addTapAvx (__m256& sum, const float* h, const float* sample) noexcept
+    {
+        sum = _mm256_add_ps (sum, _mm256_mul_ps (_mm256_loadu_ps (h), _mm256_broadcast_ss (sample)));
+    }
+
+    __attribute__ ((target ("avx"))) inline float* sumsAt (TruePeakDetector& d, int slot) noexcept
+    {
+        return d.partialSums + (slot & (taps - 1)) * phases;
+    }
+
+    __attribute__ ((target ("avx"))) float interpolatedPeakAvx (TruePeakDetector& d, const float* w) noexcept
+    {
+        const int slot = d.writeIndex;
+        const float* h = d.coefficients;
+        __m256 now = _mm256_setzero_ps();
+
+        if (d.interpolatedRun >= pipelineDepth)
+        {
+            now = _mm256_loadu_ps (sumsAt (d, slot));
+        }
+        else
+        {
+#pragma GCC unroll 1
+            for (int k = 0; k < pipelineDepth; ++k)
+                addTapAvx (now, h + k * phases, w + k);
+        }
+
+        __m256 ahead8 = _mm256_loadu_ps (sumsAt (d, slot + 8));
+        __m256 ahead16 = _mm256_loadu_ps (sumsAt (d, slot + 16));
+        __m256 ahead24 = _mm256_setzero_ps();
+
+        for (int j = 0; j < segmentTaps; ++j)
+        {
+            const float* sample = w + pipelineDepth + j;
+            addTapAvx (ahead24, h + j * phases, sample);
+            addTapAvx (ahead16, h + (segmentTaps + j) * phases, sample);
+            addTapAvx (ahead8, h + (2 * segmentTaps + j) * phases, sample);
+            addTapAvx (now, h + (3 * segmentTaps + j) * phases, sample);
+        }
+
+        _mm256_storeu_ps (sumsAt (d, slot + 8), ahead8);
+        _mm256_storeu_ps (sumsAt (d, slot + 16), ahead16);
+        _mm256_storeu_ps (sumsAt (d, slot + 24), ahead24);
+        d.interpolatedRun = std::min (d.interpolatedRun + 1, pipelineDepth);
+
+        const PhaseSums halves{_mm256_castps256_ps128 (now), _mm256_extractf128_ps (now, 1)};
+        return settle (d, largest (w, halves));
+    }
+
+    __attribute__ ((target ("avx"))) float processAvx (TruePeakDetector& d, float x, float threshold) noexcept
+    {
+        const auto pushed = push (d, x);
+        float result = 0.0f;
+
+        if (samplePeakStandsIn (d, threshold, pushed.runPeak, result))
+            return result;
+
+        return interpolatedPeakAvx (d, pushed.window);
     }
 #endif
 
@@ -225,13 +318,18 @@ float TruePeakDetector::process (float x, float threshold) noexcept
 {
     static_assert (taps % 4 == 0 && phases == 8);
 
-    const float* w = push (*this, x);
+#if KOLVARAY_TRUE_PEAK_AVX
+    if (useAvx)
+        return processAvx (*this, x, threshold);
+#endif
+
+    const auto pushed = push (*this, x);
     float result = 0.0f;
 
-    if (samplePeakStandsIn (*this, threshold, result))
+    if (samplePeakStandsIn (*this, threshold, pushed.runPeak, result))
         return result;
 
-    return interpolatedPeak (*this, w);
+    return interpolatedPeak (*this, pushed.window);
 }
 
 } // namespace kolvaray

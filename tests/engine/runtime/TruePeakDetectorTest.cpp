@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -317,5 +318,151 @@ TEST (TruePeakDetector, MatchesTheWholeWindowReadAcrossInterpolatedRunsOfEveryLe
             const float expected = reference.process (x, threshold);
             ASSERT_EQ (d.process (x, threshold), expected) << i;
         }
+    }
+}
+
+namespace
+{
+enum class Input
+{
+    silence,
+    denormals,
+    negativeConstant,
+    fullScaleNoise,
+    hugeValues,
+    nanAndInfinities,
+    loudAndQuietBursts,
+};
+
+struct PathCase
+{
+    const char* name;
+    Input input;
+    float threshold;     // below 0: alternate runs of 0 and 0.45 of a few lengths
+    int resetAt;         // -1: never
+    int redesignAt;      // -1: never
+};
+
+const PathCase pathCases[] = {
+    {"silence, interpolated", Input::silence, 0.0f, -1, -1},
+    {"silence, quick path", Input::silence, 0.45f, -1, -1},
+    {"denormals", Input::denormals, 0.0f, 2000, -1},
+    {"denormals under a threshold", Input::denormals, 1.0e-39f, -1, -1},
+    {"negative constant", Input::negativeConstant, 0.0f, -1, 1500},
+    {"full-scale noise", Input::fullScaleNoise, 0.0f, 1234, 2345},
+    {"full-scale noise, switching", Input::fullScaleNoise, -1.0f, 1000, 3000},
+    {"huge values", Input::hugeValues, 0.0f, -1, -1},
+    {"huge values, switching", Input::hugeValues, -1.0f, -1, -1},
+    {"NaN and infinities", Input::nanAndInfinities, 0.0f, 2500, -1},
+    {"NaN and infinities, switching", Input::nanAndInfinities, -1.0f, -1, 1800},
+    {"loud and quiet bursts", Input::loudAndQuietBursts, 0.45f, 1450, -1},
+    {"loud and quiet bursts, switching", Input::loudAndQuietBursts, -1.0f, 777, 3333},
+};
+
+float pathInput (Input input, int i, TestNoise& next)
+{
+    const float n = next();
+    switch (input)
+    {
+        case Input::silence: return 0.0f;
+        case Input::denormals: return n * 1.0e-39f;
+        case Input::negativeConstant: return -0.75f;
+        case Input::fullScaleNoise: return n;
+        case Input::hugeValues: return n * 3.0e38f;
+        case Input::nanAndInfinities:
+        {
+            const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                      -std::numeric_limits<float>::infinity(), -0.0f};
+            return i % 37 == 0 ? specials[(i / 37) % 4] : n;
+        }
+        case Input::loudAndQuietBursts: return (i % 170 < 45 ? 1.2f : 0.05f) * n;
+    }
+    return 0.0f;
+}
+
+float pathThreshold (const PathCase& c, int i)
+{
+    if (c.threshold >= 0.0f)
+        return c.threshold;
+    const int runs[] = {1, 24, 3, 25, 8, 40, 23, 2};
+    int position = i % 126;
+    for (int k = 0; k < 8; ++k)
+    {
+        if (position < runs[k])
+            return k % 2 == 0 ? 0.0f : 0.45f;
+        position -= runs[k];
+    }
+    return 0.0f;
+}
+
+bool sameResult (float a, float b)
+{
+    return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+// Runs one case through detector a and b side by side; false at the first sample where they differ.
+template <typename A, typename B, typename Redesign>
+::testing::AssertionResult pathsAgree (const PathCase& c, A& a, B& b, Redesign redesign)
+{
+    TestNoise next{2024u};
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (i == c.resetAt)
+        {
+            a.reset();
+            b.reset();
+        }
+        if (i == c.redesignAt)
+            redesign();
+
+        const float x = pathInput (c.input, i, next);
+        const float threshold = pathThreshold (c, i);
+        const float fromA = a.process (x, threshold);
+        const float fromB = b.process (x, threshold);
+        if (!sameResult (fromA, fromB))
+            return ::testing::AssertionFailure() << "sample " << i << ": " << fromA << " against " << fromB;
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// The SSE path, kept for processors without AVX, against the window read whole.
+TEST (TruePeakDetector, SsePathMatchesTheWholeWindowRead)
+{
+    for (const auto& c : pathCases)
+    {
+        SCOPED_TRACE (c.name);
+        TruePeakDetector sse;
+        sse.design (5.0, false);
+        ASSERT_FALSE (sse.useAvx);
+        ReadWholeDetector reference{sse};
+
+        const auto redesign = [&] { sse.design (3.0, false); };
+        EXPECT_TRUE (pathsAgree (c, sse, reference, redesign));
+    }
+}
+
+// All 8 phases in one AVX register must give the SSE path's result bit for bit, NaN where it gives NaN.
+TEST (TruePeakDetector, AvxPathMatchesTheSsePathBitForBit)
+{
+    TruePeakDetector probe;
+    probe.design (5.0);
+    if (!probe.useAvx)
+        GTEST_SKIP() << "no AVX on this processor";
+
+    for (const auto& c : pathCases)
+    {
+        SCOPED_TRACE (c.name);
+        TruePeakDetector avx, sse;
+        avx.design (5.0);
+        sse.design (5.0, false);
+        ASSERT_TRUE (avx.useAvx);
+
+        const auto redesign = [&]
+        {
+            avx.design (3.0);
+            sse.design (3.0, false);
+        };
+        EXPECT_TRUE (pathsAgree (c, avx, sse, redesign));
     }
 }
