@@ -1,6 +1,7 @@
 #include "dsp/drive/DistDsp.h"
 #include "dsp/drive/DriveTables.h"
 #include "dsp/drive/Shaper.h"
+#include "dsp/drive/ShaperTape.h"
 #include "StereoBlockLoop.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -127,5 +128,55 @@ void distDspStereo48k (benchmark::State& state)
 }
 
 BENCHMARK (distDspStereo48k)->DenseRange (0, Shaper::numAlgorithms - 1, 1)->ArgName ("algorithm");
+
+// The magnetisation of TAPE HYSTERESIS alone for two channels, as it runs at 96 kHz (four steps per host
+// sample at 48 kHz): argument 0 chooses one channel after the other (0) or the pair step (1).
+void tapeMagnetisationStereo (benchmark::State& state)
+{
+    const bool paired = state.range (0) != 0;
+    std::array<kolvaray::TapeMagnetisation, 2> models;
+
+    for (auto& m : models)
+        m.configure (0.2, sampleRate, true);
+
+    auto input = makeInput();
+
+    for (auto& channel : input)
+        for (auto& x : channel)
+            x = 3.0f * std::tanh (4.0f * x / 3.0f);
+
+    std::array<std::array<double, blockSize>, 2> output{};
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        const float* left = input[0].data() + position;
+        const float* right = input[1].data() + position;
+
+        if (paired)
+        {
+            for (int n = 0; n < blockSize; ++n)
+                kolvaray::tapeMagnetisationStepPair (models[0], models[1], left[n], right[n], output[0][(size_t) n],
+                                                     output[1][(size_t) n]);
+        }
+        else
+        {
+            for (int n = 0; n < blockSize; ++n)
+                output[0][(size_t) n] = kolvaray::tapeMagnetisationStep (models[0], left[n]);
+
+            for (int n = 0; n < blockSize; ++n)
+                output[1][(size_t) n] = kolvaray::tapeMagnetisationStep (models[1], right[n]);
+        }
+
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+        position = (position + blockSize) % loopLength;
+    }
+
+    countStereoSamples (state, blockSize);
+    state.SetLabel (paired ? "pair" : "one channel after the other");
+}
+
+BENCHMARK (tapeMagnetisationStereo)->Arg (0)->Arg (1)->ArgName ("paired");
 
 } // namespace
