@@ -1,6 +1,7 @@
 #include "dsp/drive/DistDsp.h"
 #include "dsp/drive/DriveTables.h"
 #include "dsp/drive/Shaper.h"
+#include "dsp/drive/ShaperCircuit.h"
 #include "dsp/drive/ShaperTape.h"
 #include "StereoBlockLoop.h"
 
@@ -178,5 +179,58 @@ void tapeMagnetisationStereo (benchmark::State& state)
 }
 
 BENCHMARK (tapeMagnetisationStereo)->Arg (0)->Arg (1)->ArgName ("paired");
+
+// TAPE HYSTERESIS's circuit stage for two channels at 48 kHz: argument 0 runs each channel's block after the
+// other (0), as the module does today, or both through processPair (1).
+void hysteresisStageStereo (benchmark::State& state)
+{
+    const bool paired = state.range (0) != 0;
+    std::array<kolvaray::CircuitStage, 2> stages;
+
+    for (auto& s : stages)
+    {
+        s.slotV143 = s.slotV143b = 1;
+        s.driveDb = driveDb;
+        s.prepare (sampleRate);
+        s.configure (27, 0.5f, 0.1f);
+    }
+
+    const auto input = makeInput();
+    const float gain = std::pow (10.0f, driveDb / 20.0f);
+    std::array<std::array<float, blockSize>, 2> output{};
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        const float* left = input[0].data() + position;
+        const float* right = input[1].data() + position;
+
+        if (paired)
+        {
+            for (int n = 0; n < blockSize; ++n)
+            {
+                float l = left[n] * gain, r = right[n] * gain;
+                kolvaray::CircuitStage::processPair (stages[0], stages[1], 27, l, r);
+                output[0][(size_t) n] = l;
+                output[1][(size_t) n] = r;
+            }
+        }
+        else
+        {
+            for (size_t c = 0; c < 2; ++c)
+                for (int n = 0; n < blockSize; ++n)
+                    output[c][(size_t) n] = stages[c].process (27, input[c][(size_t) (position + n)] * gain);
+        }
+
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+        position = (position + blockSize) % loopLength;
+    }
+
+    countStereoSamples (state, blockSize);
+    state.SetLabel (paired ? "pair" : "one channel after the other");
+}
+
+BENCHMARK (hysteresisStageStereo)->Arg (0)->Arg (1)->ArgName ("paired");
 
 } // namespace
