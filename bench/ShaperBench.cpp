@@ -233,4 +233,57 @@ void hysteresisStageStereo (benchmark::State& state)
 
 BENCHMARK (hysteresisStageStereo)->Arg (0)->Arg (1)->ArgName ("paired");
 
+// The stereo shape call of two shapers at 48 kHz against each channel's block after the other: argument 0 the
+// algorithm (27 TAPE HYSTERESIS with the current marks, which pairs; 41 SOFT CLIP unmarked, as "Default" has it,
+// which a two-lane form did not make faster, so it runs per channel), argument 1 the per-channel form (0) or the
+// stereo call (1).
+void shapeBlocksStereo48k (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int algorithm = (int) state.range (0);
+    const bool paired = state.range (1) != 0;
+    const uint8_t marks = algorithm == 27 ? 1 : 0;
+    std::array<Shaper, 2> shapers;
+
+    for (auto& s : shapers)
+    {
+        s.prepare (sampleRate);
+        s.channelV12 = s.slotV12 = s.slotV13 = s.slotV143 = s.slotV143b = marks;
+        s.setDriveDb (driveDb);
+        s.configure (algorithm, 0.5f, 0.1f, 0.2f);
+    }
+
+    const auto input = makeInput();
+    const float gain = std::pow (10.0f, driveDb / 20.0f);
+    std::array<std::array<float, blockSize>, 2> output{};
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        const float* left = input[0].data() + position;
+        const float* right = input[1].data() + position;
+
+        if (paired)
+        {
+            Shaper::shapeBlocksForOutput (shapers[0], shapers[1], left, right, gain, false, output[0].data(),
+                                          output[1].data(), blockSize);
+        }
+        else
+        {
+            shapers[0].shapeBlockForOutput (left, gain, false, output[0].data(), blockSize);
+            shapers[1].shapeBlockForOutput (right, gain, false, output[1].data(), blockSize);
+        }
+
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+        position = (position + blockSize) % loopLength;
+    }
+
+    countStereoSamples (state, blockSize);
+    state.SetLabel (std::string (kolvaray::getDistAlgorithmInfo (algorithm).name) +
+                    (paired ? ", stereo call" : ", one channel after the other"));
+}
+
+BENCHMARK (shapeBlocksStereo48k)->ArgsProduct ({{27, 41}, {0, 1}})->ArgNames ({"algorithm", "paired"});
+
 } // namespace

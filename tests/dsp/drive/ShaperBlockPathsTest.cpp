@@ -230,10 +230,10 @@ namespace
                                                  OutputCase{27, 0.5f, 0.0f, -1.0f, false, false},
                                                  OutputCase{41, 0.3f, 0.1f, 0.2f, false, false}));
 
-    // The stereo shape call against each shaper on its own: the paired paths (TAPE HYSTERESIS on the circuit
-    // path below and above the halfband rate, with and without the tape marks, the clean algorithms) and the
-    // per-channel ones beside them, over uneven blocks with loud, tiny and non-finite input, a stretch where
-    // only the left channel runs, and a reset part way.
+    // The stereo shape call against each shaper on its own: the paired path (TAPE HYSTERESIS on the circuit path
+    // below and above the halfband rate, with and without the tape marks) and the per-channel ones beside it
+    // (the clean, fold, composite and plain algorithms), over uneven blocks with loud, tiny and non-finite input,
+    // a stretch where only the left channel runs, a character change and a reset part way.
     struct StereoShapeCase
     {
         const char* name;
@@ -254,11 +254,12 @@ namespace
         {"HysteresisPlain", 27, 0.5f, 0.1f, 48000.0, false, false, false, false},
         {"HysteresisSecondVersion", 27, 0.6f, 0.0f, 48000.0, true, false, false, false},
         {"Tape15", 3, 0.5f, 0.1f, 96000.0, false, true, true, false},
-        {"SoftClipHalf", 41, 0.5f, 0.0f, 96000.0, false, true, false, false},
+        {"SoftClipHalf", 41, 0.5f, 0.0f, 96000.0, false, false, false, false},
+        {"SoftClipComposite", 41, 0.5f, 0.0f, 96000.0, false, true, false, false},
         {"SoftClipBiased", 41, 0.9f, -0.6f, 48000.0, false, false, false, false},
         {"SoftClipEdges", 41, 0.0f, 0.4f, 48000.0, true, false, false, false},
-        {"SoftClipFull", 41, 1.0f, 0.0f, 48000.0, false, true, false, false},
-        {"SineShaper", 42, 0.4f, 0.2f, 48000.0, false, true, false, false},
+        {"SoftClipFull", 41, 1.0f, 0.0f, 48000.0, false, false, false, false},
+        {"SineShaper", 42, 0.4f, 0.2f, 48000.0, false, false, false, false},
         {"HardClip", 43, 0.7f, 0.0f, 48000.0, false, true, false, false},
         {"Fold", 15, 0.6f, 0.2f, 48000.0, true, false, false, true},
         {"Plain", 0, 0.5f, 0.0f, 48000.0, false, true, false, false},
@@ -304,6 +305,7 @@ namespace
         {
             stereo,
             leftOnly,
+            recharacter,
             reset
         };
 
@@ -314,8 +316,9 @@ namespace
         };
 
         constexpr Step steps[] = {{1, Kind::stereo},   {64, Kind::stereo},  {513, Kind::stereo},
-                                  {50, Kind::leftOnly}, {7, Kind::stereo},   {0, Kind::reset},
-                                  {300, Kind::stereo}, {17, Kind::leftOnly}, {415, Kind::stereo}};
+                                  {50, Kind::leftOnly}, {7, Kind::stereo},   {0, Kind::recharacter},
+                                  {90, Kind::stereo},  {0, Kind::reset},     {300, Kind::stereo},
+                                  {17, Kind::leftOnly}, {415, Kind::stereo}};
 
         const float gain = 1.7f;
         std::vector<float> outLeft (left.size()), outRight (right.size());
@@ -337,6 +340,14 @@ namespace
             {
                 for (auto* s : {&stereo[0], &stereo[1], &plain[0], &plain[1]})
                     s->reset();
+
+                continue;
+            }
+
+            if (step.kind == Kind::recharacter)
+            {
+                for (auto* s : {&stereo[0], &stereo[1], &plain[0], &plain[1]})
+                    s->configure (p.algorithm, 0.35f + 0.5f * p.character, p.bias, 0.3f);
 
                 continue;
             }
