@@ -1,6 +1,8 @@
 #include "dsp/drive/DistDsp.h"
 #include "dsp/drive/DriveTables.h"
 #include "dsp/drive/Shaper.h"
+#include "dsp/drive/ShaperCircuit.h"
+#include "dsp/drive/ShaperTape.h"
 #include "StereoBlockLoop.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -127,5 +129,161 @@ void distDspStereo48k (benchmark::State& state)
 }
 
 BENCHMARK (distDspStereo48k)->DenseRange (0, Shaper::numAlgorithms - 1, 1)->ArgName ("algorithm");
+
+// The magnetisation of TAPE HYSTERESIS alone for two channels, as it runs at 96 kHz (four steps per host
+// sample at 48 kHz): argument 0 chooses one channel after the other (0) or the pair step (1).
+void tapeMagnetisationStereo (benchmark::State& state)
+{
+    const bool paired = state.range (0) != 0;
+    std::array<kolvaray::TapeMagnetisation, 2> models;
+
+    for (auto& m : models)
+        m.configure (0.2, sampleRate, true);
+
+    auto input = makeInput();
+
+    for (auto& channel : input)
+        for (auto& x : channel)
+            x = 3.0f * std::tanh (4.0f * x / 3.0f);
+
+    std::array<std::array<double, blockSize>, 2> output{};
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        const float* left = input[0].data() + position;
+        const float* right = input[1].data() + position;
+
+        if (paired)
+        {
+            for (int n = 0; n < blockSize; ++n)
+                kolvaray::tapeMagnetisationStepPair (models[0], models[1], left[n], right[n], output[0][(size_t) n],
+                                                     output[1][(size_t) n]);
+        }
+        else
+        {
+            for (int n = 0; n < blockSize; ++n)
+                output[0][(size_t) n] = kolvaray::tapeMagnetisationStep (models[0], left[n]);
+
+            for (int n = 0; n < blockSize; ++n)
+                output[1][(size_t) n] = kolvaray::tapeMagnetisationStep (models[1], right[n]);
+        }
+
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+        position = (position + blockSize) % loopLength;
+    }
+
+    countStereoSamples (state, blockSize);
+    state.SetLabel (paired ? "pair" : "one channel after the other");
+}
+
+BENCHMARK (tapeMagnetisationStereo)->Arg (0)->Arg (1)->ArgName ("paired");
+
+// TAPE HYSTERESIS's circuit stage for two channels at 48 kHz: argument 0 runs each channel's block after the
+// other (0), as the module does today, or both through processPair (1).
+void hysteresisStageStereo (benchmark::State& state)
+{
+    const bool paired = state.range (0) != 0;
+    std::array<kolvaray::CircuitStage, 2> stages;
+
+    for (auto& s : stages)
+    {
+        s.slotV143 = s.slotV143b = 1;
+        s.driveDb = driveDb;
+        s.prepare (sampleRate);
+        s.configure (27, 0.5f, 0.1f);
+    }
+
+    const auto input = makeInput();
+    const float gain = std::pow (10.0f, driveDb / 20.0f);
+    std::array<std::array<float, blockSize>, 2> output{};
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        const float* left = input[0].data() + position;
+        const float* right = input[1].data() + position;
+
+        if (paired)
+        {
+            for (int n = 0; n < blockSize; ++n)
+            {
+                float l = left[n] * gain, r = right[n] * gain;
+                kolvaray::CircuitStage::processPair (stages[0], stages[1], 27, l, r);
+                output[0][(size_t) n] = l;
+                output[1][(size_t) n] = r;
+            }
+        }
+        else
+        {
+            for (size_t c = 0; c < 2; ++c)
+                for (int n = 0; n < blockSize; ++n)
+                    output[c][(size_t) n] = stages[c].process (27, input[c][(size_t) (position + n)] * gain);
+        }
+
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+        position = (position + blockSize) % loopLength;
+    }
+
+    countStereoSamples (state, blockSize);
+    state.SetLabel (paired ? "pair" : "one channel after the other");
+}
+
+BENCHMARK (hysteresisStageStereo)->Arg (0)->Arg (1)->ArgName ("paired");
+
+// The stereo shape call of two shapers at 48 kHz against each channel's block after the other: argument 0 the
+// algorithm (27 TAPE HYSTERESIS with the current marks, which pairs; 41 SOFT CLIP unmarked, as "Default" has it,
+// which a two-lane form did not make faster, so it runs per channel), argument 1 the per-channel form (0) or the
+// stereo call (1).
+void shapeBlocksStereo48k (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int algorithm = (int) state.range (0);
+    const bool paired = state.range (1) != 0;
+    const uint8_t marks = algorithm == 27 ? 1 : 0;
+    std::array<Shaper, 2> shapers;
+
+    for (auto& s : shapers)
+    {
+        s.prepare (sampleRate);
+        s.channelV12 = s.slotV12 = s.slotV13 = s.slotV143 = s.slotV143b = marks;
+        s.setDriveDb (driveDb);
+        s.configure (algorithm, 0.5f, 0.1f, 0.2f);
+    }
+
+    const auto input = makeInput();
+    const float gain = std::pow (10.0f, driveDb / 20.0f);
+    std::array<std::array<float, blockSize>, 2> output{};
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        const float* left = input[0].data() + position;
+        const float* right = input[1].data() + position;
+
+        if (paired)
+        {
+            Shaper::shapeBlocksForOutput (shapers[0], shapers[1], left, right, gain, false, output[0].data(),
+                                          output[1].data(), blockSize);
+        }
+        else
+        {
+            shapers[0].shapeBlockForOutput (left, gain, false, output[0].data(), blockSize);
+            shapers[1].shapeBlockForOutput (right, gain, false, output[1].data(), blockSize);
+        }
+
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+        position = (position + blockSize) % loopLength;
+    }
+
+    countStereoSamples (state, blockSize);
+    state.SetLabel (std::string (kolvaray::getDistAlgorithmInfo (algorithm).name) +
+                    (paired ? ", stereo call" : ", one channel after the other"));
+}
+
+BENCHMARK (shapeBlocksStereo48k)->ArgsProduct ({{27, 41}, {0, 1}})->ArgNames ({"algorithm", "paired"});
 
 } // namespace

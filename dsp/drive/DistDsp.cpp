@@ -901,15 +901,11 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
                 matched[0][i] = dryMatch[0].process (channels[0][i]);
     }
 
-    for (int c = 0; c < nch; ++c)
-    {
-        auto& shaper = shapers[(size_t) c];
-        const float* in = channels[c];
-        float* out = shaped[c];
-
-        for (int i = 0; i < n; ++i)
-            out[i] = shaper.shapeForOutput (in[i] * driveGain, foldPath);
-    }
+    if (nch > 1)
+        Shaper::shapeBlocksForOutput (shapers[0], shapers[1], channels[0], channels[1], driveGain, foldPath,
+                                      shaped[0], shaped[1], n);
+    else
+        shapers[0].shapeBlockForOutput (channels[0], driveGain, foldPath, shaped[0], n);
 
     if (nch > 1)
         Shaper::runOutputPaths (shapers[0], shapers[1], shaped[0], shaped[1], n);

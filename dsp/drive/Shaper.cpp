@@ -195,6 +195,37 @@ float Shaper::shape (float x) noexcept
     return cleanStage.process (x);
 }
 
+void Shaper::shapeBlockForOutput (const float* input, float gain, bool foldPath, float* output,
+                                  int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        output[i] = shapeForOutput (input[i] * gain, foldPath);
+}
+
+void Shaper::shapeBlocksForOutput (Shaper& left, Shaper& right, const float* leftInput, const float* rightInput,
+                                   float gain, bool foldPath, float* leftOutput, float* rightOutput,
+                                   int numSamples) noexcept
+{
+    // The channels share no state, so running them sample by sample together changes only the order of
+    // independent work; each channel's own operations keep their order and the output is unchanged.
+    if (left.slotV13 != 0 && right.slotV13 != 0 && left.algorithm == 27 && right.algorithm == 27)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float l = leftInput[i] * gain + left.biasOffset;
+            float r = rightInput[i] * gain + right.biasOffset;
+            CircuitStage::processPair (left.circuitStage, right.circuitStage, 27, l, r);
+            leftOutput[i] = l;
+            rightOutput[i] = r;
+        }
+
+        return;
+    }
+
+    left.shapeBlockForOutput (leftInput, gain, foldPath, leftOutput, numSamples);
+    right.shapeBlockForOutput (rightInput, gain, foldPath, rightOutput, numSamples);
+}
+
 float Shaper::outputPath (float y) noexcept
 {
     const float d = y - previousShaped + dcPole * dcOutput;

@@ -61,6 +61,15 @@ public:
         return (foldPath && algorithm >= 14 && algorithm <= 16) ? auxStage.fold (u) : shape (u);
     }
 
+    /** shapeForOutput of each input times gain over a block. */
+    void shapeBlockForOutput (const float* input, float gain, bool foldPath, float* output, int numSamples) noexcept;
+
+    /** shapeBlockForOutput of two shapers over a block each, the same samples as calling it per channel; TAPE
+        HYSTERESIS on the circuit path steps both channels' magnetisations together. */
+    static void shapeBlocksForOutput (Shaper& left, Shaper& right, const float* leftInput, const float* rightInput,
+                                      float gain, bool foldPath, float* leftOutput, float* rightOutput,
+                                      int numSamples) noexcept;
+
     /** The output path over a block in place. */
     void runOutputPath (float* samples, int numSamples) noexcept;
 

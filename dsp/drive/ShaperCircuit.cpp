@@ -667,21 +667,46 @@ double CircuitStage::processTapeCrush (double x) noexcept
     return crushFilters.playback (crushLowpassState) * 1.05 / 1.6;
 }
 
-double CircuitStage::hysteresisPhase (double v) noexcept
+double CircuitStage::hysteresisField (double v) noexcept
 {
     const double h = hysteresisMemory.process (
         v, 1e-6, [] (double u) { return 3.0 * std::tanh (u / 3.0); },
         [] (double u) { return 9.0 * ShaperCurves::logcosh (u / 3.0); });
-    return tapeMagnetisationStep (hysteresisMagnet, hysteresisInputLowpass.process (h));
+    return hysteresisInputLowpass.process (h);
 }
 
-double CircuitStage::processHysteresis (double x) noexcept
+double CircuitStage::hysteresisPhase (double v) noexcept
+{
+    return tapeMagnetisationStep (hysteresisMagnet, hysteresisField (v));
+}
+
+double CircuitStage::hysteresisInput (double x) noexcept
 {
     double v = hysteresisFilters.record (wowFlutterRead (padLine, x - hysteresisBias)) * 1.6;
 
     if (slotV143b != 0)
         v = hysteresisExtras.emphasis.process (v) * emphasisGain;
 
+    return v;
+}
+
+double CircuitStage::hysteresisOutput (double m) noexcept
+{
+    if (slotV143b != 0)
+        m = hysteresisExtras.deEmphasis.process (m) / emphasisGain;
+
+    double y = hysteresisFilters.playback (m * hysteresisNormaliser);
+
+    if (slotV143b != 0)
+        y = hysteresisExtras.highShelf.process (
+            hysteresisExtras.highPeak.process (hysteresisExtras.lowPeak.process (y)));
+
+    return y;
+}
+
+double CircuitStage::processHysteresis (double x) noexcept
+{
+    const double v = hysteresisInput (x);
     double m;
 
     if (belowHalfbandRate)
@@ -696,16 +721,43 @@ double CircuitStage::processHysteresis (double x) noexcept
         m = hysteresisPhase (v);
     }
 
-    if (slotV143b != 0)
-        m = hysteresisExtras.deEmphasis.process (m) / emphasisGain;
+    return hysteresisOutput (m);
+}
 
-    double y = hysteresisFilters.playback (m * hysteresisNormaliser);
+void CircuitStage::processPair (CircuitStage& left, CircuitStage& right, int algorithm, float& l, float& r) noexcept
+{
+    if (algorithm != 27 || left.belowHalfbandRate != right.belowHalfbandRate || left.slotV143b != right.slotV143b)
+    {
+        l = left.process (algorithm, l);
+        r = right.process (algorithm, r);
+        return;
+    }
 
-    if (slotV143b != 0)
-        y = hysteresisExtras.highShelf.process (
-            hysteresisExtras.highPeak.process (hysteresisExtras.lowPeak.process (y)));
+    // Each channel runs its own filters in its own order; only the two magnetisations share a step.
+    const double vl = left.hysteresisInput (l);
+    const double vr = right.hysteresisInput (r);
+    double ml, mr;
 
-    return y;
+    if (left.belowHalfbandRate)
+    {
+        const auto pl = left.hysteresisHalfband.up (vl);
+        const auto pr = right.hysteresisHalfband.up (vr);
+        double evenL, evenR, oddL, oddR;
+        tapeMagnetisationStepPair (left.hysteresisMagnet, right.hysteresisMagnet, left.hysteresisField (pl.even),
+                                   right.hysteresisField (pr.even), evenL, evenR);
+        tapeMagnetisationStepPair (left.hysteresisMagnet, right.hysteresisMagnet, left.hysteresisField (pl.odd),
+                                   right.hysteresisField (pr.odd), oddL, oddR);
+        ml = left.hysteresisHalfband.down (evenL, oddL);
+        mr = right.hysteresisHalfband.down (evenR, oddR);
+    }
+    else
+    {
+        tapeMagnetisationStepPair (left.hysteresisMagnet, right.hysteresisMagnet, left.hysteresisField (vl),
+                                   right.hysteresisField (vr), ml, mr);
+    }
+
+    l = (float) left.hysteresisOutput (ml);
+    r = (float) right.hysteresisOutput (mr);
 }
 
 } // namespace kolvaray

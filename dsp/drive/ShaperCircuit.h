@@ -242,6 +242,10 @@ public:
 
     float process (int algorithm, float x) noexcept;
 
+    /** One sample of each of two stages, as process gives it on each, bit for bit; TAPE HYSTERESIS runs the
+        two channels' magnetisations in one step. l and r are the inputs and receive the outputs. */
+    static void processPair (CircuitStage& left, CircuitStage& right, int algorithm, float& l, float& r) noexcept;
+
     /** The fixed latency of a tape model at the prepared rate (0 for the tube and transformer models): the
         delay of the model ahead of and behind its nonlinearity. The curve's own anti-aliasing and resampling
         delay comes on top; an owner matches it by running its dry signal through the same resampler. */
@@ -304,6 +308,9 @@ private:
     double processTapeCrush (double x) noexcept;
     double processHysteresis (double x) noexcept;
     double hysteresisPhase (double v) noexcept;
+    double hysteresisField (double v) noexcept;
+    double hysteresisInput (double x) noexcept;
+    double hysteresisOutput (double m) noexcept;
 
     double rate = 96000.0;
     bool belowHalfbandRate = true;

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace kolvaray
 {
 
@@ -313,28 +317,37 @@ LangevinPoint langevinClosedForm (double q) noexcept
     return langevinAt (q);
 }
 
-double tapeMagnetisationStep (TapeMagnetisation& st, double field) noexcept
+namespace
 {
-    constexpr double alpha = 0.0016;
-    constexpr double inverseA = 1.0 / 0.3;
-    const double cr = st.reversibility;
-    const double k = st.coercivity;
-    const double irreversibleGain = 1.0 - cr;
-    const double reversibleGain = cr * inverseA;
-    const double half = (field - st.previousField) * 0.5;
-    double m = st.magnetisation;
-    double sum = 0.0;
-
-    for (int part = 0; part < 2; ++part)
+    // One half step of one model: its constants, where it starts and how it is cut into sub-steps.
+    struct MagnetisationPart
     {
-        const double start = st.previousField + part * half;
-        const int n = std::abs (half) <= 0.25 ? 1 : std::min ((int) std::ceil (4.0 * std::abs (half)), 8);
-        const double h = half / n;
-        const bool rising = h >= 0.0;
-        const double pinning = irreversibleGain * (rising ? k : -k);
+        static constexpr double alpha = 0.0016;
+        static constexpr double inverseA = 1.0 / 0.3;
+
+        double irreversibleGain;
+        double reversibleGain;
+        double pinning;
+        double start;
+        double h;
+        int n;
+        bool rising;
+
+        MagnetisationPart (const TapeMagnetisation& st, double half, int part) noexcept
+        {
+            const double cr = st.reversibility;
+            const double k = st.coercivity;
+            irreversibleGain = 1.0 - cr;
+            reversibleGain = cr * inverseA;
+            start = st.previousField + part * half;
+            n = std::abs (half) <= 0.25 ? 1 : std::min ((int) std::ceil (4.0 * std::abs (half)), 8);
+            h = half / n;
+            rising = h >= 0.0;
+            pinning = irreversibleGain * (rising ? k : -k);
+        }
 
         // dM/dH of the model; the reversible share's slope term appears again in the denominator.
-        auto slope = [=] (double mag, double fieldValue)
+        double slope (double mag, double fieldValue) const noexcept
         {
             const auto l = langevinAt ((mag * alpha + fieldValue) * inverseA);
             const double d = l.value - mag;
@@ -347,31 +360,202 @@ double tapeMagnetisationStep (TapeMagnetisation& st, double field) noexcept
 
             const double pinned = pinning - alpha * d;
             return (reversible * pinned + irreversibleGain * d) / (pinned * denominator);
-        };
+        }
 
-        for (int i = 0; i < n; ++i)
+        double subStep (double m, int i) const noexcept
         {
             const double hi = start + i * h;
             const double mid = m + 0.5 * slope (m, hi) * h;
-            m += slope (mid, hi + 0.5 * h) * h;
+            return m + slope (mid, hi + 0.5 * h) * h;
         }
 
-        const double end = start + half;
-        m = std::clamp (m, -1.0, 1.0);
-        m += (st.saturation * end - m) * st.pull / (1.0 + (50.0 * end) * (50.0 * end));
+        // The clamp and the pull toward the anhysteretic line that close the half step.
+        double finish (const TapeMagnetisation& st, double m, double half) const noexcept
+        {
+            const double end = start + half;
+            m = std::clamp (m, -1.0, 1.0);
+            return m + (st.saturation * end - m) * st.pull / (1.0 + (50.0 * end) * (50.0 * end));
+        }
+    };
+
+    double finishStep (TapeMagnetisation& st, double field, double m, double sum) noexcept
+    {
+        st.previousField = field;
+
+        if (!std::isfinite (m) || !std::isfinite (sum))
+        {
+            st.magnetisation = 0.0;
+            return 0.0;
+        }
+
+        st.magnetisation = m;
+        return sum * 0.5;
+    }
+} // namespace
+
+#if defined(__SSE2__)
+namespace
+{
+    // The shared sub-steps of two models in one register per quantity: + - * / and the comparisons are per
+    // lane IEEE, the exponentials are called once per lane, and where the scalar form branches both sides are
+    // formed and each lane keeps its own, so every lane is the scalar result bit for bit.
+    struct MagnetisationLanes
+    {
+        __m128d irreversibleGain;
+        __m128d reversibleGain;
+        __m128d pinning;
+        __m128d rising;
+        __m128d start;
+        __m128d h;
+
+        MagnetisationLanes (const MagnetisationPart& a, const MagnetisationPart& b) noexcept
+            : irreversibleGain (_mm_setr_pd (a.irreversibleGain, b.irreversibleGain)),
+              reversibleGain (_mm_setr_pd (a.reversibleGain, b.reversibleGain)),
+              pinning (_mm_setr_pd (a.pinning, b.pinning)),
+              rising (_mm_castsi128_pd (_mm_set_epi64x (b.rising ? -1 : 0, a.rising ? -1 : 0))),
+              start (_mm_setr_pd (a.start, b.start)),
+              h (_mm_setr_pd (a.h, b.h))
+        {
+        }
+
+        static __m128d select (__m128d mask, __m128d ifTrue, __m128d ifFalse) noexcept
+        {
+            return _mm_or_pd (_mm_and_pd (mask, ifTrue), _mm_andnot_pd (mask, ifFalse));
+        }
+
+        static double exponentialPart (double x) noexcept
+        {
+            return x < 0.25 ? std::expm1 (-2.0 * x) : std::exp (-2.0 * x) - 1.0;
+        }
+
+        __m128d slope (__m128d mag, __m128d fieldValue) const noexcept
+        {
+            const __m128d alpha = _mm_set1_pd (MagnetisationPart::alpha);
+            const __m128d one = _mm_set1_pd (1.0);
+            const __m128d zero = _mm_setzero_pd();
+            const __m128d signBit = _mm_set1_pd (-0.0);
+
+            const __m128d q = _mm_mul_pd (_mm_add_pd (_mm_mul_pd (mag, alpha), fieldValue),
+                                          _mm_set1_pd (MagnetisationPart::inverseA));
+            const __m128d x = _mm_andnot_pd (signBit, q);
+
+            const __m128d e = _mm_setr_pd (exponentialPart (_mm_cvtsd_f64 (x)),
+                                           exponentialPart (_mm_cvtsd_f64 (_mm_unpackhi_pd (x, x))));
+            const __m128d r = _mm_div_pd (one, e);
+            const __m128d inverse = _mm_div_pd (one, x);
+            const __m128d closedValue =
+                _mm_sub_pd (_mm_mul_pd (_mm_xor_pd (signBit, _mm_add_pd (_mm_set1_pd (2.0), e)), r), inverse);
+            const __m128d closedSlope =
+                _mm_sub_pd (_mm_mul_pd (inverse, inverse),
+                            _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (4.0), _mm_add_pd (one, e)), r), r));
+            const __m128d signedValue = select (_mm_cmplt_pd (q, zero), _mm_xor_pd (signBit, closedValue), closedValue);
+
+            const __m128d qq = _mm_mul_pd (q, q);
+            const __m128d seriesValue =
+                _mm_sub_pd (_mm_div_pd (q, _mm_set1_pd (3.0)), _mm_div_pd (_mm_mul_pd (qq, q), _mm_set1_pd (45.0)));
+            const __m128d seriesSlope = _mm_sub_pd (_mm_set1_pd (1.0 / 3.0), _mm_div_pd (qq, _mm_set1_pd (15.0)));
+            const __m128d series = _mm_cmplt_pd (x, _mm_set1_pd (0.001));
+            const __m128d value = select (series, seriesValue, signedValue);
+            const __m128d langevinSlope = select (series, seriesSlope, closedSlope);
+
+            const __m128d d = _mm_sub_pd (value, mag);
+            const __m128d reversible = _mm_mul_pd (reversibleGain, langevinSlope);
+            const __m128d denominator = _mm_sub_pd (one, _mm_mul_pd (alpha, reversible));
+            const __m128d alongStep = select (rising, _mm_cmpgt_pd (d, zero), _mm_cmple_pd (d, zero));
+            const __m128d pinned = _mm_sub_pd (pinning, _mm_mul_pd (alpha, d));
+            const __m128d numerator =
+                _mm_add_pd (_mm_mul_pd (reversible, pinned), _mm_mul_pd (irreversibleGain, d));
+            return _mm_div_pd (select (alongStep, numerator, reversible),
+                               select (alongStep, _mm_mul_pd (pinned, denominator), denominator));
+        }
+
+        __m128d subStep (__m128d m, int i) const noexcept
+        {
+            const __m128d halfH = _mm_mul_pd (_mm_set1_pd (0.5), h);
+            const __m128d hi = _mm_add_pd (start, _mm_mul_pd (_mm_set1_pd ((double) i), h));
+            const __m128d mid = _mm_add_pd (m, _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (0.5), slope (m, hi)), h));
+            return _mm_add_pd (m, _mm_mul_pd (slope (mid, _mm_add_pd (hi, halfH)), h));
+        }
+    };
+} // namespace
+#endif
+
+double tapeMagnetisationStep (TapeMagnetisation& st, double field) noexcept
+{
+    const double half = (field - st.previousField) * 0.5;
+    double m = st.magnetisation;
+    double sum = 0.0;
+
+    for (int part = 0; part < 2; ++part)
+    {
+        const MagnetisationPart p (st, half, part);
+
+        for (int i = 0; i < p.n; ++i)
+            m = p.subStep (m, i);
+
+        m = p.finish (st, m, half);
         sum += m;
     }
 
-    st.previousField = field;
+    return finishStep (st, field, m, sum);
+}
 
-    if (!std::isfinite (m) || !std::isfinite (sum))
+void tapeMagnetisationStepPair (TapeMagnetisation& a, TapeMagnetisation& b, double fieldA, double fieldB,
+                                double& outA, double& outB) noexcept
+{
+    const double halfA = (fieldA - a.previousField) * 0.5;
+    const double halfB = (fieldB - b.previousField) * 0.5;
+    double mA = a.magnetisation;
+    double mB = b.magnetisation;
+    double sumA = 0.0;
+    double sumB = 0.0;
+
+    for (int part = 0; part < 2; ++part)
     {
-        st.magnetisation = 0.0;
-        return 0.0;
+        const MagnetisationPart pA (a, halfA, part);
+        const MagnetisationPart pB (b, halfB, part);
+        const int shared = std::min (pA.n, pB.n);
+        int i = 0;
+
+#if defined(__SSE2__)
+        if (shared > 0)
+        {
+            const MagnetisationLanes lanes (pA, pB);
+            __m128d m = _mm_setr_pd (mA, mB);
+
+            for (; i < shared; ++i)
+                m = lanes.subStep (m, i);
+
+            mA = _mm_cvtsd_f64 (m);
+            mB = _mm_cvtsd_f64 (_mm_unpackhi_pd (m, m));
+        }
+#else
+        // Written side by side, the two chains of divisions and exponentials overlap in the processor.
+        for (; i < shared; ++i)
+        {
+            const double hiA = pA.start + i * pA.h;
+            const double hiB = pB.start + i * pB.h;
+            const double midA = mA + 0.5 * pA.slope (mA, hiA) * pA.h;
+            const double midB = mB + 0.5 * pB.slope (mB, hiB) * pB.h;
+            mA += pA.slope (midA, hiA + 0.5 * pA.h) * pA.h;
+            mB += pB.slope (midB, hiB + 0.5 * pB.h) * pB.h;
+        }
+#endif
+
+        for (int j = i; j < pA.n; ++j)
+            mA = pA.subStep (mA, j);
+
+        for (int j = i; j < pB.n; ++j)
+            mB = pB.subStep (mB, j);
+
+        mA = pA.finish (a, mA, halfA);
+        mB = pB.finish (b, mB, halfB);
+        sumA += mA;
+        sumB += mB;
     }
 
-    st.magnetisation = m;
-    return sum * 0.5;
+    outA = finishStep (a, fieldA, mA, sumA);
+    outB = finishStep (b, fieldB, mB, sumB);
 }
 
 //==============================================================================

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace kolvaray
@@ -227,6 +229,155 @@ namespace
                                                  OutputCase{15, 0.6f, 0.2f, 0.4f, true, true},
                                                  OutputCase{27, 0.5f, 0.0f, -1.0f, false, false},
                                                  OutputCase{41, 0.3f, 0.1f, 0.2f, false, false}));
+
+    // The stereo shape call against each shaper on its own: the paired path (TAPE HYSTERESIS on the circuit path
+    // below and above the halfband rate, with and without the tape marks) and the per-channel ones beside it
+    // (the clean, fold, composite and plain algorithms), over uneven blocks with loud, tiny and non-finite input,
+    // a stretch where only the left channel runs, a character change and a reset part way.
+    struct StereoShapeCase
+    {
+        const char* name;
+        int algorithm;
+        float character;
+        float bias;
+        double rate;
+        bool slotV12;
+        bool slotV13;
+        bool tapeMarks;
+        bool foldPath;
+    };
+
+    constexpr StereoShapeCase stereoShapeCases[] = {
+        {"Hysteresis48k", 27, 0.5f, 0.2f, 48000.0, false, true, false, false},
+        {"HysteresisMarked96k", 27, 0.8f, -0.3f, 96000.0, false, true, true, false},
+        {"Hysteresis192k", 27, 0.3f, 0.0f, 192000.0, false, true, true, false},
+        {"HysteresisPlain", 27, 0.5f, 0.1f, 48000.0, false, false, false, false},
+        {"HysteresisSecondVersion", 27, 0.6f, 0.0f, 48000.0, true, false, false, false},
+        {"Tape15", 3, 0.5f, 0.1f, 96000.0, false, true, true, false},
+        {"SoftClipHalf", 41, 0.5f, 0.0f, 96000.0, false, false, false, false},
+        {"SoftClipComposite", 41, 0.5f, 0.0f, 96000.0, false, true, false, false},
+        {"SoftClipBiased", 41, 0.9f, -0.6f, 48000.0, false, false, false, false},
+        {"SoftClipEdges", 41, 0.0f, 0.4f, 48000.0, true, false, false, false},
+        {"SoftClipFull", 41, 1.0f, 0.0f, 48000.0, false, false, false, false},
+        {"SineShaper", 42, 0.4f, 0.2f, 48000.0, false, false, false, false},
+        {"HardClip", 43, 0.7f, 0.0f, 48000.0, false, true, false, false},
+        {"Fold", 15, 0.6f, 0.2f, 48000.0, true, false, false, true},
+        {"Plain", 0, 0.5f, 0.0f, 48000.0, false, true, false, false},
+    };
+
+    void PrintTo (const StereoShapeCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    class ShaperStereoShape : public ::testing::TestWithParam<StereoShapeCase>
+    {
+    };
+
+    TEST_P (ShaperStereoShape, GivesEachChannelWhatItsOwnShapeGives)
+    {
+        const auto& p = GetParam();
+        Shaper stereo[2], plain[2];
+
+        for (auto* s : {&stereo[0], &stereo[1], &plain[0], &plain[1]})
+        {
+            s->prepare (p.rate);
+            s->channelV12 = 1;
+            s->slotV12 = p.slotV12 ? 1 : 0;
+            s->slotV13 = p.slotV13 ? 1 : 0;
+            s->slotV143 = p.tapeMarks ? 1 : 0;
+            s->slotV143b = p.tapeMarks ? 1 : 0;
+            s->setDriveDb (9.0f);
+            s->configure (p.algorithm, p.character, p.bias, 0.3f);
+        }
+
+        auto left = testSignal (11, 2000), right = testSignal (12, 2000);
+        const float inf = std::numeric_limits<float>::infinity();
+        left[300] = std::numeric_limits<float>::quiet_NaN();
+        right[301] = inf;
+        left[302] = -inf;
+        right[303] = 1e30f;
+        left[304] = 1e-40f;
+        right[305] = -0.0f;
+        std::fill (right.begin() + 1200, right.begin() + 1260, 1e-42f);
+
+        enum class Kind
+        {
+            stereo,
+            leftOnly,
+            recharacter,
+            reset
+        };
+
+        struct Step
+        {
+            int length;
+            Kind kind;
+        };
+
+        constexpr Step steps[] = {{1, Kind::stereo},   {64, Kind::stereo},  {513, Kind::stereo},
+                                  {50, Kind::leftOnly}, {7, Kind::stereo},   {0, Kind::recharacter},
+                                  {90, Kind::stereo},  {0, Kind::reset},     {300, Kind::stereo},
+                                  {17, Kind::leftOnly}, {415, Kind::stereo}};
+
+        const float gain = 1.7f;
+        std::vector<float> outLeft (left.size()), outRight (right.size());
+        int l = 0, r = 0;
+
+        const auto expectChannel = [&] (Shaper& s, const std::vector<float>& in, const std::vector<float>& out,
+                                        int start, int length, const char* side)
+        {
+            for (int i = start; i < start + length; ++i)
+            {
+                const float want = s.shapeForOutput (in[(size_t) i] * gain, p.foldPath);
+                ASSERT_TRUE (sameBits (out[(size_t) i], want)) << side << " sample " << i;
+            }
+        };
+
+        for (const auto& step : steps)
+        {
+            if (step.kind == Kind::reset)
+            {
+                for (auto* s : {&stereo[0], &stereo[1], &plain[0], &plain[1]})
+                    s->reset();
+
+                continue;
+            }
+
+            if (step.kind == Kind::recharacter)
+            {
+                for (auto* s : {&stereo[0], &stereo[1], &plain[0], &plain[1]})
+                    s->configure (p.algorithm, 0.35f + 0.5f * p.character, p.bias, 0.3f);
+
+                continue;
+            }
+
+            if (step.kind == Kind::leftOnly)
+            {
+                stereo[0].shapeBlockForOutput (left.data() + l, gain, p.foldPath, outLeft.data() + l, step.length);
+                expectChannel (plain[0], left, outLeft, l, step.length, "left");
+                l += step.length;
+
+                if (HasFatalFailure())
+                    return;
+
+                continue;
+            }
+
+            Shaper::shapeBlocksForOutput (stereo[0], stereo[1], left.data() + l, right.data() + r, gain, p.foldPath,
+                                          outLeft.data() + l, outRight.data() + r, step.length);
+            expectChannel (plain[0], left, outLeft, l, step.length, "left");
+            expectChannel (plain[1], right, outRight, r, step.length, "right");
+            l += step.length;
+            r += step.length;
+
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Cases, ShaperStereoShape, ::testing::ValuesIn (stereoShapeCases),
+                              [] (const auto& info) { return std::string (info.param.name); });
 
     TEST (ShaperCurvesLogcosh, EqualsTheFullFormulaBitForBitOnBothSidesOfTheLinearTail)
     {

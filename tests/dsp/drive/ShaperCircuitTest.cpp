@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <ostream>
+#include <string>
 
 namespace kolvaray::shapertest
 {
@@ -271,6 +275,81 @@ namespace
         for (int n = 0; n < 100; ++n)
             ASSERT_TRUE (std::isfinite (tapeMagnetisationStep (m, 0.5 * std::sin (0.1 * n)))) << "step " << n;
     }
+
+    // The pair entry against each stage on its own: TAPE HYSTERESIS at each mark, bias and rate (192 kHz runs
+    // without the halfband), the two channels alike for a stretch and apart after it, a reset part way, loud
+    // and non-finite input; channels with different marks and other algorithms take the single path.
+    struct PairCase
+    {
+        const char* name;
+        int algorithm;
+        double rate;
+        float character;
+        float bias;
+        uint8_t v143Left;
+        uint8_t v143bLeft;
+        uint8_t v143bRight;
+    };
+
+    constexpr PairCase pairCases[] = {
+        {"Plain48k", 27, 48000.0, 0.5f, 0.1f, 0, 0, 0},   {"Marked96k", 27, 96000.0, 0.2f, -0.3f, 1, 1, 1},
+        {"Above192k", 27, 192000.0, 0.9f, 0.4f, 1, 1, 1}, {"Plain192k", 27, 192000.0, 0.0f, 0.0f, 0, 0, 0},
+        {"MarksApart", 27, 48000.0, 0.7f, 0.2f, 1, 1, 0},  {"Tape15", 3, 48000.0, 0.5f, 0.1f, 1, 1, 1},
+    };
+
+    void PrintTo (const PairCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    class CircuitPair : public ::testing::TestWithParam<PairCase>
+    {
+    };
+
+    TEST_P (CircuitPair, GivesEachChannelWhatItsOwnStageGives)
+    {
+        const auto& c = GetParam();
+        CircuitStage stages[4];
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& stage = stages[i];
+            const bool left = i % 2 == 0;
+            stage.slotV143 = left ? c.v143Left : 1;
+            stage.slotV143b = left ? c.v143bLeft : c.v143bRight;
+            stage.driveDb = 9.0f;
+            stage.prepare (c.rate);
+            stage.configure (c.algorithm, c.character, c.bias);
+        }
+
+        const auto bits = [] (float v) { return std::bit_cast<uint32_t> (v); };
+
+        for (int n = 0; n < 8000; ++n)
+        {
+            if (n == 5000)
+                for (auto& stage : stages)
+                    stage.reset();
+
+            float x = (float) (2.5 * std::sin (0.01 * n) + 0.4 * std::sin (0.9 * n));
+            float y = n < 2000 ? x : (float) (1.5 * std::sin (0.017 * n + 0.5));
+
+            if (n == 3000)
+                x = std::numeric_limits<float>::quiet_NaN();
+
+            if (n == 3500)
+                y = 1e30f;
+
+            float l = x, r = y;
+            CircuitStage::processPair (stages[0], stages[1], c.algorithm, l, r);
+            const float wantLeft = stages[2].process (c.algorithm, x);
+            const float wantRight = stages[3].process (c.algorithm, y);
+            ASSERT_EQ (bits (l), bits (wantLeft)) << "left, sample " << n;
+            ASSERT_EQ (bits (r), bits (wantRight)) << "right, sample " << n;
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Cases, CircuitPair, ::testing::ValuesIn (pairCases),
+                              [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace
 } // namespace kolvaray::shapertest

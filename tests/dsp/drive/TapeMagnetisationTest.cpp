@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -209,6 +211,87 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Cases, TapeMagnetisationSweep, ::testing::ValuesIn (magnetisationCases),
+                              [] (const auto& info) { return std::string (info.param.name); });
+
+    // Fields for the pair step, one function per channel: the two channels alike and apart, sub-step counts that
+    // differ between them, the series range near 0, denormal and huge fields, and non-finite ones in one lane.
+    struct PairCase
+    {
+        const char* name;
+        double bLeft;
+        double bRight;
+        double (*left) (int);
+        double (*right) (int);
+    };
+
+    double programme (int n)
+    {
+        return 1.2 * std::sin (0.013 * n) + 0.2 * std::sin (0.61 * n) + (n % 700 == 350 ? 2.1 : 0.0);
+    }
+
+    const PairCase pairCases[] = {
+        {"Mono", 0.2, 0.2, programme, programme},
+        {"Apart", -0.6, 0.9, programme, [] (int n) { return 0.7 * std::sin (0.021 * n + 1.0); }},
+        {"DivergentSubSteps", 0.0, 0.0, [] (int n) { return (n % 5) * 1.9 - 3.8; },
+         [] (int n) { return 0.01 * std::sin (0.1 * n); }},
+        {"SeriesRange", 0.3, -0.2, [] (int n) { return 2e-4 * std::sin (0.3 * n); },
+         [] (int n) { return n % 3 == 0 ? 0.0 : (n % 3 == 1 ? -0.0 : 5e-4); }},
+        {"Denormal", 0.0, 0.5, [] (int n) { return (n % 2 == 0 ? 1.0 : -1.0) * 4.9e-320 * (n % 7); },
+         [] (int n) { return n % 4 == 0 ? 1e-310 : 0.3 * std::sin (0.05 * n); }},
+        {"Huge", 0.0, 0.0, [] (int n) { return n % 50 == 0 ? 1e6 : std::sin (0.02 * n); },
+         [] (int n) { return n % 90 == 0 ? -1e300 : 3.0 * std::sin (0.002 * n); }},
+        {"NonFinite", 0.1, 0.1,
+         [] (int n)
+         {
+             if (n % 400 == 100)
+                 return std::numeric_limits<double>::quiet_NaN();
+
+             return n % 400 == 300 ? -std::numeric_limits<double>::infinity() : programme (n);
+         },
+         programme},
+    };
+
+    void PrintTo (const PairCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
+    class TapeMagnetisationPair : public ::testing::TestWithParam<PairCase>
+    {
+    };
+
+    TEST_P (TapeMagnetisationPair, GivesEachChannelItsOwnStepBitForBit)
+    {
+        const auto& c = GetParam();
+        TapeMagnetisation pairLeft, pairRight;
+        pairLeft.configure (c.bLeft, 48000.0, true);
+        pairRight.configure (c.bRight, 48000.0, true);
+        TapeMagnetisation oneLeft = pairLeft, oneRight = pairRight;
+        const auto bits = [] (double v) { return std::bit_cast<uint64_t> (v); };
+
+        for (int n = 0; n < 6000; ++n)
+        {
+            // A reset of both channels part way, as a transport jump gives it.
+            if (n == 4000)
+                for (auto* m : {&pairLeft, &pairRight, &oneLeft, &oneRight})
+                    m->reset();
+
+            const double fieldLeft = c.left (n), fieldRight = c.right (n);
+            double gotLeft = -1.0, gotRight = -1.0;
+            tapeMagnetisationStepPair (pairLeft, pairRight, fieldLeft, fieldRight, gotLeft, gotRight);
+            const double wantLeft = tapeMagnetisationStep (oneLeft, fieldLeft);
+            const double wantRight = tapeMagnetisationStep (oneRight, fieldRight);
+
+            ASSERT_EQ (bits (gotLeft), bits (wantLeft)) << "left, step " << n;
+            ASSERT_EQ (bits (gotRight), bits (wantRight)) << "right, step " << n;
+            ASSERT_EQ (bits (pairLeft.magnetisation), bits (oneLeft.magnetisation)) << "step " << n;
+            ASSERT_EQ (bits (pairRight.magnetisation), bits (oneRight.magnetisation)) << "step " << n;
+            ASSERT_EQ (bits (pairLeft.previousField), bits (oneLeft.previousField)) << "step " << n;
+            ASSERT_EQ (bits (pairRight.previousField), bits (oneRight.previousField)) << "step " << n;
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Cases, TapeMagnetisationPair, ::testing::ValuesIn (pairCases),
                               [] (const auto& info) { return std::string (info.param.name); });
 
     struct LineCase
