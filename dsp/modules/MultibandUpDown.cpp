@@ -297,37 +297,8 @@ void MultibandUpDown::bandSteps (int channel, const float (&y)[numBands], float 
 }
 #endif
 
-void MultibandUpDown::processSample (float& x0, float& x1, bool stereo, float amount) noexcept
+void MultibandUpDown::glideOutputGains() noexcept
 {
-    const int channels = stereo ? 2 : 1;
-    float bandSamples[2][numBands] = {};
-    const float input[2] = {x0, x1};
-
-    splitBands (input, stereo, bandSamples);
-
-    float sum[2] = {};
-#if defined(__SSE2__)
-    for (int b = 0; b < numBands; ++b)
-    {
-        float& outputGain = outputGains[b];
-        const float outputTarget = outputTargets[b];
-        if (outputGain != outputTarget)
-        {
-            const float moved = outputTarget + (outputGain - outputTarget) * outputSmoothing;
-            outputGain = std::abs (moved - outputTarget) < 1e-7f || moved == outputGain ? outputTarget : moved;
-        }
-    }
-
-    for (int c = 0; c < channels; ++c)
-    {
-        float factors[numBands];
-        bandSteps (c, bandSamples[c], amount, factors);
-        for (int b = 0; b < numBands; ++b)
-            sum[c] += factors[b] * bandSamples[c][b] * outputGains[b];
-    }
-    for (int b = 0; b < numBands; ++b)
-        bandMeters[b] = bands[0][b].gain;
-#else
     for (int b = 0; b < numBands; ++b)
     {
         float& outputGain = outputGains[b];
@@ -338,15 +309,38 @@ void MultibandUpDown::processSample (float& x0, float& x1, bool stereo, float am
             const float moved = outputTarget + (outputGain - outputTarget) * outputSmoothing;
             outputGain = std::abs (moved - outputTarget) < 1e-7f || moved == outputGain ? outputTarget : moved;
         }
+    }
+}
 
-        for (int c = 0; c < channels; ++c)
+void MultibandUpDown::processSample (float& x0, float& x1, bool stereo, float amount) noexcept
+{
+    const int channels = stereo ? 2 : 1;
+    float bandSamples[2][numBands] = {};
+    const float input[2] = {x0, x1};
+
+    splitBands (input, stereo, bandSamples);
+
+    glideOutputGains();
+
+    float sum[2] = {};
+    for (int c = 0; c < channels; ++c)
+    {
+#if defined(__SSE2__)
+        float factors[numBands];
+        bandSteps (c, bandSamples[c], amount, factors);
+        for (int b = 0; b < numBands; ++b)
+            sum[c] += factors[b] * bandSamples[c][b] * outputGains[b];
+#else
+        for (int b = 0; b < numBands; ++b)
         {
             const float y = bandSamples[c][b];
-            sum[c] += bandStep (bands[c][b], y, amount) * y * outputGain;
+            sum[c] += bandStep (bands[c][b], y, amount) * y * outputGains[b];
         }
-        bandMeters[b] = bands[0][b].gain;
-    }
 #endif
+    }
+
+    for (int b = 0; b < numBands; ++b)
+        bandMeters[b] = bands[0][b].gain;
 
     x0 = sum[0];
     if (stereo)

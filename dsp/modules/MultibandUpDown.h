@@ -57,6 +57,7 @@ struct MultibandUpDown
     double sampleRate = 48000.0;
 
 private:
+    void glideOutputGains() noexcept;
     static float bandStep (MultibandBand& band, float y, float amount) noexcept;
 
     // One channel's three bands through bandStep at once, low, mid and high in lanes 0 to 2: the same

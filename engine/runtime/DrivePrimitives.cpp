@@ -415,10 +415,8 @@ void AdaaClipper::storeOnlyPair (Memory& memory, __m128d x) noexcept
     memory.noPrevious[0] = memory.noPrevious[1] = 1;
 }
 
-__m128 AdaaClipper::processStereo (__m128d e, __m128d q, __m128d l) noexcept
+__m128 AdaaClipper::addFoldAndLowsPair (__m128d out, __m128d q, __m128d l) noexcept
 {
-    __m128d out = _mm_mul_pd (stepPair<Branch::main> (mainMemory, e), _mm_set1_pd (1.0 - foldMix));
-
     if (foldMix > 0.0)
         out = _mm_add_pd (out, _mm_mul_pd (stepPair<Branch::fold> (foldMemory, q), _mm_set1_pd (foldMix)));
     else
@@ -432,6 +430,13 @@ __m128 AdaaClipper::processStereo (__m128d e, __m128d q, __m128d l) noexcept
     return _mm_cvtpd_ps (out);
 }
 
+__m128 AdaaClipper::processStereo (__m128d e, __m128d q, __m128d l) noexcept
+{
+    __m128d out = _mm_mul_pd (stepPair<Branch::main> (mainMemory, e), _mm_set1_pd (1.0 - foldMix));
+
+    return addFoldAndLowsPair (out, q, l);
+}
+
 __m128 AdaaClipper::processBlendStereo (__m128d y, double t, __m128d e, __m128d q, __m128d l) noexcept
 {
     __m128d r = _mm_setzero_pd();
@@ -443,17 +448,7 @@ __m128 AdaaClipper::processBlendStereo (__m128d y, double t, __m128d e, __m128d 
     const __m128d blended = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - t), r), _mm_mul_pd (_mm_set1_pd (t), y));
     __m128d out = _mm_mul_pd (blended, _mm_set1_pd (1.0 - foldMix));
 
-    if (foldMix > 0.0)
-        out = _mm_add_pd (out, _mm_mul_pd (stepPair<Branch::fold> (foldMemory, q), _mm_set1_pd (foldMix)));
-    else
-        storeOnlyPair (foldMemory, q);
-
-    if (lowsMix > 0.0)
-        out = _mm_add_pd (out, _mm_mul_pd (stepPair<Branch::lows> (lowsMemory, l), _mm_set1_pd (lowsMix)));
-    else
-        storeOnlyPair (lowsMemory, l);
-
-    return _mm_cvtpd_ps (out);
+    return addFoldAndLowsPair (out, q, l);
 }
 #endif
 

@@ -96,6 +96,8 @@ private:
     template <Branch branch> __m128d antiderivativePair (__m128d x, int lanes) const noexcept;
     __m128d shapedPair (__m128d x) const noexcept;
     static void storeOnlyPair (Memory& memory, __m128d x) noexcept;
+    // The fold and lows branches added to the main branch's weighted output, narrowed to float.
+    __m128 addFoldAndLowsPair (__m128d out, __m128d q, __m128d l) noexcept;
 #endif
 };
 
