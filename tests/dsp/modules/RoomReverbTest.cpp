@@ -1,11 +1,14 @@
 #include "dsp/modules/RoomReverb.h"
+#include "dsp/modules/DynamicsTestTools.h"
 #include "dsp/modules/ReverbTestTools.h"
 #include "dsp/modules/RoomNetwork.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace kolvaray
 {
@@ -33,6 +36,231 @@ namespace
         p.shelfDb = 0.0f;
         p.lowCutHz = 20.0f;
         return p;
+    }
+
+    // The room network as plain per-line loops on the shared primitives, taking its design from a
+    // lane core: the form the lane code must match bit for bit.
+    struct PlainRoomCore
+    {
+        static constexpr int numLines = RoomCore::numLines;
+        ReverbPrimitives::DelayLine lines[numLines];
+        ReverbPrimitives::Allpass allpassA[numLines], allpassB[numLines];
+        Biquad shelves[2 * numLines];
+        float current[numLines] = {}, target[numLines] = {}, lfoIncrement[numLines] = {}, lfoPhase[numLines] = {};
+        float gain[numLines] = {};
+        float ratio = 1.0f, normaliser = 1.0f;
+
+        void prepare (double rate)
+        {
+            ratio = (float) (rate / 48000.0);
+            for (int k = 0; k < numLines; ++k)
+            {
+                lines[k].prepare (pow2Size ((std::uint32_t) (12.0f * ratio) +
+                                                (std::uint32_t) (1.5f * (float) reverbLineLength[k] * ratio) + 24u,
+                                            16u));
+                const int dA = (int) ((float) reverbAllpassLengthA[k] * ratio);
+                allpassA[k].line.prepare (pow2Size ((std::uint32_t) dA + 14u));
+                allpassA[k].delay = std::max (2, dA);
+                allpassA[k].g = 0.6f;
+                const int dB = (int) ((float) reverbAllpassLengthB[k] * ratio);
+                allpassB[k].line.prepare (pow2Size ((std::uint32_t) dB + 14u));
+                allpassB[k].delay = std::max (2, dB);
+                allpassB[k].g = 0.6f;
+                lfoIncrement[k] = (float) (2.0 * (0.29 * std::pow (1.6180339887, k * 0.25) / rate));
+                lfoPhase[k] = 0.17f * (float) k - 1.0f;
+                current[k] = target[k] = (float) reverbLineLength[k] * ratio;
+            }
+            reset();
+        }
+
+        void reset()
+        {
+            for (int k = 0; k < numLines; ++k)
+            {
+                lines[k].clear();
+                allpassA[k].line.clear();
+                allpassB[k].line.clear();
+                shelves[k].clear();
+                shelves[numLines + k].clear();
+                current[k] = target[k];
+            }
+        }
+
+        void takeDesign (const RoomCore& core)
+        {
+            for (int k = 0; k < numLines; ++k)
+            {
+                target[k] = core.target[k];
+                gain[k] = core.gain[k];
+                allpassA[k].g = allpassB[k].g = core.allpassGain;
+            }
+            for (int j = 0; j < 2 * numLines; ++j)
+            {
+                const auto& c = core.coefficients[j];
+                shelves[j].b0 = (float) c[0];
+                shelves[j].b1 = (float) c[1];
+                shelves[j].b2 = (float) c[2];
+                shelves[j].a1 = (float) c[3];
+                shelves[j].a2 = (float) c[4];
+            }
+            normaliser = core.normaliser;
+        }
+
+        float cubicRead (int k, float d) const
+        {
+            const auto& line = lines[k];
+            const auto i = (std::uint32_t) d;
+            const float f = d - (float) i;
+            const float x0 = line.at (i - 1u);
+            const float x1 = line.at (i);
+            const float x2 = line.at (i + 1u);
+            const float x3 = line.at (i + 2u);
+            return (((x0 - 2.5f * x1 + 2.0f * x2 - 0.5f * x3) + (1.5f * (x1 - x2) + 0.5f * (x3 - x0)) * f) * f +
+                    0.5f * (x2 - x0)) *
+                       f +
+                   x1;
+        }
+
+        RoomCore::Output process (float inL, float inR)
+        {
+            float t[numLines], o[numLines], y[numLines], modulated[numLines];
+            const float depth = 12.0f * ratio;
+            for (int k = 0; k < numLines; ++k)
+            {
+                current[k] += (target[k] - current[k]) * 0.0004f;
+                lfoPhase[k] += lfoIncrement[k];
+                if (lfoPhase[k] > 1.0f)
+                    lfoPhase[k] -= 2.0f;
+                modulated[k] = current[k] + 4.0f * lfoPhase[k] * (1.0f - std::abs (lfoPhase[k])) * depth;
+                const float top = std::max (1.0f, (float) lines[k].mask - 4.0f);
+                t[k] = cubicRead (k, std::clamp (std::max (2.0f, modulated[k]), 1.0f, top));
+            }
+            const float off = std::max (0.0f, current[0] - (12.0f * ratio + 4.0f));
+            for (int k = 0; k < numLines; ++k)
+            {
+                const float top = std::max (1.0f, (float) lines[k].mask - 4.0f);
+                o[k] = cubicRead (k, std::clamp (std::max (1.0f, modulated[k] - off), 1.0f, top));
+                y[k] = gain[k] * shelves[numLines + k].process (shelves[k].process (t[k]));
+            }
+            hadamard8 (y);
+            for (int k = 0; k < numLines; ++k)
+                y[k] = allpassB[k].step (allpassA[k].step (y[k]));
+            lines[0].write (y[0] + inL);
+            lines[1].write (y[1] - inR);
+            lines[2].write (y[2] + inL);
+            lines[3].write (y[3] + inR);
+            lines[4].write (y[4] - inL);
+            lines[5].write (y[5] + inR);
+            lines[6].write (y[6] + inL);
+            lines[7].write (y[7] - inR);
+            return {(o[0] - o[2] + o[5] - o[7]) * normaliser * 0.5f, (o[1] - o[3] + o[4] - o[6]) * normaliser * 0.5f};
+        }
+    };
+
+    bool sameFloat (float a, float b)
+    {
+        return (std::isnan (a) && std::isnan (b)) ||
+               std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
+    }
+
+    enum class NetworkInput
+    {
+        noise,
+        impulseThenSilence,
+        denormalNoise,
+        hugeNoise,
+        nanInTheMiddle
+    };
+
+    struct NetworkLaneCase
+    {
+        double rate;
+        NetworkInput input;
+        bool mono;
+        int blockSize; // samples between design changes
+    };
+
+    class RoomNetworkLanes : public ::testing::TestWithParam<NetworkLaneCase>
+    {
+    };
+
+    // A design that moves with every block (size, decay, both shelves, density) and a reset part way:
+    // the lane network must give the plain loops' output sample for sample.
+    TEST_P (RoomNetworkLanes, MatchesThePlainLoopsBitForBit)
+    {
+        const auto c = GetParam();
+        const int samples = (int) (0.7 * c.rate);
+        auto signal = dyntest::noise (2, samples, 33, 0.5f);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* x = signal.getWritePointer (ch);
+            for (int i = 0; i < samples; ++i)
+            {
+                if (c.input == NetworkInput::impulseThenSilence)
+                    x[i] = i == 0 ? 1.0f : 0.0f;
+                else if (c.input == NetworkInput::denormalNoise)
+                    x[i] *= 1e-38f;
+                else if (c.input == NetworkInput::hugeNoise)
+                    x[i] *= 1e8f;
+                else if (c.input == NetworkInput::nanInTheMiddle && i == samples / 2)
+                    x[i] = std::numeric_limits<float>::quiet_NaN();
+            }
+        }
+
+        RoomCore core;
+        PlainRoomCore reference;
+        core.prepare (c.rate);
+        reference.prepare (c.rate);
+
+        int block = 0;
+        for (int start = 0; start < samples; start += c.blockSize, ++block)
+        {
+            if (start >= samples / 3 && start < samples / 3 + c.blockSize)
+            {
+                core.reset();
+                reference.reset();
+            }
+
+            const float phase = (float) block / 23.0f;
+            computeRoomDecay (core, 0.45f + 0.5f * (1.0f + std::sin (phase)), 0.3f + 2.0f * (1.0f + std::cos (phase)),
+                              200.0f + 100.0f * std::sin (2.0f * phase), block % 30 < 15 ? 1.0f : 1.6f,
+                              5000.0f + 2000.0f * std::cos (phase), block % 40 < 20 ? 0.5f : 1.2f,
+                              block % 50 < 25 ? 0.85f : 0.3f);
+            reference.takeDesign (core);
+
+            const int n = std::min (c.blockSize, samples - start);
+            for (int i = start; i < start + n; ++i)
+            {
+                const float inL = signal.getSample (0, i);
+                const float inR = c.mono ? inL : signal.getSample (1, i);
+                const auto a = core.process (inL, inR);
+                const auto b = reference.process (inL, inR);
+                ASSERT_TRUE (sameFloat (a.left, b.left) && sameFloat (a.right, b.right))
+                    << "sample " << i << ": " << a.left << ", " << a.right << " vs " << b.left << ", " << b.right;
+            }
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (
+        InputsRatesAndBlocks, RoomNetworkLanes,
+        ::testing::Values (NetworkLaneCase{48000.0, NetworkInput::noise, false, 512},
+                           NetworkLaneCase{44100.0, NetworkInput::noise, false, 17},
+                           NetworkLaneCase{96000.0, NetworkInput::noise, false, 333},
+                           NetworkLaneCase{22050.0, NetworkInput::noise, true, 64},
+                           NetworkLaneCase{48000.0, NetworkInput::impulseThenSilence, false, 5},
+                           NetworkLaneCase{48000.0, NetworkInput::denormalNoise, false, 512},
+                           NetworkLaneCase{48000.0, NetworkInput::hugeNoise, false, 512},
+                           NetworkLaneCase{48000.0, NetworkInput::nanInTheMiddle, false, 512}));
+
+    TEST (RoomNetworkLanes, UnpreparedNetworkIsSilent)
+    {
+        RoomCore core;
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto out = core.process (1.0f, -1.0f);
+            ASSERT_EQ (out.left, 0.0f);
+            ASSERT_EQ (out.right, 0.0f);
+        }
     }
 
     TEST (RoomNetworkDesign, SizeScaleAndFlatShelf)
