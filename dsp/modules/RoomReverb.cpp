@@ -224,6 +224,21 @@ float ReverbTail::process (juce::AudioBuffer<float>& block, const RoomParams& rp
     float* right = stereo ? block.getWritePointer (1) : nullptr;
     float peak = 0.0f;
 
+    // The shelf, the low-pass and the low cut with both channels side by side for the block.
+    const Lanes sb0 = Lanes::pair (shelfLeft.b0, shelfRight.b0);
+    const Lanes sb1 = Lanes::pair (shelfLeft.b1, shelfRight.b1);
+    const Lanes sb2 = Lanes::pair (shelfLeft.b2, shelfRight.b2);
+    const Lanes sa1 = Lanes::pair (shelfLeft.a1, shelfRight.a1);
+    const Lanes sa2 = Lanes::pair (shelfLeft.a2, shelfRight.a2);
+    Lanes shelfS1 = Lanes::pair (shelfLeft.s1, shelfRight.s1);
+    Lanes shelfS2 = Lanes::pair (shelfLeft.s2, shelfRight.s2);
+    const Lanes lowPass = Lanes::fill (lowPassCoefficient);
+    Lanes lowPassLanes = Lanes::loadPair (lowPassState);
+    const Lanes lowCut0 = Lanes::fill (lowCutCoefficient[0]);
+    const Lanes lowCut1 = Lanes::fill (lowCutCoefficient[1]);
+    Lanes cut0 = Lanes::pair (lowCutState[0][0], lowCutState[1][0]);
+    Lanes cut1 = Lanes::pair (lowCutState[0][1], lowCutState[1][1]);
+
     for (int i = 0; i < n; ++i)
     {
         const float xL = left[i];
@@ -232,7 +247,7 @@ float ReverbTail::process (juce::AudioBuffer<float>& block, const RoomParams& rp
         const auto er = processEarly (xL, xR);
 
         preDelay.current += (preDelay.target - preDelay.current) * c80;
-        float pL = 0.0f, pR = 0.0f;
+        Lanes x = Lanes::fill (0.0f);
         if (!preDelayRing.buffer.empty())
         {
             float* const ring = preDelayRing.buffer.data();
@@ -245,25 +260,23 @@ float ReverbTail::process (juce::AudioBuffer<float>& block, const RoomParams& rp
             const std::uint32_t idx = (preDelayRing.writeIndex - 1u - offset) & mask;
             const Lanes a = Lanes::loadPair (ring + idx * 2u);
             const Lanes b = Lanes::loadPair (ring + ((idx - 1u) & mask) * 2u);
-            const Lanes p = a + (b - a) * Lanes::fill (frac);
-            pL = p.first();
-            pR = p.second();
+            x = a + (b - a) * Lanes::fill (frac);
         }
-        pL = shelfLeft.process (pL);
-        pR = shelfRight.process (pR);
+
+        const Lanes y = sb0 * x + shelfS1;
+        shelfS1 = sb1 * x - sa1 * y + shelfS2;
+        shelfS2 = sb2 * x - sa2 * y;
+        x = y;
         if (lowPassOn)
         {
-            lowPassState[0] += (pL - lowPassState[0]) * lowPassCoefficient;
-            lowPassState[1] += (pR - lowPassState[1]) * lowPassCoefficient;
-            pL = lowPassState[0];
-            pR = lowPassState[1];
+            lowPassLanes = lowPassLanes + (x - lowPassLanes) * lowPass;
+            x = lowPassLanes;
         }
 
         if (!diffuserRing[0].buffer.empty())
         {
             // Left stage j beside right stage j: the allpass step of each chain, lane by lane.
             const Lanes g = Lanes::fill (diffuserGain);
-            Lanes x = Lanes::pair (pL, pR);
             for (int j = 0; j < 4; ++j)
             {
                 auto& stage = diffuserRing[j];
@@ -280,36 +293,30 @@ float ReverbTail::process (juce::AudioBuffer<float>& block, const RoomParams& rp
                 ++stage.writeIndex;
                 x = d - g * v;
             }
-            pL = x.first();
-            pR = x.second();
         }
         else
         {
             // Unprepared, each diffuser reads 0 and passes 0 - g (x + 0).
+            const Lanes g = Lanes::fill (diffuserGain);
+            const Lanes zero = Lanes::fill (0.0f);
             for (int j = 0; j < 4; ++j)
-            {
-                pL = 0.0f - diffuserGain * (pL + diffuserGain * 0.0f);
-                pR = 0.0f - diffuserGain * (pR + diffuserGain * 0.0f);
-            }
+                x = zero - g * (x + g * zero);
         }
 
-        const auto lateOut = core.process (pL, pR);
+        const auto lateOut = core.process (x.first(), x.second());
 
         late.current += (late.target - late.current) * c30;
-        float w[2] = {late.current * lateOut.left + er.left, late.current * lateOut.right + er.right};
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto* st = lowCutState[ch];
-            st[0] += (w[ch] - st[0]) * lowCutCoefficient[0];
-            w[ch] -= st[0];
-            st[1] += (w[ch] - st[1]) * lowCutCoefficient[1];
-            w[ch] -= st[1];
-        }
+        Lanes w = Lanes::fill (late.current) * Lanes::pair (lateOut.left, lateOut.right) + Lanes::pair (er.left, er.right);
+        cut0 = cut0 + (w - cut0) * lowCut0;
+        w = w - cut0;
+        cut1 = cut1 + (w - cut1) * lowCut1;
+        w = w - cut1;
+        const float wL = w.first();
+        const float wR = w.second();
 
         width.current += (width.target - width.current) * c30;
-        const float mid = (w[0] + w[1]) * 0.5f;
-        const float side = (w[0] - w[1]) * 0.5f * width.current;
+        const float mid = (wL + wR) * 0.5f;
+        const float side = (wL - wR) * 0.5f * width.current;
         const float oL = mid + side;
         const float oR = mid - side;
         peak = std::max ({peak, std::abs (oL), std::abs (oR)});
@@ -319,6 +326,16 @@ float ReverbTail::process (juce::AudioBuffer<float>& block, const RoomParams& rp
         if (stereo)
             right[i] = direct.current * xR + oR;
     }
+
+    shelfLeft.s1 = shelfS1.first();
+    shelfRight.s1 = shelfS1.second();
+    shelfLeft.s2 = shelfS2.first();
+    shelfRight.s2 = shelfS2.second();
+    lowPassLanes.storePair (lowPassState);
+    lowCutState[0][0] = cut0.first();
+    lowCutState[1][0] = cut0.second();
+    lowCutState[0][1] = cut1.first();
+    lowCutState[1][1] = cut1.second();
 
     return peak;
 }
