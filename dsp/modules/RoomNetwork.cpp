@@ -47,6 +47,22 @@ RoomCore::RoomCore() noexcept
 {
     for (auto& c : coefficients)
         c = {1.0, 0.0, 0.0, 0.0, 0.0};
+    makeProbes();
+}
+
+void RoomCore::makeProbes() noexcept
+{
+    const double fs = sampleRate;
+    probeRate = fs;
+    probeCount = 0;
+    for (int i = 0; i < maxProbes; ++i)
+    {
+        const double f = 10.0 * std::pow (2400.0, i / 40.0);
+        if (f >= 0.5 * fs)
+            break;
+        const double w = -twoPi * f / fs;
+        probeInverse[probeCount++] = 1.0 / std::complex<double> (std::cos (w), std::sin (w));
+    }
 }
 
 void RoomCore::ShelfLanes::set (int line, const std::array<double, 5>& c) noexcept
@@ -68,6 +84,7 @@ void RoomCore::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
     ratio = (float) (sampleRate / 48000.0);
+    makeProbes();
 
     std::uint32_t total = 0, sizeA = 0, sizeB = 0;
     std::uint32_t limitA[numLines], limitB[numLines];
@@ -235,6 +252,8 @@ void computeRoomDecay (RoomCore& core, float sizeScale, float rt60, float lfHz, 
     std::copy (std::begin (inputs), std::end (inputs), std::begin (core.designInputs));
 
     const double fs = core.sampleRate;
+    if (core.probeRate != fs)
+        core.makeProbes();
     const float s = std::clamp (sizeScale, 0.4f, 1.5f);
     const float T = std::clamp (rt60, 0.1f, 12.0f);
     const float TL = T * std::clamp (lfRatio, 0.1f, 2.0f);
@@ -265,14 +284,8 @@ void computeRoomDecay (RoomCore& core, float sizeScale, float rt60, float lfHz, 
         core.gain[k] = (float) gM;
 
         double m = 0.0;
-        for (int i = 0; i <= 40; ++i)
-        {
-            const double f = 10.0 * std::pow (2400.0, i / 40.0);
-            if (f >= 0.5 * fs)
-                break;
-            const double w = -twoPi * f / fs;
-            m = std::max (m, std::abs (RoomModel::responseAt (core, k, {std::cos (w), std::sin (w)})));
-        }
+        for (int i = 0; i < core.probeCount; ++i)
+            m = std::max (m, std::abs (RoomModel::responseAtInverse (core, k, core.probeInverse[i])));
         if (m > 0.9995)
             core.gain[k] = (float) (core.gain[k] * 0.9995 / m);
 
@@ -291,7 +304,11 @@ namespace RoomModel
 {
     std::complex<double> responseAt (const RoomCore& core, int k, std::complex<double> z) noexcept
     {
-        const auto w = 1.0 / z;
+        return responseAtInverse (core, k, 1.0 / z);
+    }
+
+    std::complex<double> responseAtInverse (const RoomCore& core, int k, std::complex<double> w) noexcept
+    {
         return (double) core.gain[k] * sectionResponse (core.coefficients[RoomCore::numLines + k], w) *
                sectionResponse (core.coefficients[k], w);
     }

@@ -77,6 +77,14 @@ public:
     alignas (16) float lfoPhase[numLines] = {};
     alignas (16) float gain[numLines] = {};
 
+    // The points on the unit circle where a design measures each line's loop peak, as the 1 / z the
+    // response takes, for the rate they were made for: they depend on the rate alone.
+    static constexpr int maxProbes = 41;
+    std::complex<double> probeInverse[maxProbes];
+    std::int32_t probeCount = 0;
+    double probeRate = 0.0;
+    void makeProbes() noexcept;
+
 private:
     // Each line in its own power-of-two ring within one buffer, followed by a copy of its first
     // three samples, so that the four points of a cubic read are one load even across the wrap.
@@ -107,6 +115,9 @@ namespace RoomModel
 {
     // One line's loop response (broadband gain and both shelves) at z on the unit circle.
     std::complex<double> responseAt (const RoomCore& core, int line, std::complex<double> z) noexcept;
+
+    // The same response from 1 / z.
+    std::complex<double> responseAtInverse (const RoomCore& core, int line, std::complex<double> zInverse) noexcept;
 } // namespace RoomModel
 
 } // namespace kolvaray

@@ -552,6 +552,40 @@ namespace
                            TailLaneCase{48000.0, NetworkInput::hugeNoise, 2, 512, 2},
                            TailLaneCase{48000.0, NetworkInput::nanInTheMiddle, 2, 512, 1}));
 
+    // The design measures each line's loop peak at points it makes once per rate; the response at
+    // each stored point must be the response at the point measured directly, at every rate.
+    TEST (RoomNetworkDesign, StoredPeakPointsGiveTheDirectResponse)
+    {
+        for (const double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0})
+        {
+            RoomCore core;
+            core.prepare (rate);
+            computeRoomDecay (core, 1.2f, 4.0f, 300.0f, 1.6f, 4000.0f, 0.4f, 0.85f);
+
+            int count = 0;
+            for (int i = 0; i <= 40; ++i)
+            {
+                const double f = 10.0 * std::pow (2400.0, i / 40.0);
+                if (f >= 0.5 * rate)
+                    break;
+                const double w = -6.283185307179586 * f / rate;
+                ASSERT_LT (count, core.probeCount) << "rate " << rate;
+                for (int k = 0; k < RoomCore::numLines; ++k)
+                {
+                    const auto direct = RoomModel::responseAt (core, k, {std::cos (w), std::sin (w)});
+                    const auto stored = RoomModel::responseAtInverse (core, k, core.probeInverse[count]);
+                    EXPECT_TRUE (std::bit_cast<std::uint64_t> (direct.real()) ==
+                                     std::bit_cast<std::uint64_t> (stored.real()) &&
+                                 std::bit_cast<std::uint64_t> (direct.imag()) ==
+                                     std::bit_cast<std::uint64_t> (stored.imag()))
+                        << "rate " << rate << " point " << i << " line " << k;
+                }
+                ++count;
+            }
+            EXPECT_EQ (count, core.probeCount) << "rate " << rate;
+        }
+    }
+
     TEST (RoomNetworkDesign, SizeScaleAndFlatShelf)
     {
         EXPECT_FLOAT_EQ (roomSizeScale (632.0f), 0.85f);
