@@ -51,10 +51,7 @@ struct Lanes
     friend Lanes maxOf (Lanes a, Lanes b) noexcept { return {_mm_max_ps (b.v, a.v)}; }
 
     // juce::jlimit (lo, hi, x).
-    friend Lanes limitTo (Lanes lo, Lanes hi, Lanes x) noexcept
-    {
-        return {_mm_min_ps (hi.v, _mm_max_ps (lo.v, x.v))};
-    }
+    friend Lanes limitTo (Lanes lo, Lanes hi, Lanes x) noexcept { return {_mm_min_ps (hi.v, _mm_max_ps (lo.v, x.v))}; }
 
     friend Lanes absOf (Lanes a) noexcept { return {_mm_andnot_ps (_mm_set1_ps (-0.0f), a.v)}; }
 
@@ -186,7 +183,7 @@ inline void hadamardLanes (Lanes& a, Lanes& b) noexcept
 // One bank of eight allpasses on an interleaved ring: the read of the plain allpass (a linear
 // read at a whole-sample delay, so its fraction is 0) and its step, lane by lane.
 inline void allpassBank (float* ring, std::uint32_t mask, std::uint32_t writeIndex, const std::uint32_t* offset,
-                  const float* frac, float gain, Lanes& low, Lanes& high) noexcept
+                         const float* frac, float gain, Lanes& low, Lanes& high) noexcept
 {
     alignas (16) float a[8];
     alignas (16) float b[8];

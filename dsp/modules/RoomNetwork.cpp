@@ -291,7 +291,6 @@ void computeRoomDecay (RoomCore& core, float sizeScale, float rt60, float lfHz, 
 
         core.lowShelves.set (k, core.coefficients[k]);
         core.highShelves.set (k, core.coefficients[RoomCore::numLines + k]);
-
     }
     core.allpassGain = std::clamp (ac, -0.85f, 0.85f);
 

@@ -306,7 +306,8 @@ float ReverbTail::process (juce::AudioBuffer<float>& block, const RoomParams& rp
         const auto lateOut = core.process (x.first(), x.second());
 
         late.current += (late.target - late.current) * c30;
-        Lanes w = Lanes::fill (late.current) * Lanes::pair (lateOut.left, lateOut.right) + Lanes::pair (er.left, er.right);
+        Lanes w =
+            Lanes::fill (late.current) * Lanes::pair (lateOut.left, lateOut.right) + Lanes::pair (er.left, er.right);
         cut0 = cut0 + (w - cut0) * lowCut0;
         w = w - cut0;
         cut1 = cut1 + (w - cut1) * lowCut1;

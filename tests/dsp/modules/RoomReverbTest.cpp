@@ -242,16 +242,15 @@ namespace
         }
     }
 
-    INSTANTIATE_TEST_SUITE_P (
-        InputsRatesAndBlocks, RoomNetworkLanes,
-        ::testing::Values (NetworkLaneCase{48000.0, NetworkInput::noise, false, 512},
-                           NetworkLaneCase{44100.0, NetworkInput::noise, false, 17},
-                           NetworkLaneCase{96000.0, NetworkInput::noise, false, 333},
-                           NetworkLaneCase{22050.0, NetworkInput::noise, true, 64},
-                           NetworkLaneCase{48000.0, NetworkInput::impulseThenSilence, false, 5},
-                           NetworkLaneCase{48000.0, NetworkInput::denormalNoise, false, 512},
-                           NetworkLaneCase{48000.0, NetworkInput::hugeNoise, false, 512},
-                           NetworkLaneCase{48000.0, NetworkInput::nanInTheMiddle, false, 512}));
+    INSTANTIATE_TEST_SUITE_P (InputsRatesAndBlocks, RoomNetworkLanes,
+                              ::testing::Values (NetworkLaneCase{48000.0, NetworkInput::noise, false, 512},
+                                                 NetworkLaneCase{44100.0, NetworkInput::noise, false, 17},
+                                                 NetworkLaneCase{96000.0, NetworkInput::noise, false, 333},
+                                                 NetworkLaneCase{22050.0, NetworkInput::noise, true, 64},
+                                                 NetworkLaneCase{48000.0, NetworkInput::impulseThenSilence, false, 5},
+                                                 NetworkLaneCase{48000.0, NetworkInput::denormalNoise, false, 512},
+                                                 NetworkLaneCase{48000.0, NetworkInput::hugeNoise, false, 512},
+                                                 NetworkLaneCase{48000.0, NetworkInput::nanInTheMiddle, false, 512}));
 
     TEST (RoomNetworkLanes, UnpreparedNetworkIsSilent)
     {
@@ -360,8 +359,7 @@ namespace
             direct.target = tuning[RoomTankState::directGain];
             late.target = tuning[RoomTankState::lateGain];
             width.target = std::clamp (rp.width, 0.0f, 1.5f);
-            const float cd =
-                std::clamp (rp.model == 2 ? rp.density * 0.14f : rp.density * 0.6f / 0.85f, 0.0f, 0.75f);
+            const float cd = std::clamp (rp.model == 2 ? rp.density * 0.14f : rp.density * 0.6f / 0.85f, 0.0f, 0.75f);
             for (int j = 0; j < 8; ++j)
             {
                 diffusers[j].delay = std::max (2, (int) (diffuserLength[j] * fs / 48000.0));
@@ -540,17 +538,16 @@ namespace
                     << plain.getSample (ch, i);
     }
 
-    INSTANTIATE_TEST_SUITE_P (
-        InputsRatesAndBlocks, RoomTailLanes,
-        ::testing::Values (TailLaneCase{48000.0, NetworkInput::noise, 2, 512, 1},
-                           TailLaneCase{48000.0, NetworkInput::noise, 2, 512, 2},
-                           TailLaneCase{44100.0, NetworkInput::noise, 2, 17, 1},
-                           TailLaneCase{96000.0, NetworkInput::noise, 2, 333, 2},
-                           TailLaneCase{22050.0, NetworkInput::noise, 1, 64, 1},
-                           TailLaneCase{48000.0, NetworkInput::impulseThenSilence, 2, 1, 1},
-                           TailLaneCase{48000.0, NetworkInput::denormalNoise, 2, 512, 1},
-                           TailLaneCase{48000.0, NetworkInput::hugeNoise, 2, 512, 2},
-                           TailLaneCase{48000.0, NetworkInput::nanInTheMiddle, 2, 512, 1}));
+    INSTANTIATE_TEST_SUITE_P (InputsRatesAndBlocks, RoomTailLanes,
+                              ::testing::Values (TailLaneCase{48000.0, NetworkInput::noise, 2, 512, 1},
+                                                 TailLaneCase{48000.0, NetworkInput::noise, 2, 512, 2},
+                                                 TailLaneCase{44100.0, NetworkInput::noise, 2, 17, 1},
+                                                 TailLaneCase{96000.0, NetworkInput::noise, 2, 333, 2},
+                                                 TailLaneCase{22050.0, NetworkInput::noise, 1, 64, 1},
+                                                 TailLaneCase{48000.0, NetworkInput::impulseThenSilence, 2, 1, 1},
+                                                 TailLaneCase{48000.0, NetworkInput::denormalNoise, 2, 512, 1},
+                                                 TailLaneCase{48000.0, NetworkInput::hugeNoise, 2, 512, 2},
+                                                 TailLaneCase{48000.0, NetworkInput::nanInTheMiddle, 2, 512, 1}));
 
     // The design measures each line's loop peak at points it makes once per rate; the response at
     // each stored point must be the response at the point measured directly, at every rate.
@@ -574,10 +571,9 @@ namespace
                 {
                     const auto direct = RoomModel::responseAt (core, k, {std::cos (w), std::sin (w)});
                     const auto stored = RoomModel::responseAtInverse (core, k, core.probeInverse[count]);
-                    EXPECT_TRUE (std::bit_cast<std::uint64_t> (direct.real()) ==
-                                     std::bit_cast<std::uint64_t> (stored.real()) &&
-                                 std::bit_cast<std::uint64_t> (direct.imag()) ==
-                                     std::bit_cast<std::uint64_t> (stored.imag()))
+                    EXPECT_TRUE (
+                        std::bit_cast<std::uint64_t> (direct.real()) == std::bit_cast<std::uint64_t> (stored.real()) &&
+                        std::bit_cast<std::uint64_t> (direct.imag()) == std::bit_cast<std::uint64_t> (stored.imag()))
                         << "rate " << rate << " point " << i << " line " << k;
                 }
                 ++count;
