@@ -1,4 +1,5 @@
 #include "RoomNetwork.h"
+#include "ReverbLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,29 +47,64 @@ RoomCore::RoomCore() noexcept
 {
     for (auto& c : coefficients)
         c = {1.0, 0.0, 0.0, 0.0, 0.0};
+    makeProbes();
+}
+
+void RoomCore::makeProbes() noexcept
+{
+    const double fs = sampleRate;
+    probeRate = fs;
+    probeCount = 0;
+    for (int i = 0; i < maxProbes; ++i)
+    {
+        const double f = 10.0 * std::pow (2400.0, i / 40.0);
+        if (f >= 0.5 * fs)
+            break;
+        const double w = -twoPi * f / fs;
+        probeInverse[probeCount++] = 1.0 / std::complex<double> (std::cos (w), std::sin (w));
+    }
+}
+
+void RoomCore::ShelfLanes::set (int line, const std::array<double, 5>& c) noexcept
+{
+    b0[line] = (float) c[0];
+    b1[line] = (float) c[1];
+    b2[line] = (float) c[2];
+    a1[line] = (float) c[3];
+    a2[line] = (float) c[4];
+}
+
+void RoomCore::ShelfLanes::clear() noexcept
+{
+    std::fill (std::begin (s1), std::end (s1), 0.0f);
+    std::fill (std::begin (s2), std::end (s2), 0.0f);
 }
 
 void RoomCore::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
     ratio = (float) (sampleRate / 48000.0);
+    makeProbes();
 
+    std::uint32_t total = 0, sizeA = 0, sizeB = 0;
+    std::uint32_t limitA[numLines], limitB[numLines];
     for (int k = 0; k < numLines; ++k)
     {
-        lines[k].prepare (pow2Size (
-            (std::uint32_t) (12.0f * ratio) + (std::uint32_t) (1.5f * (float) reverbLineLength[k] * ratio) + 24u, 16u));
+        lineSize[k] = pow2Size (
+            (std::uint32_t) (12.0f * ratio) + (std::uint32_t) (1.5f * (float) reverbLineLength[k] * ratio) + 24u, 16u);
+        lineBase[k] = total;
+        total += lineSize[k] + 4u;
+        lineTop[k] = std::max (1.0f, (float) (lineSize[k] - 1u) - 4.0f);
 
         const int dA = (int) ((float) reverbAllpassLengthA[k] * ratio);
         baseA[k] = dA;
-        allpassA[k].line.prepare (pow2Size ((std::uint32_t) dA + 14u));
-        allpassA[k].delay = std::max (2, dA);
-        allpassA[k].g = 0.6f;
+        limitA[k] = pow2Size ((std::uint32_t) dA + 14u);
+        sizeA = std::max (sizeA, limitA[k]);
 
         const int dB = (int) ((float) reverbAllpassLengthB[k] * ratio);
         baseB[k] = dB;
-        allpassB[k].line.prepare (pow2Size ((std::uint32_t) dB + 14u));
-        allpassB[k].delay = std::max (2, dB);
-        allpassB[k].g = 0.6f;
+        limitB[k] = pow2Size ((std::uint32_t) dB + 14u);
+        sizeB = std::max (sizeB, limitB[k]);
 
         lfoIncrement[k] = (float) (2.0 * (0.29 * std::pow (1.6180339887, k * 0.25) / sampleRate));
         lfoPhase[k] = 0.17f * (float) k - 1.0f;
@@ -76,76 +112,133 @@ void RoomCore::prepare (double newSampleRate)
         current[k] = target[k] = (float) reverbLineLength[k] * ratio;
     }
 
+    lineData.assign (total, 0.0f);
+    allpassRingA.assign ((size_t) sizeA * numLines, 0.0f);
+    allpassRingB.assign ((size_t) sizeB * numLines, 0.0f);
+    allpassMaskA = sizeA - 1u;
+    allpassMaskB = sizeB - 1u;
+
+    // The allpass delays never change, so their read positions are fixed here.
+    for (int k = 0; k < numLines; ++k)
+    {
+        reverblanes::fixedRead ((float) (std::max (2, baseA[k]) - 1), reverblanes::readLimit (limitA[k]),
+                                allpassOffsetA[k], allpassFracA[k]);
+        reverblanes::fixedRead ((float) (std::max (2, baseB[k]) - 1), reverblanes::readLimit (limitB[k]),
+                                allpassOffsetB[k], allpassFracB[k]);
+    }
+    allpassGain = 0.6f;
+
     reset();
 }
 
 void RoomCore::reset() noexcept
 {
     std::fill (std::begin (designInputs), std::end (designInputs), -1.0f);
+    std::fill (lineData.begin(), lineData.end(), 0.0f);
+    std::fill (allpassRingA.begin(), allpassRingA.end(), 0.0f);
+    std::fill (allpassRingB.begin(), allpassRingB.end(), 0.0f);
+    lineWrite = 0;
+    allpassWrite = 0;
+    lowShelves.clear();
+    highShelves.clear();
     for (int k = 0; k < numLines; ++k)
-    {
-        lines[k].clear();
-        allpassA[k].line.clear();
-        allpassB[k].line.clear();
-        shelves[k].clear();
-        shelves[numLines + k].clear();
         current[k] = target[k];
-    }
 }
 
-float RoomCore::cubicRead (int k, float d) const noexcept
+namespace
 {
-    const auto& line = lines[k];
-    const auto i = (std::uint32_t) d;
-    const float f = d - (float) i;
-    const float x0 = line.at (i - 1u);
-    const float x1 = line.at (i);
-    const float x2 = line.at (i + 1u);
-    const float x3 = line.at (i + 2u);
-    return (((x0 - 2.5f * x1 + 2.0f * x2 - 0.5f * x3) + (1.5f * (x1 - x2) + 0.5f * (x3 - x0)) * f) * f +
-            0.5f * (x2 - x0)) *
-               f +
-           x1;
-}
+    using reverblanes::Lanes;
+
+    // The four-point cubic read of lines h .. h + 3 at delays d (each within 1 .. its line's top):
+    // the points come from one load per line, turned into one register per point.
+    Lanes cubicLanes (const float* data, const std::uint32_t* base, const std::uint32_t* size, std::uint32_t newest,
+                      Lanes d) noexcept
+    {
+        alignas (16) std::uint32_t whole[4];
+        const Lanes f = d - truncated (d, whole);
+
+        Lanes r[4];
+        for (int k = 0; k < 4; ++k)
+            r[k] = Lanes::load (data + base[k] + ((newest - whole[k] - 2u) & (size[k] - 1u)));
+        Lanes::transpose (r[0], r[1], r[2], r[3]);
+        const Lanes x3 = r[0], x2 = r[1], x1 = r[2], x0 = r[3];
+
+        const Lanes half = Lanes::fill (0.5f);
+        const Lanes a = x0 - Lanes::fill (2.5f) * x1 + Lanes::fill (2.0f) * x2 - half * x3;
+        const Lanes b = Lanes::fill (1.5f) * (x1 - x2) + half * (x3 - x0);
+        return ((a + b * f) * f + half * (x2 - x0)) * f + x1;
+    }
+
+    Lanes shelfLanes (RoomCore::ShelfLanes& q, int h, Lanes x) noexcept
+    {
+        const Lanes y = Lanes::load (q.b0 + h) * x + Lanes::load (q.s1 + h);
+        (Lanes::load (q.b1 + h) * x - Lanes::load (q.a1 + h) * y + Lanes::load (q.s2 + h)).store (q.s1 + h);
+        (Lanes::load (q.b2 + h) * x - Lanes::load (q.a2 + h) * y).store (q.s2 + h);
+        return y;
+    }
+} // namespace
 
 RoomCore::Output RoomCore::process (float inL, float inR) noexcept
 {
-    float t[numLines];
-    float o[numLines];
-    float y[numLines];
+    // Unprepared, every line is empty and reads 0.
+    if (lineData.empty())
+        return {};
 
-    const float depth = 12.0f * ratio;
-    for (int k = 0; k < numLines; ++k)
+    const Lanes one = Lanes::fill (1.0f);
+    const Lanes two = Lanes::fill (2.0f);
+    const Lanes four = Lanes::fill (4.0f);
+    const Lanes glide = Lanes::fill (0.0004f);
+    const Lanes depth = Lanes::fill (12.0f * ratio);
+
+    for (int h = 0; h < numLines; h += 4)
     {
-        current[k] += (target[k] - current[k]) * 0.0004f;
-        lfoPhase[k] += lfoIncrement[k];
-        if (lfoPhase[k] > 1.0f)
-            lfoPhase[k] -= 2.0f;
-        modulated[k] = current[k] + 4.0f * lfoPhase[k] * (1.0f - std::abs (lfoPhase[k])) * depth;
-        const float top = std::max (1.0f, (float) lines[k].mask - 4.0f);
-        t[k] = cubicRead (k, std::clamp (std::max (2.0f, modulated[k]), 1.0f, top));
+        Lanes c = Lanes::load (current + h);
+        c = c + (Lanes::load (target + h) - c) * glide;
+        c.store (current + h);
+
+        const Lanes p = wrapPhase (Lanes::load (lfoPhase + h) + Lanes::load (lfoIncrement + h));
+        p.store (lfoPhase + h);
+
+        (c + four * p * (one - absOf (p)) * depth).store (modulated + h);
     }
 
-    const float off = std::max (0.0f, current[0] - (12.0f * ratio + 4.0f));
-    for (int k = 0; k < numLines; ++k)
+    const float* const data = lineData.data();
+    const std::uint32_t newest = lineWrite - 1u;
+    const Lanes off = Lanes::fill (std::max (0.0f, current[0] - (12.0f * ratio + 4.0f)));
+
+    Lanes y[2];
+    alignas (16) float o[numLines];
+    for (int h = 0; h < 2; ++h)
     {
-        const float top = std::max (1.0f, (float) lines[k].mask - 4.0f);
-        o[k] = cubicRead (k, std::clamp (std::max (1.0f, modulated[k] - off), 1.0f, top));
-        y[k] = gain[k] * shelves[numLines + k].process (shelves[k].process (t[k]));
+        const int k = 4 * h;
+        const Lanes top = Lanes::load (lineTop + k);
+        const Lanes m = Lanes::load (modulated + k);
+        const Lanes t = cubicLanes (data, lineBase + k, lineSize + k, newest, limitTo (one, top, maxOf (two, m)));
+        cubicLanes (data, lineBase + k, lineSize + k, newest, limitTo (one, top, maxOf (one, m - off))).store (o + k);
+        y[h] = Lanes::load (gain + k) * shelfLanes (highShelves, k, shelfLanes (lowShelves, k, t));
     }
 
-    hadamard8 (y);
-    for (int k = 0; k < numLines; ++k)
-        y[k] = allpassB[k].step (allpassA[k].step (y[k]));
+    reverblanes::hadamardLanes (y[0], y[1]);
+    reverblanes::allpassBank (allpassRingA.data(), allpassMaskA, allpassWrite, allpassOffsetA, allpassFracA,
+                              allpassGain, y[0], y[1]);
+    reverblanes::allpassBank (allpassRingB.data(), allpassMaskB, allpassWrite, allpassOffsetB, allpassFracB,
+                              allpassGain, y[0], y[1]);
+    ++allpassWrite;
 
-    lines[0].write (y[0] + inL);
-    lines[1].write (y[1] - inR);
-    lines[2].write (y[2] + inL);
-    lines[3].write (y[3] + inR);
-    lines[4].write (y[4] - inL);
-    lines[5].write (y[5] + inR);
-    lines[6].write (y[6] + inL);
-    lines[7].write (y[7] - inR);
+    // x - y is x + (-y) bit for bit, so the input's signs per line go into the added lanes.
+    alignas (16) float v[numLines];
+    (y[0] + Lanes::of (inL, -inR, inL, inR)).store (v);
+    (y[1] + Lanes::of (-inL, inR, inL, -inR)).store (v + 4);
+    float* const lines = lineData.data();
+    for (int k = 0; k < numLines; ++k)
+    {
+        const std::uint32_t position = lineWrite & (lineSize[k] - 1u);
+        float* const line = lines + lineBase[k];
+        line[position] = v[k];
+        if (position < 3u)
+            line[lineSize[k] + position] = v[k];
+    }
+    ++lineWrite;
 
     return {(o[0] - o[2] + o[5] - o[7]) * normaliser * 0.5f, (o[1] - o[3] + o[4] - o[6]) * normaliser * 0.5f};
 }
@@ -159,6 +252,8 @@ void computeRoomDecay (RoomCore& core, float sizeScale, float rt60, float lfHz, 
     std::copy (std::begin (inputs), std::end (inputs), std::begin (core.designInputs));
 
     const double fs = core.sampleRate;
+    if (core.probeRate != fs)
+        core.makeProbes();
     const float s = std::clamp (sizeScale, 0.4f, 1.5f);
     const float T = std::clamp (rt60, 0.1f, 12.0f);
     const float TL = T * std::clamp (lfRatio, 0.1f, 2.0f);
@@ -189,34 +284,15 @@ void computeRoomDecay (RoomCore& core, float sizeScale, float rt60, float lfHz, 
         core.gain[k] = (float) gM;
 
         double m = 0.0;
-        for (int i = 0; i <= 40; ++i)
-        {
-            const double f = 10.0 * std::pow (2400.0, i / 40.0);
-            if (f >= 0.5 * fs)
-                break;
-            const double w = -twoPi * f / fs;
-            m = std::max (m, std::abs (RoomModel::responseAt (core, k, {std::cos (w), std::sin (w)})));
-        }
+        for (int i = 0; i < core.probeCount; ++i)
+            m = std::max (m, std::abs (RoomModel::responseAtInverse (core, k, core.probeInverse[i])));
         if (m > 0.9995)
             core.gain[k] = (float) (core.gain[k] * 0.9995 / m);
 
-        for (int section : {k, RoomCore::numLines + k})
-        {
-            const auto& c = core.coefficients[section];
-            auto& bq = core.shelves[section];
-            bq.b0 = (float) c[0];
-            bq.b1 = (float) c[1];
-            bq.b2 = (float) c[2];
-            bq.a1 = (float) c[3];
-            bq.a2 = (float) c[4];
-        }
-
-        const float apCoefficient = std::clamp (ac, -0.85f, 0.85f);
-        core.allpassA[k].delay = std::max (2, core.baseA[k]);
-        core.allpassB[k].delay = std::max (2, core.baseB[k]);
-        core.allpassA[k].g = apCoefficient;
-        core.allpassB[k].g = apCoefficient;
+        core.lowShelves.set (k, core.coefficients[k]);
+        core.highShelves.set (k, core.coefficients[RoomCore::numLines + k]);
     }
+    core.allpassGain = std::clamp (ac, -0.85f, 0.85f);
 
     const double meanLoop = loopSum / RoomCore::numLines;
     const double g = loopGain (meanLoop, T);
@@ -227,7 +303,11 @@ namespace RoomModel
 {
     std::complex<double> responseAt (const RoomCore& core, int k, std::complex<double> z) noexcept
     {
-        const auto w = 1.0 / z;
+        return responseAtInverse (core, k, 1.0 / z);
+    }
+
+    std::complex<double> responseAtInverse (const RoomCore& core, int k, std::complex<double> w) noexcept
+    {
         return (double) core.gain[k] * sectionResponse (core.coefficients[RoomCore::numLines + k], w) *
                sectionResponse (core.coefficients[k], w);
     }

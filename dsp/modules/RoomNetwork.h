@@ -6,6 +6,7 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <vector>
 
 namespace kolvaray
 {
@@ -43,27 +44,67 @@ public:
 
     float getRatio() const noexcept { return ratio; }
 
+    // One biquad per line, the eight lines side by side: the transposed direct form II of Biquad,
+    // lane by lane.
+    struct ShelfLanes
+    {
+        alignas (16) float b0[numLines] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+        alignas (16) float b1[numLines] = {};
+        alignas (16) float b2[numLines] = {};
+        alignas (16) float a1[numLines] = {};
+        alignas (16) float a2[numLines] = {};
+        alignas (16) float s1[numLines] = {};
+        alignas (16) float s2[numLines] = {};
+
+        void set (int line, const std::array<double, 5>& c) noexcept;
+        void clear() noexcept;
+    };
+
     double sampleRate = 48000.0;
     float ratio = 1.0f;
     float normaliser = 1.0f;
     float designInputs[7] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
     float loopLength[numLines] = {};
-    DelayLine lines[numLines];
-    Allpass allpassA[numLines];
-    Allpass allpassB[numLines];
-    Biquad shelves[2 * numLines]; // low shelves of lines 0..7, then the high shelves
-    std::array<double, 5> coefficients[2 * numLines];
+    ShelfLanes lowShelves, highShelves;
+    std::array<double, 5> coefficients[2 * numLines]; // low shelves of lines 0..7, then the high shelves
     std::int32_t baseA[numLines] = {};
     std::int32_t baseB[numLines] = {};
-    float current[numLines] = {};
-    float target[numLines] = {};
-    float modulated[numLines] = {};
-    float lfoIncrement[numLines] = {};
-    float lfoPhase[numLines] = {};
-    float gain[numLines] = {};
+    float allpassGain = 0.6f;
+    alignas (16) float current[numLines] = {};
+    alignas (16) float target[numLines] = {};
+    alignas (16) float modulated[numLines] = {};
+    alignas (16) float lfoIncrement[numLines] = {};
+    alignas (16) float lfoPhase[numLines] = {};
+    alignas (16) float gain[numLines] = {};
+
+    // The points on the unit circle where a design measures each line's loop peak, as the 1 / z the
+    // response takes, for the rate they were made for: they depend on the rate alone.
+    static constexpr int maxProbes = 41;
+    std::complex<double> probeInverse[maxProbes];
+    std::int32_t probeCount = 0;
+    double probeRate = 0.0;
+    void makeProbes() noexcept;
 
 private:
-    float cubicRead (int k, float d) const noexcept;
+    // Each line in its own power-of-two ring within one buffer, followed by a copy of its first
+    // three samples, so that the four points of a cubic read are one load even across the wrap.
+    std::vector<float> lineData;
+    std::uint32_t lineBase[numLines] = {};
+    std::uint32_t lineSize[numLines] = {};
+    std::uint32_t lineWrite = 0;
+    alignas (16) float lineTop[numLines] = {}; // the largest delay a line's cubic read takes
+
+    // Each allpass bank in one ring with the lines interleaved (sample position * 8 + line); each
+    // line reads at the position and limit of a ring of its own length.
+    std::vector<float> allpassRingA;
+    std::vector<float> allpassRingB;
+    std::uint32_t allpassMaskA = 0;
+    std::uint32_t allpassMaskB = 0;
+    std::uint32_t allpassWrite = 0;
+    std::uint32_t allpassOffsetA[numLines] = {};
+    std::uint32_t allpassOffsetB[numLines] = {};
+    alignas (16) float allpassFracA[numLines] = {};
+    alignas (16) float allpassFracB[numLines] = {};
 };
 
 // Designs the decay of every line; nothing happens when all seven inputs equal the last design's.
@@ -74,6 +115,9 @@ namespace RoomModel
 {
     // One line's loop response (broadband gain and both shelves) at z on the unit circle.
     std::complex<double> responseAt (const RoomCore& core, int line, std::complex<double> z) noexcept;
+
+    // The same response from 1 / z.
+    std::complex<double> responseAtInverse (const RoomCore& core, int line, std::complex<double> zInverse) noexcept;
 } // namespace RoomModel
 
 } // namespace kolvaray

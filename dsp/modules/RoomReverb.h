@@ -7,6 +7,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace kolvaray
 {
 
@@ -47,10 +50,31 @@ private:
         float current, target;
     };
 
+    // The tap arrays hold whole registers of four; the lanes past the last tap stay 0 and are
+    // never summed.
+    static constexpr int paddedTaps = (numTaps + 3) / 4 * 4;
+
+    // Both channels of a line in one ring of (left, right) pairs: the channels always read at the
+    // same delay, so one load gives both.
+    struct PairRing
+    {
+        std::vector<float> buffer;
+        std::uint32_t mask = 0;
+        std::uint32_t writeIndex = 0;
+
+        void prepare (std::uint32_t size);
+        void clear() noexcept;
+    };
+
     double sampleRate = 48000.0;
-    ReverbPrimitives::DelayLine earlyLeft, earlyRight;
-    ReverbPrimitives::DelayLine preDelayLeft, preDelayRight;
-    ReverbPrimitives::Allpass diffusers[8]; // left chain of four, then right chain of four
+    PairRing early, preDelayRing;
+    // Left chain stage j beside right chain stage j, each at the position and limit of a ring of its
+    // own length.
+    PairRing diffuserRing[4];
+    std::uint32_t diffuserOffset[4][2] = {};
+    float diffuserFrac[4][2] = {};
+    float diffuserGain = 0.5f; // the plain allpass's gain until the first design
+    float preDelayLimit = 0.0f;
     RoomCore core;
     Biquad absorbLeft, absorbRight;
     Biquad shelfLeft, shelfRight;
@@ -58,12 +82,11 @@ private:
     float lowCutCoefficient[2] = {1.0f, 1.0f};
     RoomTankState tuning;
     RoomParams designed{};
-    float tapDelay[numTaps] = {};
-    float tapGainLeft[numTaps] = {};
-    float tapGainRight[numTaps] = {};
-    float tapDelayTarget[numTaps] = {};
-    float tapGainLeftTarget[numTaps] = {};
-    float tapGainRightTarget[numTaps] = {};
+    alignas (16) float tapDelay[paddedTaps] = {};
+    alignas (16) float tapDelayTarget[paddedTaps] = {};
+    alignas (16) float tapGain[2 * paddedTaps] = {}; // (left, right) per tap
+    alignas (16) float tapGainTarget[2 * paddedTaps] = {};
+    float earlyLimit = 0.0f;
     Smoothed preDelay{0.0f, 0.0f}, direct{1.0f, 1.0f}, late{0.0f, 0.0f}, width{1.0f, 1.0f};
     float c30 = 0.001f, c50 = 0.001f, c80 = 0.001f;
     bool snap = true;
