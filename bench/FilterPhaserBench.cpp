@@ -89,6 +89,34 @@ const std::vector<Setting>& settings()
           {PhaserDsp::depthParam, 0.0f},
           {PhaserDsp::feedbackParam, 0.0f}},
          false},
+        {"PHASER CLASSIC 12",
+         ModuleType::phaser,
+         {{PhaserDsp::rateParam, 0.5f}, {PhaserDsp::stagesParam, 4.0f}},
+         false},
+        {"PHASER STATIC 6",
+         ModuleType::phaser,
+         {{PhaserDsp::modeParam, 1.0f},
+          {PhaserDsp::stagesParam, 2.0f},
+          {PhaserDsp::centreParam, 800.0f},
+          {PhaserDsp::depthParam, 0.0f},
+          {PhaserDsp::feedbackParam, 0.0f}},
+         false},
+        {"PHASER STATIC 12 V13",
+         ModuleType::phaser,
+         {{PhaserDsp::modeParam, 1.0f},
+          {PhaserDsp::stagesParam, 4.0f},
+          {PhaserDsp::centreParam, 3000.0f},
+          {PhaserDsp::depthParam, 0.0f},
+          {PhaserDsp::feedbackParam, 0.0f}},
+         true},
+        {"PHASER STATIC 8 feedback",
+         ModuleType::phaser,
+         {{PhaserDsp::modeParam, 1.0f},
+          {PhaserDsp::stagesParam, 3.0f},
+          {PhaserDsp::centreParam, 1500.0f},
+          {PhaserDsp::depthParam, 0.0f},
+          {PhaserDsp::feedbackParam, 0.5f}},
+         false},
     };
     return list;
 }
@@ -128,6 +156,6 @@ void filterPhaserStereo48k (benchmark::State& state)
     state.SetLabel (setting.label);
 }
 
-BENCHMARK (filterPhaserStereo48k)->DenseRange (0, 12, 1)->ArgName ("setting");
+BENCHMARK (filterPhaserStereo48k)->DenseRange (0, 16, 1)->ArgName ("setting");
 
 } // namespace

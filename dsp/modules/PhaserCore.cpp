@@ -59,6 +59,16 @@ namespace
         // Lanes 1, 0, 3, 2: each channel's partner in the same voice.
         Quad swapPairs() const noexcept { return {_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1))}; }
 
+        // Lanes 0, 1 of lows then lanes 0, 1 of highs.
+        static Quad lowsOf (Quad lows, Quad highs) noexcept { return {_mm_movelh_ps (lows.v, highs.v)}; }
+        // Lanes 0, 1 of lows then lanes 2, 3 of highs.
+        static Quad merged (Quad lows, Quad highs) noexcept
+        {
+            return {_mm_shuffle_ps (lows.v, highs.v, _MM_SHUFFLE (3, 2, 1, 0))};
+        }
+        // Lanes 2, 3, 2, 3.
+        Quad highsDown() const noexcept { return {_mm_movehl_ps (v, v)}; }
+
         float lane0() const noexcept { return _mm_cvtss_f32 (v); }
         float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
 
@@ -90,6 +100,12 @@ namespace
             return map ([&] (int l) { return std::clamp (v[l], low.v[l], high.v[l]); });
         }
         Quad swapPairs() const noexcept { return {{v[1], v[0], v[3], v[2]}}; }
+        static Quad lowsOf (Quad lows, Quad highs) noexcept { return {{lows.v[0], lows.v[1], highs.v[0], highs.v[1]}}; }
+        static Quad merged (Quad lows, Quad highs) noexcept
+        {
+            return {{lows.v[0], lows.v[1], highs.v[2], highs.v[3]}};
+        }
+        Quad highsDown() const noexcept { return {{v[2], v[3], v[2], v[3]}}; }
 
         float lane0() const noexcept { return v[0]; }
         float lane1() const noexcept { return v[1]; }
@@ -685,11 +701,285 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
     return i;
 }
 
+template <int sections, bool v13>
+int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
+                                        const PhaserSettings& settings) noexcept
+{
+    static_assert (sections >= 2 && sections <= PhaserLanes::sections);
+
+    // Outside BARBER lanes 2-3 only repeat lanes 0-1 for a voice nobody hears. Here they carry the back half
+    // of the chain one sample behind the front half instead: register k holds section k at sample n in lanes
+    // 0-1 and section front + k at sample n - 1 in lanes 2-3, so a sample takes half the steps. Every section
+    // still sees the same values through the same operations, so the output is unchanged. With an odd count
+    // the upper lanes of the last register run idle.
+    constexpr int front = (sections + 1) / 2;
+    constexpr int back = sections - front;
+
+    const float m = std::clamp (settings.mix, 0.0f, 1.0f);
+    const bool envelopeMode = settings.mode == PhaserMode::envelope;
+    const bool crossFeed = settings.mode == PhaserMode::stereo;
+    const bool stereo = numChannels > 1;
+    float* left = block.getWritePointer (0);
+    float* right = stereo ? block.getWritePointer (1) : nullptr;
+    auto& lane = lanes[0];
+
+    Quad first[front], second[front];
+    for (int k = 0; k < front; ++k)
+    {
+        const Quad zero = Quad::all (0.0f);
+        first[k] = Quad::lowsOf (Quad::load (lane.first[k]), k < back ? Quad::load (lane.first[front + k]) : zero);
+        second[k] = Quad::lowsOf (Quad::load (lane.second[k]), k < back ? Quad::load (lane.second[front + k]) : zero);
+    }
+    // Lanes 2-3: the output one sample back, as the last step leaves it.
+    Quad lastOutput = Quad::lowsOf (Quad::load (lane.output), Quad::load (lane.output));
+    Quad twoA = Quad::load (lane.twoA), aSquared = Quad::load (lane.aSquared), b = Quad::load (lane.b);
+    Quad lastTwoA = twoA, lastASquared = aSquared, lastB = b;
+    Quad twoAStep = Quad::load (lane.twoAStep), aSquaredStep = Quad::load (lane.aSquaredStep),
+         bStep = Quad::load (lane.bStep);
+
+    float fb = feedback, fbScale = feedbackScale, mix = smoothedMix, envelope = envelopeLevel;
+    float fbStep = feedbackStep, fbScaleStep = feedbackScaleStep;
+    std::int32_t countdown = controlCountdown;
+
+    const Quad unitLimit = Quad::all (1.0f - coefficientMargin);
+
+    const auto followEnvelope = [&] (float dryLeft, float dryRight)
+    {
+        const float e = std::max (std::abs (dryLeft), std::abs (dryRight));
+        envelope = e + (envelope - e) * (e > envelope ? attackFactor : releaseFactor);
+    };
+
+    const auto controlStep = [&]
+    {
+        feedback = fb;
+        feedbackScale = fbScale;
+        envelopeLevel = envelope;
+        twoA.store (lane.twoA);
+        aSquared.store (lane.aSquared);
+        b.store (lane.b);
+        if (!controlStandsStill (settings))
+            updateControl (settings);
+        setIncrements();
+        countdown = controlCountdown;
+        fbStep = feedbackStep;
+        fbScaleStep = feedbackScaleStep;
+        twoAStep = Quad::load (lane.twoAStep);
+        aSquaredStep = Quad::load (lane.aSquaredStep);
+        bStep = Quad::load (lane.bStep);
+    };
+
+    const auto advance = [&]
+    {
+        fb += fbStep;
+        fbScale += fbScaleStep;
+        mix = movedTowards (mix, m, mixStep);
+        lastTwoA = twoA;
+        lastASquared = aSquared;
+        lastB = b;
+        twoA = twoA + twoAStep;
+        aSquared = aSquared + aSquaredStep;
+        if (v13)
+            b = b + bStep;
+    };
+
+    // The chain's input in lanes 0-1 from the dry input and the output two samples back (both in lanes 0-1).
+    const auto chainInput = [&] (Quad input, Quad twoBack)
+    {
+        Quad s = twoBack;
+        if (crossFeed)
+            s = Quad::all (0.8f) * s + Quad::all (0.2f) * s.swapPairs();
+        const Quad c = s.clamp (Quad::all (-3.0f), Quad::all (3.0f));
+        const Quad direct = Quad::all (fbScale) * input;
+
+        // A feedback of +0 adds a signed zero, which leaves the direct part as it is but for the lanes the
+        // test picks out.
+        Quad x = direct;
+        if (std::bit_cast<std::uint32_t> (fb) != 0u || Quad::zeroTermMatters (direct, c))
+            x = Quad::all (fb) * (c - c * c * c * Quad::all (1.0f / 27.0f)) + direct;
+        return x;
+    };
+
+    // One step of every register; lanes 2-3 of the result: the chain's output, lanes 0-1 of ending: the input
+    // the back half takes at the next step.
+    const auto runChain = [&] (Quad x, Quad& ending)
+    {
+        Quad result = x;
+        const Quad aa = Quad::lowsOf (aSquared, lastASquared);
+        if constexpr (v13)
+        {
+            const Quad a = Quad::all (0.5f) * Quad::lowsOf (twoA, lastTwoA);
+            const Quad bb = Quad::lowsOf (b, lastB);
+            for (int k = 0; k < front; ++k)
+            {
+                const Quad p = first[k];
+                const Quad q = second[k];
+                const Quad y = a * bb * p + bb * q + aa * x;
+                first[k] = bb * x - a * p;
+                second[k] = (bb * p + a * x) * bb - a * q;
+                x = y;
+                if (k == back - 1)
+                    result = y;
+            }
+        }
+        else
+        {
+            Quad limitedTwoA = Quad::lowsOf (twoA, lastTwoA);
+            if (above200k)
+            {
+                const Quad limit = unitLimit + aa;
+                limitedTwoA = limitedTwoA.clamp (-limit, limit);
+            }
+            for (int k = 0; k < front; ++k)
+            {
+                const Quad y = aa * x + first[k];
+                first[k] = limitedTwoA * (x - y) + second[k];
+                second[k] = x - aa * y;
+                x = y;
+                if (k == back - 1)
+                    result = y;
+            }
+        }
+        ending = x;
+        return result;
+    };
+
+    const auto write = [&] (int index, Quad input, float mixOfInput, Quad output)
+    {
+        const Quad mixed = input + (output.highsDown() - input) * Quad::all (mixOfInput);
+        left[index] = mixed.lane0();
+        if (stereo)
+            right[index] = mixed.lane1();
+    };
+
+    if (numSamples <= 0)
+        return 0;
+
+    Quad ending, heldInput;
+    float heldMix;
+
+    // Sample 0 starts the front half; the back half has done sample -1 already, so it keeps its memories.
+    {
+        const float dryLeft = left[0];
+        const float dryRight = stereo ? right[0] : 0.0f;
+        if (envelopeMode)
+            followEnvelope (dryLeft, dryRight);
+        if (--countdown < 0)
+            controlStep();
+        advance();
+
+        Quad kept1[front], kept2[front];
+        for (int k = 0; k < front; ++k)
+        {
+            kept1[k] = first[k];
+            kept2[k] = second[k];
+        }
+        heldInput = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
+        const Quad twoBack = Quad::load (lane.previousOutput);
+        runChain (chainInput (heldInput, Quad::lowsOf (twoBack, twoBack)), ending);
+        for (int k = 0; k < front; ++k)
+        {
+            first[k] = Quad::merged (first[k], kept1[k]);
+            second[k] = Quad::merged (second[k], kept2[k]);
+        }
+        heldMix = mix;
+    }
+
+    // Runs from one control update to the next, so that no call in the sample loop pushes the lane values
+    // out of their registers.
+    int i = 1;
+    while (i < numSamples)
+    {
+        if (envelopeMode)
+            followEnvelope (left[i], stereo ? right[i] : 0.0f);
+
+        if (--countdown < 0)
+            controlStep();
+
+        const int runEnd = std::min (numSamples, i + countdown + 1);
+        countdown -= runEnd - i - 1;
+
+        for (const int runStart = i; i < runEnd; ++i)
+        {
+            const float dryLeft = left[i];
+            const float dryRight = stereo ? right[i] : 0.0f;
+
+            if (envelopeMode && i != runStart)
+                followEnvelope (dryLeft, dryRight);
+
+            advance();
+
+            const Quad input = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
+            const Quad x = Quad::lowsOf (chainInput (input, lastOutput.highsDown()), ending);
+            const Quad output = runChain (x, ending);
+
+            write (i - 1, heldInput, heldMix, output);
+            lastOutput = output;
+            heldInput = input;
+            heldMix = mix;
+        }
+    }
+
+    // The back half catches up with the last sample; the front half keeps its memories.
+    {
+        Quad kept1[front], kept2[front];
+        for (int k = 0; k < front; ++k)
+        {
+            kept1[k] = first[k];
+            kept2[k] = second[k];
+        }
+        lastTwoA = twoA;
+        lastASquared = aSquared;
+        lastB = b;
+        Quad unused;
+        const Quad output = runChain (Quad::lowsOf (ending, ending), unused);
+        for (int k = 0; k < front; ++k)
+        {
+            first[k] = Quad::merged (kept1[k], first[k]);
+            second[k] = Quad::merged (kept2[k], second[k]);
+        }
+        write (numSamples - 1, heldInput, heldMix, output);
+
+        lastOutput.highsDown().store (lane.previousOutput);
+        output.highsDown().store (lane.output);
+    }
+
+    for (int k = 0; k < front; ++k)
+    {
+        Quad::lowsOf (first[k], first[k]).store (lane.first[k]);
+        Quad::lowsOf (second[k], second[k]).store (lane.second[k]);
+        if (k < back)
+        {
+            first[k].highsDown().store (lane.first[front + k]);
+            second[k].highsDown().store (lane.second[front + k]);
+        }
+    }
+    twoA.store (lane.twoA);
+    aSquared.store (lane.aSquared);
+    b.store (lane.b);
+    feedback = fb;
+    feedbackScale = fbScale;
+    smoothedMix = mix;
+    envelopeLevel = envelope;
+    controlCountdown = countdown;
+    return numSamples;
+}
+
 int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                               const PhaserSettings& settings) noexcept
 {
     const bool v13 = settings.v13;
-    switch ((stageCode % 100) / 2)
+    const int sections = (stageCode % 100) / 2;
+
+    // Both forms give the same output. The skewed one halves the steps but ties the feedback, which reads the
+    // output two samples back, to the front half one sample later: it pays while the feedback is off, and on
+    // a full chain of V13's dearer sections.
+    const bool feedbackOff = feedback == 0.0f && feedbackStep == 0.0f && feedbackTarget == 0.0f
+                             && settings.feedback == 0.0f;
+    const bool fullV13 = v13 && sections == PhaserLanes::sections;
+    if (sections >= 2 && sections <= PhaserLanes::sections && (feedbackOff || fullV13))
+        return processBlockSkewed (block, numSamples, numChannels, settings);
+
+    switch (sections)
     {
         case 0: return v13 ? processBlockWith<0, true> (block, numSamples, numChannels, settings)
                            : processBlockWith<0, false> (block, numSamples, numChannels, settings);
@@ -705,6 +995,26 @@ int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, i
                            : processBlockWith<5, false> (block, numSamples, numChannels, settings);
         case 6: return v13 ? processBlockWith<6, true> (block, numSamples, numChannels, settings)
                            : processBlockWith<6, false> (block, numSamples, numChannels, settings);
+        default: return processBlockPlain (block, numSamples, numChannels, settings);
+    }
+}
+
+int PhaserCore::processBlockSkewed (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
+                                    const PhaserSettings& settings) noexcept
+{
+    const bool v13 = settings.v13;
+    switch ((stageCode % 100) / 2)
+    {
+        case 2: return v13 ? processBlockSkewedWith<2, true> (block, numSamples, numChannels, settings)
+                           : processBlockSkewedWith<2, false> (block, numSamples, numChannels, settings);
+        case 3: return v13 ? processBlockSkewedWith<3, true> (block, numSamples, numChannels, settings)
+                           : processBlockSkewedWith<3, false> (block, numSamples, numChannels, settings);
+        case 4: return v13 ? processBlockSkewedWith<4, true> (block, numSamples, numChannels, settings)
+                           : processBlockSkewedWith<4, false> (block, numSamples, numChannels, settings);
+        case 5: return v13 ? processBlockSkewedWith<5, true> (block, numSamples, numChannels, settings)
+                           : processBlockSkewedWith<5, false> (block, numSamples, numChannels, settings);
+        case 6: return v13 ? processBlockSkewedWith<6, true> (block, numSamples, numChannels, settings)
+                           : processBlockSkewedWith<6, false> (block, numSamples, numChannels, settings);
         default: return processBlockPlain (block, numSamples, numChannels, settings);
     }
 }

@@ -154,6 +154,10 @@ struct PhaserCore
     // the reference the fast form is tested against, and the path for section counts it has no form for.
     int processBlockPlain (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                            const PhaserSettings& settings) noexcept;
+    // processBlock's form for two to six sections with the back half of the chain one sample behind the front
+    // half (plain form otherwise); processBlock picks it where it is the faster.
+    int processBlockSkewed (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
+                            const PhaserSettings& settings) noexcept;
     int processBlockBarber (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                             const PhaserSettings& settings) noexcept;
 
@@ -164,6 +168,10 @@ private:
     static constexpr int controlStateSize = 21;
 
     bool controlCanRepeat (const PhaserSettings& settings) const noexcept;
+
+    template <int sections, bool v13>
+    int processBlockSkewedWith (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
+                                const PhaserSettings& settings) noexcept;
 
     template <int sections, bool v13>
     int processBlockWith (juce::AudioBuffer<float>& block, int numSamples, int numChannels,

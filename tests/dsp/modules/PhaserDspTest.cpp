@@ -456,9 +456,16 @@ TEST (PhaserStructure, ModeAndStagesChangeOnlyThroughConfigure)
     EXPECT_EQ (phaserStageCount (7.0f), 12);
 }
 
-// Drives the core as PhaserDsp does, through processBlock or its plain form.
+enum class CoreForm
+{
+    chosen, // processBlock, as it picks a form
+    plain,
+    skewed
+};
+
+// Drives the core as PhaserDsp does, through one of its forms.
 void runCore (PhaserCore& core, juce::AudioBuffer<float>& signal, int from, int to, const PhaserSettings& settings,
-              std::int32_t stageCode, int cut, bool plain)
+              std::int32_t stageCode, int cut, CoreForm form)
 {
     for (int start = from; start < to; start += cut)
     {
@@ -473,8 +480,10 @@ void runCore (PhaserCore& core, juce::AudioBuffer<float>& signal, int from, int 
             core.snapCoefficients();
             core.initialised = true;
         }
-        if (plain)
+        if (form == CoreForm::plain)
             core.processBlockPlain (block, n, signal.getNumChannels(), settings);
+        else if (form == CoreForm::skewed)
+            core.processBlockSkewed (block, n, signal.getNumChannels(), settings);
         else
             core.processBlock (block, n, signal.getNumChannels(), settings);
     }
@@ -563,6 +572,8 @@ std::vector<CoreCase> coreCases()
 
     return {{"still", still, still},
             {"still, feedback comes and goes", still, withFeedback (still, 0.5f)},
+            {"still, feedback goes", withFeedback (still, -0.6f), still},
+            {"envelope without feedback", withFeedback (envelope, 0.0f), withFeedback (envelope, 0.0f)},
             {"classic", classic, withFeedback (classic, 0.0f)},
             {"classic without feedback", noFeedback, noFeedback},
             {"envelope", envelope, envelope},
@@ -615,40 +626,43 @@ TEST (PhaserCore, FastFormMatchesThePlainFormBitForBit)
     // Signed zeros from the start (memories still exactly zero), then the awkward noise; the settings change
     // at the last boundary.
     constexpr int boundaries[] = {0, 40, length / 2, length};
-    for (const auto& c : coreCases())
-        for (const double rate : {48000.0, 384000.0})
-            for (const std::int32_t stageCode : {0, 2, 4, 6, 8, 10, 12})
-                for (const int channels : {1, 2})
-                    for (const int cut : {1, 7, 256, length})
-                        for (const bool nonFinite : {false, true})
-                        {
-                            PhaserCore fast, plain;
-                            fast.prepare (rate);
-                            plain.prepare (rate);
-                            auto a = awkwardInput (channels, length, nonFinite);
-                            for (int ch = 0; ch < channels; ++ch)
-                                for (int i = 0; i < boundaries[1]; ++i)
-                                    a.setSample (ch, i, (i + ch) % 3 == 0 ? -0.0f : 0.0f);
-                            auto b = a;
-
-                            for (int segment = 0; segment < 3; ++segment)
+    // Cuts at odd places put block ends, and so the skewed form's catching up, at every phase of the control
+    // updates.
+    for (const auto form : {CoreForm::chosen, CoreForm::skewed})
+        for (const auto& c : coreCases())
+            for (const double rate : {48000.0, 384000.0})
+                for (const std::int32_t stageCode : {0, 2, 4, 6, 8, 10, 12})
+                    for (const int channels : {1, 2})
+                        for (const int cut : {1, 2, 7, 9, 13, 256, length})
+                            for (const bool nonFinite : {false, true})
                             {
-                                const auto& settings = segment < 2 ? c.first : c.second;
-                                const int from = boundaries[segment], to = boundaries[segment + 1];
-                                runCore (fast, a, from, to, settings, stageCode, cut, false);
-                                runCore (plain, b, from, to, settings, stageCode, cut, true);
-                                ASSERT_TRUE (sameState (fast, plain))
-                                    << c.name << ", rate " << rate << ", stages " << stageCode << ", channels "
-                                    << channels << ", cut " << cut << ", up to " << to;
-                            }
+                                PhaserCore fast, plain;
+                                fast.prepare (rate);
+                                plain.prepare (rate);
+                                auto a = awkwardInput (channels, length, nonFinite);
+                                for (int ch = 0; ch < channels; ++ch)
+                                    for (int i = 0; i < boundaries[1]; ++i)
+                                        a.setSample (ch, i, (i + ch) % 3 == 0 ? -0.0f : 0.0f);
+                                auto b = a;
 
-                            for (int ch = 0; ch < channels; ++ch)
-                                for (int i = 0; i < length; ++i)
-                                    ASSERT_TRUE (sameBits (a.getSample (ch, i), b.getSample (ch, i)))
-                                        << c.name << ", rate " << rate << ", stages " << stageCode << ", channels "
-                                        << channels << ", cut " << cut << ", sample " << i << ": " << a.getSample (ch, i)
-                                        << " vs " << b.getSample (ch, i);
-                        }
+                                for (int segment = 0; segment < 3; ++segment)
+                                {
+                                    const auto& settings = segment < 2 ? c.first : c.second;
+                                    const int from = boundaries[segment], to = boundaries[segment + 1];
+                                    runCore (fast, a, from, to, settings, stageCode, cut, form);
+                                    runCore (plain, b, from, to, settings, stageCode, cut, CoreForm::plain);
+                                    ASSERT_TRUE (sameState (fast, plain))
+                                        << (int) form << ", " << c.name << ", rate " << rate << ", stages " << stageCode
+                                        << ", channels " << channels << ", cut " << cut << ", up to " << to;
+                                }
+
+                                for (int ch = 0; ch < channels; ++ch)
+                                    for (int i = 0; i < length; ++i)
+                                        ASSERT_TRUE (sameBits (a.getSample (ch, i), b.getSample (ch, i)))
+                                            << (int) form << ", " << c.name << ", rate " << rate << ", stages "
+                                            << stageCode << ", channels " << channels << ", cut " << cut << ", sample "
+                                            << i << ": " << a.getSample (ch, i) << " vs " << b.getSample (ch, i);
+                            }
 }
 
 struct SweepCase
