@@ -83,10 +83,12 @@ double evenHarmonic (const HarmonicSaturator& set, double x, double& envelope, d
 #if defined(__SSE2__)
 namespace
 {
-    // Without a scale the multiplication and division by 1 are left out: both are exact.
+    // The generator in three steps (the envelope and exponent argument, the exponential, the shape), so that a
+    // caller can gather the libm calls of several generators in one stretch and let their surrounding filters
+    // overlap. Without a scale the multiplication and division by 1 are left out: both are exact.
     template <bool scaled>
-    inline __m128d evenHarmonicPair (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack,
-                                     double release, double scale, double levelFloor) noexcept
+    inline __m128d harmonicArgument (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack,
+                                     double release, double scale, double levelFloor, __m128d& level) noexcept
     {
         // The operands of max and min are ordered so that a NaN lane picks what std::max and std::min pick.
         const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
@@ -97,24 +99,41 @@ namespace
         held = _mm_add_pd (magnitude, _mm_mul_pd (_mm_sub_pd (held, magnitude), coefficient));
         _mm_storeu_pd (envelope, held);
 
-        const __m128d level = _mm_max_pd (_mm_set1_pd (1e-9), _mm_max_pd (held, _mm_set1_pd (levelFloor)));
+        level = _mm_max_pd (_mm_set1_pd (1e-9), _mm_max_pd (held, _mm_set1_pd (levelFloor)));
         const __m128d s = _mm_set1_pd (scale);
         const __m128d t = _mm_mul_pd (
             _mm_set1_pd (2.0 * set.g),
             _mm_andnot_pd (_mm_set1_pd (-0.0), scaled ? _mm_mul_pd (_mm_div_pd (x, level), s) : _mm_div_pd (x, level)));
+        return _mm_min_pd (_mm_set1_pd (30.0), t);
+    }
 
-        // Packed from registers: two 8-byte stores read back as one 16-byte load would stall.
-        const __m128d clamped = _mm_min_pd (_mm_set1_pd (30.0), t);
+    // Packed from registers: two 8-byte stores read back as one 16-byte load would stall.
+    inline __m128d exponentialPair (__m128d clamped) noexcept
+    {
         const double e0 = std::exp (_mm_cvtsd_f64 (clamped));
         const double e1 = std::exp (_mm_cvtsd_f64 (_mm_unpackhi_pd (clamped, clamped)));
-        const __m128d e = _mm_set_pd (e1, e0);
+        return _mm_set_pd (e1, e0);
+    }
 
+    template <bool scaled>
+    inline __m128d harmonicShape (const HarmonicSaturator& set, __m128d e, __m128d level, double scale) noexcept
+    {
         const __m128d c = _mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (e, _mm_div_pd (_mm_set1_pd (1.0), e)));
         const __m128d shaped =
             _mm_sub_pd (_mm_div_pd (_mm_set1_pd (set.sinh2Beta), _mm_add_pd (c, _mm_set1_pd (set.cosh2Beta))),
                         _mm_set1_pd (set.tanhBeta));
         const __m128d result = _mm_mul_pd (_mm_mul_pd (shaped, _mm_set1_pd (set.normaliser)), level);
-        return scaled ? _mm_div_pd (result, s) : result;
+        return scaled ? _mm_div_pd (result, _mm_set1_pd (scale)) : result;
+    }
+
+    template <bool scaled>
+    inline __m128d evenHarmonicPair (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack,
+                                     double release, double scale, double levelFloor) noexcept
+    {
+        __m128d level;
+        const __m128d clamped =
+            harmonicArgument<scaled> (set, x, envelope, attack, release, scale, levelFloor, level);
+        return harmonicShape<scaled> (set, exponentialPair (clamped), level, scale);
     }
 } // namespace
 
@@ -555,14 +574,6 @@ void EnhanceEngine::finish (const float* d, const float* out, int channels) noex
 }
 
 #if defined(__SSE2__)
-__m128 EnhanceEngine::highBandPair (__m128 x) noexcept
-{
-    const __m128d h =
-        evenHarmonicPair<false> (saturators[highBandIndex], _mm_cvtps_pd (x), bandEnvelope[highBandIndex],
-                                 bandAttack[highBandIndex], bandRelease[highBandIndex], 1.0, voicing.levelFloor);
-    return _mm_cvtpd_ps (highPostLowpass.process (processPair (highPostHighpass, roundToFloat (h))));
-}
-
 __m128 EnhanceEngine::octaveBandPair (__m128d d) noexcept
 {
     const __m128d v = processPair (octaveInputLowpass, d);
@@ -586,41 +597,66 @@ __m128 EnhanceEngine::octaveBandPair (__m128d d) noexcept
     return _mm_mul_ps (o, _mm_set1_ps (octavePolarity));
 }
 
+__m128 EnhanceEngine::highPostPair (__m128d h) noexcept
+{
+    return _mm_cvtpd_ps (highPostLowpass.process (processPair (highPostHighpass, roundToFloat (h))));
+}
+
 void EnhanceEngine::processStereo (const float* x, const float* d, float* out, float g, bool airTargets) noexcept
 {
     const auto& v = voicing;
     const __m128 dry = loadScalars (d);
     const __m128d dryWide = _mm_cvtps_pd (dry);
 
+    // Every band's filters up to its exponentials first, the four generators' libm calls together, then the
+    // rest: the bands are independent, so only the order of independent work changes and the output does not.
     const __m128d lowInput = roundToFloat (lowInputLowpass.process (dryWide));
-    const __m128d lowHarmonic =
-        evenHarmonicPair<true> (saturators[lowBand], lowInput, bandEnvelope[lowBand], bandAttack[lowBand],
-                                bandRelease[lowBand], lowScale, v.levelFloor);
+    const __m128d midInput = roundToFloat (midLowpass.process (processPair (midHighpass, dryWide)));
+    const __m128d highInput = processPair (highLowpass, processPair (highHighpass, _mm_cvtps_pd (loadScalars (x))));
+    __m128 up0, up1;
+    highResampler.upsampleStereo (_mm_cvtpd_ps (highInput), up0, up1);
+
+    const auto& lowSet = saturators[lowBand];
+    const auto& midSet = saturators[midBandIndex];
+    const auto& highSet = saturators[highBandIndex];
+    __m128d lowLevel, midLevel, highLevel0, highLevel1;
+    const __m128d lowArgument = harmonicArgument<true> (lowSet, lowInput, bandEnvelope[lowBand], bandAttack[lowBand],
+                                                        bandRelease[lowBand], lowScale, v.levelFloor, lowLevel);
+    const __m128d midArgument =
+        harmonicArgument<true> (midSet, midInput, bandEnvelope[midBandIndex], bandAttack[midBandIndex],
+                                bandRelease[midBandIndex], midScale, v.levelFloor, midLevel);
+    const __m128d highArgument0 =
+        harmonicArgument<false> (highSet, _mm_cvtps_pd (up0), bandEnvelope[highBandIndex], bandAttack[highBandIndex],
+                                 bandRelease[highBandIndex], 1.0, v.levelFloor, highLevel0);
+    const __m128d highArgument1 =
+        harmonicArgument<false> (highSet, _mm_cvtps_pd (up1), bandEnvelope[highBandIndex], bandAttack[highBandIndex],
+                                 bandRelease[highBandIndex], 1.0, v.levelFloor, highLevel1);
+    const __m128 octave = octaveEnabled ? octaveBandPair (dryWide) : _mm_setzero_ps();
+
+    const __m128d lowExponential = exponentialPair (lowArgument);
+    const __m128d midExponential = exponentialPair (midArgument);
+    const __m128d highExponential0 = exponentialPair (highArgument0);
+    const __m128d highExponential1 = exponentialPair (highArgument1);
+
+    const __m128d lowHarmonic = harmonicShape<true> (lowSet, lowExponential, lowLevel, lowScale);
+    const __m128d midHarmonic = harmonicShape<true> (midSet, midExponential, midLevel, midScale);
+    const __m128 h0 = highPostPair (harmonicShape<false> (highSet, highExponential0, highLevel0, 1.0));
+    const __m128 h1 = highPostPair (harmonicShape<false> (highSet, highExponential1, highLevel1, 1.0));
+
     const __m128 low = _mm_mul_ps (
         _mm_cvtpd_ps (processPair (lowPostLowpass, roundToFloat (lowHighpass.process (roundToFloat (lowHarmonic))))),
         _mm_set1_ps (bandGains[lowBand]));
-
-    const __m128d midInput = roundToFloat (midLowpass.process (processPair (midHighpass, dryWide)));
-    const __m128d midHarmonic =
-        evenHarmonicPair<true> (saturators[midBandIndex], midInput, bandEnvelope[midBandIndex],
-                                bandAttack[midBandIndex], bandRelease[midBandIndex], midScale, v.levelFloor);
     const __m128 mid =
         _mm_mul_ps (_mm_cvtpd_ps (processPair (midPostLowpass,
                                                roundToFloat (midPostHighpass.process (roundToFloat (midHarmonic))))),
                     _mm_set1_ps (bandGains[midBandIndex]));
-
-    const __m128d highInput = processPair (highLowpass, processPair (highHighpass, _mm_cvtps_pd (loadScalars (x))));
-    __m128 up0, up1;
-    highResampler.upsampleStereo (_mm_cvtpd_ps (highInput), up0, up1);
-    const __m128 h0 = highBandPair (up0);
-    const __m128 h1 = highBandPair (up1);
     const __m128 high = _mm_mul_ps (loadPair (highDelay), _mm_set1_ps (bandGains[highBandIndex]));
     storePair (highDelay, highResampler.downsampleStereo (h0, h1));
 
     const __m128 gain = _mm_set1_ps (g);
     __m128 y = _mm_add_ps (_mm_add_ps (dry, _mm_mul_ps (_mm_add_ps (low, mid), gain)), high);
     if (octaveEnabled)
-        y = _mm_add_ps (y, _mm_mul_ps (_mm_mul_ps (octaveBandPair (dryWide), gain), _mm_set1_ps (octaveGain)));
+        y = _mm_add_ps (y, _mm_mul_ps (_mm_mul_ps (octave, gain), _mm_set1_ps (octaveGain)));
 
     const __m128 blocked =
         _mm_add_ps (_mm_sub_ps (y, loadPair (dcInput)), _mm_mul_ps (_mm_set1_ps (dcCoefficient), loadPair (dcOutput)));

@@ -157,7 +157,7 @@ public:
 private:
 #if defined(__SSE2__)
     void processStereo (const float* x, const float* d, float* out, float g, bool airTargets) noexcept;
-    __m128 highBandPair (__m128 x) noexcept;
+    __m128 highPostPair (__m128d h) noexcept;
     __m128 octaveBandPair (__m128d d) noexcept;
     void finishPair (const float* d, const float* out, double& reference, double& processed, double& low) noexcept;
 #endif
