@@ -655,7 +655,7 @@ __m128 EnhanceEngine::octaveBandPair (__m128d d) noexcept
     return _mm_mul_ps (o, _mm_set1_ps (octavePolarity));
 }
 
-__m128 EnhanceEngine::highPostPair (__m128d h) noexcept
+inline __m128 EnhanceEngine::highPostPair (__m128d h) noexcept
 {
     return _mm_cvtpd_ps (highPostLowpass.process (processPair (highPostHighpass, roundToFloat (h))));
 }
@@ -842,20 +842,18 @@ void EnhanceEngine::processStereo (const float* x, const float* d, float* out, f
     finishBands (in, bandHarmonics (in), out, g, airTargets);
 }
 
-void EnhanceEngine::finishPair (const float* d, const float* out, double& reference, double& processed,
-                                double& low) noexcept
+inline void EnhanceEngine::finishPair (const float* d, const float* out, double& reference, double& processed,
+                                       double& low) noexcept
 {
     const __m128d kd = referenceRlb.process (referencePre.process (_mm_cvtps_pd (loadScalars (d))));
     const __m128d ko = outputRlb.process (outputPre.process (_mm_cvtps_pd (loadScalars (out))));
     const __m128d kl = roundToFloat (lowShare.process (roundToFloat (kd)));
 
-    alignas (16) double squares[3][2];
-    _mm_store_pd (squares[0], _mm_mul_pd (kd, kd));
-    _mm_store_pd (squares[1], _mm_mul_pd (ko, ko));
-    _mm_store_pd (squares[2], _mm_mul_pd (kl, kl));
-    reference = squares[0][0] + squares[0][1];
-    processed = squares[1][0] + squares[1][1];
-    low = squares[2][0] + squares[2][1];
+    // Each sum of the two channels' squares formed in its register.
+    const auto sumOfLanes = [] (__m128d v) { return _mm_cvtsd_f64 (_mm_add_sd (v, _mm_unpackhi_pd (v, v))); };
+    reference = sumOfLanes (_mm_mul_pd (kd, kd));
+    processed = sumOfLanes (_mm_mul_pd (ko, ko));
+    low = sumOfLanes (_mm_mul_pd (kl, kl));
 }
 #endif
 
