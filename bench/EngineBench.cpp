@@ -1,6 +1,7 @@
 #include "engine/model/EngineConfig.h"
 #include "engine/runtime/BandSplitter.h"
 #include "engine/runtime/BlockRender.h"
+#include "engine/runtime/EnhanceEngine.h"
 #include "engine/runtime/EngineOversampler.h"
 #include "engine/runtime/EngineSet.h"
 #include "processor/RenderState.h"
@@ -263,5 +264,37 @@ void splitBands96k (benchmark::State& state)
 }
 
 BENCHMARK (splitBands96k)->Arg (1)->Arg (2)->Arg (6)->Arg (kMaxCrossovers)->ArgName ("crossovers");
+
+// The current ENHANCE voicing's engine alone at the 2x core rate, every core at full amount with the octave and
+// leveller on; avx 0 keeps the two-lane generators.
+void enhanceEngine96k (benchmark::State& state)
+{
+    const int samples = 2 * blockSize;
+    auto engine = std::make_unique<EnhanceEngine>();
+    engine->prepare (2.0 * hostRate, state.range (0) != 0);
+    float amounts[10] = {};
+    for (int i = 5; i <= 9; ++i)
+        amounts[i] = 1.0f;
+    engine->setInputs (1.0f, amounts, 13.0f);
+    engine->update();
+    const auto input = stereoNoise (samples);
+
+    for (auto _ : state)
+    {
+        for (int n = 0; n < samples; ++n)
+        {
+            const float x[2] = {input[(size_t) n], input[(size_t) (samples + n)]};
+            float out[2];
+            engine->process (x, x, out, 2);
+            benchmark::DoNotOptimize (out);
+        }
+        benchmark::ClobberMemory();
+    }
+
+    const double audioSeconds = (double) state.iterations() * blockSize / hostRate;
+    state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK (enhanceEngine96k)->Arg (0)->Arg (1)->ArgName ("avx");
 
 } // namespace

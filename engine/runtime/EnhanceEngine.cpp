@@ -1,8 +1,14 @@
 #include "EnhanceEngine.h"
 
+#include "engine/runtime/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace kolvaray
 {
@@ -83,10 +89,12 @@ double evenHarmonic (const HarmonicSaturator& set, double x, double& envelope, d
 #if defined(__SSE2__)
 namespace
 {
-    // Without a scale the multiplication and division by 1 are left out: both are exact.
-    template <bool scaled>
-    inline __m128d evenHarmonicPair (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack,
-                                     double release, double scale, double levelFloor) noexcept
+    // The generator in three steps (the envelope and exponent argument, the exponential, the shape), so that a
+    // caller can gather the libm calls of several generators in one stretch and let their surrounding filters
+    // overlap. Without a scale the multiplication and division by 1 are left out: both are exact.
+    // The envelope step; returns the level the input is divided by.
+    inline __m128d harmonicLevel (__m128d x, double (&envelope)[2], double attack, double release,
+                                  double levelFloor) noexcept
     {
         // The operands of max and min are ordered so that a NaN lane picks what std::max and std::min pick.
         const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
@@ -96,25 +104,70 @@ namespace
             _mm_or_pd (_mm_and_pd (rising, _mm_set1_pd (attack)), _mm_andnot_pd (rising, _mm_set1_pd (release)));
         held = _mm_add_pd (magnitude, _mm_mul_pd (_mm_sub_pd (held, magnitude), coefficient));
         _mm_storeu_pd (envelope, held);
+        return _mm_max_pd (_mm_set1_pd (1e-9), _mm_max_pd (held, _mm_set1_pd (levelFloor)));
+    }
 
-        const __m128d level = _mm_max_pd (_mm_set1_pd (1e-9), _mm_max_pd (held, _mm_set1_pd (levelFloor)));
+    template <bool scaled>
+    inline __m128d harmonicArgument (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack,
+                                     double release, double scale, double levelFloor, __m128d& level) noexcept
+    {
+        level = harmonicLevel (x, envelope, attack, release, levelFloor);
         const __m128d s = _mm_set1_pd (scale);
         const __m128d t = _mm_mul_pd (
             _mm_set1_pd (2.0 * set.g),
             _mm_andnot_pd (_mm_set1_pd (-0.0), scaled ? _mm_mul_pd (_mm_div_pd (x, level), s) : _mm_div_pd (x, level)));
+        return _mm_min_pd (_mm_set1_pd (30.0), t);
+    }
 
-        // Packed from registers: two 8-byte stores read back as one 16-byte load would stall.
-        const __m128d clamped = _mm_min_pd (_mm_set1_pd (30.0), t);
+    // Packed from registers: two 8-byte stores read back as one 16-byte load would stall.
+    inline __m128d exponentialPair (__m128d clamped) noexcept
+    {
         const double e0 = std::exp (_mm_cvtsd_f64 (clamped));
         const double e1 = std::exp (_mm_cvtsd_f64 (_mm_unpackhi_pd (clamped, clamped)));
-        const __m128d e = _mm_set_pd (e1, e0);
+        return _mm_set_pd (e1, e0);
+    }
 
+    template <bool scaled>
+    inline __m128d harmonicShape (const HarmonicSaturator& set, __m128d e, __m128d level, double scale) noexcept
+    {
         const __m128d c = _mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (e, _mm_div_pd (_mm_set1_pd (1.0), e)));
         const __m128d shaped =
             _mm_sub_pd (_mm_div_pd (_mm_set1_pd (set.sinh2Beta), _mm_add_pd (c, _mm_set1_pd (set.cosh2Beta))),
                         _mm_set1_pd (set.tanhBeta));
         const __m128d result = _mm_mul_pd (_mm_mul_pd (shaped, _mm_set1_pd (set.normaliser)), level);
-        return scaled ? _mm_div_pd (result, s) : result;
+        return scaled ? _mm_div_pd (result, _mm_set1_pd (scale)) : result;
+    }
+
+    template <bool scaled>
+    inline __m128d evenHarmonicPair (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack,
+                                     double release, double scale, double levelFloor) noexcept
+    {
+        __m128d level;
+        const __m128d clamped =
+            harmonicArgument<scaled> (set, x, envelope, attack, release, scale, levelFloor, level);
+        return harmonicShape<scaled> (set, exponentialPair (clamped), level, scale);
+    }
+
+    __attribute__ ((target ("avx"))) inline __m256d joinPairs (__m128d low, __m128d high) noexcept
+    {
+        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1);
+    }
+
+    __attribute__ ((target ("avx"))) inline __m256d exponentialQuad (__m256d clamped) noexcept
+    {
+        const __m128d low = exponentialPair (_mm256_castpd256_pd128 (clamped));
+        return joinPairs (low, exponentialPair (_mm256_extractf128_pd (clamped, 1)));
+    }
+
+    // harmonicShape on four lanes, each with its own constants.
+    __attribute__ ((target ("avx"))) inline __m256d harmonicShapeQuad (__m256d e, __m256d level, __m256d sinh2Beta,
+                                                                      __m256d cosh2Beta, __m256d tanhBeta,
+                                                                      __m256d normaliser) noexcept
+    {
+        const __m256d c =
+            _mm256_mul_pd (_mm256_set1_pd (0.5), _mm256_add_pd (e, _mm256_div_pd (_mm256_set1_pd (1.0), e)));
+        const __m256d shaped = _mm256_sub_pd (_mm256_div_pd (sinh2Beta, _mm256_add_pd (c, cosh2Beta)), tanhBeta);
+        return _mm256_mul_pd (_mm256_mul_pd (shaped, normaliser), level);
     }
 } // namespace
 
@@ -166,8 +219,9 @@ EnhanceEngine::EnhanceEngine() noexcept : voicing (enhanceVoicing)
     }
 }
 
-void EnhanceEngine::prepare (double rate) noexcept
+void EnhanceEngine::prepare (double rate, bool allowAvx) noexcept
 {
+    useAvx = allowAvx && cpuHasAvx();
     sampleRate = rate > 0.0 ? rate : 96000.0;
     const double fs = sampleRate;
     const double fs2 = 2.0 * fs;
@@ -235,6 +289,25 @@ void EnhanceEngine::prepare (double rate) noexcept
 
     reset();
     update();
+}
+
+void EnhanceEngine::loadHarmonicLanes() noexcept
+{
+    auto& k = harmonicLanes;
+    const double scales[2] = {lowScale, midScale};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const int band = lane / 2;
+        const auto& set = saturators[band];
+        k.attack[lane] = bandAttack[band];
+        k.release[lane] = bandRelease[band];
+        k.scale[lane] = scales[band];
+        k.twoG[lane] = 2.0 * set.g;
+        k.sinh2Beta[lane] = set.sinh2Beta;
+        k.cosh2Beta[lane] = set.cosh2Beta;
+        k.tanhBeta[lane] = set.tanhBeta;
+        k.normaliser[lane] = set.normaliser;
+    }
 }
 
 void EnhanceEngine::resetLeveller() noexcept
@@ -330,6 +403,7 @@ void EnhanceEngine::update() noexcept
     saturators[lowBand].set (dbToGain (lowDrive), v.lowBias);
     saturators[midBandIndex].set (dbToGain (midDrive), v.midBias);
     saturators[highBandIndex].set (1.0, v.highBias);
+    loadHarmonicLanes();
 
     bandGains[lowBand] = interpolatedGain (a, b, v.lowGainA, v.lowGainB) * consoleAmount;
     bandGains[midBandIndex] = interpolatedGain (a, b, v.midGainA, v.midGainB) * consoleAmount;
@@ -449,7 +523,10 @@ void EnhanceEngine::process (const float* x, const float* d, float* out, int cha
 #if defined(__SSE2__)
     if (channels == 2)
     {
-        processStereo (x, d, out, g, airTargets);
+        if (useAvx)
+            processStereoAvx (x, d, out, g, airTargets);
+        else
+            processStereo (x, d, out, g, airTargets);
         if (!finishedByCaller)
             finish (d, out, channels);
         return;
@@ -555,14 +632,6 @@ void EnhanceEngine::finish (const float* d, const float* out, int channels) noex
 }
 
 #if defined(__SSE2__)
-__m128 EnhanceEngine::highBandPair (__m128 x) noexcept
-{
-    const __m128d h =
-        evenHarmonicPair<false> (saturators[highBandIndex], _mm_cvtps_pd (x), bandEnvelope[highBandIndex],
-                                 bandAttack[highBandIndex], bandRelease[highBandIndex], 1.0, voicing.levelFloor);
-    return _mm_cvtpd_ps (highPostLowpass.process (processPair (highPostHighpass, roundToFloat (h))));
-}
-
 __m128 EnhanceEngine::octaveBandPair (__m128d d) noexcept
 {
     const __m128d v = processPair (octaveInputLowpass, d);
@@ -586,41 +655,144 @@ __m128 EnhanceEngine::octaveBandPair (__m128d d) noexcept
     return _mm_mul_ps (o, _mm_set1_ps (octavePolarity));
 }
 
-void EnhanceEngine::processStereo (const float* x, const float* d, float* out, float g, bool airTargets) noexcept
+inline __m128 EnhanceEngine::highPostPair (__m128d h) noexcept
+{
+    return _mm_cvtpd_ps (highPostLowpass.process (processPair (highPostHighpass, roundToFloat (h))));
+}
+
+inline EnhanceEngine::BandInputs EnhanceEngine::bandInputs (const float* x, const float* d) noexcept
+{
+    BandInputs in;
+    in.dry = loadScalars (d);
+    in.dryWide = _mm_cvtps_pd (in.dry);
+    in.lowInput = roundToFloat (lowInputLowpass.process (in.dryWide));
+    in.midInput = roundToFloat (midLowpass.process (processPair (midHighpass, in.dryWide)));
+    const __m128d highInput = processPair (highLowpass, processPair (highHighpass, _mm_cvtps_pd (loadScalars (x))));
+    highResampler.upsampleStereo (_mm_cvtpd_ps (highInput), in.up0, in.up1);
+    return in;
+}
+
+inline EnhanceEngine::BandHarmonics EnhanceEngine::bandHarmonics (const BandInputs& in) noexcept
 {
     const auto& v = voicing;
-    const __m128 dry = loadScalars (d);
-    const __m128d dryWide = _mm_cvtps_pd (dry);
+    const auto& lowSet = saturators[lowBand];
+    const auto& midSet = saturators[midBandIndex];
+    const auto& highSet = saturators[highBandIndex];
+    __m128d lowLevel, midLevel, highLevel0, highLevel1;
+    const __m128d lowArgument =
+        harmonicArgument<true> (lowSet, in.lowInput, bandEnvelope[lowBand], bandAttack[lowBand], bandRelease[lowBand],
+                                lowScale, v.levelFloor, lowLevel);
+    const __m128d midArgument =
+        harmonicArgument<true> (midSet, in.midInput, bandEnvelope[midBandIndex], bandAttack[midBandIndex],
+                                bandRelease[midBandIndex], midScale, v.levelFloor, midLevel);
+    const __m128d highArgument0 =
+        harmonicArgument<false> (highSet, _mm_cvtps_pd (in.up0), bandEnvelope[highBandIndex],
+                                 bandAttack[highBandIndex], bandRelease[highBandIndex], 1.0, v.levelFloor, highLevel0);
+    const __m128d highArgument1 =
+        harmonicArgument<false> (highSet, _mm_cvtps_pd (in.up1), bandEnvelope[highBandIndex],
+                                 bandAttack[highBandIndex], bandRelease[highBandIndex], 1.0, v.levelFloor, highLevel1);
 
-    const __m128d lowInput = roundToFloat (lowInputLowpass.process (dryWide));
-    const __m128d lowHarmonic =
-        evenHarmonicPair<true> (saturators[lowBand], lowInput, bandEnvelope[lowBand], bandAttack[lowBand],
-                                bandRelease[lowBand], lowScale, v.levelFloor);
+    BandHarmonics out;
+    out.octave = octaveEnabled ? octaveBandPair (in.dryWide) : _mm_setzero_ps();
+
+    const __m128d lowExponential = exponentialPair (lowArgument);
+    const __m128d midExponential = exponentialPair (midArgument);
+    const __m128d highExponential0 = exponentialPair (highArgument0);
+    const __m128d highExponential1 = exponentialPair (highArgument1);
+
+    out.low = harmonicShape<true> (lowSet, lowExponential, lowLevel, lowScale);
+    out.mid = harmonicShape<true> (midSet, midExponential, midLevel, midScale);
+    out.high0 = harmonicShape<false> (highSet, highExponential0, highLevel0, 1.0);
+    out.high1 = harmonicShape<false> (highSet, highExponential1, highLevel1, 1.0);
+    return out;
+}
+
+// The same four generators, low and mid in one register (their envelopes sit side by side) and the two
+// high-band samples in another after their shared envelope has run in order; each lane does the pair form's
+// operations, so the result is the same bit for bit.
+__attribute__ ((target ("avx"))) EnhanceEngine::BandHarmonics EnhanceEngine::bandHarmonicsAvx (const BandInputs& in) noexcept
+{
+    const auto& k = harmonicLanes;
+    const auto& highSet = saturators[highBandIndex];
+    const __m256d signBit = _mm256_set1_pd (-0.0);
+    const __m256d levelFloor = _mm256_set1_pd ((double) voicing.levelFloor);
+
+    const __m256d x = joinPairs (in.lowInput, in.midInput);
+    const __m256d magnitude = _mm256_andnot_pd (signBit, x);
+    __m256d held = _mm256_loadu_pd (bandEnvelope[lowBand]);
+    const __m256d rising = _mm256_cmp_pd (magnitude, held, _CMP_GT_OS);
+    const __m256d coefficient = _mm256_or_pd (_mm256_and_pd (rising, _mm256_loadu_pd (k.attack)),
+                                              _mm256_andnot_pd (rising, _mm256_loadu_pd (k.release)));
+    held = _mm256_add_pd (magnitude, _mm256_mul_pd (_mm256_sub_pd (held, magnitude), coefficient));
+    _mm256_storeu_pd (bandEnvelope[lowBand], held);
+    const __m256d level = _mm256_max_pd (_mm256_set1_pd (1e-9), _mm256_max_pd (held, levelFloor));
+    const __m256d scale = _mm256_loadu_pd (k.scale);
+    const __m256d argument = _mm256_min_pd (
+        _mm256_set1_pd (30.0),
+        _mm256_mul_pd (_mm256_loadu_pd (k.twoG),
+                       _mm256_andnot_pd (signBit, _mm256_mul_pd (_mm256_div_pd (x, level), scale))));
+
+    const double floor = voicing.levelFloor;
+    const __m128d highX0 = _mm_cvtps_pd (in.up0), highX1 = _mm_cvtps_pd (in.up1);
+    const __m128d highLevel0 =
+        harmonicLevel (highX0, bandEnvelope[highBandIndex], bandAttack[highBandIndex], bandRelease[highBandIndex], floor);
+    const __m128d highLevel1 =
+        harmonicLevel (highX1, bandEnvelope[highBandIndex], bandAttack[highBandIndex], bandRelease[highBandIndex], floor);
+    const __m256d highLevel = joinPairs (highLevel0, highLevel1);
+    const __m256d highArgument =
+        _mm256_min_pd (_mm256_set1_pd (30.0), _mm256_mul_pd (_mm256_set1_pd (2.0 * highSet.g),
+                                                             _mm256_andnot_pd (signBit, _mm256_div_pd (joinPairs (highX0, highX1), highLevel))));
+
+    BandHarmonics out;
+    out.octave = octaveEnabled ? octaveBandPair (in.dryWide) : _mm_setzero_ps();
+
+    const __m256d exponential = exponentialQuad (argument);
+    const __m256d highExponential = exponentialQuad (highArgument);
+
+    const __m256d harmonic = _mm256_div_pd (
+        harmonicShapeQuad (exponential, level, _mm256_loadu_pd (k.sinh2Beta), _mm256_loadu_pd (k.cosh2Beta),
+                           _mm256_loadu_pd (k.tanhBeta), _mm256_loadu_pd (k.normaliser)),
+        scale);
+    const __m256d high = harmonicShapeQuad (highExponential, highLevel, _mm256_set1_pd (highSet.sinh2Beta),
+                                            _mm256_set1_pd (highSet.cosh2Beta), _mm256_set1_pd (highSet.tanhBeta),
+                                            _mm256_set1_pd (highSet.normaliser));
+    out.low = _mm256_castpd256_pd128 (harmonic);
+    out.mid = _mm256_extractf128_pd (harmonic, 1);
+    out.high0 = _mm256_castpd256_pd128 (high);
+    out.high1 = _mm256_extractf128_pd (high, 1);
+    return out;
+}
+
+__attribute__ ((target ("avx"))) void EnhanceEngine::processStereoAvx (const float* x, const float* d, float* out,
+                                                                       float g, bool airTargets) noexcept
+{
+    const BandInputs in = bandInputs (x, d);
+    finishBands (in, bandHarmonicsAvx (in), out, g, airTargets);
+}
+
+inline void EnhanceEngine::finishBands (const BandInputs& in, const BandHarmonics& harmonics, float* out, float g,
+                                        bool airTargets) noexcept
+{
+    const __m128 dry = in.dry;
+    const __m128 h0 = highPostPair (harmonics.high0);
+    const __m128 h1 = highPostPair (harmonics.high1);
+    const __m128 octave = harmonics.octave;
+    const __m128d lowHarmonic = harmonics.low, midHarmonic = harmonics.mid;
+
     const __m128 low = _mm_mul_ps (
         _mm_cvtpd_ps (processPair (lowPostLowpass, roundToFloat (lowHighpass.process (roundToFloat (lowHarmonic))))),
         _mm_set1_ps (bandGains[lowBand]));
-
-    const __m128d midInput = roundToFloat (midLowpass.process (processPair (midHighpass, dryWide)));
-    const __m128d midHarmonic =
-        evenHarmonicPair<true> (saturators[midBandIndex], midInput, bandEnvelope[midBandIndex],
-                                bandAttack[midBandIndex], bandRelease[midBandIndex], midScale, v.levelFloor);
     const __m128 mid =
         _mm_mul_ps (_mm_cvtpd_ps (processPair (midPostLowpass,
                                                roundToFloat (midPostHighpass.process (roundToFloat (midHarmonic))))),
                     _mm_set1_ps (bandGains[midBandIndex]));
-
-    const __m128d highInput = processPair (highLowpass, processPair (highHighpass, _mm_cvtps_pd (loadScalars (x))));
-    __m128 up0, up1;
-    highResampler.upsampleStereo (_mm_cvtpd_ps (highInput), up0, up1);
-    const __m128 h0 = highBandPair (up0);
-    const __m128 h1 = highBandPair (up1);
     const __m128 high = _mm_mul_ps (loadPair (highDelay), _mm_set1_ps (bandGains[highBandIndex]));
     storePair (highDelay, highResampler.downsampleStereo (h0, h1));
 
     const __m128 gain = _mm_set1_ps (g);
     __m128 y = _mm_add_ps (_mm_add_ps (dry, _mm_mul_ps (_mm_add_ps (low, mid), gain)), high);
     if (octaveEnabled)
-        y = _mm_add_ps (y, _mm_mul_ps (_mm_mul_ps (octaveBandPair (dryWide), gain), _mm_set1_ps (octaveGain)));
+        y = _mm_add_ps (y, _mm_mul_ps (_mm_mul_ps (octave, gain), _mm_set1_ps (octaveGain)));
 
     const __m128 blocked =
         _mm_add_ps (_mm_sub_ps (y, loadPair (dcInput)), _mm_mul_ps (_mm_set1_ps (dcCoefficient), loadPair (dcOutput)));
@@ -662,20 +834,26 @@ void EnhanceEngine::processStereo (const float* x, const float* d, float* out, f
     storePair (out, y);
 }
 
-void EnhanceEngine::finishPair (const float* d, const float* out, double& reference, double& processed,
-                                double& low) noexcept
+// Every band's filters up to its exponentials first, the four generators' libm calls together, then the rest:
+// the bands are independent, so only the order of independent work changes and the output does not.
+void EnhanceEngine::processStereo (const float* x, const float* d, float* out, float g, bool airTargets) noexcept
+{
+    const BandInputs in = bandInputs (x, d);
+    finishBands (in, bandHarmonics (in), out, g, airTargets);
+}
+
+inline void EnhanceEngine::finishPair (const float* d, const float* out, double& reference, double& processed,
+                                       double& low) noexcept
 {
     const __m128d kd = referenceRlb.process (referencePre.process (_mm_cvtps_pd (loadScalars (d))));
     const __m128d ko = outputRlb.process (outputPre.process (_mm_cvtps_pd (loadScalars (out))));
     const __m128d kl = roundToFloat (lowShare.process (roundToFloat (kd)));
 
-    alignas (16) double squares[3][2];
-    _mm_store_pd (squares[0], _mm_mul_pd (kd, kd));
-    _mm_store_pd (squares[1], _mm_mul_pd (ko, ko));
-    _mm_store_pd (squares[2], _mm_mul_pd (kl, kl));
-    reference = squares[0][0] + squares[0][1];
-    processed = squares[1][0] + squares[1][1];
-    low = squares[2][0] + squares[2][1];
+    // Each sum of the two channels' squares formed in its register.
+    const auto sumOfLanes = [] (__m128d v) { return _mm_cvtsd_f64 (_mm_add_sd (v, _mm_unpackhi_pd (v, v))); };
+    reference = sumOfLanes (_mm_mul_pd (kd, kd));
+    processed = sumOfLanes (_mm_mul_pd (ko, ko));
+    low = sumOfLanes (_mm_mul_pd (kl, kl));
 }
 #endif
 

@@ -264,6 +264,110 @@ INSTANTIATE_TEST_SUITE_P (Settings, EnhanceEngineLanes,
                                              EngineCase{0.75f, 13.0f, 1.0f}, EngineCase{1.0f, 12.0f, 1.5f},
                                              EngineCase{0.0f, 13.0f, 1.0f}));
 
+namespace
+{
+struct AvxCase
+{
+    float p;
+    float el;
+    float amount;
+    float laterP; // the eye position after the mid-run change
+};
+
+class EnhanceEngineAvx : public ::testing::TestWithParam<AvxCase>
+{
+protected:
+    static std::unique_ptr<EnhanceEngine> makeEngine (const AvxCase& c, bool allowAvx)
+    {
+        float amounts[10] = {};
+        for (int i = 5; i <= 9; ++i)
+            amounts[i] = c.amount;
+        auto engine = std::make_unique<EnhanceEngine>();
+        engine->prepare (96000.0, allowAvx);
+        engine->setInputs (c.p, amounts, c.el);
+        engine->update();
+        return engine;
+    }
+};
+} // namespace
+
+// The four-lane generators against the two-lane ones through whole engines: loud and quiet noise, silence,
+// denormal and huge stretches, a change of eye position and amounts mid-run (new generator constants), a
+// reset, and a closing stretch of infinities and NaN.
+TEST_P (EnhanceEngineAvx, FourLaneGeneratorsMatchTheTwoLaneForm)
+{
+    const auto& c = GetParam();
+    auto plain = makeEngine (c, false);
+    auto wide = makeEngine (c, true);
+    ASSERT_FALSE (plain->usesAvx());
+    if (!wide->usesAvx())
+        GTEST_SKIP() << "no AVX on this machine";
+
+    constexpr int length = 48000;
+    const auto left = whiteNoise (length, 0.25, 7u);
+    const auto right = sine (length, 330.0, 96000.0, 0.6);
+    const auto gainAt = [] (int n) -> float
+    {
+        if (n < 9600)
+            return 1.0f;
+        if (n < 14400)
+            return 0.0f;
+        if (n < 19200)
+            return 1e-38f;
+        if (n < 24000)
+            return 1e4f;
+        return n < 28800 ? 0.02f : 1.0f;
+    };
+
+    for (int n = 0; n < length + 480; ++n)
+    {
+        if (n == 26000)
+        {
+            float amounts[10] = {};
+            for (int i = 5; i <= 9; ++i)
+                amounts[i] = 0.5f * c.amount + 0.25f;
+            plain->setInputs (c.laterP, amounts, c.el);
+            wide->setInputs (c.laterP, amounts, c.el);
+        }
+        if (n == 36000)
+        {
+            plain->reset();
+            wide->reset();
+        }
+
+        float x[2], d[2];
+        if (n < length)
+        {
+            const auto i = (size_t) n;
+            const float g = gainAt (n);
+            x[0] = g * left[i];
+            x[1] = g * right[i];
+            d[0] = n >= 12 ? gainAt (n - 12) * left[i - 12] : 0.0f;
+            d[1] = n >= 12 ? gainAt (n - 12) * right[i - 12] : 0.0f;
+        }
+        else
+        {
+            const float inf = std::numeric_limits<float>::infinity();
+            const float special[] = {inf, -inf, std::numeric_limits<float>::quiet_NaN(), 0.0f};
+            x[0] = d[1] = special[n % 4];
+            x[1] = d[0] = special[(n / 4) % 4];
+        }
+
+        float expected[2] = {}, out[2] = {};
+        plain->process (x, d, expected, 2);
+        wide->process (x, d, out, 2);
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_TRUE (same (out[ch], expected[ch])) << "n " << n << " channel " << ch;
+        ASSERT_TRUE (same (wide->getLevelGain(), plain->getLevelGain())) << "n " << n;
+        ASSERT_TRUE (same (wide->getMakeupGain(), plain->getMakeupGain())) << "n " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, EnhanceEngineAvx,
+                          ::testing::Values (AvxCase{0.3f, 11.0f, 1.0f, 0.9f}, AvxCase{1.0f, 11.0f, 1.5f, 0.6f},
+                                             AvxCase{0.75f, 13.0f, 1.0f, 1.0f}, AvxCase{1.0f, 12.0f, 1.5f, 0.2f},
+                                             AvxCase{0.0f, 13.0f, 1.0f, 1.0f}, AvxCase{0.5f, 11.0f, 0.0f, 1.0f}));
+
 TEST (EnhanceEngine, ClampedPowerGainEqualsTheClampedPower)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
