@@ -266,12 +266,12 @@ void splitBands96k (benchmark::State& state)
 BENCHMARK (splitBands96k)->Arg (1)->Arg (2)->Arg (6)->Arg (kMaxCrossovers)->ArgName ("crossovers");
 
 // The current ENHANCE voicing's engine alone at the 2x core rate, every core at full amount with the octave and
-// leveller on; avx 0 keeps the two-lane generators.
+// leveller on.
 void enhanceEngine96k (benchmark::State& state)
 {
     const int samples = 2 * blockSize;
     auto engine = std::make_unique<EnhanceEngine>();
-    engine->prepare (2.0 * hostRate, state.range (0) != 0);
+    engine->prepare (2.0 * hostRate);
     float amounts[10] = {};
     for (int i = 5; i <= 9; ++i)
         amounts[i] = 1.0f;
@@ -295,6 +295,6 @@ void enhanceEngine96k (benchmark::State& state)
     state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK (enhanceEngine96k)->Arg (0)->Arg (1)->ArgName ("avx");
+BENCHMARK (enhanceEngine96k);
 
 } // namespace

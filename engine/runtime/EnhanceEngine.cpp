@@ -1,14 +1,8 @@
 #include "EnhanceEngine.h"
 
-#include "engine/runtime/CpuFeatures.h"
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 namespace kolvaray
 {
@@ -92,9 +86,9 @@ namespace
     // The generator in three steps (the envelope and exponent argument, the exponential, the shape), so that a
     // caller can gather the libm calls of several generators in one stretch and let their surrounding filters
     // overlap. Without a scale the multiplication and division by 1 are left out: both are exact.
-    // The envelope step; returns the level the input is divided by.
-    inline __m128d harmonicLevel (__m128d x, double (&envelope)[2], double attack, double release,
-                                  double levelFloor) noexcept
+    template <bool scaled>
+    inline __m128d harmonicArgument (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack,
+                                     double release, double scale, double levelFloor, __m128d& level) noexcept
     {
         // The operands of max and min are ordered so that a NaN lane picks what std::max and std::min pick.
         const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
@@ -104,14 +98,8 @@ namespace
             _mm_or_pd (_mm_and_pd (rising, _mm_set1_pd (attack)), _mm_andnot_pd (rising, _mm_set1_pd (release)));
         held = _mm_add_pd (magnitude, _mm_mul_pd (_mm_sub_pd (held, magnitude), coefficient));
         _mm_storeu_pd (envelope, held);
-        return _mm_max_pd (_mm_set1_pd (1e-9), _mm_max_pd (held, _mm_set1_pd (levelFloor)));
-    }
 
-    template <bool scaled>
-    inline __m128d harmonicArgument (const HarmonicSaturator& set, __m128d x, double (&envelope)[2], double attack,
-                                     double release, double scale, double levelFloor, __m128d& level) noexcept
-    {
-        level = harmonicLevel (x, envelope, attack, release, levelFloor);
+        level = _mm_max_pd (_mm_set1_pd (1e-9), _mm_max_pd (held, _mm_set1_pd (levelFloor)));
         const __m128d s = _mm_set1_pd (scale);
         const __m128d t = _mm_mul_pd (
             _mm_set1_pd (2.0 * set.g),
@@ -146,28 +134,6 @@ namespace
         const __m128d clamped =
             harmonicArgument<scaled> (set, x, envelope, attack, release, scale, levelFloor, level);
         return harmonicShape<scaled> (set, exponentialPair (clamped), level, scale);
-    }
-
-    __attribute__ ((target ("avx"))) inline __m256d joinPairs (__m128d low, __m128d high) noexcept
-    {
-        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1);
-    }
-
-    __attribute__ ((target ("avx"))) inline __m256d exponentialQuad (__m256d clamped) noexcept
-    {
-        const __m128d low = exponentialPair (_mm256_castpd256_pd128 (clamped));
-        return joinPairs (low, exponentialPair (_mm256_extractf128_pd (clamped, 1)));
-    }
-
-    // harmonicShape on four lanes, each with its own constants.
-    __attribute__ ((target ("avx"))) inline __m256d harmonicShapeQuad (__m256d e, __m256d level, __m256d sinh2Beta,
-                                                                      __m256d cosh2Beta, __m256d tanhBeta,
-                                                                      __m256d normaliser) noexcept
-    {
-        const __m256d c =
-            _mm256_mul_pd (_mm256_set1_pd (0.5), _mm256_add_pd (e, _mm256_div_pd (_mm256_set1_pd (1.0), e)));
-        const __m256d shaped = _mm256_sub_pd (_mm256_div_pd (sinh2Beta, _mm256_add_pd (c, cosh2Beta)), tanhBeta);
-        return _mm256_mul_pd (_mm256_mul_pd (shaped, normaliser), level);
     }
 } // namespace
 
@@ -219,9 +185,8 @@ EnhanceEngine::EnhanceEngine() noexcept : voicing (enhanceVoicing)
     }
 }
 
-void EnhanceEngine::prepare (double rate, bool allowAvx) noexcept
+void EnhanceEngine::prepare (double rate) noexcept
 {
-    useAvx = allowAvx && cpuHasAvx();
     sampleRate = rate > 0.0 ? rate : 96000.0;
     const double fs = sampleRate;
     const double fs2 = 2.0 * fs;
@@ -289,25 +254,6 @@ void EnhanceEngine::prepare (double rate, bool allowAvx) noexcept
 
     reset();
     update();
-}
-
-void EnhanceEngine::loadHarmonicLanes() noexcept
-{
-    auto& k = harmonicLanes;
-    const double scales[2] = {lowScale, midScale};
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        const int band = lane / 2;
-        const auto& set = saturators[band];
-        k.attack[lane] = bandAttack[band];
-        k.release[lane] = bandRelease[band];
-        k.scale[lane] = scales[band];
-        k.twoG[lane] = 2.0 * set.g;
-        k.sinh2Beta[lane] = set.sinh2Beta;
-        k.cosh2Beta[lane] = set.cosh2Beta;
-        k.tanhBeta[lane] = set.tanhBeta;
-        k.normaliser[lane] = set.normaliser;
-    }
 }
 
 void EnhanceEngine::resetLeveller() noexcept
@@ -403,7 +349,6 @@ void EnhanceEngine::update() noexcept
     saturators[lowBand].set (dbToGain (lowDrive), v.lowBias);
     saturators[midBandIndex].set (dbToGain (midDrive), v.midBias);
     saturators[highBandIndex].set (1.0, v.highBias);
-    loadHarmonicLanes();
 
     bandGains[lowBand] = interpolatedGain (a, b, v.lowGainA, v.lowGainB) * consoleAmount;
     bandGains[midBandIndex] = interpolatedGain (a, b, v.midGainA, v.midGainB) * consoleAmount;
@@ -523,10 +468,7 @@ void EnhanceEngine::process (const float* x, const float* d, float* out, int cha
 #if defined(__SSE2__)
     if (channels == 2)
     {
-        if (useAvx)
-            processStereoAvx (x, d, out, g, airTargets);
-        else
-            processStereo (x, d, out, g, airTargets);
+        processStereo (x, d, out, g, airTargets);
         if (!finishedByCaller)
             finish (d, out, channels);
         return;
@@ -660,124 +602,46 @@ inline __m128 EnhanceEngine::highPostPair (__m128d h) noexcept
     return _mm_cvtpd_ps (highPostLowpass.process (processPair (highPostHighpass, roundToFloat (h))));
 }
 
-inline EnhanceEngine::BandInputs EnhanceEngine::bandInputs (const float* x, const float* d) noexcept
-{
-    BandInputs in;
-    in.dry = loadScalars (d);
-    in.dryWide = _mm_cvtps_pd (in.dry);
-    in.lowInput = roundToFloat (lowInputLowpass.process (in.dryWide));
-    in.midInput = roundToFloat (midLowpass.process (processPair (midHighpass, in.dryWide)));
-    const __m128d highInput = processPair (highLowpass, processPair (highHighpass, _mm_cvtps_pd (loadScalars (x))));
-    highResampler.upsampleStereo (_mm_cvtpd_ps (highInput), in.up0, in.up1);
-    return in;
-}
-
-inline EnhanceEngine::BandHarmonics EnhanceEngine::bandHarmonics (const BandInputs& in) noexcept
+void EnhanceEngine::processStereo (const float* x, const float* d, float* out, float g, bool airTargets) noexcept
 {
     const auto& v = voicing;
+    const __m128 dry = loadScalars (d);
+    const __m128d dryWide = _mm_cvtps_pd (dry);
+
+    // Every band's filters up to its exponentials first, the four generators' libm calls together, then the
+    // rest: the bands are independent, so only the order of independent work changes and the output does not.
+    const __m128d lowInput = roundToFloat (lowInputLowpass.process (dryWide));
+    const __m128d midInput = roundToFloat (midLowpass.process (processPair (midHighpass, dryWide)));
+    const __m128d highInput = processPair (highLowpass, processPair (highHighpass, _mm_cvtps_pd (loadScalars (x))));
+    __m128 up0, up1;
+    highResampler.upsampleStereo (_mm_cvtpd_ps (highInput), up0, up1);
+
     const auto& lowSet = saturators[lowBand];
     const auto& midSet = saturators[midBandIndex];
     const auto& highSet = saturators[highBandIndex];
     __m128d lowLevel, midLevel, highLevel0, highLevel1;
-    const __m128d lowArgument =
-        harmonicArgument<true> (lowSet, in.lowInput, bandEnvelope[lowBand], bandAttack[lowBand], bandRelease[lowBand],
-                                lowScale, v.levelFloor, lowLevel);
+    const __m128d lowArgument = harmonicArgument<true> (lowSet, lowInput, bandEnvelope[lowBand], bandAttack[lowBand],
+                                                        bandRelease[lowBand], lowScale, v.levelFloor, lowLevel);
     const __m128d midArgument =
-        harmonicArgument<true> (midSet, in.midInput, bandEnvelope[midBandIndex], bandAttack[midBandIndex],
+        harmonicArgument<true> (midSet, midInput, bandEnvelope[midBandIndex], bandAttack[midBandIndex],
                                 bandRelease[midBandIndex], midScale, v.levelFloor, midLevel);
     const __m128d highArgument0 =
-        harmonicArgument<false> (highSet, _mm_cvtps_pd (in.up0), bandEnvelope[highBandIndex],
-                                 bandAttack[highBandIndex], bandRelease[highBandIndex], 1.0, v.levelFloor, highLevel0);
+        harmonicArgument<false> (highSet, _mm_cvtps_pd (up0), bandEnvelope[highBandIndex], bandAttack[highBandIndex],
+                                 bandRelease[highBandIndex], 1.0, v.levelFloor, highLevel0);
     const __m128d highArgument1 =
-        harmonicArgument<false> (highSet, _mm_cvtps_pd (in.up1), bandEnvelope[highBandIndex],
-                                 bandAttack[highBandIndex], bandRelease[highBandIndex], 1.0, v.levelFloor, highLevel1);
-
-    BandHarmonics out;
-    out.octave = octaveEnabled ? octaveBandPair (in.dryWide) : _mm_setzero_ps();
+        harmonicArgument<false> (highSet, _mm_cvtps_pd (up1), bandEnvelope[highBandIndex], bandAttack[highBandIndex],
+                                 bandRelease[highBandIndex], 1.0, v.levelFloor, highLevel1);
+    const __m128 octave = octaveEnabled ? octaveBandPair (dryWide) : _mm_setzero_ps();
 
     const __m128d lowExponential = exponentialPair (lowArgument);
     const __m128d midExponential = exponentialPair (midArgument);
     const __m128d highExponential0 = exponentialPair (highArgument0);
     const __m128d highExponential1 = exponentialPair (highArgument1);
 
-    out.low = harmonicShape<true> (lowSet, lowExponential, lowLevel, lowScale);
-    out.mid = harmonicShape<true> (midSet, midExponential, midLevel, midScale);
-    out.high0 = harmonicShape<false> (highSet, highExponential0, highLevel0, 1.0);
-    out.high1 = harmonicShape<false> (highSet, highExponential1, highLevel1, 1.0);
-    return out;
-}
-
-// The same four generators, low and mid in one register (their envelopes sit side by side) and the two
-// high-band samples in another after their shared envelope has run in order; each lane does the pair form's
-// operations, so the result is the same bit for bit.
-__attribute__ ((target ("avx"))) EnhanceEngine::BandHarmonics EnhanceEngine::bandHarmonicsAvx (const BandInputs& in) noexcept
-{
-    const auto& k = harmonicLanes;
-    const auto& highSet = saturators[highBandIndex];
-    const __m256d signBit = _mm256_set1_pd (-0.0);
-    const __m256d levelFloor = _mm256_set1_pd ((double) voicing.levelFloor);
-
-    const __m256d x = joinPairs (in.lowInput, in.midInput);
-    const __m256d magnitude = _mm256_andnot_pd (signBit, x);
-    __m256d held = _mm256_loadu_pd (bandEnvelope[lowBand]);
-    const __m256d rising = _mm256_cmp_pd (magnitude, held, _CMP_GT_OS);
-    const __m256d coefficient = _mm256_or_pd (_mm256_and_pd (rising, _mm256_loadu_pd (k.attack)),
-                                              _mm256_andnot_pd (rising, _mm256_loadu_pd (k.release)));
-    held = _mm256_add_pd (magnitude, _mm256_mul_pd (_mm256_sub_pd (held, magnitude), coefficient));
-    _mm256_storeu_pd (bandEnvelope[lowBand], held);
-    const __m256d level = _mm256_max_pd (_mm256_set1_pd (1e-9), _mm256_max_pd (held, levelFloor));
-    const __m256d scale = _mm256_loadu_pd (k.scale);
-    const __m256d argument = _mm256_min_pd (
-        _mm256_set1_pd (30.0),
-        _mm256_mul_pd (_mm256_loadu_pd (k.twoG),
-                       _mm256_andnot_pd (signBit, _mm256_mul_pd (_mm256_div_pd (x, level), scale))));
-
-    const double floor = voicing.levelFloor;
-    const __m128d highX0 = _mm_cvtps_pd (in.up0), highX1 = _mm_cvtps_pd (in.up1);
-    const __m128d highLevel0 =
-        harmonicLevel (highX0, bandEnvelope[highBandIndex], bandAttack[highBandIndex], bandRelease[highBandIndex], floor);
-    const __m128d highLevel1 =
-        harmonicLevel (highX1, bandEnvelope[highBandIndex], bandAttack[highBandIndex], bandRelease[highBandIndex], floor);
-    const __m256d highLevel = joinPairs (highLevel0, highLevel1);
-    const __m256d highArgument =
-        _mm256_min_pd (_mm256_set1_pd (30.0), _mm256_mul_pd (_mm256_set1_pd (2.0 * highSet.g),
-                                                             _mm256_andnot_pd (signBit, _mm256_div_pd (joinPairs (highX0, highX1), highLevel))));
-
-    BandHarmonics out;
-    out.octave = octaveEnabled ? octaveBandPair (in.dryWide) : _mm_setzero_ps();
-
-    const __m256d exponential = exponentialQuad (argument);
-    const __m256d highExponential = exponentialQuad (highArgument);
-
-    const __m256d harmonic = _mm256_div_pd (
-        harmonicShapeQuad (exponential, level, _mm256_loadu_pd (k.sinh2Beta), _mm256_loadu_pd (k.cosh2Beta),
-                           _mm256_loadu_pd (k.tanhBeta), _mm256_loadu_pd (k.normaliser)),
-        scale);
-    const __m256d high = harmonicShapeQuad (highExponential, highLevel, _mm256_set1_pd (highSet.sinh2Beta),
-                                            _mm256_set1_pd (highSet.cosh2Beta), _mm256_set1_pd (highSet.tanhBeta),
-                                            _mm256_set1_pd (highSet.normaliser));
-    out.low = _mm256_castpd256_pd128 (harmonic);
-    out.mid = _mm256_extractf128_pd (harmonic, 1);
-    out.high0 = _mm256_castpd256_pd128 (high);
-    out.high1 = _mm256_extractf128_pd (high, 1);
-    return out;
-}
-
-__attribute__ ((target ("avx"))) void EnhanceEngine::processStereoAvx (const float* x, const float* d, float* out,
-                                                                       float g, bool airTargets) noexcept
-{
-    const BandInputs in = bandInputs (x, d);
-    finishBands (in, bandHarmonicsAvx (in), out, g, airTargets);
-}
-
-inline void EnhanceEngine::finishBands (const BandInputs& in, const BandHarmonics& harmonics, float* out, float g,
-                                        bool airTargets) noexcept
-{
-    const __m128 dry = in.dry;
-    const __m128 h0 = highPostPair (harmonics.high0);
-    const __m128 h1 = highPostPair (harmonics.high1);
-    const __m128 octave = harmonics.octave;
-    const __m128d lowHarmonic = harmonics.low, midHarmonic = harmonics.mid;
+    const __m128d lowHarmonic = harmonicShape<true> (lowSet, lowExponential, lowLevel, lowScale);
+    const __m128d midHarmonic = harmonicShape<true> (midSet, midExponential, midLevel, midScale);
+    const __m128 h0 = highPostPair (harmonicShape<false> (highSet, highExponential0, highLevel0, 1.0));
+    const __m128 h1 = highPostPair (harmonicShape<false> (highSet, highExponential1, highLevel1, 1.0));
 
     const __m128 low = _mm_mul_ps (
         _mm_cvtpd_ps (processPair (lowPostLowpass, roundToFloat (lowHighpass.process (roundToFloat (lowHarmonic))))),
@@ -832,14 +696,6 @@ inline void EnhanceEngine::finishBands (const BandInputs& in, const BandHarmonic
             y = tickCascadePair (equalisers[i], equaliserLanes[i], y);
 
     storePair (out, y);
-}
-
-// Every band's filters up to its exponentials first, the four generators' libm calls together, then the rest:
-// the bands are independent, so only the order of independent work changes and the output does not.
-void EnhanceEngine::processStereo (const float* x, const float* d, float* out, float g, bool airTargets) noexcept
-{
-    const BandInputs in = bandInputs (x, d);
-    finishBands (in, bandHarmonics (in), out, g, airTargets);
 }
 
 inline void EnhanceEngine::finishPair (const float* d, const float* out, double& reference, double& processed,

@@ -113,9 +113,8 @@ class EnhanceEngine
 public:
     EnhanceEngine() noexcept;
 
-    // Message thread: designs for the core rate, resets and updates. allowAvx false keeps the two-lane path.
-    void prepare (double sampleRate, bool allowAvx = true) noexcept;
-    bool usesAvx() const noexcept { return useAvx; }
+    // Message thread: designs for the core rate, resets and updates.
+    void prepare (double sampleRate) noexcept;
     void reset() noexcept;
 
     // The eye position (0..1), the ten scaled core amounts and "el"; marks the inputs fresh and runs the
@@ -157,26 +156,7 @@ public:
 
 private:
 #if defined(__SSE2__)
-    struct BandInputs
-    {
-        __m128 dry, up0, up1;
-        __m128d dryWide, lowInput, midInput;
-    };
-
-    struct BandHarmonics
-    {
-        __m128d low, mid, high0, high1;
-        __m128 octave;
-    };
-
     void processStereo (const float* x, const float* d, float* out, float g, bool airTargets) noexcept;
-    __attribute__ ((target ("avx"))) void processStereoAvx (const float* x, const float* d, float* out, float g,
-                                                            bool airTargets) noexcept;
-    BandInputs bandInputs (const float* x, const float* d) noexcept;
-    BandHarmonics bandHarmonics (const BandInputs& in) noexcept;
-    __attribute__ ((target ("avx"))) BandHarmonics bandHarmonicsAvx (const BandInputs& in) noexcept;
-    void finishBands (const BandInputs& in, const BandHarmonics& harmonics, float* out, float g,
-                      bool airTargets) noexcept;
     __m128 highPostPair (__m128d h) noexcept;
     __m128 octaveBandPair (__m128d d) noexcept;
     void finishPair (const float* d, const float* out, double& reference, double& processed, double& low) noexcept;
@@ -231,14 +211,6 @@ private:
     bool equaliserEnabled[5] = {};
 
     double bandAttack[3] = {}, bandRelease[3] = {};
-    // The low and mid generators' constants for the four-lane form: low in lanes 0 and 1, mid in 2 and 3.
-    struct HarmonicLanes
-    {
-        double attack[4], release[4], scale[4], twoG[4], sinh2Beta[4], cosh2Beta[4], tanhBeta[4], normaliser[4];
-    };
-    HarmonicLanes harmonicLanes{};
-    bool useAvx = false;
-    void loadHarmonicLanes() noexcept;
     double lowScale = 1.0, midScale = 1.0;
     alignas (16) double bandEnvelope[3][2] = {};
 
