@@ -249,12 +249,12 @@ public:
         two channels' magnetisations in one step. l and r are the inputs and receive the outputs. */
     static void processPair (CircuitStage& left, CircuitStage& right, int algorithm, float& l, float& r) noexcept;
 
-    /** processPair over a block in place; the tube algorithms run both channels in one register. */
+    /** processPair over a block in place; the tube algorithms and TAPE CRUSH run both channels in one register. */
     static void processPairs (CircuitStage& left, CircuitStage& right, int algorithm, float* l, float* r,
                               int numSamples) noexcept;
 
     /** The algorithms whose pair form runs the channels together rather than one after the other. */
-    static bool pairsInLanes (int algorithm) noexcept { return algorithm == 27 || isTube (algorithm); }
+    static bool pairsInLanes (int algorithm) noexcept { return algorithm == 27 || algorithm == 4 || isTube (algorithm); }
 
     /** The fixed latency of a tape model at the prepared rate (0 for the tube and transformer models): the
         delay of the model ahead of and behind its nonlinearity. The curve's own anti-aliasing and resampling
@@ -355,6 +355,7 @@ private:
 
     double processTube (double x) noexcept;
     static void processTubePairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept;
+    static void processCrushPairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept;
     double processConsole (double x) noexcept;
     double processIron (double x) noexcept;
     double processTape15 (double x) noexcept;

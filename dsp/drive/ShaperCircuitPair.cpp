@@ -1,5 +1,6 @@
 #include "ShaperCircuit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -12,6 +13,8 @@ namespace kolvaray
 #if defined(__SSE2__)
 namespace
 {
+    constexpr double twoPi = 6.28318530717958647692;
+
     // The left channel in the low lane. Every helper repeats the scalar operation per lane; std::min (a, b) and
     // std::max (a, b) are _mm_min_pd (b, a) and _mm_max_pd (b, a), NaN and signed zeros included.
     __m128d pairOf (double low, double high) noexcept
@@ -50,6 +53,91 @@ namespace
         const __m128d q = select (_mm_cmpgt_pd (input, envelope), attackPole, releasePole);
         return _mm_add_pd (_mm_mul_pd (q, envelope), _mm_mul_pd (_mm_sub_pd (_mm_set1_pd (1.0), q), input));
     }
+
+    // AntiAliasSlot::process of two slots, the curve's calls one lane at a time and the rest side by side.
+    struct SlotPair
+    {
+        AntiAliasSlot& low;
+        AntiAliasSlot& high;
+        __m128d previousInput = pairOf (low.previousInput, high.previousInput);
+        __m128d previousIntegral = pairOf (low.previousIntegral, high.previousIntegral);
+
+        ~SlotPair()
+        {
+            store (previousInput, low.previousInput, high.previousInput);
+            store (previousIntegral, low.previousIntegral, high.previousIntegral);
+        }
+
+        __m128d process (__m128d x, const TubeCurve& lowCurve, const TubeCurve& highCurve) noexcept
+        {
+            const __m128d fx = pairOf (lowCurve.integral (lowOf (x)), highCurve.integral (highOf (x)));
+            const __m128d dx = _mm_sub_pd (x, previousInput);
+            __m128d y = _mm_div_pd (_mm_sub_pd (fx, previousIntegral), dx);
+            const int near = _mm_movemask_pd (_mm_cmple_pd (absOf (dx), _mm_set1_pd (1e-6)));
+
+            if (near != 0)
+            {
+                const __m128d mid = _mm_mul_pd (_mm_add_pd (x, previousInput), _mm_set1_pd (0.5));
+                y = pairOf ((near & 1) != 0 ? lowCurve.value (lowOf (mid)) : lowOf (y),
+                            (near & 2) != 0 ? highCurve.value (highOf (mid)) : highOf (y));
+            }
+
+            previousInput = x;
+            previousIntegral = fx;
+            return y;
+        }
+    };
+
+    // The antiderivative of the stored input, re-derived after a change of curve, is the same value whether
+    // taken now or at the first step.
+    void rederive (AntiAliasSlot& slot, const TubeCurve& curve) noexcept
+    {
+        if (slot.valid == 0)
+        {
+            slot.previousIntegral = curve.integral (slot.previousInput);
+            slot.valid = 1;
+        }
+    }
+
+    struct SectionPair
+    {
+        FirstOrderSection& low;
+        FirstOrderSection& high;
+        const __m128d b0 = pairOf (low.b0, high.b0), b1 = pairOf (low.b1, high.b1), a1 = pairOf (low.a1, high.a1);
+        __m128d state = pairOf (low.state, high.state);
+
+        ~SectionPair() { store (state, low.state, high.state); }
+
+        __m128d process (__m128d x) noexcept
+        {
+            const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), state);
+            state = _mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y));
+            return y;
+        }
+    };
+
+    struct BiquadPair
+    {
+        TapeBiquad& low;
+        TapeBiquad& high;
+        const __m128d b0 = pairOf (low.b0, high.b0), b1 = pairOf (low.b1, high.b1), b2 = pairOf (low.b2, high.b2);
+        const __m128d a1 = pairOf (low.a1, high.a1), a2 = pairOf (low.a2, high.a2);
+        __m128d s1 = pairOf (low.s1, high.s1), s2 = pairOf (low.s2, high.s2);
+
+        ~BiquadPair()
+        {
+            store (s1, low.s1, high.s1);
+            store (s2, low.s2, high.s2);
+        }
+
+        __m128d process (__m128d x) noexcept
+        {
+            const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), s1);
+            s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2);
+            s2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+            return y;
+        }
+    };
 
     bool allFinite (const float* x, int n) noexcept
     {
@@ -259,11 +347,125 @@ void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, fl
     }
 }
 
+void CircuitStage::processCrushPairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept
+{
+    auto& fa = left.crushFilters;
+    auto& fb = right.crushFilters;
+    int i = 0;
+
+#if defined(__SSE2__)
+    // As for the tube: from finite input and state everything stays finite, and a non-finite value stays in
+    // the envelope or the lowpass until a reset.
+    const auto finite = [] (const CircuitStage& s)
+    {
+        return std::isfinite (s.crushEnvelope) && std::isfinite (s.crushLowpassState) &&
+               std::isfinite (s.crushCurve.memory.previousInput) &&
+               std::isfinite (s.crushCurve.memory.previousIntegral) && std::isfinite (s.crushFilters.lowpass2.state);
+    };
+
+    const bool sameForm = fa.headCount == fb.headCount && left.crushCurve.oversample == right.crushCurve.oversample &&
+                          !left.crushCurve.compensate && !right.crushCurve.compensate;
+
+    if (sameForm && n > 0 && finite (left) && finite (right) && allFinite (l, n) && allFinite (r, n))
+    {
+        rederive (left.crushCurve.memory, left.crushShape);
+        rederive (right.crushCurve.memory, right.crushShape);
+
+        const __m128d bias = pairOf (left.crushBias, right.crushBias);
+        const __m128d squash = pairOf (left.crushSquash, right.crushSquash);
+        const __m128d attack = pairOf (left.crushAttackPole, right.crushAttackPole);
+        const __m128d release = pairOf (left.crushReleasePole, right.crushReleasePole);
+        const __m128d rate = pairOf (left.rate, right.rate);
+        const __m128d droop1x = pairOf (left.crushCurve.droop1x, right.crushCurve.droop1x);
+        const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0);
+        __m128d envelope = pairOf (left.crushEnvelope, right.crushEnvelope);
+        __m128d lowpass = pairOf (left.crushLowpassState, right.crushLowpassState);
+        auto* ha = left.crushCurve.history;
+        auto* hb = right.crushCurve.history;
+        __m128d history0 = pairOf (ha[0], hb[0]), history1 = pairOf (ha[1], hb[1]), history2 = pairOf (ha[2], hb[2]);
+        SectionPair record { fa.recordShelf, fb.recordShelf };
+        SectionPair shelf { fa.playbackShelf, fb.playbackShelf };
+        SectionPair lowpass1 { fa.lowpass1, fb.lowpass1 };
+        SectionPair lowpass2 { fa.lowpass2, fb.lowpass2 };
+        BiquadPair heads[3] { {fa.heads[0], fb.heads[0]}, {fa.heads[1], fb.heads[1]}, {fa.heads[2], fb.heads[2]} };
+        const int headCount = std::min (fa.headCount, 3);
+        SlotPair slot { left.crushCurve.memory, right.crushCurve.memory };
+        HalfbandIirPair halfband (left.crushCurve.halfband, right.crushCurve.halfband);
+        const bool oversample = left.crushCurve.oversample;
+
+        for (; i < n; ++i)
+        {
+            // Each channel's own pad line: a fractional delay of its own buffer.
+            const __m128d x = _mm_sub_pd (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i))), bias);
+            const __m128d padded = pairOf (wowFlutterRead (left.padLine, lowOf (x)), wowFlutterRead (right.padLine, highOf (x)));
+            __m128d v = record.process (_mm_mul_pd (padded, _mm_set1_pd (1.6)));
+            envelope = follow (envelope, absOf (v), attack, release);
+            const __m128d over = _mm_max_pd (zero, _mm_sub_pd (envelope, _mm_set1_pd (0.9)));
+            v = _mm_div_pd (v, _mm_sqrt_pd (_mm_add_pd (one, _mm_mul_pd (over, squash))));
+            const __m128d argument = _mm_add_pd (v, _mm_mul_pd (_mm_set1_pd (0.3), bias));
+            __m128d y;
+
+            if (oversample)
+            {
+                __m128d even, odd;
+                halfband.up (argument, even, odd);
+                const __m128d shapedEven = slot.process (even, left.crushShape, right.crushShape);
+                const __m128d shapedOdd = slot.process (odd, left.crushShape, right.crushShape);
+                y = halfband.down (shapedEven, shapedOdd);
+            }
+            else
+            {
+                const __m128d shaped = slot.process (argument, left.crushShape, right.crushShape);
+                y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (history0, history1)),
+                                _mm_mul_pd (droop1x, _mm_add_pd (_mm_sub_pd (shaped, history0), _mm_sub_pd (history2, history1))));
+                history2 = history1;
+                history1 = history0;
+                history0 = shaped;
+            }
+
+            const __m128d reach = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (3.0), _mm_min_pd (_mm_set1_pd (1.5), envelope)), one);
+            const __m128d w = _mm_div_pd (_mm_set1_pd (twoPi * 16000.0), _mm_mul_pd (reach, rate));
+            lowpass = _mm_add_pd (lowpass, _mm_mul_pd (_mm_div_pd (w, _mm_add_pd (w, one)), _mm_sub_pd (y, lowpass)));
+
+            __m128d p = shelf.process (lowpass);
+
+            for (int h = 0; h < headCount; ++h)
+                p = heads[h].process (p);
+
+            p = lowpass2.process (lowpass1.process (p));
+            const __m128 out = _mm_cvtpd_ps (_mm_div_pd (_mm_mul_pd (p, _mm_set1_pd (1.05)), _mm_set1_pd (1.6)));
+            _mm_store_ss (l + i, out);
+            _mm_store_ss (r + i, _mm_shuffle_ps (out, out, 1));
+        }
+
+        store (envelope, left.crushEnvelope, right.crushEnvelope);
+        store (lowpass, left.crushLowpassState, right.crushLowpassState);
+        store (history0, ha[0], hb[0]);
+        store (history1, ha[1], hb[1]);
+        store (history2, ha[2], hb[2]);
+        halfband.store (left.crushCurve.halfband, right.crushCurve.halfband);
+        return;
+    }
+#endif
+
+    for (; i < n; ++i)
+    {
+        l[i] = (float) left.processTapeCrush (l[i]);
+        r[i] = (float) right.processTapeCrush (r[i]);
+    }
+}
+
 void CircuitStage::processPair (CircuitStage& left, CircuitStage& right, int algorithm, float& l, float& r) noexcept
 {
     if (isTube (algorithm))
     {
         processTubePairs (left, right, &l, &r, 1);
+        return;
+    }
+
+    if (algorithm == 4)
+    {
+        processCrushPairs (left, right, &l, &r, 1);
         return;
     }
 
@@ -307,6 +509,12 @@ void CircuitStage::processPairs (CircuitStage& left, CircuitStage& right, int al
     if (isTube (algorithm))
     {
         processTubePairs (left, right, l, r, numSamples);
+        return;
+    }
+
+    if (algorithm == 4)
+    {
+        processCrushPairs (left, right, l, r, numSamples);
         return;
     }
 
