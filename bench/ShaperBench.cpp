@@ -234,21 +234,23 @@ void hysteresisStageStereo (benchmark::State& state)
 BENCHMARK (hysteresisStageStereo)->Arg (0)->Arg (1)->ArgName ("paired");
 
 // The stereo shape call of two shapers at 48 kHz against each channel's block after the other: argument 0 the
-// algorithm (27 TAPE HYSTERESIS with the current marks, which pairs; 41 SOFT CLIP unmarked, as "Default" has it,
-// which a two-lane form did not make faster, so it runs per channel), argument 1 the per-channel form (0) or the
-// stereo call (1).
+// algorithm (27 TAPE HYSTERESIS with the current marks, which pairs; 0 the tube and 4 TAPE CRUSH on the circuit
+// path, which run in lanes; 41 SOFT CLIP unmarked, as "Default" has it, which a two-lane form did not make
+// faster, so it runs per channel), argument 1 the per-channel form (0) or the stereo call (1).
 void shapeBlocksStereo48k (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
     const int algorithm = (int) state.range (0);
     const bool paired = state.range (1) != 0;
     const uint8_t marks = algorithm == 27 ? 1 : 0;
+    const uint8_t circuit = algorithm == 41 ? 0 : 1;
     std::array<Shaper, 2> shapers;
 
     for (auto& s : shapers)
     {
         s.prepare (sampleRate);
-        s.channelV12 = s.slotV12 = s.slotV13 = s.slotV143 = s.slotV143b = marks;
+        s.channelV12 = s.slotV12 = s.slotV143 = s.slotV143b = marks;
+        s.slotV13 = circuit;
         s.setDriveDb (driveDb);
         s.configure (algorithm, 0.5f, 0.1f, 0.2f);
     }
@@ -284,6 +286,6 @@ void shapeBlocksStereo48k (benchmark::State& state)
                     (paired ? ", stereo call" : ", one channel after the other"));
 }
 
-BENCHMARK (shapeBlocksStereo48k)->ArgsProduct ({{27, 41}, {0, 1}})->ArgNames ({"algorithm", "paired"});
+BENCHMARK (shapeBlocksStereo48k)->ArgsProduct ({{27, 0, 4, 41}, {0, 1}})->ArgNames ({"algorithm", "paired"});
 
 } // namespace

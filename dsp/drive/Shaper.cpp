@@ -208,17 +208,17 @@ void Shaper::shapeBlocksForOutput (Shaper& left, Shaper& right, const float* lef
 {
     // The channels share no state, so running them sample by sample together changes only the order of
     // independent work; each channel's own operations keep their order and the output is unchanged.
-    if (left.slotV13 != 0 && right.slotV13 != 0 && left.algorithm == 27 && right.algorithm == 27)
+    if (left.slotV13 != 0 && right.slotV13 != 0 && left.algorithm == right.algorithm &&
+        CircuitStage::pairsInLanes (left.algorithm))
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            float l = leftInput[i] * gain + left.biasOffset;
-            float r = rightInput[i] * gain + right.biasOffset;
-            CircuitStage::processPair (left.circuitStage, right.circuitStage, 27, l, r);
-            leftOutput[i] = l;
-            rightOutput[i] = r;
+            leftOutput[i] = leftInput[i] * gain + left.biasOffset;
+            rightOutput[i] = rightInput[i] * gain + right.biasOffset;
         }
 
+        CircuitStage::processPairs (left.circuitStage, right.circuitStage, left.algorithm, leftOutput, rightOutput,
+                                    numSamples);
         return;
     }
 

@@ -546,42 +546,7 @@ double CircuitStage::processTube (double x) noexcept
         t.curve.settle (shift, curve, integral);
 
     const double y0 = t.curve.process (argument, curve, integral);
-
-    if (t.dcCounter == 0)
-    {
-        // Mean of the curve over a sine of the detected amplitude around the operating point, written as
-        // differences from the centre value so that a silent input cancels exactly.
-        static constexpr double points[4] = {0.98079, 0.83147, 0.55557, 0.19509};
-        const double centre = shape.value (shift);
-        double sum = 0.0;
-
-        for (const double p : points)
-            sum += (shape.value (shift + amplitude * p) - centre) + (shape.value (shift - amplitude * p) - centre);
-
-        t.dcTarget = centre + sum / 8.0;
-
-        if (t.dcFirst)
-        {
-            t.dcFirst = false;
-            t.dcEstimate = t.dcTarget;
-            t.dcRemaining = 0;
-        }
-        else
-        {
-            t.dcStep = (t.dcTarget - t.dcEstimate) / 8.0;
-            t.dcRemaining = 8;
-        }
-    }
-
-    t.dcCounter = (t.dcCounter + 1) & 7;
-
-    if (t.dcRemaining > 0)
-    {
-        --t.dcRemaining;
-        t.dcEstimate = t.dcRemaining == 0 ? t.dcTarget : t.dcEstimate + t.dcStep;
-    }
-
-    return (y0 - t.dcEstimate) * gain;
+    return (y0 - t.followDc (shift, amplitude)) * gain;
 }
 
 double CircuitStage::processConsole (double x) noexcept
@@ -722,42 +687,6 @@ double CircuitStage::processHysteresis (double x) noexcept
     }
 
     return hysteresisOutput (m);
-}
-
-void CircuitStage::processPair (CircuitStage& left, CircuitStage& right, int algorithm, float& l, float& r) noexcept
-{
-    if (algorithm != 27 || left.belowHalfbandRate != right.belowHalfbandRate || left.slotV143b != right.slotV143b)
-    {
-        l = left.process (algorithm, l);
-        r = right.process (algorithm, r);
-        return;
-    }
-
-    // Each channel runs its own filters in its own order; only the two magnetisations share a step.
-    const double vl = left.hysteresisInput (l);
-    const double vr = right.hysteresisInput (r);
-    double ml, mr;
-
-    if (left.belowHalfbandRate)
-    {
-        const auto pl = left.hysteresisHalfband.up (vl);
-        const auto pr = right.hysteresisHalfband.up (vr);
-        double evenL, evenR, oddL, oddR;
-        tapeMagnetisationStepPair (left.hysteresisMagnet, right.hysteresisMagnet, left.hysteresisField (pl.even),
-                                   right.hysteresisField (pr.even), evenL, evenR);
-        tapeMagnetisationStepPair (left.hysteresisMagnet, right.hysteresisMagnet, left.hysteresisField (pl.odd),
-                                   right.hysteresisField (pr.odd), oddL, oddR);
-        ml = left.hysteresisHalfband.down (evenL, oddL);
-        mr = right.hysteresisHalfband.down (evenR, oddR);
-    }
-    else
-    {
-        tapeMagnetisationStepPair (left.hysteresisMagnet, right.hysteresisMagnet, left.hysteresisField (vl),
-                                   right.hysteresisField (vr), ml, mr);
-    }
-
-    l = (float) left.hysteresisOutput (ml);
-    r = (float) right.hysteresisOutput (mr);
 }
 
 } // namespace kolvaray

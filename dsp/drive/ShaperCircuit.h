@@ -187,6 +187,9 @@ private:
         return out;
     }
 
+    // The stage's two-channel form runs two of these in lanes.
+    friend class CircuitStage;
+
     bool oversample = true;
     bool compensate = false;
     HalfbandIir halfband;
@@ -246,6 +249,13 @@ public:
         two channels' magnetisations in one step. l and r are the inputs and receive the outputs. */
     static void processPair (CircuitStage& left, CircuitStage& right, int algorithm, float& l, float& r) noexcept;
 
+    /** processPair over a block in place; the tube algorithms and TAPE CRUSH run both channels in one register. */
+    static void processPairs (CircuitStage& left, CircuitStage& right, int algorithm, float* l, float* r,
+                              int numSamples) noexcept;
+
+    /** The algorithms whose pair form runs the channels together rather than one after the other. */
+    static bool pairsInLanes (int algorithm) noexcept { return algorithm == 27 || algorithm == 4 || isTube (algorithm); }
+
     /** The fixed latency of a tape model at the prepared rate (0 for the tube and transformer models): the
         delay of the model ahead of and behind its nonlinearity. The curve's own anti-aliasing and resampling
         delay comes on top; an owner matches it by running its dry signal through the same resampler. */
@@ -259,6 +269,8 @@ public:
     uint8_t slotV143b = 0;
 
 private:
+    static bool isTube (int a) noexcept { return a <= 2 || a == 17 || a == 25 || a == 26 || a == 29; }
+
     struct TubeState
     {
         CircuitConstants constants;
@@ -281,6 +293,46 @@ private:
         bool dcFirst = true;
         FirstOrderSection shelf;
         OversampledCurve curve;
+
+        /** Every 8 samples the mean of the curve over a sine of the detected amplitude around the operating
+            point, glided to over the next 8; returns the estimate of this sample. */
+        double followDc (double shift, double amplitude) noexcept
+        {
+            if (dcCounter == 0)
+            {
+                // Written as differences from the centre value so that a silent input cancels exactly.
+                static constexpr double points[4] = {0.98079, 0.83147, 0.55557, 0.19509};
+                const double centre = shape.value (shift);
+                double sum = 0.0;
+
+                for (const double p : points)
+                    sum += (shape.value (shift + amplitude * p) - centre) + (shape.value (shift - amplitude * p) - centre);
+
+                dcTarget = centre + sum / 8.0;
+
+                if (dcFirst)
+                {
+                    dcFirst = false;
+                    dcEstimate = dcTarget;
+                    dcRemaining = 0;
+                }
+                else
+                {
+                    dcStep = (dcTarget - dcEstimate) / 8.0;
+                    dcRemaining = 8;
+                }
+            }
+
+            dcCounter = (dcCounter + 1) & 7;
+
+            if (dcRemaining > 0)
+            {
+                --dcRemaining;
+                dcEstimate = dcRemaining == 0 ? dcTarget : dcEstimate + dcStep;
+            }
+
+            return dcEstimate;
+        }
     };
 
     struct TapeExtras
@@ -302,6 +354,8 @@ private:
     void designExtras (TapeExtras& extras, bool withHighShelf) noexcept;
 
     double processTube (double x) noexcept;
+    static void processTubePairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept;
+    static void processCrushPairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept;
     double processConsole (double x) noexcept;
     double processIron (double x) noexcept;
     double processTape15 (double x) noexcept;

@@ -231,7 +231,7 @@ namespace
                                                  OutputCase{41, 0.3f, 0.1f, 0.2f, false, false}));
 
     // The stereo shape call against each shaper on its own: the paired path (TAPE HYSTERESIS on the circuit path
-    // below and above the halfband rate, with and without the tape marks) and the per-channel ones beside it
+    // below and above the halfband rate, with and without the tape marks; the tube algorithms and TAPE CRUSH in lanes) and the per-channel ones beside it
     // (the clean, fold, composite and plain algorithms), over uneven blocks with loud, tiny and non-finite input,
     // a stretch where only the left channel runs, a character change and a reset part way.
     struct StereoShapeCase
@@ -263,6 +263,12 @@ namespace
         {"HardClip", 43, 0.7f, 0.0f, 48000.0, false, true, false, false},
         {"Fold", 15, 0.6f, 0.2f, 48000.0, true, false, false, true},
         {"Plain", 0, 0.5f, 0.0f, 48000.0, false, true, false, false},
+        {"TubeCompress", 1, 0.6f, 0.3f, 96000.0, false, true, false, false},
+        {"TubeSag192k", 2, 0.5f, -0.2f, 192000.0, false, true, false, false},
+        {"TubeSoftOnly", 26, 0.7f, 0.1f, 48000.0, false, true, false, false},
+        {"TubeShelf", 29, 0.4f, 0.0f, 48000.0, false, true, true, false},
+        {"TapeCrush", 4, 0.6f, 0.2f, 48000.0, false, true, false, false},
+        {"TapeCrush192k", 4, 0.3f, -0.1f, 192000.0, false, true, true, false},
     };
 
     void PrintTo (const StereoShapeCase& c, std::ostream* os)

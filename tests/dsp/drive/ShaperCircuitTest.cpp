@@ -278,7 +278,9 @@ namespace
 
     // The pair entry against each stage on its own: TAPE HYSTERESIS at each mark, bias and rate (192 kHz runs
     // without the halfband), the two channels alike for a stretch and apart after it, a reset part way, loud
-    // and non-finite input; channels with different marks and other algorithms take the single path.
+    // and non-finite input; channels with different marks and other algorithms take the single path. The tube
+    // algorithms in each of their forms (shelf, compressor, sag, blends with one term left out, no halfband at
+    // 192 kHz) and TAPE CRUSH, whose lanes give way to each stage's own path once a non-finite input has reached it.
     struct PairCase
     {
         const char* name;
@@ -295,6 +297,13 @@ namespace
         {"Plain48k", 27, 48000.0, 0.5f, 0.1f, 0, 0, 0},   {"Marked96k", 27, 96000.0, 0.2f, -0.3f, 1, 1, 1},
         {"Above192k", 27, 192000.0, 0.9f, 0.4f, 1, 1, 1}, {"Plain192k", 27, 192000.0, 0.0f, 0.0f, 0, 0, 0},
         {"MarksApart", 27, 48000.0, 0.7f, 0.2f, 1, 1, 0},  {"Tape15", 3, 48000.0, 0.5f, 0.1f, 1, 1, 1},
+        {"Tube48k", 0, 48000.0, 0.5f, 0.1f, 0, 0, 0},      {"TubeCompress96k", 1, 96000.0, 0.7f, -0.2f, 0, 0, 0},
+        {"TubeCubicOnly", 1, 48000.0, 1.0f, 0.0f, 0, 0, 0}, {"TubeSag192k", 2, 192000.0, 0.6f, 0.3f, 0, 0, 0},
+        {"TubeSag48k", 2, 48000.0, 0.9f, -0.4f, 0, 0, 0},  {"TubeNegativeGain", 17, 48000.0, 0.8f, 0.0f, 0, 0, 0},
+        {"TubeGrid", 25, 96000.0, 0.3f, 0.2f, 0, 0, 0},     {"TubeSoftOnly", 26, 48000.0, 0.4f, -0.1f, 0, 0, 0},
+        {"TubeShelf", 29, 48000.0, 0.5f, 0.2f, 0, 0, 0},    {"TubeShelf192k", 29, 192000.0, 0.2f, 0.0f, 0, 0, 0},
+        {"Crush48k", 4, 48000.0, 0.5f, 0.1f, 0, 0, 0},     {"Crush192k", 4, 192000.0, 0.8f, -0.3f, 0, 0, 0},
+        {"CrushMarked96k", 4, 96000.0, 0.2f, 0.0f, 1, 1, 1},
     };
 
     void PrintTo (const PairCase& c, std::ostream* os)
