@@ -34,7 +34,7 @@ constexpr float autoOversampling = 4.0f;
 
 // "Default" and the five dearest presets of the survey.
 constexpr const char* benchmarkedPresets[] = {
-    "Default", "Stairwell Echo", "Basement Demo", "Tom Thump", "Snare Crack", "Kick Anvil",
+    "Default", "Basement Demo", "Spring Surf", "Stairwell Echo", "Four Corners", "Laptop Speaker",
 };
 
 void setParameter (KolvaRayProcessor& processor, const char* id, float plainValue)
