@@ -186,6 +186,93 @@ namespace
     }
 } // namespace
 
+// The control values a block carries in registers: taken from the core at its start, brought up to date at
+// every control update and given back at its end.
+struct PhaserCore::BlockControl
+{
+    PhaserCore& core;
+    const PhaserSettings& settings;
+    Quad twoA, aSquared, b, twoAStep, aSquaredStep, bStep;
+    float fb, fbScale, mix, envelope, fbStep, fbScaleStep;
+    std::int32_t countdown;
+
+    BlockControl (PhaserCore& owner, const PhaserSettings& blockSettings) noexcept
+        : core (owner),
+          settings (blockSettings),
+          twoA (Quad::load (owner.lanes[0].twoA)),
+          aSquared (Quad::load (owner.lanes[0].aSquared)),
+          b (Quad::load (owner.lanes[0].b)),
+          twoAStep (Quad::load (owner.lanes[0].twoAStep)),
+          aSquaredStep (Quad::load (owner.lanes[0].aSquaredStep)),
+          bStep (Quad::load (owner.lanes[0].bStep)),
+          fb (owner.feedback),
+          fbScale (owner.feedbackScale),
+          mix (owner.smoothedMix),
+          envelope (owner.envelopeLevel),
+          fbStep (owner.feedbackStep),
+          fbScaleStep (owner.feedbackScaleStep),
+          countdown (owner.controlCountdown)
+    {
+    }
+
+    void followEnvelope (float dryLeft, float dryRight) noexcept
+    {
+        const float e = std::max (std::abs (dryLeft), std::abs (dryRight));
+        envelope = e + (envelope - e) * (e > envelope ? core.attackFactor : core.releaseFactor);
+    }
+
+    // The control update: the core works from the values the block has reached and hands back new steps.
+    void update() noexcept
+    {
+        auto& lane = core.lanes[0];
+        core.feedback = fb;
+        core.feedbackScale = fbScale;
+        core.envelopeLevel = envelope;
+        twoA.store (lane.twoA);
+        aSquared.store (lane.aSquared);
+        b.store (lane.b);
+        if (!core.controlStandsStill (settings))
+            core.updateControl (settings);
+        core.setIncrements();
+        countdown = core.controlCountdown;
+        fbStep = core.feedbackStep;
+        fbScaleStep = core.feedbackScaleStep;
+        twoAStep = Quad::load (lane.twoAStep);
+        aSquaredStep = Quad::load (lane.aSquaredStep);
+        bStep = Quad::load (lane.bStep);
+    }
+
+    // The chain's input from the dry input and the output two samples back, lanes 0-1 of both.
+    Quad chainInput (Quad input, Quad twoBack, bool crossFeed) const noexcept
+    {
+        Quad s = twoBack;
+        if (crossFeed)
+            s = Quad::all (0.8f) * s + Quad::all (0.2f) * s.swapPairs();
+        const Quad c = s.clamp (Quad::all (-3.0f), Quad::all (3.0f));
+        const Quad direct = Quad::all (fbScale) * input;
+
+        // A feedback of +0 adds a signed zero, which leaves the direct part as it is but for the lanes the
+        // test picks out; skipping it there takes the two-sample loop off the chain's critical path.
+        Quad x = direct;
+        if (std::bit_cast<std::uint32_t> (fb) != 0u || Quad::zeroTermMatters (direct, c))
+            x = Quad::all (fb) * (c - c * c * c * Quad::all (1.0f / 27.0f)) + direct;
+        return x;
+    }
+
+    void finish() noexcept
+    {
+        auto& lane = core.lanes[0];
+        twoA.store (lane.twoA);
+        aSquared.store (lane.aSquared);
+        b.store (lane.b);
+        core.feedback = fb;
+        core.feedbackScale = fbScale;
+        core.smoothedMix = mix;
+        core.envelopeLevel = envelope;
+        core.controlCountdown = countdown;
+    }
+};
+
 std::int32_t phaserStageCount (float stagesChoice) noexcept
 {
     const int choice = std::clamp ((int) stagesChoice, 0, 4);
@@ -566,21 +653,14 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
     }
     Quad output = Quad::load (lane.output);
     Quad previousOut = Quad::load (lane.previousOutput);
-    Quad twoA = Quad::load (lane.twoA), aSquared = Quad::load (lane.aSquared), b = Quad::load (lane.b);
-    Quad twoAStep = Quad::load (lane.twoAStep), aSquaredStep = Quad::load (lane.aSquaredStep),
-         bStep = Quad::load (lane.bStep);
-
-    float fb = feedback, fbScale = feedbackScale, mix = smoothedMix, envelope = envelopeLevel;
-    float fbStep = feedbackStep, fbScaleStep = feedbackScaleStep;
-    std::int32_t countdown = controlCountdown;
+    BlockControl control (*this, settings);
+    Quad& twoA = control.twoA;
+    Quad& aSquared = control.aSquared;
+    Quad& b = control.b;
+    float& mix = control.mix;
+    std::int32_t& countdown = control.countdown;
 
     const Quad unitLimit = Quad::all (1.0f - coefficientMargin);
-
-    const auto followEnvelope = [&] (float dryLeft, float dryRight)
-    {
-        const float e = std::max (std::abs (dryLeft), std::abs (dryRight));
-        envelope = e + (envelope - e) * (e > envelope ? attackFactor : releaseFactor);
-    };
 
     // Runs from one control update to the next, so that no call in the sample loop pushes the lane values
     // out of their registers.
@@ -588,26 +668,10 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
     while (i < numSamples)
     {
         if (envelopeMode)
-            followEnvelope (left[i], stereo ? right[i] : 0.0f);
+            control.followEnvelope (left[i], stereo ? right[i] : 0.0f);
 
         if (--countdown < 0)
-        {
-            feedback = fb;
-            feedbackScale = fbScale;
-            envelopeLevel = envelope;
-            twoA.store (lane.twoA);
-            aSquared.store (lane.aSquared);
-            b.store (lane.b);
-            if (!controlStandsStill (settings))
-                updateControl (settings);
-            setIncrements();
-            countdown = controlCountdown;
-            fbStep = feedbackStep;
-            fbScaleStep = feedbackScaleStep;
-            twoAStep = Quad::load (lane.twoAStep);
-            aSquaredStep = Quad::load (lane.aSquaredStep);
-            bStep = Quad::load (lane.bStep);
-        }
+            control.update();
 
         const int runEnd = std::min (numSamples, i + countdown + 1);
         countdown -= runEnd - i - 1;
@@ -618,30 +682,20 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
             const float dryRight = stereo ? right[i] : 0.0f;
 
             if (envelopeMode && i != runStart)
-                followEnvelope (dryLeft, dryRight);
+                control.followEnvelope (dryLeft, dryRight);
 
-            fb += fbStep;
-            fbScale += fbScaleStep;
+            control.fb += control.fbStep;
+            control.fbScale += control.fbScaleStep;
             mix = movedTowards (mix, m, mixStep);
-            twoA = twoA + twoAStep;
-            aSquared = aSquared + aSquaredStep;
+            twoA = twoA + control.twoAStep;
+            aSquared = aSquared + control.aSquaredStep;
             if (v13)
-                b = b + bStep;
+                b = b + control.bStep;
 
             const Quad input = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
 
-            // The output from two samples back, so the loop has no delay-free path.
-            Quad s = previousOut;
-            if (crossFeed)
-                s = Quad::all (0.8f) * s + Quad::all (0.2f) * s.swapPairs();
-            const Quad c = s.clamp (Quad::all (-3.0f), Quad::all (3.0f));
-            const Quad direct = Quad::all (fbScale) * input;
-
-            // A feedback of +0 adds a signed zero, which leaves the direct part as it is but for the lanes the
-            // test picks out; skipping it there takes the two-sample loop off the chain's critical path.
-            Quad x = direct;
-            if (std::bit_cast<std::uint32_t> (fb) != 0u || Quad::zeroTermMatters (direct, c))
-                x = Quad::all (fb) * (c - c * c * c * Quad::all (1.0f / 27.0f)) + direct;
+            // Fed back from the output two samples back, so the loop has no delay-free path.
+            Quad x = control.chainInput (input, previousOut, crossFeed);
 
             if constexpr (v13)
             {
@@ -690,14 +744,7 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
     }
     output.store (lane.output);
     previousOut.store (lane.previousOutput);
-    twoA.store (lane.twoA);
-    aSquared.store (lane.aSquared);
-    b.store (lane.b);
-    feedback = fb;
-    feedbackScale = fbScale;
-    smoothedMix = mix;
-    envelopeLevel = envelope;
-    controlCountdown = countdown;
+    control.finish();
     return i;
 }
 
@@ -732,71 +779,29 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
     }
     // Lanes 2-3: the output one sample back, as the last step leaves it.
     Quad lastOutput = Quad::lowsOf (Quad::load (lane.output), Quad::load (lane.output));
-    Quad twoA = Quad::load (lane.twoA), aSquared = Quad::load (lane.aSquared), b = Quad::load (lane.b);
-    Quad lastTwoA = twoA, lastASquared = aSquared, lastB = b;
-    Quad twoAStep = Quad::load (lane.twoAStep), aSquaredStep = Quad::load (lane.aSquaredStep),
-         bStep = Quad::load (lane.bStep);
+    BlockControl control (*this, settings);
+    Quad& twoA = control.twoA;
+    Quad& aSquared = control.aSquared;
+    Quad& b = control.b;
+    float& mix = control.mix;
+    std::int32_t& countdown = control.countdown;
 
-    float fb = feedback, fbScale = feedbackScale, mix = smoothedMix, envelope = envelopeLevel;
-    float fbStep = feedbackStep, fbScaleStep = feedbackScaleStep;
-    std::int32_t countdown = controlCountdown;
+    Quad lastTwoA = twoA, lastASquared = aSquared, lastB = b;
 
     const Quad unitLimit = Quad::all (1.0f - coefficientMargin);
 
-    const auto followEnvelope = [&] (float dryLeft, float dryRight)
-    {
-        const float e = std::max (std::abs (dryLeft), std::abs (dryRight));
-        envelope = e + (envelope - e) * (e > envelope ? attackFactor : releaseFactor);
-    };
-
-    const auto controlStep = [&]
-    {
-        feedback = fb;
-        feedbackScale = fbScale;
-        envelopeLevel = envelope;
-        twoA.store (lane.twoA);
-        aSquared.store (lane.aSquared);
-        b.store (lane.b);
-        if (!controlStandsStill (settings))
-            updateControl (settings);
-        setIncrements();
-        countdown = controlCountdown;
-        fbStep = feedbackStep;
-        fbScaleStep = feedbackScaleStep;
-        twoAStep = Quad::load (lane.twoAStep);
-        aSquaredStep = Quad::load (lane.aSquaredStep);
-        bStep = Quad::load (lane.bStep);
-    };
-
     const auto advance = [&]
     {
-        fb += fbStep;
-        fbScale += fbScaleStep;
+        control.fb += control.fbStep;
+        control.fbScale += control.fbScaleStep;
         mix = movedTowards (mix, m, mixStep);
         lastTwoA = twoA;
         lastASquared = aSquared;
         lastB = b;
-        twoA = twoA + twoAStep;
-        aSquared = aSquared + aSquaredStep;
+        twoA = twoA + control.twoAStep;
+        aSquared = aSquared + control.aSquaredStep;
         if (v13)
-            b = b + bStep;
-    };
-
-    // The chain's input in lanes 0-1 from the dry input and the output two samples back (both in lanes 0-1).
-    const auto chainInput = [&] (Quad input, Quad twoBack)
-    {
-        Quad s = twoBack;
-        if (crossFeed)
-            s = Quad::all (0.8f) * s + Quad::all (0.2f) * s.swapPairs();
-        const Quad c = s.clamp (Quad::all (-3.0f), Quad::all (3.0f));
-        const Quad direct = Quad::all (fbScale) * input;
-
-        // A feedback of +0 adds a signed zero, which leaves the direct part as it is but for the lanes the
-        // test picks out.
-        Quad x = direct;
-        if (std::bit_cast<std::uint32_t> (fb) != 0u || Quad::zeroTermMatters (direct, c))
-            x = Quad::all (fb) * (c - c * c * c * Quad::all (1.0f / 27.0f)) + direct;
-        return x;
+            b = b + control.bStep;
     };
 
     // One step of every register; lanes 2-3 of the result: the chain's output, lanes 0-1 of ending: the input
@@ -862,9 +867,9 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
         const float dryLeft = left[0];
         const float dryRight = stereo ? right[0] : 0.0f;
         if (envelopeMode)
-            followEnvelope (dryLeft, dryRight);
+            control.followEnvelope (dryLeft, dryRight);
         if (--countdown < 0)
-            controlStep();
+            control.update();
         advance();
 
         Quad kept1[front], kept2[front];
@@ -875,7 +880,7 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
         }
         heldInput = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
         const Quad twoBack = Quad::load (lane.previousOutput);
-        runChain (chainInput (heldInput, Quad::lowsOf (twoBack, twoBack)), ending);
+        runChain (control.chainInput (heldInput, Quad::lowsOf (twoBack, twoBack), crossFeed), ending);
         for (int k = 0; k < front; ++k)
         {
             first[k] = Quad::merged (first[k], kept1[k]);
@@ -890,10 +895,10 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
     while (i < numSamples)
     {
         if (envelopeMode)
-            followEnvelope (left[i], stereo ? right[i] : 0.0f);
+            control.followEnvelope (left[i], stereo ? right[i] : 0.0f);
 
         if (--countdown < 0)
-            controlStep();
+            control.update();
 
         const int runEnd = std::min (numSamples, i + countdown + 1);
         countdown -= runEnd - i - 1;
@@ -904,12 +909,12 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
             const float dryRight = stereo ? right[i] : 0.0f;
 
             if (envelopeMode && i != runStart)
-                followEnvelope (dryLeft, dryRight);
+                control.followEnvelope (dryLeft, dryRight);
 
             advance();
 
             const Quad input = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
-            const Quad x = Quad::lowsOf (chainInput (input, lastOutput.highsDown()), ending);
+            const Quad x = Quad::lowsOf (control.chainInput (input, lastOutput.highsDown(), crossFeed), ending);
             const Quad output = runChain (x, ending);
 
             write (i - 1, heldInput, heldMix, output);
@@ -953,14 +958,7 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
             second[k].highsDown().store (lane.second[front + k]);
         }
     }
-    twoA.store (lane.twoA);
-    aSquared.store (lane.aSquared);
-    b.store (lane.b);
-    feedback = fb;
-    feedbackScale = fbScale;
-    smoothedMix = mix;
-    envelopeLevel = envelope;
-    controlCountdown = countdown;
+    control.finish();
     return numSamples;
 }
 

@@ -167,6 +167,8 @@ struct PhaserCore
 private:
     static constexpr int controlStateSize = 21;
 
+    struct BlockControl;
+
     bool controlCanRepeat (const PhaserSettings& settings) const noexcept;
 
     template <int sections, bool v13>
