@@ -102,6 +102,91 @@ INSTANTIATE_TEST_SUITE_P (Rates, DistDspLatency, testing::ValuesIn (everyAlgorit
                           caseName);
 
 //==============================================================================
+// The engine runs a module at 44.1, 48 or 96 kHz times its oversampling factor, and the host,
+// the processor's dry path and parallel bands take the reported latency as the module's delay:
+// a fraction missing there combs against them. Measured as the phase delay of low sines at a
+// clean drive, on the matched dry (Mix 0) and, where the circuit has no filter of its own in the
+// band, on the wet (Mix 1).
+struct CircuitRate
+{
+    double hostRate;
+    int factor;
+    int algorithm;
+};
+
+class DistDspCircuitLatency : public testing::TestWithParam<CircuitRate>
+{
+};
+
+// The tube stage without its input shelf and the transformer models: flat at small signal
+// above their low-frequency filters. JFET BOOST shelves at 3.5 kHz, the tape models filter,
+// flutter or compress.
+bool wetIsFlatAt4k (int algorithm)
+{
+    for (int a : {0, 1, 2, 5, 6, 17, 25, 26})
+        if (a == algorithm)
+            return true;
+
+    return false;
+}
+
+TEST_P (DistDspCircuitLatency, LowSinesLagByTheReportedLatency)
+{
+    const auto [hostRate, factor, algorithm] = GetParam();
+    const double rate = hostRate * factor;
+    const int length = (int) (0.3 * rate);
+    const int from = (int) (0.2 * rate);
+    const int window = (int) rate / 10;
+    std::vector<float> input ((size_t) length, 0.0f);
+
+    for (double f : {250.0, 1000.0, 4000.0})
+    {
+        const auto tone = sine (length, f, rate, 0.02);
+
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] += tone[i];
+    }
+
+    auto slot = currentSlot (algorithm);
+    slot.params[drive] = 0.0f;
+
+    for (float m : {0.0f, 1.0f})
+    {
+        if (m > 0.0f && !wetIsFlatAt4k (algorithm))
+            continue;
+
+        slot.params[mix] = m;
+        Rig rig (rate);
+        const auto output = rig.renderMono (input, slot);
+        const int latency = rig.module.getLatencySamples();
+        ASSERT_GT (latency, 0);
+
+        for (double f : m > 0.0f ? std::vector<double>{4000.0} : std::vector<double>{250.0, 1000.0})
+            EXPECT_NEAR (phaseDelay (input, output, f, rate, from, window, latency), latency, 0.2)
+                << "Mix " << m << " at " << f << " Hz";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndFactors, DistDspCircuitLatency,
+                          testing::ValuesIn (
+                              []
+                              {
+                                  std::vector<CircuitRate> cases;
+                                  for (double r : {44100.0, 48000.0, 96000.0})
+                                      for (int factor : {1, 2, 4, 8})
+                                          for (int a = 0; a < 44; ++a)
+                                              if (DistDsp::isCircuitAlgorithm (a))
+                                                  cases.push_back ({r, factor, a});
+                                  return cases;
+                              }()),
+                          [] (const testing::TestParamInfo<CircuitRate>& info)
+                          {
+                              return "rate" + std::to_string ((int) info.param.hostRate) + "_x" +
+                                     std::to_string (info.param.factor) + "_algo" +
+                                     std::to_string (info.param.algorithm);
+                          });
+
+//==============================================================================
 // Mix 0.5 at a clean drive: dry and wet add in phase up to 0.35 of the rate, so white noise
 // comes out without the notches of a comb. The reference is the sum of the dry and wet
 // magnitudes measured on their own, since the wet path has its own tone.

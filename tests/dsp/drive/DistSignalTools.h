@@ -160,6 +160,25 @@ inline double correlationDelay (const std::vector<float>& x, const std::vector<f
     return best + (curvature < 0.0 ? 0.5 * (l - r) / curvature : 0.0);
 }
 
+// Phase delay in samples from x to y at one frequency, over a window holding whole periods; of the
+// values a period apart, the one nearest `near`.
+inline double phaseDelay (const std::vector<float>& x, const std::vector<float>& y, double frequency, double rate,
+                          int start, int length, double near)
+{
+    std::complex<double> cx, cy;
+
+    for (int n = start; n < start + length; ++n)
+    {
+        const auto e = std::polar (1.0, -2.0 * pi * frequency * n / rate);
+        cx += (double) x[(size_t) n] * e;
+        cy += (double) y[(size_t) n] * e;
+    }
+
+    const double period = rate / frequency;
+    const double delay = std::arg (cx / cy) * period / (2.0 * pi);
+    return delay + std::round ((near - delay) / period) * period;
+}
+
 // Magnitude in dB of the transfer from x to y, averaged over Hann-windowed frames, at the
 // FFT bins of one frame.
 inline std::vector<double> transferDb (const std::vector<float>& x, const std::vector<float>& y, int start, int order)
