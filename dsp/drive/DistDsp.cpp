@@ -65,6 +65,38 @@ namespace
     {
         return rate > 0.0 ? rate : 96000.0;
     }
+
+    // Whole samples of a circuit algorithm's post delay that its fractional pad takes over.
+    constexpr int padWholeSamples = 2;
+
+    // Whole samples the matched path of a circuit algorithm is counted at: its resampler and
+    // anti-aliasing below the halfband rate, its averaging and compensation above.
+    int matchedPathSamples (int algorithm, bool belowHalfband) noexcept
+    {
+        if (belowHalfband)
+            return algorithm == 6 ? 4 : 3;
+
+        return algorithm == 27 ? 0 : 2;
+    }
+
+    // Low-frequency delay of a dry matcher that runs its compensation: the centre of its impulse
+    // response.
+    double compensatedDryDelay (double rate)
+    {
+        DryMatch probe;
+        probe.prepare (rate);
+        probe.useFir = true;
+        double area = 0.0, moment = 0.0;
+
+        for (int n = 0; n < 256; ++n)
+        {
+            const double h = probe.process (n == 0 ? 1.0f : 0.0f);
+            area += h;
+            moment += n * h;
+        }
+
+        return moment / area;
+    }
 } // namespace
 
 std::uint32_t fmix32 (std::uint32_t h) noexcept
@@ -525,6 +557,16 @@ void DistDsp::prepare (double newSampleRate, int maxBlockSize)
     for (int a = 0; a < numDistAlgorithms; ++a)
         latencyByAlgorithm[(size_t) a] = latencyAtRate (getDistLatencyRow (a), fs);
 
+    // Below the halfband rate TRANSFORMER IRON's compensated curve, and so its matched dry, take
+    // about 3.3 samples where the post delay counts 4. The pad takes the shortfall and two whole
+    // samples of the post delay, so that its allpass fraction lies between 1.5 and 2.5 as on the
+    // latency-matched path: there its delay falls toward the top of the band, where the
+    // resampler's rises, instead of adding to it.
+    const int ironPath = matchedPathSamples (6, fs < halfbandRate);
+    const double ironShortfall = ironPath - compensatedDryDelay (fs);
+    const int ironWhole = std::clamp (maxLatency - ironPath, 0, padWholeSamples);
+    ironPad = ironShortfall >= FracDelay::smallestDelay ? ironShortfall + ironWhole : 0.0;
+
     replayLength = alignDelay + dryReplayMargin;
     int historySize = 1;
 
@@ -565,8 +607,9 @@ void DistDsp::reset()
 
     handOverPosition = -1;
 
-    for (auto& f : fracDelay)
-        f.reset();
+    for (auto* pair : {&fracDelay, &circuitPad, &outgoingPad})
+        for (auto& f : *pair)
+            f.reset();
 
     inputHistory.clear();
     historyWrite = 0;
@@ -660,8 +703,10 @@ DistDsp::DrySetting DistDsp::drySettingFor (int a) const noexcept
     {
         setting.matched = true;
         const int l = a == 3 || a == 4 || a == 27 ? circuitLatency (a, sampleRate) : 0;
-        const int k = below ? (a == 6 ? 4 : 3) : (a == 27 ? 0 : 2);
-        setting.postDelay = std::max (0, std::min (maxLatency, maxLatency - l - k));
+        setting.pad = a == 6 ? ironPad : 0.0;
+        const int padded = (int) std::floor (setting.pad);
+        setting.postDelay =
+            std::max (0, std::min (maxLatency, maxLatency - l - matchedPathSamples (a, below) - padded));
     }
 
     return setting;
@@ -718,6 +763,9 @@ void DistDsp::replayHistory (const DrySetting& setting, int nch, float driveGain
         dryAlign[(size_t) c].reset();
         wetAlign[(size_t) c].reset();
         fracDelay[(size_t) c].reset();
+        auto& pad = circuitPad[(size_t) c];
+        pad.setDelay (setting.pad);
+        pad.reset();
 
         for (int k = 0; k < count; ++k)
         {
@@ -728,6 +776,10 @@ void DistDsp::replayHistory (const DrySetting& setting, int nch, float driveGain
             if (setting.matched)
             {
                 float y = matched + (wet - matched) * mix;
+
+                if (setting.pad > 0.0)
+                    y = pad.processSample (y);
+
                 circuitAlign[(size_t) c].process (&y, 1, setting.postDelay);
             }
             else
@@ -750,8 +802,10 @@ void DistDsp::handOverDry (int previous, int nch) noexcept
         {
             std::swap (dryMatch[(size_t) c], outgoingMatch[(size_t) c]);
             std::swap (circuitAlign[(size_t) c], outgoingAlign[(size_t) c]);
+            std::swap (circuitPad[(size_t) c], outgoingPad[(size_t) c]);
             outgoingMatch[(size_t) c].useFir = outgoingSetting.useFir;
             outgoingMatch[(size_t) c].preDelay = outgoingSetting.preDelay;
+            outgoingPad[(size_t) c].setDelay (outgoingSetting.pad);
         }
         else
         {
@@ -774,6 +828,10 @@ void DistDsp::runOutgoingDry (const juce::AudioBuffer<float>& block, int nch, in
         for (int i = 0; i < count; ++i)
         {
             float y = outgoingSetting.matched ? outgoingMatch[(size_t) c].process (input[i]) : input[i];
+
+            if (outgoingSetting.pad > 0.0)
+                y = outgoingPad[(size_t) c].processSample (y);
+
             outgoingAlign[(size_t) c].process (&y, 1, outgoingSetting.matched ? outgoingSetting.postDelay : maxLatency);
             out[i] = y;
         }
@@ -839,6 +897,7 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
         {
             dryMatch[(size_t) c].useFir = setting.useFir;
             dryMatch[(size_t) c].preDelay = setting.preDelay;
+            circuitPad[(size_t) c].setDelay (setting.pad);
         }
 
         shaper.configure (algorithm, character, slot.params[biasParam], slot.params[toneParam]);
@@ -941,6 +1000,9 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     }
     else if (v13)
     {
+        if (setting.pad > 0.0)
+            runFracDelays (circuitPad, channels, nch, n);
+
         for (int c = 0; c < nch; ++c)
             circuitAlign[(size_t) c].process (channels[c], n, setting.postDelay);
     }
@@ -965,11 +1027,7 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
 void DistDsp::mixLatencyMatched (juce::AudioBuffer<float>& block, int nch, int n, float mix) noexcept
 {
     float* channels[2] = {block.getWritePointer (0), nch > 1 ? block.getWritePointer (1) : nullptr};
-
-    if (nch > 1)
-        FracDelay::processStereo (fracDelay[0], fracDelay[1], channels[0], channels[1], n);
-    else
-        FracDelay::processMono (fracDelay[0], channels[0], n);
+    runFracDelays (fracDelay, channels, nch, n);
 
     const int d = latencyByAlgorithm[(size_t) algorithm];
     const int wetDelay = std::max (0, std::min (maxLatency, maxLatency - d));
@@ -983,6 +1041,14 @@ void DistDsp::mixLatencyMatched (juce::AudioBuffer<float>& block, int nch, int n
         for (int i = 0; i < n; ++i)
             channels[c][i] = dryChannel[i] + (channels[c][i] - dryChannel[i]) * mix;
     }
+}
+
+void DistDsp::runFracDelays (std::array<FracDelay, 2>& records, float* const* channels, int nch, int n) noexcept
+{
+    if (nch > 1)
+        FracDelay::processStereo (records[0], records[1], channels[0], channels[1], n);
+    else
+        FracDelay::processMono (records[0], channels[0], n);
 }
 
 void DistDsp::rekeyTape (const SlotRecord& slot, const ProcessContext& ctx) noexcept

@@ -144,6 +144,9 @@ private:
         bool useFir = false;
         double preDelay = 0.0;
         int postDelay = 0;
+        // Delay of the fractional stage after the mix: what the matched path falls short of the
+        // whole samples counted for it, plus the whole samples it takes off the post delay.
+        double pad = 0.0;
     };
 
     DrySetting drySettingFor (int algorithmIndex) const noexcept;
@@ -161,6 +164,7 @@ private:
                           bool tapeOn);
     void rekeyTape (const SlotRecord& slot, const ProcessContext& ctx) noexcept;
     void mixLatencyMatched (juce::AudioBuffer<float>& block, int nch, int n, float mix) noexcept;
+    static void runFracDelays (std::array<FracDelay, 2>& records, float* const* channels, int nch, int n) noexcept;
     static void moveGain (GainSmoother& smoother, float target, bool snap) noexcept;
     bool clearIfNotFinite (juce::AudioBuffer<float>& block, int nch, int n) noexcept;
 
@@ -171,6 +175,8 @@ private:
     juce::AudioBuffer<float> wetScratch{2, 0};
     juce::AudioBuffer<float> matchScratch{2, 0};
     std::array<FracDelay, 2> fracDelay;
+    std::array<FracDelay, 2> circuitPad;
+    double ironPad = 0.0;
     std::array<std::int32_t, 44> latencyByAlgorithm{};
     std::int32_t maxLatency = 0;
     TapeHiss hiss;
@@ -188,6 +194,7 @@ private:
     // match their dry to slightly different timing.
     std::array<DryMatch, 2> outgoingMatch;
     std::array<AlignDelay, 2> outgoingAlign;
+    std::array<FracDelay, 2> outgoingPad;
     juce::AudioBuffer<float> outgoingScratch{2, 0};
     DrySetting outgoingSetting;
     int handOverLength = 1;

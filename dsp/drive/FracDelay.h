@@ -13,10 +13,12 @@ class FracDelay
 public:
     static constexpr int ringSize = 32;
     static constexpr int maxIntegerDelay = 30;
+    // Delays below this pass unchanged.
+    static constexpr double smallestDelay = 0.05;
 
     void setDelay (double d) noexcept
     {
-        skip = d < 0.05 ? 1 : 0;
+        skip = d < smallestDelay ? 1 : 0;
         const int k = d >= 2.5 ? (int) std::fmin (std::floor (d - 1.5), (double) maxIntegerDelay) : 0;
         const double f = d - k;
         coefficient = (1.0 - f) / (1.0 + f);
