@@ -18,7 +18,7 @@ if [ "${KOLVARAY_SCREENSHOT_DISPLAY:-}" != 1 ]; then
     mkdir -p "$(dirname "$output")"
     output="$(cd "$(dirname "$output")" && pwd)/$(basename "$output")"
     # A display of its own: what other programs show cannot end up in the picture.
-    KOLVARAY_SCREENSHOT_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x900x24 -nolisten tcp" \
+    KOLVARAY_SCREENSHOT_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x900x24 -nolisten tcp" bash \
         "$0" "$output"
 fi
 

@@ -31,6 +31,12 @@
 //   parked in a screen corner, away from the test windows: isMouseOver () is false in these tests, so test
 //   hover through a widget's model (ButtonState), not through its painting.
 //
+// Undo steps
+//   undo::undoManagerForEdit groups edits by the last press of the main mouse source (every Pointer press is a
+//   new one), the buttons held and the real millisecond counter: two wheel steps less than 400 ms of real
+//   time apart, with no press between, are one undo step. Give the session a clock of the test's own
+//   (undo::Session::setInputClock) to keep them apart.
+//
 // Async work
 //   dispatchPendingMessages () (MessageLoop.h) runs async updaters and callbacks posted until now.
 //
@@ -38,9 +44,9 @@
 //   After the event that opens one: shownMenu () is its window, shownMenuEntries () its items,
 //   pickMenuItem ("Remove") presses an item as a user would (a submenu item opens the submenu, which then is
 //   the shown menu), dismissMenus () closes all menus with no choice. The menu's result callback runs on the
-//   next dispatchPendingMessages (). Pick or dismiss before dispatching: JUCE closes a menu whose process
-//   loses the display's focus. menuComponentOfType<T> () finds a custom item component (an amount slider,
-//   say) to drive with a Pointer.
+//   next dispatchPendingMessages (). A menu stays open across dispatches because the host window holds the
+//   display's focus (JUCE closes the menus of a process that loses it). menuComponentOfType<T> () finds a
+//   custom item component (an amount slider, say); findComponent () searches any component tree.
 
 #include "MessageLoop.h"
 
