@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, builds, then starts the standalone program ("run")
-# or runs every test ("test").
+# or runs every test and takes a screenshot of the standalone program ("test").
 set -euo pipefail
 
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake pkg-config ccache juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils)
+packages=(build-essential cmake pkg-config ccache juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
+          imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -33,9 +34,12 @@ case "${1:-}" in
         cmake --build "$build_dir" -j"$jobs"
         # GUI tests need a display; use a virtual one when there is none.
         if [ -z "${DISPLAY:-}" ]; then
-            exec xvfb-run -a ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
+            xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
+        else
+            ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
         fi
-        exec ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
+        # A picture of the standalone program's window for people to look at; nothing compares it.
+        KOLVARAY_BUILD_DIR="$build_dir" bash tools/screenshot.sh "$build_dir/screenshots/standalone.png"
         ;;
     *)
         echo "usage: $0 run|test" >&2

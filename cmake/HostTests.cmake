@@ -35,4 +35,5 @@ gtest_discover_tests(kolvaray_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOU
 add_test(NAME StandaloneSmoke.StartsShowsItsWindowAndQuits
     COMMAND bash "${PROJECT_SOURCE_DIR}/tests/host/standalone_smoke.sh"
             "$<GENEX_EVAL:$<TARGET_PROPERTY:KolvaRay_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>")
-set_tests_properties(StandaloneSmoke.StartsShowsItsWindowAndQuits PROPERTIES TIMEOUT 120)
+# Its window takes the display's focus, which the desktop tests of kolvaray_tests rely on.
+set_tests_properties(StandaloneSmoke.StartsShowsItsWindowAndQuits PROPERTIES TIMEOUT 120 RESOURCE_LOCK desktop)

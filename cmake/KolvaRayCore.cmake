@@ -11,6 +11,18 @@ file(GLOB_RECURSE KOLVARAY_CORE_SOURCES CONFIGURE_DEPENDS
 
 add_library(kolvaray_core STATIC ${KOLVARAY_CORE_SOURCES})
 
+# The embedded typefaces, compiled into the program so that it draws the same text on any machine. Each
+# file becomes BinaryData::<name>, e.g. "IBMPlexSans-Regular.ttf" -> BinaryData::IBMPlexSansRegular_ttf.
+juce_add_binary_data(kolvaray_resources
+    HEADER_NAME BinaryData.h
+    NAMESPACE BinaryData
+    SOURCES
+        "${PROJECT_SOURCE_DIR}/resources/fonts/IBMPlexSans-Regular.ttf"
+        "${PROJECT_SOURCE_DIR}/resources/fonts/IBMPlexSans-Medium.ttf"
+        "${PROJECT_SOURCE_DIR}/resources/fonts/IBMPlexSans-SemiBold.ttf"
+        "${PROJECT_SOURCE_DIR}/resources/fonts/JetBrainsMono-SemiBold.ttf"
+        "${PROJECT_SOURCE_DIR}/resources/fonts/SpaceGrotesk-Bold.ttf")
+
 target_include_directories(kolvaray_core PRIVATE "${PROJECT_SOURCE_DIR}")
 
 target_compile_definitions(kolvaray_core PRIVATE
@@ -39,6 +51,7 @@ target_link_libraries(kolvaray_core
         juce::juce_graphics
         juce::juce_gui_basics
         juce::juce_gui_extra
+        kolvaray_resources
     PUBLIC
         juce::juce_recommended_config_flags
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

@@ -2,21 +2,14 @@
 
 #include "engine/model/EngineTree.h"
 
-#include <gtest/gtest.h>
+#include "MessageLoop.h"
 
-#include <juce_events/juce_events.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <utility>
 #include <vector>
-
-// JUCE's own step of its dispatch loop (Linux and Windows): the loop that would run the processor's async
-// syncs, driven here one batch at a time, since modal loops are compiled out.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -24,12 +17,7 @@ namespace
 // A Linux host that has not attached its run loop calls the plug-in on its own thread while JUCE runs the
 // plug-in's message thread as a thread of its own. Here the test thread is that message thread and a
 // second thread is the host.
-void dispatchPending()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
+using kolvaray::testing::dispatchPendingMessages;
 
 std::vector<std::pair<double, double>> bandEdges (const juce::ValueTree& scene)
 {
@@ -78,7 +66,7 @@ juce::MemoryBlock bandedState (std::vector<std::pair<double, double>>& edges)
         scene.appendChild (band, nullptr);
     }
 
-    dispatchPending();
+    dispatchPendingMessages();
     edges = bandEdges (source.getScene (1));
 
     juce::MemoryBlock block;
@@ -109,7 +97,7 @@ TEST (ProcessorThreads, StateCallsOnAHostThreadWhileTheMessageThreadSyncs)
     KolvaRayProcessor processor;
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
-    dispatchPending();
+    dispatchPendingMessages();
 
     std::atomic<bool> hostDone{false};
     std::thread host (
@@ -134,11 +122,11 @@ TEST (ProcessorThreads, StateCallsOnAHostThreadWhileTheMessageThreadSyncs)
         });
 
     while (!hostDone.load())
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
+        if (!kolvaray::testing::dispatchNextMessage())
             std::this_thread::yield();
 
     host.join();
-    dispatchPending();
+    dispatchPendingMessages();
 
     EXPECT_TRUE (processor.constructed.load());
     EXPECT_EQ (processor.getEditScene(), 1);
@@ -149,19 +137,19 @@ TEST (ProcessorThreads, StateCallsOnAHostThreadWhileTheMessageThreadSyncs)
     // The host moves "multi" now that the threads are quiet: it must reach the edited scene, which it
     // cannot while the processor still believes it is writing the parameter itself.
     setMulti (processor, false);
-    dispatchPending();
+    dispatchPendingMessages();
     EXPECT_FALSE (sceneMulti (processor));
     EXPECT_EQ (multiParameter (processor), 0.0f);
 
     setMulti (processor, true);
-    dispatchPending();
+    dispatchPendingMessages();
     EXPECT_TRUE (sceneMulti (processor));
 
     juce::MemoryBlock again;
     processor.getStateInformation (again);
     KolvaRayProcessor copy;
     copy.setStateInformation (again.getData(), (int) again.getSize());
-    dispatchPending();
+    dispatchPendingMessages();
     EXPECT_TRUE (sceneMulti (copy));
     EXPECT_EQ (multiParameter (copy), 1.0f);
     EXPECT_EQ (bandEdges (copy.getScene (1)), edges);
@@ -179,7 +167,7 @@ TEST (ProcessorThreads, ConstructedOnAHostThreadWhileTheMessageThreadWaits)
     ASSERT_NE (processor, nullptr);
 
     const int generation = processor->getGeneration();
-    dispatchPending();
+    dispatchPendingMessages();
 
     EXPECT_TRUE (processor->constructed.load());
     EXPECT_TRUE (processor->stateUsesV144Output());
