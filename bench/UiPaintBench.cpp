@@ -1,12 +1,21 @@
+#include "ui/toolkit/BarDialLnF.h"
+#include "ui/toolkit/Chooser.h"
 #include "ui/toolkit/KnobFace.h"
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/ParamSeg.h"
+#include "ui/toolkit/SegToggle.h"
+#include "ui/toolkit/Segments.h"
+#include "ui/toolkit/TextButton.h"
+#include "ui/toolkit/Toggle.h"
+#include "ui/toolkit/ViewToggle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +99,98 @@ std::vector<Painter> painters()
     };
 }
 
+// The controls read their state tree and parameters as the editor's would: a slot with a stored choice. The
+// scene owns the widgets, so that they go before the parameter and the look they use.
+struct ControlScene
+{
+    ui::Palette palette;
+    juce::ValueTree slot{"MASTER", {{"d1Algo", 23}, {"d1Power", true}, {"p1Mode", 1}}};
+    juce::AudioParameterChoice oversample{"oversample", "Oversampling", {"OFF", "2x", "4x", "8x", "AUTO"}, 1};
+    ui::BarDialLnF barDial;
+    std::vector<std::unique_ptr<juce::Component>> widgets;
+};
+
+ControlScene& controlScene()
+{
+    static ControlScene scene;
+    return scene;
+}
+
+// A widget painted as its window would paint it. It is made on the first paint, once JUCE's GUI runs.
+template <class Make> Painter widgetPainter (const char* name, int width, int height, Make make)
+{
+    auto widget = std::make_shared<juce::Component*> (nullptr);
+
+    return {name, width, height,
+            [widget, make, width, height] (juce::Graphics& g, juce::Rectangle<float>)
+            {
+                if (*widget == nullptr)
+                {
+                    *widget = controlScene().widgets.emplace_back (make()).get();
+                    (*widget)->setSize (width, height);
+                }
+
+                (*widget)->paintEntireComponent (g, true);
+            }};
+}
+
+std::vector<Painter> controlPainters()
+{
+    return {
+        widgetPainter ("chooser 180x40", 180, 40,
+                       []
+                       {
+                           auto c = std::make_unique<ui::Chooser> (&controlScene().palette);
+                           c->setup (
+                               "d1Algo", 44, 0, [] (int i) { return "Algorithm " + juce::String (i); },
+                               [] (int i) { return "Group " + juce::String (i / 10); }, {}, 0);
+                           c->caption = "ALGORITHM";
+                           c->setState (controlScene().slot);
+                           return c;
+                       }),
+        widgetPainter ("toggle 90x24", 90, 24,
+                       []
+                       {
+                           auto t = std::make_unique<ui::Toggle> (&controlScene().palette);
+                           t->setup ("Power", "d1Power", false);
+                           t->setState (controlScene().slot);
+                           return t;
+                       }),
+        widgetPainter ("segments, three captions 240x24", 240, 24,
+                       []
+                       {
+                           auto s = std::make_unique<ui::Segments> (&controlScene().palette);
+                           s->setup ("p1Mode", {"sweep", "static", "env"}, 0);
+                           s->setState (controlScene().slot);
+                           return s;
+                       }),
+        widgetPainter ("text button 64x24", 64, 24,
+                       [] { return std::make_unique<ui::TextButton> (&controlScene().palette, "save"); }),
+        widgetPainter ("parameter segments, five captions 260x24", 260, 24,
+                       []
+                       {
+                           return std::make_unique<ui::ParamSeg> (&controlScene().palette, controlScene().oversample,
+                                                                  juce::StringArray{"OFF", "2X", "4X", "8X", "AUTO"});
+                       }),
+        widgetPainter ("segmented toggle 160x22", 160, 22,
+                       [] {
+                           return std::make_unique<ui::SegToggle> (&controlScene().palette,
+                                                                   juce::StringArray{"PRE", "POST", "DIFF"});
+                       }),
+        widgetPainter ("page switch 150x26", 150, 26, [] { return std::make_unique<ViewToggle>(); }),
+        widgetPainter ("bar dial 52x52", 52, 52,
+                       []
+                       {
+                           auto s = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag,
+                                                                    juce::Slider::NoTextBox);
+                           s->setLookAndFeel (&controlScene().barDial);
+                           s->setRange (-24.0, 24.0);
+                           s->setValue (6.0);
+                           return s;
+                       }),
+    };
+}
+
 void paintBench (benchmark::State& state, const Painter& painter)
 {
     ensureGui();
@@ -111,7 +212,12 @@ void paintBench (benchmark::State& state, const Painter& painter)
 
 [[maybe_unused]] const bool registered = []
 {
-    for (const auto& painter : painters())
+    auto all = painters();
+
+    for (auto& painter : controlPainters())
+        all.push_back (std::move (painter));
+
+    for (const auto& painter : all)
         benchmark::RegisterBenchmark ((std::string ("uiPaint/") + painter.name).c_str(),
                                       [painter] (benchmark::State& state) { paintBench (state, painter); })
             ->Unit (benchmark::kMicrosecond);
