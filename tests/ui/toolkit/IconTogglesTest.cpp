@@ -82,6 +82,26 @@ namespace
         EXPECT_EQ (selector.iconColour (false).getARGB(), text) << "open: light grey with the mouse elsewhere";
     }
 
+    class OversampleSelectorWidget : public testing::UiTest
+    {
+    };
+
+    TEST_F (OversampleSelectorWidget, ChoicesOutsideTheCaptionsAreClamped)
+    {
+        juce::AudioParameterFloat wide{juce::ParameterID{"oversample", 4}, "Oversampling",
+                                       juce::NormalisableRange<float> (-3.0f, 9.0f, 1.0f), 7.0f};
+        ui::OversampleSelector selector (nullptr, wide);
+        EXPECT_EQ (selector.getChoiceIndex(), 4);
+        EXPECT_EQ (selector.getCaption(), "AUTO");
+
+        wide.setValueNotifyingHost (wide.convertTo0to1 (-2.0f));
+        EXPECT_EQ (selector.getChoiceIndex(), 0);
+        EXPECT_EQ (selector.getCaption(), "OFF");
+
+        selector.setSize (74, 28); // without a palette: the editor's ice accent
+        EXPECT_FALSE (isBlank (paintToImage (selector)));
+    }
+
     TEST_F (IconTogglesOnAProcessor, EachPaintsAtTwoSizes)
     {
         auto toggle = levelMatch();
