@@ -1,13 +1,18 @@
 #include "ui/toolkit/BarDialLnF.h"
+#include "ui/toolkit/CeilingControl.h"
 #include "ui/toolkit/Chooser.h"
+#include "ui/toolkit/IconToggles.h"
 #include "ui/toolkit/KnobFace.h"
+#include "ui/toolkit/LevelMeter.h"
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/PaintKit.h"
 #include "ui/toolkit/ParamSeg.h"
 #include "ui/toolkit/SegToggle.h"
 #include "ui/toolkit/Segments.h"
+#include "ui/toolkit/StatusStrip.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/Toggle.h"
+#include "ui/toolkit/UndoButtons.h"
 #include "ui/toolkit/ViewToggle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,6 +54,92 @@ void knob (juce::Graphics& g, juce::Rectangle<float> r, const ui::KnobTexts& tex
            const std::vector<ui::LinkRing>& rings = {})
 {
     ui::drawKnob (ui::knobFonts(), g, r, 0.62f, iceShades(), {false, false, 0.0f}, texts, rings);
+}
+
+struct Place
+{
+    int x, width, height;
+};
+
+constexpr Place inPlace{300, 8, 32}, outPlace{312, 8, 32}, undoPlace{340, 64, 28}, levelMatchPlace{620, 34, 28},
+    limiterPlace{660, 34, 28}, ceilingPlace{700, 56, 34}, oversamplePlace{764, 74, 28}, statusPlace{846, 146, 18};
+
+// The header's widgets on parameters of their own, laid out along a 1000 x 44 header band as the editor might:
+// meters showing a level and a lit lamp, undo history to undo and redo, the ceiling on, both toggles on and
+// the oversampling button on AUTO. Made once, after JUCE's GUI, and never destroyed, like the GUI itself.
+struct HeaderRow : juce::Component
+{
+    struct Step : juce::UndoableAction
+    {
+        bool perform() override { return true; }
+        bool undo() override { return true; }
+    };
+
+    juce::AudioParameterFloat ceiling{juce::ParameterID{"outCeiling", 5}, "Output Ceiling",
+                                      juce::NormalisableRange<float> (-12.0f, 0.0f, 0.1f), -3.0f};
+    juce::AudioParameterBool ceilingOn{juce::ParameterID{"outCeilingOn", 5}, "Output Ceiling On", true};
+    juce::AudioParameterBool levelMatchOn{juce::ParameterID{"levelMatch", 3}, "Level Match", true};
+    juce::AudioParameterChoice oversample{
+        juce::ParameterID{"oversample", 4}, "Oversampling", {"OFF", "2x", "4x", "8x", "AUTO"}, 4};
+    juce::UndoManager undoManager;
+    ui::Palette palette;
+
+    ui::LevelMeter in{"IN", "In.", [] { return 0.25f; }};
+    ui::LevelMeter out{"OUT", "Out.", [] { return 1.0f; }};
+    ui::UndoButtons undoButtons{undoManager};
+    ui::CeilingControl ceilingControl{&palette, ceiling, ceilingOn};
+    ui::LimiterToggle limiter{&palette, ceilingOn};
+    ui::ParamIconToggle levelMatch{&palette, levelMatchOn, "Level match", "Keeps the output as loud."};
+    ui::OversampleSelector oversampleSelector{&palette, oversample};
+    ui::StatusStrip status{{[] { return 0.234; }, [] { return 2; }, [] { return 64; }, [] { return 48000.0; }}};
+
+    HeaderRow()
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            undoManager.beginNewTransaction ("Load preset");
+            undoManager.perform (new Step());
+        }
+
+        undoManager.undo();
+
+        for (auto* meter : {&in, &out})
+        {
+            meter->setClock ([] { return (juce::uint32) 100000; });
+            meter->tick();
+        }
+
+        setSize (1000, 44);
+        place (in, inPlace);
+        place (out, outPlace);
+        place (undoButtons, undoPlace);
+        place (levelMatch, levelMatchPlace);
+        place (limiter, limiterPlace);
+        place (ceilingControl, ceilingPlace);
+        place (oversampleSelector, oversamplePlace);
+        place (status, statusPlace);
+    }
+
+    void place (juce::Component& c, Place p)
+    {
+        addAndMakeVisible (c);
+        c.setBounds (p.x, (getHeight() - p.height) / 2, p.width, p.height);
+    }
+
+    void paint (juce::Graphics& g) override { ui::drawEditorBackground (g, getLocalBounds().toFloat(), false); }
+};
+
+HeaderRow& headerRow()
+{
+    static auto* row = new HeaderRow();
+    return *row;
+}
+
+// A widget of the row painted alone; the row is made at the first paint, once JUCE's GUI runs.
+template <typename Pick> Painter widget (const char* name, Place place, Pick pick)
+{
+    return {name, place.width, place.height,
+            [pick] (auto& g, auto) { pick (headerRow()).paintEntireComponent (g, true); }};
 }
 
 std::vector<Painter> painters()
@@ -96,6 +187,18 @@ std::vector<Painter> painters()
         {"well", 300, 120, [] (auto& g, auto r) { ui::drawWell (g, r, 6.0f); }},
         {"header band", 1000, 44, [] (auto& g, auto r) { ui::drawEditorBackground (g, r, false); }},
         {"page background", 1000, 620, [] (auto& g, auto r) { ui::drawPageBackground (g, r); }},
+        widget ("level meter, lamp lit", outPlace, [] (HeaderRow& row) -> juce::Component& { return row.out; }),
+        widget ("undo buttons", undoPlace, [] (HeaderRow& row) -> juce::Component& { return row.undoButtons; }),
+        widget ("status strip", statusPlace, [] (HeaderRow& row) -> juce::Component& { return row.status; }),
+        widget ("ceiling control", ceilingPlace,
+                [] (HeaderRow& row) -> juce::Component& { return row.ceilingControl; }),
+        widget ("level match toggle, on", levelMatchPlace,
+                [] (HeaderRow& row) -> juce::Component& { return row.levelMatch; }),
+        widget ("limiter toggle, on", limiterPlace, [] (HeaderRow& row) -> juce::Component& { return row.limiter; }),
+        widget ("oversampling button, AUTO", oversamplePlace,
+                [] (HeaderRow& row) -> juce::Component& { return row.oversampleSelector; }),
+        {"header row, all header widgets", 1000, 44,
+         [] (auto& g, auto) { headerRow().paintEntireComponent (g, true); }},
     };
 }
 

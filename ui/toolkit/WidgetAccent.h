@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ui/toolkit/Look.h"
+#include "ui/toolkit/Palette.h"
+
+namespace kolvaray::ui
+{
+
+// The widgets' accent: the base shade of the palette's ice colour (the editor's ice without a palette).
+inline juce::Colour widgetAccent (const Palette* palette)
+{
+    return look::accentShades (palette != nullptr ? palette->ice : Palette{}.ice).base;
+}
+
+} // namespace kolvaray::ui
