@@ -275,8 +275,14 @@ void KolvaRayProcessor::applyPendingOversampling() noexcept
 
     const int latency = kolvaray::oversamplingLatency (index);
     engines.settleSamples = ((latency - 1 + engine->factor) / engine->factor) * 2 + 64;
-    engines.previousDryLatency = engines.dryLatency;
-    engines.dryCrossfade = 1.0f;
+
+    // Before the first block after a prepare the dry tap has played nothing yet: its latency jumps (the
+    // block's own latency update sets it) instead of fading in from the 0 the prepare left.
+    if (processedOnce)
+    {
+        engines.previousDryLatency = engines.dryLatency;
+        engines.dryCrossfade = 1.0f;
+    }
 
     // The eye lands on its target at the new engine's rate rather than sweeping in from the clean point.
     setRampRates (*engine);
