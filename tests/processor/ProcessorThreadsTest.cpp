@@ -7,6 +7,8 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -187,5 +189,285 @@ TEST (ProcessorThreads, ConstructedOnAHostThreadWhileTheMessageThreadWaits)
     EXPECT_EQ ((int) processor->getScene (1).getProperty (kolvaray::EngineIds::el), 13);
     EXPECT_GT (processor->getGeneration(), generation) << "the syncs the load scheduled run afterwards, in turn";
 }
+
+// A host moving "multi" on its own thread (or the audio thread) while the message thread pushes "multi"
+// between the parameter and the edited scene: the host's last value is what both end on, every time.
+TEST (ProcessorThreads, AHostsMultiChangeRacingThePushIsNeverLost)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KolvaRayProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    dispatchPending();
+
+    int lost = 0;
+
+    for (int round = 0; round < 200; ++round)
+    {
+        const bool last = round % 2 == 0;
+
+        // The scene starts against the host's last value, so a lost change leaves it there.
+        processor.getScene (processor.getEditScene()).setProperty (kolvaray::EngineIds::multi, !last, nullptr);
+        processor.pushMultiToEngine();
+        dispatchPending();
+        ASSERT_EQ (sceneMulti (processor), !last);
+        ASSERT_EQ (multiParameter (processor), last ? 0.0f : 1.0f);
+
+        std::atomic<bool> started{false}, done{false};
+        std::thread host (
+            [&]
+            {
+                started.store (true);
+
+                for (int i = 0; i < 40; ++i)
+                    setMulti (processor, (i % 2 == 1) == last);
+
+                done.store (true);
+            });
+
+        while (!started.load())
+            std::this_thread::yield();
+
+        while (!done.load())
+            processor.pushMultiToEngine();
+
+        host.join();
+        dispatchPending();
+
+        if (sceneMulti (processor) != last || multiParameter (processor) != (last ? 1.0f : 0.0f))
+            ++lost;
+    }
+
+    EXPECT_EQ (lost, 0) << "rounds whose last host change was lost";
+}
+
+// Tells the host thread when the processor's own update is under way on the message thread (telling the
+// host of the new latency, with most of its work still to come), and holds it there until the host has
+// begun destroying the processor.
+struct UpdateInFlight : juce::AudioProcessorListener
+{
+    std::atomic<bool> inFlight{false};
+    std::atomic<bool> release{false};
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (!details.latencyChanged || !juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+
+        inFlight.store (true);
+
+        while (!release.load())
+            std::this_thread::yield();
+    }
+};
+
+// Holds the message loop until the flag is set.
+struct HoldMessage : juce::CallbackMessage
+{
+    explicit HoldMessage (const std::atomic<bool>& flag) : until (flag) {}
+
+    void messageCallback() override
+    {
+        while (!until.load())
+            std::this_thread::yield();
+    }
+
+    const std::atomic<bool>& until;
+};
+
+// A Linux host may destroy the plug-in on its own thread while JUCE's message thread runs the plug-in's
+// update, or with the update still queued: the destructor waits for an update under way, and none runs
+// afterwards.
+TEST (ProcessorThreads, DestroyedOnAHostThreadWhileItsUpdateIsPendingOrRunning)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const bool running = round % 2 == 0;
+        auto processor = std::make_unique<KolvaRayProcessor>();
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        dispatchPending();
+
+        UpdateInFlight listener;
+        listener.release.store (!running);
+        processor->addListener (&listener);
+
+        // The message loop stops at a message of the test's own until the host has destroyed the processor:
+        // queued right behind the processor's update, or right before it to keep the update pending. So only
+        // that update meets the destruction, and nothing of JUCE's own (such as its parameter-state timer,
+        // which JUCE does not guard against a destruction on another thread).
+        std::atomic<bool> destroyed{false};
+        const juce::MessageManager::MessageBase::Ptr hold = new HoldMessage (destroyed);
+
+        if (!running)
+            hold->post();
+
+        // Another factor: the update it schedules syncs and tells the host the new latency.
+        auto* oversample = processor->parameters.getParameter ("oversample");
+        oversample->setValueNotifyingHost (oversample->convertTo0to1 (round % 4 < 2 ? 2.0f : 0.0f));
+
+        if (running)
+            hold->post();
+
+        std::thread host (
+            [&]
+            {
+                while (running && !listener.inFlight.load())
+                    std::this_thread::yield();
+
+                listener.release.store (true);
+                processor->removeListener (&listener);
+                processor.reset();
+                destroyed.store (true);
+            });
+
+        while (!destroyed.load())
+            if (!juce::dispatchNextMessageOnSystemQueue (true))
+                std::this_thread::yield();
+
+        host.join();
+        dispatchPending();
+        EXPECT_EQ (listener.inFlight.load(), running) << "round " << round;
+    }
+}
+
+// A host that answers what the plug-in tells it on a thread of its own and waits for that answer, which
+// calls back into the plug-in. Like JUCE's VST3 wrapper it passes on parameter changes only from the
+// message thread and not during its own state restore.
+struct AnsweringHost : juce::AudioProcessorListener
+{
+    explicit AnsweringHost (KolvaRayProcessor& p) : processor (p) {}
+
+    KolvaRayProcessor& processor;
+    bool inSetState = false;
+    int answered = 0;
+    int stuck = 0;
+    std::vector<std::unique_ptr<juce::WaitableEvent>> answers;
+    std::vector<std::thread> threads;
+
+    void answer()
+    {
+        auto& done = *answers.emplace_back (std::make_unique<juce::WaitableEvent>());
+        threads.emplace_back (
+            [this, &done]
+            {
+                juce::MemoryBlock block;
+                processor.getStateInformation (block);
+                done.signal();
+            });
+
+        // Generous: the answer takes milliseconds; only a deadlock waits this long. A stuck answer is joined
+        // once the plug-in has returned and let go of what it held.
+        if (done.wait (10000))
+            ++answered;
+        else
+            ++stuck;
+    }
+
+    void finish()
+    {
+        for (auto& thread : threads)
+            thread.join();
+
+        threads.clear();
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            answer();
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (!inSetState && juce::MessageManager::getInstance()->isThisTheMessageThread() &&
+            index == processor.parameters.getParameter ("multi")->getParameterIndex())
+            answer();
+    }
+
+    void setState (const juce::MemoryBlock& block)
+    {
+        inSetState = true;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        inSetState = false;
+    }
+};
+
+juce::MemoryBlock stateWithOversampling (int oversample)
+{
+    KolvaRayProcessor source;
+    auto* parameter = source.parameters.getParameter ("oversample");
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) oversample));
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    return block;
+}
+
+struct HostCallCase
+{
+    const char* name;
+    std::function<void (KolvaRayProcessor&, AnsweringHost&)> act;
+};
+
+void PrintTo (const HostCallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProcessorHostCalls : public ::testing::TestWithParam<HostCallCase>
+{
+};
+
+TEST_P (ProcessorHostCalls, AHostAnsweringOnAnotherThreadDoesNotDeadlock)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KolvaRayProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    dispatchPending();
+
+    AnsweringHost host (processor);
+    processor.addListener (&host);
+    GetParam().act (processor, host);
+    dispatchPending();
+    processor.removeListener (&host);
+    host.finish();
+
+    EXPECT_EQ (host.stuck, 0);
+    EXPECT_GE (host.answered, 1) << "the change reached the host";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Calls, ProcessorHostCalls,
+    ::testing::Values (HostCallCase{"PrepareAtAnotherRate",
+                                    [] (KolvaRayProcessor& p, AnsweringHost&)
+                                    {
+                                        p.setRateAndBufferSizeDetails (96000.0, 512);
+                                        p.prepareToPlay (96000.0, 512);
+                                    }},
+                       HostCallCase{"RestoreWithAnotherFactor", [] (KolvaRayProcessor&, AnsweringHost& host)
+                                    { host.setState (stateWithOversampling (3)); }},
+                       HostCallCase{"OversampleChangeSynced",
+                                    [] (KolvaRayProcessor& p, AnsweringHost&)
+                                    {
+                                        auto* parameter = p.parameters.getParameter ("oversample");
+                                        parameter->setValueNotifyingHost (parameter->convertTo0to1 (2.0f));
+                                        dispatchPending();
+                                    }},
+                       HostCallCase{
+                           "SaveBringsMultiToTheScene",
+                           [] (KolvaRayProcessor& p, AnsweringHost&)
+                           {
+                               const bool scene = sceneMulti (p);
+                               p.getScene (p.getEditScene()).setProperty (kolvaray::EngineIds::multi, !scene, nullptr);
+                               juce::MemoryBlock block;
+                               p.getStateInformation (block);
+                               EXPECT_EQ (multiParameter (p), scene ? 0.0f : 1.0f);
+                           }}),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace
