@@ -157,10 +157,8 @@ class ProcessorRestoreBeforeFirstBlock : public ::testing::TestWithParam<Restore
 juce::MemoryBlock savedCleanState (int oversample, bool lookahead)
 {
     KolvaRayProcessor source;
-    source.parameters.getParameter ("oversample")
-        ->setValueNotifyingHost (source.parameters.getParameter ("oversample")->convertTo0to1 ((float) oversample));
-    source.parameters.getParameter ("reactor")->setValueNotifyingHost (
-        source.parameters.getParameter ("reactor")->convertTo0to1 (0.0f));
+    kolvaray::setParameterPlainValue (source.parameters, "oversample", (float) oversample);
+    kolvaray::setParameterPlainValue (source.parameters, "reactor", 0.0f);
 
     if (!lookahead)
         source.parameters.state.removeProperty ("v13lim", nullptr);
@@ -184,8 +182,7 @@ TEST_P (ProcessorRestoreBeforeFirstBlock, IsThePureDelayFromTheFirstSample)
     const auto saved = savedCleanState (restored, lookahead);
 
     KolvaRayProcessor processor;
-    auto* oversample = processor.parameters.getParameter ("oversample");
-    oversample->setValueNotifyingHost (oversample->convertTo0to1 ((float) prepared));
+    kolvaray::setParameterPlainValue (processor.parameters, "oversample", (float) prepared);
     processor.setRateAndBufferSizeDetails (rate, 512);
     processor.prepareToPlay (rate, 512);
     processor.setStateInformation (saved.getData(), (int) saved.getSize());

@@ -33,6 +33,20 @@ void dispatchPending()
     }
 }
 
+// The message loop, run until the host thread is done.
+void dispatchUntil (const std::atomic<bool>& done)
+{
+    while (!done.load())
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::yield();
+}
+
+void prepare (KolvaRayProcessor& processor)
+{
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+}
+
 std::vector<std::pair<double, double>> bandEdges (const juce::ValueTree& scene)
 {
     std::vector<std::pair<double, double>> edges;
@@ -109,8 +123,7 @@ TEST (ProcessorThreads, StateCallsOnAHostThreadWhileTheMessageThreadSyncs)
     ASSERT_GE (edges.size(), 3u);
 
     KolvaRayProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
+    prepare (processor);
     dispatchPending();
 
     std::atomic<bool> hostDone{false};
@@ -135,9 +148,7 @@ TEST (ProcessorThreads, StateCallsOnAHostThreadWhileTheMessageThreadSyncs)
             hostDone.store (true);
         });
 
-    while (!hostDone.load())
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::yield();
+    dispatchUntil (hostDone);
 
     host.join();
     dispatchPending();
@@ -196,8 +207,7 @@ TEST (ProcessorThreads, AHostsMultiChangeRacingThePushIsNeverLost)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     KolvaRayProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
+    prepare (processor);
     dispatchPending();
 
     int lost = 0;
@@ -288,8 +298,7 @@ TEST (ProcessorThreads, DestroyedOnAHostThreadWhileItsUpdateIsPendingOrRunning)
     {
         const bool running = round % 2 == 0;
         auto processor = std::make_unique<KolvaRayProcessor>();
-        processor->setRateAndBufferSizeDetails (48000.0, 512);
-        processor->prepareToPlay (48000.0, 512);
+        prepare (*processor);
         dispatchPending();
 
         UpdateInFlight listener;
@@ -307,8 +316,7 @@ TEST (ProcessorThreads, DestroyedOnAHostThreadWhileItsUpdateIsPendingOrRunning)
             hold->post();
 
         // Another factor: the update it schedules syncs and tells the host the new latency.
-        auto* oversample = processor->parameters.getParameter ("oversample");
-        oversample->setValueNotifyingHost (oversample->convertTo0to1 (round % 4 < 2 ? 2.0f : 0.0f));
+        kolvaray::setParameterPlainValue (processor->parameters, "oversample", round % 4 < 2 ? 2.0f : 0.0f);
 
         if (running)
             hold->post();
@@ -325,9 +333,7 @@ TEST (ProcessorThreads, DestroyedOnAHostThreadWhileItsUpdateIsPendingOrRunning)
                 destroyed.store (true);
             });
 
-        while (!destroyed.load())
-            if (!juce::dispatchNextMessageOnSystemQueue (true))
-                std::this_thread::yield();
+        dispatchUntil (destroyed);
 
         host.join();
         dispatchPending();
@@ -400,8 +406,7 @@ struct AnsweringHost : juce::AudioProcessorListener
 juce::MemoryBlock stateWithOversampling (int oversample)
 {
     KolvaRayProcessor source;
-    auto* parameter = source.parameters.getParameter ("oversample");
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) oversample));
+    kolvaray::setParameterPlainValue (source.parameters, "oversample", (float) oversample);
     juce::MemoryBlock block;
     source.getStateInformation (block);
     return block;
@@ -426,8 +431,7 @@ TEST_P (ProcessorHostCalls, AHostAnsweringOnAnotherThreadDoesNotDeadlock)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     KolvaRayProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
+    prepare (processor);
     dispatchPending();
 
     AnsweringHost host (processor);
@@ -454,8 +458,7 @@ INSTANTIATE_TEST_SUITE_P (
                        HostCallCase{"OversampleChangeSynced",
                                     [] (KolvaRayProcessor& p, AnsweringHost&)
                                     {
-                                        auto* parameter = p.parameters.getParameter ("oversample");
-                                        parameter->setValueNotifyingHost (parameter->convertTo0to1 (2.0f));
+                                        kolvaray::setParameterPlainValue (p.parameters, "oversample", 2.0f);
                                         dispatchPending();
                                     }},
                        HostCallCase{
