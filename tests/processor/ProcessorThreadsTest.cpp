@@ -201,6 +201,28 @@ TEST (ProcessorThreads, ConstructedOnAHostThreadWhileTheMessageThreadWaits)
     EXPECT_GT (processor->getGeneration(), generation) << "the syncs the load scheduled run afterwards, in turn";
 }
 
+// A "multi" a host moved just before a restore, with its push still to come, belongs to the state the
+// restore replaces: the restored scene keeps its band mode and the parameter follows it.
+TEST (ProcessorThreads, AMultiChangeLeftPendingGivesWayToARestoredState)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::vector<std::pair<double, double>> edges;
+    const auto saved = bandedState (edges);
+
+    KolvaRayProcessor processor;
+    setMulti (processor, true);
+    dispatchPending();
+    setMulti (processor, false);
+
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (sceneMulti (processor));
+    EXPECT_EQ (multiParameter (processor), 1.0f);
+
+    dispatchPending();
+    EXPECT_TRUE (sceneMulti (processor));
+    EXPECT_EQ (bandEdges (processor.getScene (1)), edges);
+}
+
 // A host moving "multi" on its own thread (or the audio thread) while the message thread pushes "multi"
 // between the parameter and the edited scene: the host's last value is what both end on, every time.
 TEST (ProcessorThreads, AHostsMultiChangeRacingThePushIsNeverLost)
