@@ -302,11 +302,14 @@ struct HoldMessage : juce::CallbackMessage
 
     void messageCallback() override
     {
+        holding.store (true);
+
         while (!until.load())
             std::this_thread::yield();
     }
 
     const std::atomic<bool>& until;
+    std::atomic<bool> holding{false};
 };
 
 // A Linux host may destroy the plug-in on its own thread while JUCE's message thread runs the plug-in's
@@ -323,16 +326,19 @@ TEST (ProcessorThreads, DestroyedOnAHostThreadWhileItsUpdateIsPendingOrRunning)
         prepare (*processor);
         dispatchPending();
 
+        // JUCE's parameter state flushes its values on a timer of the message thread, which JUCE itself does
+        // not guard against a destruction on another thread; stopped here (its base is private), so that only
+        // the processor's own update meets the destruction.
+        ((juce::Timer&) processor->parameters).stopTimer();
+
         UpdateInFlight listener;
         listener.release.store (!running);
         processor->addListener (&listener);
 
-        // The message loop stops at a message of the test's own until the host has destroyed the processor:
-        // queued right behind the processor's update, or right before it to keep the update pending. So only
-        // that update meets the destruction, and nothing of JUCE's own (such as its parameter-state timer,
-        // which JUCE does not guard against a destruction on another thread).
+        // To destroy with the update pending, the message loop stops at a message of the test's own, queued
+        // right before the update, until the processor is gone.
         std::atomic<bool> destroyed{false};
-        const juce::MessageManager::MessageBase::Ptr hold = new HoldMessage (destroyed);
+        const juce::ReferenceCountedObjectPtr<HoldMessage> hold = new HoldMessage (destroyed);
 
         if (!running)
             hold->post();
@@ -340,13 +346,10 @@ TEST (ProcessorThreads, DestroyedOnAHostThreadWhileItsUpdateIsPendingOrRunning)
         // Another factor: the update it schedules syncs and tells the host the new latency.
         kolvaray::setParameterPlainValue (processor->parameters, "oversample", round % 4 < 2 ? 2.0f : 0.0f);
 
-        if (running)
-            hold->post();
-
         std::thread host (
             [&]
             {
-                while (running && !listener.inFlight.load())
+                while (!(running ? listener.inFlight.load() : hold->holding.load()))
                     std::this_thread::yield();
 
                 listener.release.store (true);
