@@ -25,10 +25,13 @@ KolvaRayProcessor::KolvaRayProcessor()
 
     engineSlots[1].store (kolvaray::getOrCreateEngine (engines, 1), std::memory_order_release);
 
+    // The start-up load's "multi" is the processor's own, not a user's change.
+    const OwnMultiWrites own (*this);
+
     // Once the processor listens to its tree, every edit schedules a sync; a processor constructed on a
     // host's thread while JUCE runs its own message thread must not have those syncs run alongside the
     // start-up load. They wait here and then find a complete tree.
-    const juce::ScopedLock lock (messageSideLock);
+    const MessageSideScope scope (*this);
 
     getEngineTree();
 
@@ -37,6 +40,9 @@ KolvaRayProcessor::KolvaRayProcessor()
     for (const char* id : {kolvaray::HostParamIds::oversample, kolvaray::HostParamIds::multi})
         if (parameters.getParameter (id) != nullptr)
             parameters.addParameterListener (id, this);
+
+    if (auto* multi = parameters.getParameter (kolvaray::HostParamIds::multi))
+        multi->addListener (this);
 
     for (int i = 0; i < kolvaray::kNumHostMacros; ++i)
         macroValues[i] = parameters.getRawParameterValue (kolvaray::macroParameterId (i));
@@ -75,13 +81,18 @@ KolvaRayProcessor::KolvaRayProcessor()
 
 KolvaRayProcessor::~KolvaRayProcessor()
 {
+    // A host may destroy the processor on its own thread while JUCE's message thread runs its update: that
+    // update finishes, and no other starts, before anything goes.
+    cancelAndWait();
+
     parameters.state.removeListener (this);
+
+    if (auto* multi = parameters.getParameter (kolvaray::HostParamIds::multi))
+        multi->removeListener (this);
 
     for (const char* id : {kolvaray::HostParamIds::oversample, kolvaray::HostParamIds::multi})
         if (parameters.getParameter (id) != nullptr)
             parameters.removeParameterListener (id, this);
-
-    cancelPendingUpdate();
 }
 
 bool KolvaRayProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -173,7 +184,13 @@ kolvaray::StateHooks KolvaRayProcessor::stateHooks()
     hooks.pushMultiToEngine = [this] { pushMultiToEngine(); };
     hooks.getEngineTree = [this] { return getEngineTree(); };
     hooks.requestSwitchFade = [this] { requestSwitchFade(); };
-    hooks.keepListening = [this] { parameters.state.addListener (this); };
+    hooks.keepListening = [this]
+    {
+        parameters.state.addListener (this);
+
+        // A "multi" a user moved before the state was replaced is replaced with it.
+        multiPending.store (-1, std::memory_order_release);
+    };
     hooks.syncEngine = [this] (bool pushMulti) { syncEngine (pushMulti); };
 
     // The flag is shared with threads that may read it, so it is cleared around the restore here
@@ -184,13 +201,22 @@ kolvaray::StateHooks KolvaRayProcessor::stateHooks()
 
 void KolvaRayProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::ScopedLock lock (messageSideLock);
-    kolvaray::saveState (parameters, abSlots, stateHooks(), destData);
+    // The save's first step on its own: the "multi" it brings to the scene reaches the parameter once the
+    // lock is released, before the copy.
+    pushMultiToEngine();
+
+    const MessageSideScope scope (*this);
+    auto hooks = stateHooks();
+    hooks.pushMultiToEngine = nullptr;
+    kolvaray::saveState (parameters, abSlots, hooks, destData);
 }
 
 void KolvaRayProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const juce::ScopedLock lock (messageSideLock);
+    // The restore's own "multi" is not a user's change.
+    const OwnMultiWrites own (*this);
+    const MessageSideScope scope (*this);
+
     const bool wasConstructed = constructed.exchange (false, std::memory_order_acq_rel);
     kolvaray::restoreState (undoSession, abSlots, stateHooks(), data, sizeInBytes);
     constructed.store (wasConstructed, std::memory_order_release);

@@ -10,6 +10,7 @@
 #include "processor/LoudnessMeter.h"
 #include "processor/PluginState.h"
 #include "processor/RenderState.h"
+#include "processor/WaitableAsyncUpdater.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,7 +25,8 @@ class KolvaRayProcessor : public juce::AudioProcessor,
                           public juce::VST3ClientExtensions,
                           private juce::ValueTree::Listener,
                           private juce::AudioProcessorValueTreeState::Listener,
-                          private juce::AsyncUpdater
+                          private juce::AudioProcessorParameter::Listener,
+                          private kolvaray::WaitableAsyncUpdater
 {
 public:
     KolvaRayProcessor();
@@ -83,7 +85,7 @@ public:
     void syncEngine (bool pushMulti);
 
     // Message thread: a moved "multi" parameter goes into the edited scene, otherwise the edited scene's
-    // "multi" comes back into the parameter.
+    // "multi" comes back into the parameter (written once the message-side lock is released).
     void pushMultiToEngine();
 
     // After the ENGINE tree was replaced (state restore, preset load): upgrades the chains, forces "msMode"
@@ -126,6 +128,8 @@ private:
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
     void parameterChanged (const juce::String& parameterId, float newValue) override;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
     void handleAsyncUpdate() override;
     void treeChanged (const juce::ValueTree& tree);
 
@@ -158,16 +162,58 @@ private:
     static void sanitiseBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     static void raisePeak (std::atomic<float>& peak, float candidate) noexcept;
 
+    // Holds the message-side lock (see messageSideLock). Calls into the host that the work under it
+    // decided on go out when the outermost scope on this thread has released the lock: a host may answer
+    // synchronously on a thread of its own that waits for the lock.
+    class MessageSideScope
+    {
+    public:
+        explicit MessageSideScope (KolvaRayProcessor& ownerToUse);
+        ~MessageSideScope();
+
+    private:
+        KolvaRayProcessor& owner;
+        JUCE_DECLARE_NON_COPYABLE (MessageSideScope)
+    };
+
+    // While one lives, changes of "multi" on its thread are the processor's own rather than a user's.
+    class OwnMultiWrites
+    {
+    public:
+        explicit OwnMultiWrites (const KolvaRayProcessor& owner);
+        ~OwnMultiWrites();
+
+    private:
+        const KolvaRayProcessor* previous;
+        JUCE_DECLARE_NON_COPYABLE (OwnMultiWrites)
+    };
+
+    // Any message-side thread, without the lock: the latency and the "multi" value recorded for the host.
+    void deliverHostCalls();
+    bool hostCallsDue();
+    void writeMultiParameter (bool on);
+
     // Serialises the message-side work (engine syncs, the "multi" push, state save and restore, the
     // engine preparation of prepareToPlay, the start-up load): a Linux host may call in on its own thread
     // while JUCE's message thread runs the async syncs. Recursive, as those call one another. Never taken
-    // on the audio thread, which only ever tries the configuration spin flag.
+    // on the audio thread, which only ever tries the configuration spin flag. Taken through
+    // MessageSideScope only.
     juce::CriticalSection messageSideLock;
+
+    // Guarded by messageSideLock: the scopes held, and what the host is to be told afterwards.
+    int messageSideDepth = 0;
+    bool latencyReportDue = false;
+    int multiWriteDue = -1;
+
+    // Set by the thread delivering host calls; another thread leaves its calls to it.
+    std::atomic<bool> hostCallsRunning{false};
 
     double tailSeconds = 0.0;
     std::atomic<bool> hostNotifyPending{false};
-    std::atomic<bool> multiPushPending{false};
-    std::atomic<bool> multiGuard{false};
+
+    // A user's or host's latest "multi" (0 or 1, -1 for none), from any thread, the audio thread
+    // included; the next push puts it into the edited scene over the scene's own value.
+    std::atomic<int> multiPending{-1};
 
     std::unique_ptr<juce::VST3ClientExtensions> blockGuard = kolvaray::createBlockGuard (*this);
 

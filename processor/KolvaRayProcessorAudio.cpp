@@ -50,7 +50,7 @@ void KolvaRayProcessor::prepareToPlay (double newSampleRate, int maximumExpected
 
     // From here on prepareToPlay shares the engine pool, the rate and the reported latency with the
     // engine sync, which JUCE's message thread may be running at the same time.
-    const juce::ScopedLock lock (messageSideLock);
+    const MessageSideScope scope (*this);
 
     const int index = getOversamplingIndex();
     kolvaray::prepareEngines (engines, fs, blockSize, index);

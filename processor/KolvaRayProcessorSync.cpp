@@ -4,6 +4,7 @@
 #include "engine/model/TailEstimate.h"
 
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -17,11 +18,90 @@ std::int64_t generationOf (const kolvaray::EngineConfig* config, std::int64_t fa
 {
     return config != nullptr ? (std::int64_t) config->generation : fallback;
 }
+
+// The processor whose own writes of "multi" this thread is making, if any.
+thread_local const KolvaRayProcessor* ownMultiWriter = nullptr;
 } // namespace
+
+KolvaRayProcessor::MessageSideScope::MessageSideScope (KolvaRayProcessor& ownerToUse) : owner (ownerToUse)
+{
+    owner.messageSideLock.enter();
+    ++owner.messageSideDepth;
+}
+
+KolvaRayProcessor::MessageSideScope::~MessageSideScope()
+{
+    const bool outermost = --owner.messageSideDepth == 0;
+    owner.messageSideLock.exit();
+
+    if (outermost)
+        owner.deliverHostCalls();
+}
+
+KolvaRayProcessor::OwnMultiWrites::OwnMultiWrites (const KolvaRayProcessor& owner) : previous (ownMultiWriter)
+{
+    ownMultiWriter = &owner;
+}
+
+KolvaRayProcessor::OwnMultiWrites::~OwnMultiWrites()
+{
+    ownMultiWriter = previous;
+}
+
+bool KolvaRayProcessor::hostCallsDue()
+{
+    const juce::ScopedLock lock (messageSideLock);
+    return latencyReportDue || multiWriteDue >= 0;
+}
+
+// One thread delivers at a time and always the latest values; a thread that finds another delivering
+// leaves its calls to that one, which looks again before it stops, so nothing waits and nothing is lost.
+void KolvaRayProcessor::deliverHostCalls()
+{
+    while (hostCallsDue() && !hostCallsRunning.exchange (true, std::memory_order_acquire))
+    {
+        for (;;)
+        {
+            int latency = -1;
+            int multi = -1;
+
+            {
+                const juce::ScopedLock lock (messageSideLock);
+
+                if (std::exchange (latencyReportDue, false))
+                    latency = std::max (reportedLatency, 0);
+
+                multi = std::exchange (multiWriteDue, -1);
+            }
+
+            if (latency < 0 && multi < 0)
+                break;
+
+            if (latency >= 0 && latency != getLatencySamples())
+                setLatencySamples (latency);
+
+            if (multi >= 0)
+                writeMultiParameter (multi == 1);
+        }
+
+        hostCallsRunning.store (false, std::memory_order_release);
+    }
+}
+
+void KolvaRayProcessor::writeMultiParameter (bool on)
+{
+    auto* parameter = parameters.getParameter (kolvaray::HostParamIds::multi);
+
+    if (parameter == nullptr || (rawValue (multiValue, 0.0f) > 0.5f) == on)
+        return;
+
+    const OwnMultiWrites own (*this);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (on ? 1.0f : 0.0f));
+}
 
 void KolvaRayProcessor::syncEngine (bool pushMulti)
 {
-    const juce::ScopedLock lock (messageSideLock);
+    const MessageSideScope scope (*this);
     const kolvaray::EngineConfig::Ptr previous = pendingConfig;
     const int g = ++generation;
 
@@ -45,9 +125,7 @@ void KolvaRayProcessor::syncEngine (bool pushMulti)
     if (total != reportedLatency)
     {
         reportedLatency = total;
-
-        if (total != getLatencySamples())
-            setLatencySamples (total);
+        latencyReportDue = true;
     }
 
     for (auto& slot : engines.engines)
@@ -95,22 +173,20 @@ void KolvaRayProcessor::syncEngine (bool pushMulti)
 
 void KolvaRayProcessor::pushMultiToEngine()
 {
-    const juce::ScopedLock lock (messageSideLock);
-    auto* parameter = parameters.getParameter (kolvaray::HostParamIds::multi);
+    const MessageSideScope scope (*this);
 
-    if (multiPushPending.exchange (false) && parameter != nullptr)
-    {
-        getScene (getEditScene()).setProperty (kolvaray::EngineIds::multi, rawValue (multiValue, 0.0f) > 0.5f, nullptr);
+    if (parameters.getParameter (kolvaray::HostParamIds::multi) == nullptr)
         return;
-    }
 
-    const bool wasGuarded = multiGuard.exchange (true);
-    const bool sceneMulti = (bool) getScene (getEditScene()).getProperty (kolvaray::EngineIds::multi, false);
+    auto scene = getScene (getEditScene());
 
-    if (parameter != nullptr && (rawValue (multiValue, 0.0f) > 0.5f) != sceneMulti)
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (sceneMulti ? 1.0f : 0.0f));
+    // The one place a user's change meets the scene. One taken here is in the scene before the parameter is
+    // brought to the scene; one made later stays pending for the push its own trigger schedules, so the
+    // last change wins whichever thread made it.
+    if (const int pending = multiPending.exchange (-1, std::memory_order_acq_rel); pending >= 0)
+        scene.setProperty (kolvaray::EngineIds::multi, pending == 1, nullptr);
 
-    multiGuard.store (wasGuarded);
+    multiWriteDue = (bool) scene.getProperty (kolvaray::EngineIds::multi, false) ? 1 : 0;
 }
 
 void KolvaRayProcessor::treeChanged (const juce::ValueTree& tree)
@@ -150,20 +226,26 @@ void KolvaRayProcessor::valueTreeRedirected (juce::ValueTree&)
     triggerAsyncUpdate();
 }
 
-// Hosts may call this from the audio thread: it only sets a flag and schedules the sync.
-void KolvaRayProcessor::parameterChanged (const juce::String& parameterId, float)
+// Hosts may call these from the audio thread: they only set a value and schedule the sync.
+void KolvaRayProcessor::parameterChanged (const juce::String&, float)
 {
-    if (parameterId == kolvaray::HostParamIds::multi && constructed.load (std::memory_order_acquire) &&
-        !multiGuard.load (std::memory_order_acquire))
-        multiPushPending.store (true, std::memory_order_release);
+    triggerAsyncUpdate();
+}
 
+// "multi" only, with the value its writer gave, which a write on another thread cannot replace.
+void KolvaRayProcessor::parameterValueChanged (int, float newValue)
+{
+    if (ownMultiWriter == this)
+        return;
+
+    multiPending.store (newValue >= 0.5f ? 1 : 0, std::memory_order_release);
     triggerAsyncUpdate();
 }
 
 void KolvaRayProcessor::handleAsyncUpdate()
 {
     {
-        const juce::ScopedLock lock (messageSideLock);
+        const MessageSideScope scope (*this);
         syncEngine (true);
     }
 
@@ -275,8 +357,14 @@ void KolvaRayProcessor::applyPendingOversampling() noexcept
 
     const int latency = kolvaray::oversamplingLatency (index);
     engines.settleSamples = ((latency - 1 + engine->factor) / engine->factor) * 2 + 64;
-    engines.previousDryLatency = engines.dryLatency;
-    engines.dryCrossfade = 1.0f;
+
+    // Before the first block after a prepare the dry tap has played nothing yet: its latency jumps (the
+    // block's own latency update sets it) instead of fading in from the 0 the prepare left.
+    if (processedOnce)
+    {
+        engines.previousDryLatency = engines.dryLatency;
+        engines.dryCrossfade = 1.0f;
+    }
 
     // The eye lands on its target at the new engine's rate rather than sweeping in from the clean point.
     setRampRates (*engine);

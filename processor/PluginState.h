@@ -8,8 +8,10 @@
 //       undoSession (parameters, undoManager), then abSlots (&undoSession);
 //       undoSession.setSwitchFadeRequest ([this] { requestedSwitchGeneration = generation + 1; });
 //   so that undo and redo of a "Load preset" step fade like the load itself.
-// - getStateInformation (destData):
-//       kolvaray::saveState (parameters, abSlots, stateHooks(), destData);
+// - getStateInformation (destData): pushMultiToEngine() on its own (the parameter it writes reaches the
+//   host once the processor's lock is released), then, under the lock,
+//       kolvaray::saveState (parameters, abSlots, hooks, destData);
+//   with hooks = stateHooks() whose pushMultiToEngine is left empty.
 // - setStateInformation (data, size):
 //       kolvaray::restoreState (undoSession, abSlots, stateHooks(), data, size);
 // - applyEngineStateToParameters (flag), also used by the preset loader and the preset bar:

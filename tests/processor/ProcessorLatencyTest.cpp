@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -143,6 +144,77 @@ INSTANTIATE_TEST_SUITE_P (Factors, ProcessorLatency,
                                              LatencyCase{"FourTimesLookahead", 2, true},
                                              LatencyCase{"EightTimesLookahead", 3, true}),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+// A host reopening a project prepares a new instance and restores the saved state before the first block;
+// a state saved with another factor and with or without the lookahead limiter must still come out as the
+// pure delay from the first sample on, processed at the clean point or bypassed.
+using RestoreCase = std::tuple<int, int, double, bool, bool>; // prepared, restored factor, rate, bypassed, "v13lim"
+
+class ProcessorRestoreBeforeFirstBlock : public ::testing::TestWithParam<RestoreCase>
+{
+};
+
+juce::MemoryBlock savedCleanState (int oversample, bool lookahead)
+{
+    KolvaRayProcessor source;
+    kolvaray::setParameterPlainValue (source.parameters, "oversample", (float) oversample);
+    kolvaray::setParameterPlainValue (source.parameters, "reactor", 0.0f);
+
+    if (!lookahead)
+        source.parameters.state.removeProperty ("v13lim", nullptr);
+
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    return block;
+}
+
+std::string restoreCaseName (const ::testing::TestParamInfo<RestoreCase>& info)
+{
+    const auto [prepared, restored, rate, bypassed, lookahead] = info.param;
+    return "From" + std::to_string (prepared) + "To" + std::to_string (restored) + "At" + std::to_string ((int) rate) +
+           (bypassed ? "Bypassed" : "Processed") + (lookahead ? "Lookahead" : "Plain");
+}
+
+TEST_P (ProcessorRestoreBeforeFirstBlock, IsThePureDelayFromTheFirstSample)
+{
+    const auto [prepared, restored, rate, bypassed, lookahead] = GetParam();
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto saved = savedCleanState (restored, lookahead);
+
+    KolvaRayProcessor processor;
+    kolvaray::setParameterPlainValue (processor.parameters, "oversample", (float) prepared);
+    processor.setRateAndBufferSizeDetails (rate, 512);
+    processor.prepareToPlay (rate, 512);
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    ASSERT_EQ (processor.getOversamplingIndex(), restored);
+    ASSERT_EQ (processor.stateUsesV13Limiter(), lookahead);
+    const int latency = processor.getLatencySamples();
+
+    const auto input = noise (2, (int) (rate * 0.05) + latency, 0.25f, 3);
+    auto output = input;
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < output.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start,
+                                        std::min (512, output.getNumSamples() - start));
+
+        if (bypassed)
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
+    }
+
+    EXPECT_EQ (processor.activeOversamplingIndex.load(), restored);
+    expectDelayedCopy (input, output, latency);
+}
+
+INSTANTIATE_TEST_SUITE_P (Factors, ProcessorRestoreBeforeFirstBlock,
+                          ::testing::Combine (::testing::Range (0, 4), ::testing::Range (0, 4),
+                                              ::testing::Values (44100.0, 48000.0, 96000.0), ::testing::Bool(),
+                                              ::testing::Bool()),
+                          restoreCaseName);
 
 // The lookahead ceiling limiter adds exactly its own delay to what the engine reports.
 TEST (ProcessorLatency, LookaheadAddsItsDelay)

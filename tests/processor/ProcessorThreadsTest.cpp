@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +20,20 @@ namespace
 // plug-in's message thread as a thread of its own. Here the test thread is that message thread and a
 // second thread is the host.
 using kolvaray::testing::dispatchPendingMessages;
+
+// The message loop, run until the host thread is done.
+void dispatchUntil (const std::atomic<bool>& done)
+{
+    while (!done.load())
+        if (!kolvaray::testing::dispatchNextMessage())
+            std::this_thread::yield();
+}
+
+void prepare (KolvaRayProcessor& processor)
+{
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+}
 
 std::vector<std::pair<double, double>> bandEdges (const juce::ValueTree& scene)
 {
@@ -95,8 +111,7 @@ TEST (ProcessorThreads, StateCallsOnAHostThreadWhileTheMessageThreadSyncs)
     ASSERT_GE (edges.size(), 3u);
 
     KolvaRayProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
+    prepare (processor);
     dispatchPendingMessages();
 
     std::atomic<bool> hostDone{false};
@@ -121,9 +136,7 @@ TEST (ProcessorThreads, StateCallsOnAHostThreadWhileTheMessageThreadSyncs)
             hostDone.store (true);
         });
 
-    while (!hostDone.load())
-        if (!kolvaray::testing::dispatchNextMessage())
-            std::this_thread::yield();
+    dispatchUntil (hostDone);
 
     host.join();
     dispatchPendingMessages();
@@ -175,5 +188,302 @@ TEST (ProcessorThreads, ConstructedOnAHostThreadWhileTheMessageThreadWaits)
     EXPECT_EQ ((int) processor->getScene (1).getProperty (kolvaray::EngineIds::el), 13);
     EXPECT_GT (processor->getGeneration(), generation) << "the syncs the load scheduled run afterwards, in turn";
 }
+
+// A "multi" a host moved just before a restore, with its push still to come, belongs to the state the
+// restore replaces: the restored scene keeps its band mode and the parameter follows it.
+TEST (ProcessorThreads, AMultiChangeLeftPendingGivesWayToARestoredState)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::vector<std::pair<double, double>> edges;
+    const auto saved = bandedState (edges);
+
+    KolvaRayProcessor processor;
+    setMulti (processor, true);
+    dispatchPendingMessages();
+    setMulti (processor, false);
+
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (sceneMulti (processor));
+    EXPECT_EQ (multiParameter (processor), 1.0f);
+
+    dispatchPendingMessages();
+    EXPECT_TRUE (sceneMulti (processor));
+    EXPECT_EQ (bandEdges (processor.getScene (1)), edges);
+}
+
+// A host moving "multi" on its own thread (or the audio thread) while the message thread pushes "multi"
+// between the parameter and the edited scene: the host's last value is what both end on, every time.
+TEST (ProcessorThreads, AHostsMultiChangeRacingThePushIsNeverLost)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KolvaRayProcessor processor;
+    prepare (processor);
+    dispatchPendingMessages();
+
+    int lost = 0;
+
+    for (int round = 0; round < 200; ++round)
+    {
+        const bool last = round % 2 == 0;
+
+        // The scene starts against the host's last value, so a lost change leaves it there.
+        processor.getScene (processor.getEditScene()).setProperty (kolvaray::EngineIds::multi, !last, nullptr);
+        processor.pushMultiToEngine();
+        dispatchPendingMessages();
+        ASSERT_EQ (sceneMulti (processor), !last);
+        ASSERT_EQ (multiParameter (processor), last ? 0.0f : 1.0f);
+
+        std::atomic<bool> started{false}, done{false};
+        std::thread host (
+            [&]
+            {
+                started.store (true);
+
+                for (int i = 0; i < 40; ++i)
+                    setMulti (processor, (i % 2 == 1) == last);
+
+                done.store (true);
+            });
+
+        while (!started.load())
+            std::this_thread::yield();
+
+        while (!done.load())
+            processor.pushMultiToEngine();
+
+        host.join();
+        dispatchPendingMessages();
+
+        if (sceneMulti (processor) != last || multiParameter (processor) != (last ? 1.0f : 0.0f))
+            ++lost;
+    }
+
+    EXPECT_EQ (lost, 0) << "rounds whose last host change was lost";
+}
+
+// Tells the host thread when the processor's own update is under way on the message thread (telling the
+// host of the new latency, with most of its work still to come), and holds it there until the host has
+// begun destroying the processor.
+struct UpdateInFlight : juce::AudioProcessorListener
+{
+    std::atomic<bool> inFlight{false};
+    std::atomic<bool> release{false};
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (!details.latencyChanged || !juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+
+        inFlight.store (true);
+
+        while (!release.load())
+            std::this_thread::yield();
+    }
+};
+
+// Holds the message loop until the flag is set.
+struct HoldMessage : juce::CallbackMessage
+{
+    explicit HoldMessage (const std::atomic<bool>& flag) : until (flag) {}
+
+    void messageCallback() override
+    {
+        holding.store (true);
+
+        while (!until.load())
+            std::this_thread::yield();
+    }
+
+    const std::atomic<bool>& until;
+    std::atomic<bool> holding{false};
+};
+
+// A Linux host may destroy the plug-in on its own thread while JUCE's message thread runs the plug-in's
+// update, or with the update still queued: the destructor waits for an update under way, and none runs
+// afterwards.
+TEST (ProcessorThreads, DestroyedOnAHostThreadWhileItsUpdateIsPendingOrRunning)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const bool running = round % 2 == 0;
+        auto processor = std::make_unique<KolvaRayProcessor>();
+        prepare (*processor);
+        dispatchPendingMessages();
+
+        // JUCE's parameter state flushes its values on a timer of the message thread, which JUCE itself does
+        // not guard against a destruction on another thread; stopped here (its base is private), so that only
+        // the processor's own update meets the destruction.
+        ((juce::Timer&) processor->parameters).stopTimer();
+
+        UpdateInFlight listener;
+        listener.release.store (!running);
+        processor->addListener (&listener);
+
+        // To destroy with the update pending, the message loop stops at a message of the test's own, queued
+        // right before the update, until the processor is gone.
+        std::atomic<bool> destroyed{false};
+        const juce::ReferenceCountedObjectPtr<HoldMessage> hold = new HoldMessage (destroyed);
+
+        if (!running)
+            hold->post();
+
+        // Another factor: the update it schedules syncs and tells the host the new latency.
+        kolvaray::setParameterPlainValue (processor->parameters, "oversample", round % 4 < 2 ? 2.0f : 0.0f);
+
+        std::thread host (
+            [&]
+            {
+                while (!(running ? listener.inFlight.load() : hold->holding.load()))
+                    std::this_thread::yield();
+
+                listener.release.store (true);
+                processor->removeListener (&listener);
+                processor.reset();
+                destroyed.store (true);
+            });
+
+        dispatchUntil (destroyed);
+
+        host.join();
+        dispatchPendingMessages();
+        EXPECT_EQ (listener.inFlight.load(), running) << "round " << round;
+    }
+}
+
+// A host that answers what the plug-in tells it on a thread of its own and waits for that answer, which
+// calls back into the plug-in. Like JUCE's VST3 wrapper it passes on parameter changes only from the
+// message thread and not during its own state restore.
+struct AnsweringHost : juce::AudioProcessorListener
+{
+    explicit AnsweringHost (KolvaRayProcessor& p) : processor (p) {}
+
+    KolvaRayProcessor& processor;
+    bool inSetState = false;
+    int answered = 0;
+    int stuck = 0;
+    std::vector<std::unique_ptr<juce::WaitableEvent>> answers;
+    std::vector<std::thread> threads;
+
+    void answer()
+    {
+        auto& done = *answers.emplace_back (std::make_unique<juce::WaitableEvent>());
+        threads.emplace_back (
+            [this, &done]
+            {
+                juce::MemoryBlock block;
+                processor.getStateInformation (block);
+                done.signal();
+            });
+
+        // Generous: the answer takes milliseconds; only a deadlock waits this long. A stuck answer is joined
+        // once the plug-in has returned and let go of what it held.
+        if (done.wait (10000))
+            ++answered;
+        else
+            ++stuck;
+    }
+
+    void finish()
+    {
+        for (auto& thread : threads)
+            thread.join();
+
+        threads.clear();
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            answer();
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (!inSetState && juce::MessageManager::getInstance()->isThisTheMessageThread() &&
+            index == processor.parameters.getParameter ("multi")->getParameterIndex())
+            answer();
+    }
+
+    void setState (const juce::MemoryBlock& block)
+    {
+        inSetState = true;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        inSetState = false;
+    }
+};
+
+juce::MemoryBlock stateWithOversampling (int oversample)
+{
+    KolvaRayProcessor source;
+    kolvaray::setParameterPlainValue (source.parameters, "oversample", (float) oversample);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    return block;
+}
+
+struct HostCallCase
+{
+    const char* name;
+    std::function<void (KolvaRayProcessor&, AnsweringHost&)> act;
+};
+
+void PrintTo (const HostCallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProcessorHostCalls : public ::testing::TestWithParam<HostCallCase>
+{
+};
+
+TEST_P (ProcessorHostCalls, AHostAnsweringOnAnotherThreadDoesNotDeadlock)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KolvaRayProcessor processor;
+    prepare (processor);
+    dispatchPendingMessages();
+
+    AnsweringHost host (processor);
+    processor.addListener (&host);
+    GetParam().act (processor, host);
+    dispatchPendingMessages();
+    processor.removeListener (&host);
+    host.finish();
+
+    EXPECT_EQ (host.stuck, 0);
+    EXPECT_GE (host.answered, 1) << "the change reached the host";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Calls, ProcessorHostCalls,
+    ::testing::Values (HostCallCase{"PrepareAtAnotherRate",
+                                    [] (KolvaRayProcessor& p, AnsweringHost&)
+                                    {
+                                        p.setRateAndBufferSizeDetails (96000.0, 512);
+                                        p.prepareToPlay (96000.0, 512);
+                                    }},
+                       HostCallCase{"RestoreWithAnotherFactor", [] (KolvaRayProcessor&, AnsweringHost& host)
+                                    { host.setState (stateWithOversampling (3)); }},
+                       HostCallCase{"OversampleChangeSynced",
+                                    [] (KolvaRayProcessor& p, AnsweringHost&)
+                                    {
+                                        kolvaray::setParameterPlainValue (p.parameters, "oversample", 2.0f);
+                                        dispatchPendingMessages();
+                                    }},
+                       HostCallCase{
+                           "SaveBringsMultiToTheScene",
+                           [] (KolvaRayProcessor& p, AnsweringHost&)
+                           {
+                               const bool scene = sceneMulti (p);
+                               p.getScene (p.getEditScene()).setProperty (kolvaray::EngineIds::multi, !scene, nullptr);
+                               juce::MemoryBlock block;
+                               p.getStateInformation (block);
+                               EXPECT_EQ (multiParameter (p), scene ? 0.0f : 1.0f);
+                           }}),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace
