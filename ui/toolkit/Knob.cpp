@@ -569,7 +569,8 @@ void Knob::paint (juce::Graphics& g)
     const auto origin = fillFromEnd ? 1.0f : (map.low < 0.0f && 0.0f < map.high ? toProportion (0.0f) : 0.0f);
 
     drawKnob (knobFonts(), g, face, toProportion (value), shades, {dimmed, highlighted, origin}, {}, {});
-    drawDomeSheen (g, face.getCentre(), faceGeometry().innerRadius);
+    if (const auto geo = faceGeometry(); geo.innerRadius >= 3.0f)
+        drawKnobLayer (knobFonts(), g, KnobLayer::domeSheen, geo, face.getCentre(), false);
     paintLinkRings (g, dimmed, view);
 
     const auto startShown = dragMode == dragStartValue && isMouseButtonDown();

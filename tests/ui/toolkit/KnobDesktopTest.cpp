@@ -517,5 +517,6 @@ namespace
             drop.removeChildComponent (&knob);
         }
     }
+
 } // namespace
 } // namespace kolvaray

@@ -319,5 +319,106 @@ namespace
         flat.setSize (60, 84);
         EXPECT_FALSE (isBlank (paintToImage (flat))) << "a range of no width draws the empty knob";
     }
+
+    // Sees every repaint request of the component it is attached to.
+    struct RepaintSpy : juce::CachedComponentImage
+    {
+        int* requests;
+
+        explicit RepaintSpy (int& counter) : requests (&counter) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++*requests > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++*requests > 0; }
+        void releaseResources() override {}
+    };
+
+    TEST_F (Knob, RepaintsOnlyWhatShows)
+    {
+        auto drive = this->drive (livePalette);
+        ui::Knob tone (&livePalette);
+        tone.setup ("TONE", "d1Tone", -1.0f, 1.0f, 0.0f, 1.0f, "", 1);
+        tone.setState (channel);
+        tone.setSize (60, 84);
+
+        int driveRequests = 0, toneRequests = 0;
+
+        for (auto* knob : {drive.get(), &tone})
+        {
+            knob->setVisible (true);
+            knob->setCachedComponentImage (new RepaintSpy (knob == &tone ? toneRequests : driveRequests));
+        }
+
+        channel.setProperty ("d1Drive", 30.0, nullptr);
+        snapshot.destroySide = true;
+        snapshot.eye = -0.2f;
+        const auto refreshBoth = [&]
+        {
+            drive->refreshModulation();
+            tone.refreshModulation();
+        };
+
+        const struct
+        {
+            const char* name;
+            std::function<void()> change;
+            bool driveRepaints, toneRepaints;
+        } cases[] = {
+            {"the drive value", [&] { channel.setProperty ("d1Drive", 20.0, nullptr); }, true, false},
+            {"the tone's start", [&] { channel.setProperty ("d1Tone_s", 0.5, nullptr); }, false, true},
+            {"another slot's value", [&] { channel.setProperty ("d3Out", 2.0, nullptr); }, false, false},
+            {"a FILTER mode", [&] { channel.setProperty ("f2Mode", 1, nullptr); }, true, true},
+            {"the eye: the drive follows it, the tone does not",
+             [&]
+             {
+                 snapshot.eye = -0.6f;
+                 refreshBoth();
+             },
+             true, false},
+            {"nothing moved", refreshBoth, false, false},
+            {"the eye on the other side: the drive rests at its start",
+             [&]
+             {
+                 snapshot.eye = 0.4f;
+                 refreshBoth();
+             },
+             true, false},
+            {"and further on that side",
+             [&]
+             {
+                 snapshot.eye = 0.9f;
+                 refreshBoth();
+             },
+             false, false},
+            {"a macro on the tone", [&] { ui::setMacroLink (channel, 1, "d1Tone", 0.5f); }, false, true},
+            {"its amount", [&] { ui::setMacroLink (channel, 1, "d1Tone", -0.5f); }, false, true},
+            {"that macro's value",
+             [&]
+             {
+                 snapshot.macroValues[1] = 0.7f;
+                 refreshBoth();
+             },
+             false, true},
+            {"a macro nobody uses",
+             [&]
+             {
+                 snapshot.macroValues[4] = 0.7f;
+                 refreshBoth();
+             },
+             false, false},
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            driveRequests = toneRequests = 0;
+            c.change();
+            EXPECT_EQ (driveRequests > 0, c.driveRepaints);
+            EXPECT_EQ (toneRequests > 0, c.toneRepaints);
+
+            // What a paint would show is what the knob compares the next refresh with.
+            paintToImage (*drive);
+            paintToImage (tone);
+        }
+    }
 } // namespace
 } // namespace kolvaray
