@@ -52,6 +52,10 @@ namespace
 Knob::Knob (const Palette* paletteToUse) : palette (paletteToUse)
 {
     setTooltip (knobTips::standard);
+
+    // The pointer lights the face and shows a resting start ring; a release puts the value back in the value
+    // line after a start drag.
+    setRepaintsOnMouseActivity (true);
 }
 
 Knob::~Knob()
@@ -573,15 +577,21 @@ void Knob::paint (juce::Graphics& g)
         drawKnobLayer (knobFonts(), g, KnobLayer::domeSheen, geo, face.getCentre(), false);
     paintLinkRings (g, dimmed, view);
 
-    const auto startShown = dragMode == dragStartValue && isMouseButtonDown();
-    const auto text = startShown ? "START " + valueText (getStartValue()) : valueText (value);
-    drawValueLine (g, {0.0f, face.getBottom() + 3.0f, (float) getWidth(), 15.0f}, splitValueText (text), {},
+    drawValueLine (g, {0.0f, face.getBottom() + 3.0f, (float) getWidth(), 15.0f}, splitValueText (valueLineText()), {},
                    {look::font (house::tokens::readout, 12.0f), look::font (house::tokens::knobCaption, 0.0f)}, dimmed);
 
     g.setColour (juce::Colour (relevant ? look::textColours::text : look::textColours::dim));
     g.setFont (look::font (house::tokens::bodyText, 10.5f));
     g.drawFittedText (label, {0, juce::roundToInt (face.getBottom() + 19.0f), getWidth(), 14},
                       juce::Justification::centred, 1, 0.85f);
+}
+
+juce::String Knob::valueLineText() const
+{
+    if (dragMode == dragStartValue && isMouseButtonDown())
+        return "START " + valueText (getStartValue());
+
+    return valueText (getValue());
 }
 
 void Knob::paintLinkRings (juce::Graphics& g, bool dimmed, const KnobLinkView& view)

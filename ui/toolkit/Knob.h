@@ -52,6 +52,8 @@ public:
     const ParamLink& getLinkInfo() const;
     float eyeDepth() const;
     juce::String valueText (float value) const;
+    // Under the round face: the value, or "START " and the start while the start is being dragged.
+    juce::String valueLineText() const;
     float toProportion (float value) const { return map.toProportion (value); }
     float fromProportion (float proportion) const { return map.fromProportion (proportion); }
 

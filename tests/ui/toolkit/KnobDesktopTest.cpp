@@ -211,6 +211,37 @@ namespace
         expectOneUndoStepRestoring ("d7Drive_s", {});
     }
 
+    TEST_F (KnobDesktop, TheValueLineShowsTheStartWhileItIsDragged)
+    {
+        DesktopHost host (knob, 60, 84);
+        knob.setup ("DRIVE", "d7Drive", 0.0f, 48.0f, 12.0f, 1.0f, " dB", 1);
+        knob.setState (channel);
+        preset ("d7Drive", 24.0);
+        EXPECT_EQ (knob.valueLineText(), "24.0 dB");
+
+        const auto dot = knob.startDotPosition();
+        pointer.down (dot);
+        pointer.dragTo (dot.translated (0.0f, -28.0f));
+        EXPECT_EQ (knob.valueLineText(), "START 4.8 dB");
+
+        // The release must repaint: the knob has no mouse-up handler of its own.
+        int repaints = 0;
+        struct Spy : juce::CachedComponentImage
+        {
+            int& count;
+            explicit Spy (int& c) : count (c) {}
+            void paint (juce::Graphics&) override {}
+            bool invalidateAll() override { return ++count > 0; }
+            bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+            void releaseResources() override {}
+        };
+        knob.setCachedComponentImage (new Spy (repaints));
+        pointer.up();
+        EXPECT_EQ (knob.valueLineText(), "24.0 dB");
+        EXPECT_GT (repaints, 0);
+        knob.setCachedComponentImage (nullptr);
+    }
+
     TEST_F (KnobDesktop, AltOrShiftAltGrabsTheStartAnywhereOnTheFace)
     {
         const struct
