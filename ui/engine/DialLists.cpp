@@ -142,6 +142,12 @@ std::vector<MacroRow> macroRows (const juce::ValueTree& scene)
     return rows;
 }
 
+float eyeMapNowValue (const EyeMapRow& row, const ModulationSnapshot* snapshot)
+{
+    const auto macros = snapshot != nullptr ? snapshot->macroValues : ModulationSnapshot{}.macroValues;
+    return evaluateParamLink (row.link, eyeMapAmount (snapshot), macros.data());
+}
+
 float sceneAmount (const juce::ValueTree& scene, const juce::Identifier& property, float fallback)
 {
     const auto* stored = scene.isValid() ? scene.getPropertyPointer (property) : nullptr;

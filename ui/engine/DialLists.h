@@ -2,6 +2,7 @@
 
 #include "engine/model/ModuleTypes.h"
 #include "engine/model/ParamLinks.h"
+#include "ui/toolkit/Palette.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -38,6 +39,10 @@ std::vector<MacroRow> macroRows (const juce::ValueTree& scene);
 // listed all the same.
 void collectEyeMapRows (std::vector<EyeMapRow>& rows, const juce::ValueTree& channel, int bandSlot, bool isBand);
 void collectMacroRows (std::vector<MacroRow>& rows, const juce::ValueTree& channel, int bandSlot);
+
+// What an EYE MAP row is now: its link at the snapshot's eye on the edited side, with the snapshot's macros
+// (the clean point and no macros without a snapshot).
+float eyeMapNowValue (const EyeMapRow& row, const ModulationSnapshot* snapshot);
 
 // A scene amount ("core", a core, "fizz") as stored, not clamped; the fallback when it is missing, not a
 // finite number, or the tree is invalid.

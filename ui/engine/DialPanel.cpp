@@ -371,10 +371,6 @@ void DialPanel::paintEyeMap (juce::Graphics& g, juce::Rectangle<float> area, juc
     drawLine (g, captionRole, colours.dim, "END", captions.end, right);
     drawLine (g, captionRole, colours.dim, "NOW", captions.now, right);
 
-    const auto* snapshot = colours.aux;
-    const auto eye = eyeMapAmount (snapshot);
-    const auto macros = snapshot != nullptr ? snapshot->macroValues : ModulationSnapshot{}.macroValues;
-
     for (size_t k = 0; k < list.rows.size(); ++k)
     {
         const auto& row = rows[(size_t) list.scroll + k];
@@ -384,9 +380,8 @@ void DialPanel::paintEyeMap (juce::Graphics& g, juce::Rectangle<float> area, juc
         drawLine (g, rowRole, colours.text, channelName (row.bandSlot) + "  -  " + entry.label, layout.name);
         drawLine (g, rowRole, colours.dim, eyeMapValueText (row.catalogIndex, row.start), layout.start, right);
         drawLine (g, rowRole, colours.text, eyeMapValueText (row.catalogIndex, row.end), layout.end, right);
-        drawLine (g, rowRole, accent,
-                  eyeMapValueText (row.catalogIndex, evaluateParamLink (row.link, eye, macros.data())), layout.now,
-                  right);
+        drawLine (g, rowRole, accent, eyeMapValueText (row.catalogIndex, eyeMapNowValue (row, colours.aux)),
+                  layout.now, right);
     }
 
     paintFooter (g, list,
