@@ -96,14 +96,10 @@ void CoreAmount::mouseDown (const juce::MouseEvent& e)
     dragStartValue = value();
     dragStart = e.position;
     pressedState = state;
-    dragging = true;
 }
 
 void CoreAmount::mouseDrag (const juce::MouseEvent& e)
 {
-    if (!dragging)
-        return;
-
     const auto fine = e.mods.isShiftDown() || e.mods.isCtrlDown() ? 0.2f : 1.0f;
     const auto movement = (e.position.x - dragStart.x) + (dragStart.y - e.position.y);
     write (pressedState, valueAfterDrag (dragStartValue, movement, maximum, fine));
@@ -112,9 +108,6 @@ void CoreAmount::mouseDrag (const juce::MouseEvent& e)
 void CoreAmount::mouseDoubleClick (const juce::MouseEvent&)
 {
     setValue (defaultValue);
-
-    // A wobble before the release must not drag the old value back.
-    dragging = false;
 }
 
 } // namespace kolvaray::ui

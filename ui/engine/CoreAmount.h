@@ -54,7 +54,6 @@ private:
 
     // A drag edits the scene it started on, even when the page rebinds the control to the other scene meanwhile.
     juce::ValueTree pressedState;
-    bool dragging = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CoreAmount)
 };

@@ -515,22 +515,10 @@ void DialPanel::mouseDoubleClick (const juce::MouseEvent& e)
     if (!scene.isValid())
         return;
 
-    bool reset = false;
-
     for (const auto& area : hitAreas)
-    {
         if (area.kind == characterAmount && area.bounds.contains (e.position))
-        {
             scene.setProperty (area.id, 1.0, undo::undoManagerForEdit (scene));
-            reset = true;
-        }
-    }
 
-    if (!reset)
-        return;
-
-    // The press ends with the reset: a wobble before the release must not drag the old value back.
-    endPress();
     repaint();
 }
 

@@ -144,14 +144,13 @@ void MiniEye::mouseDown (const juce::MouseEvent& e)
         attachment.beginGesture();
 
     gestureOpen = true;
-    dragging = true;
     dragStartEye = eye;
     dragStartY = e.position.y;
 }
 
 void MiniEye::mouseDrag (const juce::MouseEvent& e)
 {
-    if (!dragging)
+    if (!gestureOpen)
         return;
 
     const auto fine = e.mods.isShiftDown() || e.mods.isCtrlDown() ? 0.2f : 1.0f;
@@ -164,19 +163,16 @@ void MiniEye::mouseUp (const juce::MouseEvent&)
         attachment.endGesture();
 
     gestureOpen = false;
-    dragging = false;
 }
 
 void MiniEye::mouseDoubleClick (const juce::MouseEvent&)
 {
-    // The second press has opened a gesture already: the reset belongs to it, and a host never sees one
-    // gesture inside another.
+    // JUCE reports the double-click after the second release; should a press still be open, the reset joins
+    // its gesture, so that a host never sees one gesture inside another.
     if (gestureOpen)
         attachment.setValueAsPartOfGesture (0.0f);
     else
         attachment.setValueAsCompleteGesture (0.0f);
-
-    dragging = false;
 }
 
 } // namespace kolvaray::ui

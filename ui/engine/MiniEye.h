@@ -48,7 +48,6 @@ private:
     float eye = 0.0f;
     float dragStartEye = 0.0f, dragStartY = 0.0f;
     bool gestureOpen = false; // between the press and the release
-    bool dragging = false;    // the press still drags: a double-click's reset ends it
     juce::ParameterAttachment attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MiniEye)

@@ -194,7 +194,8 @@ namespace
         }
     }
 
-    TEST_F (DialPanelDesktop, WobbleAfterTheDoubleClickKeepsTheReset)
+    // JUCE tells of the double-click at the second release, after whatever the second press dragged.
+    TEST_F (DialPanelDesktop, DoubleClickWithAWobbleStillResetsAsOneUndoStep)
     {
         destroy.setProperty ("core", 0.25, nullptr);
         refresh();
