@@ -36,7 +36,8 @@ namespace
             if (child.hasType (EngineIds::band))
                 bands.push_back (child);
 
-        std::stable_sort (bands.begin(), bands.end(), [] (const auto& a, const auto& b)
+        std::stable_sort (bands.begin(), bands.end(),
+                          [] (const auto& a, const auto& b)
                           { return (float) a.getProperty (EngineIds::lo) < (float) b.getProperty (EngineIds::lo); });
 
         for (const auto& band : bands)
@@ -119,7 +120,8 @@ void collectMacroRows (std::vector<MacroRow>& rows, const juce::ValueTree& chann
             continue;
 
         // The engine and every edit take the last child of a macro and parameter pair: that one is listed.
-        const auto sameLink = [&] (const MacroRow& row) { return row.macroIndex == macro && row.catalogIndex == index; };
+        const auto sameLink = [&] (const MacroRow& row)
+        { return row.macroIndex == macro && row.catalogIndex == index; };
         rows.erase (std::remove_if (rows.begin() + (std::ptrdiff_t) first, rows.end(), sameLink), rows.end());
 
         rows.push_back ({bandSlot, index, macro, amountOfLink (child), channel});

@@ -26,8 +26,8 @@ struct MacroRow
 {
     int bandSlot = 0;
     int catalogIndex = 0;
-    int macroIndex = 0; // 0..7
-    float amount = 0.0f; // -1..1
+    int macroIndex = 0;      // 0..7
+    float amount = 0.0f;     // -1..1
     juce::ValueTree channel; // the MASTER or BAND tree holding the link
 };
 

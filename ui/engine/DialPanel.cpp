@@ -256,6 +256,7 @@ DialPanel::DialPanel (const Palette* paletteToUse, std::function<juce::String (i
 
     addAndMakeVisible (closeButton);
     addAndMakeVisible (tabs);
+    setOpaque (true);
 }
 
 DialPanel::~DialPanel() = default;
@@ -293,7 +294,7 @@ void DialPanel::resized()
 void DialPanel::paint (juce::Graphics& g)
 {
     hitAreas.clear();
-    drawPageBackground (g, getLocalBounds().toFloat());
+    paintBackground (g);
 
     const auto& colours = coloursOf (palette);
     const bool destroy = editsDestroy();
@@ -317,8 +318,32 @@ void DialPanel::paint (juce::Graphics& g)
         paintEyeMap (g, layout.list, accent);
 }
 
-void DialPanel::paintCharacterColumn (juce::Graphics& g, juce::Rectangle<float> area, bool destroy,
-                                      juce::Colour accent)
+void DialPanel::paintBackground (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::roundToInt (bounds.getWidth() * scale);
+    const auto height = juce::roundToInt (bounds.getHeight() * scale);
+
+    if (width < 1 || height < 1)
+        return;
+
+    const auto key = juce::String (width) + "x" + juce::String (height);
+
+    if (key != backgroundKey)
+    {
+        backgroundImage = juce::Image (juce::Image::RGB, width, height, false);
+        juce::Graphics ig (backgroundImage);
+        ig.addTransform (
+            juce::AffineTransform::scale ((float) width / bounds.getWidth(), (float) height / bounds.getHeight()));
+        drawPageBackground (ig, bounds);
+        backgroundKey = key;
+    }
+
+    g.drawImage (backgroundImage, bounds);
+}
+
+void DialPanel::paintCharacterColumn (juce::Graphics& g, juce::Rectangle<float> area, bool destroy, juce::Colour accent)
 {
     const auto& colours = coloursOf (palette);
     const auto properties = columnProperties (destroy);
@@ -334,8 +359,8 @@ void DialPanel::paintCharacterColumn (juce::Graphics& g, juce::Rectangle<float> 
     for (size_t i = 0; i < layout.rows.size(); ++i)
         paintAmountRow (g, layout.rows[i], labels[i], properties[i], values[i], accent);
 
-    drawLine (g, rowRole, accentOf (!destroy), otherSceneText (destroy, sceneAmount (otherScene, EngineIds::core, 1.0f)),
-              layout.otherScene);
+    drawLine (g, rowRole, accentOf (!destroy),
+              otherSceneText (destroy, sceneAmount (otherScene, EngineIds::core, 1.0f)), layout.otherScene);
 
     g.setColour (colours.dim);
     g.drawFittedText ("0% = THE SCENE ALONE, 100% = AS DESIGNED, 150% = PUSHED. DOUBLE-CLICK RESETS.",
@@ -380,8 +405,8 @@ void DialPanel::paintEyeMap (juce::Graphics& g, juce::Rectangle<float> area, juc
         drawLine (g, rowRole, colours.text, channelName (row.bandSlot) + "  -  " + entry.label, layout.name);
         drawLine (g, rowRole, colours.dim, eyeMapValueText (row.catalogIndex, row.start), layout.start, right);
         drawLine (g, rowRole, colours.text, eyeMapValueText (row.catalogIndex, row.end), layout.end, right);
-        drawLine (g, rowRole, accent, eyeMapValueText (row.catalogIndex, eyeMapNowValue (row, colours.aux)),
-                  layout.now, right);
+        drawLine (g, rowRole, accent, eyeMapValueText (row.catalogIndex, eyeMapNowValue (row, colours.aux)), layout.now,
+                  right);
     }
 
     paintFooter (g, list,
@@ -423,7 +448,8 @@ void DialPanel::paintMacros (juce::Graphics& g, juce::Rectangle<float> area)
         drawLine (g, rowRole, colours.text, macroAmountText (row.amount), layout.value,
                   juce::Justification::centredRight);
 
-        drawButtonPlate (g, layout.plate, {false, false, true}, 7.0f, juce::Colours::white.withAlpha ((juce::uint8) 0x14));
+        drawButtonPlate (g, layout.plate, {false, false, true}, 7.0f,
+                         juce::Colours::white.withAlpha ((juce::uint8) 0x14));
         drawLine (g, rowRole, buttonTextColour, "X", layout.button, juce::Justification::centred);
 
         const juce::Identifier id (entry.id);
@@ -431,8 +457,7 @@ void DialPanel::paintMacros (juce::Graphics& g, juce::Rectangle<float> area)
         hitAreas.push_back ({layout.button, id, macroRemove, row.channel, macro});
     }
 
-    paintFooter (g, list,
-                 "NO MACRO IS ASSIGNED IN THIS SCENE  -  DRAG A MACRO'S NAME FROM THE HEADER ONTO A KNOB.");
+    paintFooter (g, list, "NO MACRO IS ASSIGNED IN THIS SCENE  -  DRAG A MACRO'S NAME FROM THE HEADER ONTO A KNOB.");
 }
 
 void DialPanel::paintFooter (juce::Graphics& g, const ListLayout& list, const char* emptyText)

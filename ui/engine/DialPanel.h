@@ -112,6 +112,9 @@ public:
     int getScroll (int list) const noexcept { return scroll[(size_t) juce::jlimit (0, 1, list)]; }
     const juce::ValueTree& getUiState() const noexcept { return dialUi; }
 
+    // What the cached background was rendered for: the size in device pixels, as "2000x932".
+    const juce::String& getBackgroundKey() const noexcept { return backgroundKey; }
+
     void resized() override;
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -122,6 +125,7 @@ public:
 private:
     bool editsDestroy() const noexcept;
     juce::Colour accentOf (bool destroy) const;
+    void paintBackground (juce::Graphics& g);
     void paintCharacterColumn (juce::Graphics& g, juce::Rectangle<float> area, bool destroy, juce::Colour accent);
     void paintAmountRow (juce::Graphics& g, const AmountRowLayout& row, const juce::String& label,
                          const juce::Identifier& property, float value, juce::Colour colour);
@@ -146,6 +150,10 @@ private:
     // a scene switch during the drag would otherwise move it to another row or past the end.
     std::optional<HitArea> pressed;
     juce::ValueTree pressedScene;
+
+    // The page background costs milliseconds per paint over the whole panel and changes only with its size.
+    juce::Image backgroundImage;
+    juce::String backgroundKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialPanel)
 };

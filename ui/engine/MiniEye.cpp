@@ -82,7 +82,8 @@ float MiniEye::eyeAfterDrag (float startEye, float pixelsUp, float fine)
 }
 
 MiniEye::MiniEye (const Palette* paletteToUse, juce::RangedAudioParameter& reactor)
-    : palette (paletteToUse), attachment (reactor, [this] (float value)
+    : palette (paletteToUse), attachment (reactor,
+                                          [this] (float value)
                                           {
                                               eye = juce::jlimit (-1.0f, 1.0f, value / 100.0f);
                                               repaint();

@@ -2,9 +2,9 @@
 
 #include "engine/model/EngineTree.h"
 #include "engine/model/ParamCatalog.h"
-#include "presets/PresetLoader.h"
 #include "processor/KolvaRayProcessor.h"
 #include "ui/UiHarness.h"
+#include "ui/engine/DefaultPresetRig.h"
 
 #include <cmath>
 #include <vector>
@@ -13,7 +13,6 @@ namespace kolvaray
 {
 namespace
 {
-    using testing::dispatchPendingMessages;
 
     juce::ValueTree channelWith (const char* type, const juce::String& order)
     {
@@ -32,7 +31,8 @@ namespace
         return band;
     }
 
-    void addLink (juce::ValueTree channel, const juce::var& macroNumber, const juce::String& id, const juce::var& amount)
+    void addLink (juce::ValueTree channel, const juce::var& macroNumber, const juce::String& id,
+                  const juce::var& amount)
     {
         juce::ValueTree mod ("MOD");
 
@@ -146,8 +146,9 @@ namespace
             double expected;
         };
 
-        for (const auto& c : {Case{0.0f, 250.0f, 1.0f, 1.5}, Case{0.0f, 250.0f, 0.2f, 0.3}, Case{1.8f, 1.0f, 1.0f, 1.5},
-                              Case{1.0f, -1000.0f, 1.0f, 0.0}, Case{1.0f, 1.0f, 1.0f, 1.01}, Case{0.5f, 2.0f, 0.2f, 0.5}})
+        for (const auto& c :
+             {Case{0.0f, 250.0f, 1.0f, 1.5}, Case{0.0f, 250.0f, 0.2f, 0.3}, Case{1.8f, 1.0f, 1.0f, 1.5},
+              Case{1.0f, -1000.0f, 1.0f, 0.0}, Case{1.0f, 1.0f, 1.0f, 1.01}, Case{0.5f, 2.0f, 0.2f, 0.5}})
             EXPECT_EQ (ui::amountAfterDrag (c.start, c.pixels, 250.0f, 1.5f, c.fine), c.expected)
                 << c.start << " + " << c.pixels << " px x " << c.fine;
     }
@@ -286,9 +287,9 @@ namespace
             float expected;
         };
 
-        for (const auto& c : {Case{0.0f, 0.0f, 0.0f}, Case{-1.0f, 0.0f, 24.0f}, Case{-0.5f, 0.0f, 12.0f},
-                              Case{1.0f, 0.0f, 0.0f}, Case{1.0f, 1.0f, 40.0f}, Case{-1.0f, 0.25f, 34.0f},
-                              Case{-1.0f, 1.0f, 40.0f}})
+        for (const auto& c :
+             {Case{0.0f, 0.0f, 0.0f}, Case{-1.0f, 0.0f, 24.0f}, Case{-0.5f, 0.0f, 12.0f}, Case{1.0f, 0.0f, 0.0f},
+              Case{1.0f, 1.0f, 40.0f}, Case{-1.0f, 0.25f, 34.0f}, Case{-1.0f, 1.0f, 40.0f}})
         {
             snapshot.eye = c.eye;
             snapshot.macroValues[1] = c.macro2;
@@ -309,17 +310,10 @@ namespace
         EXPECT_EQ (ui::hiddenRowsText (18, 0), "18 ABOVE, 0 BELOW  -  SCROLL TO SEE THEM");
     }
 
-    // The factory preset a new instance starts on: its DESTROY side moves the CLIP's input with the eye and
-    // links it and the CLIP's mix to the first macro.
     class DialListsOfPreset : public testing::UiTest
     {
     protected:
-        void SetUp() override
-        {
-            presets::PresetLoadTarget target{&processor, false};
-            ASSERT_TRUE (presets::loadFactoryPreset (target, presets::findFactoryPreset ("Default")).isEmpty());
-            dispatchPendingMessages();
-        }
+        void SetUp() override { testing::loadDefaultPreset (processor); }
 
         KolvaRayProcessor processor;
     };

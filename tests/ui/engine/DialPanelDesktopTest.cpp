@@ -2,9 +2,9 @@
 
 #include "engine/model/EngineTree.h"
 #include "engine/model/ParamCatalog.h"
-#include "presets/PresetLoader.h"
 #include "processor/KolvaRayProcessor.h"
 #include "ui/UiHarness.h"
+#include "ui/engine/DefaultPresetRig.h"
 #include "ui/toolkit/MacroMenu.h"
 
 #include <optional>
@@ -27,9 +27,7 @@ namespace
     protected:
         void SetUp() override
         {
-            presets::PresetLoadTarget target{&processor, false};
-            ASSERT_TRUE (presets::loadFactoryPreset (target, presets::findFactoryPreset ("Default")).isEmpty());
-            dispatchPendingMessages();
+            testing::loadDefaultPreset (processor);
 
             destroy = processor.getScene (0);
             enhance = processor.getScene (1);
@@ -106,7 +104,8 @@ namespace
         juce::ValueTree destroy, enhance, master;
         ui::ModulationSnapshot snapshot;
         ui::Palette palette = paletteWith (snapshot);
-        Panel panel{&palette, [] (int slot) { return slot == 20 ? juce::String ("MASTER") : "BAND " + juce::String (slot); }};
+        Panel panel{&palette,
+                    [] (int slot) { return slot == 20 ? juce::String ("MASTER") : "BAND " + juce::String (slot); }};
         DesktopHost host{panel, 1000, 466};
         Pointer pointer{panel};
     };
@@ -123,12 +122,12 @@ namespace
     TEST_F (DialPanelDesktop, CharacterDragsWriteTheirValueAsOneUndoStep)
     {
         const CharacterDrag cases[] = {
-            {"core", 0.0, 250.0f, {}, 1.5},                   // 250 px from 0 % reach 150 %
-            {"core", 0.0, 250.0f, M::shiftModifier, 0.3},     // Shift: a fifth of the rate
-            {"coreDrive", {}, -100.0f, {}, 0.4},              // from 100 % when absent
-            {"coreFuzz", 1.8, 2.0f, {}, 1.5},                 // a stored 180 % is clamped by the first step
-            {"coreGrunge", 0.5, -400.0f, {}, 0.0},            // stops at 0 %
-            {"coreOtt", 1.0, 1.0f, M::shiftModifier, 1.0},    // 0.0012 rounds away to nothing
+            {"core", 0.0, 250.0f, {}, 1.5},                // 250 px from 0 % reach 150 %
+            {"core", 0.0, 250.0f, M::shiftModifier, 0.3},  // Shift: a fifth of the rate
+            {"coreDrive", {}, -100.0f, {}, 0.4},           // from 100 % when absent
+            {"coreFuzz", 1.8, 2.0f, {}, 1.5},              // a stored 180 % is clamped by the first step
+            {"coreGrunge", 0.5, -400.0f, {}, 0.0},         // stops at 0 %
+            {"coreOtt", 1.0, 1.0f, M::shiftModifier, 1.0}, // 0.0012 rounds away to nothing
         };
 
         for (const auto& c : cases)

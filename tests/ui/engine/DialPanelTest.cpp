@@ -1,14 +1,13 @@
 #include "ui/engine/DialPanel.h"
 
-#include "presets/PresetLoader.h"
 #include "processor/KolvaRayProcessor.h"
 #include "ui/UiHarness.h"
+#include "ui/engine/DefaultPresetRig.h"
 
 namespace kolvaray
 {
 namespace
 {
-    using testing::dispatchPendingMessages;
     using testing::isBlank;
     using testing::paintToImage;
     using R = juce::Rectangle<float>;
@@ -96,9 +95,10 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (DialPanel, DialPanelList,
                               ::testing::Values (ListCase{22, 30, 0, 0, 12, 0, 18}, ListCase{22, 30, 18, 18, 12, 18, 0},
-                                                 ListCase{22, 30, 25, 18, 12, 18, 0}, ListCase{22, 30, -4, 0, 12, 0, 18},
-                                                 ListCase{22, 5, 3, 0, 5, 0, 0}, ListCase{22, 0, 0, 0, 0, 0, 0},
-                                                 ListCase{24, 30, 0, 0, 11, 0, 19}, ListCase{24, 30, 40, 19, 11, 19, 0},
+                                                 ListCase{22, 30, 25, 18, 12, 18, 0},
+                                                 ListCase{22, 30, -4, 0, 12, 0, 18}, ListCase{22, 5, 3, 0, 5, 0, 0},
+                                                 ListCase{22, 0, 0, 0, 0, 0, 0}, ListCase{24, 30, 0, 0, 11, 0, 19},
+                                                 ListCase{24, 30, 40, 19, 11, 19, 0},
                                                  ListCase{24, 12, 1, 1, 11, 1, 0}));
 
     TEST (DialPanelLayout, ListWithNoRoomStillShowsOneRowWhenScrolled)
@@ -143,8 +143,9 @@ namespace
             double expected;
         };
 
-        for (const auto& c : {Case{0.0f, 250.0f, 1.0f, 1.5}, Case{0.0f, 250.0f, 0.2f, 0.3}, Case{1.0f, -100.0f, 1.0f, 0.4},
-                              Case{1.8f, 2.0f, 1.0f, 1.5}, Case{0.5f, -1000.0f, 1.0f, 0.0}, Case{1.0f, 1.0f, 1.0f, 1.01}})
+        for (const auto& c :
+             {Case{0.0f, 250.0f, 1.0f, 1.5}, Case{0.0f, 250.0f, 0.2f, 0.3}, Case{1.0f, -100.0f, 1.0f, 0.4},
+              Case{1.8f, 2.0f, 1.0f, 1.5}, Case{0.5f, -1000.0f, 1.0f, 0.0}, Case{1.0f, 1.0f, 1.0f, 1.01}})
             EXPECT_EQ (Panel::characterDragValue (c.start, c.dx, c.fine), c.expected) << c.start << " + " << c.dx;
     }
 
@@ -155,9 +156,9 @@ namespace
             float start, dx, fine, expected;
         };
 
-        for (const auto& c : {Case{-0.5f, 60.0f, 1.0f, 0.01f}, Case{0.0f, 240.0f, 1.0f, 1.0f},
-                              Case{0.5f, 60.0f, 0.2f, 0.6f}, Case{-1.0f, -10.0f, 1.0f, -1.0f},
-                              Case{0.3f, -36.5f, 1.0f, 0.01f}, Case{0.25f, 12.0f, 1.0f, 0.35f}})
+        for (const auto& c :
+             {Case{-0.5f, 60.0f, 1.0f, 0.01f}, Case{0.0f, 240.0f, 1.0f, 1.0f}, Case{0.5f, 60.0f, 0.2f, 0.6f},
+              Case{-1.0f, -10.0f, 1.0f, -1.0f}, Case{0.3f, -36.5f, 1.0f, 0.01f}, Case{0.25f, 12.0f, 1.0f, 0.35f}})
             EXPECT_FLOAT_EQ (Panel::macroDragAmount (c.start, c.dx, c.fine), c.expected) << c.start << " + " << c.dx;
     }
 
@@ -199,9 +200,7 @@ namespace
     protected:
         void SetUp() override
         {
-            presets::PresetLoadTarget target{&processor, false};
-            presets::loadFactoryPreset (target, presets::findFactoryPreset ("Default"));
-            dispatchPendingMessages();
+            testing::loadDefaultPreset (processor);
             palette.aux = &snapshot;
             panel.setSize (1000, 466);
         }
@@ -257,6 +256,16 @@ namespace
                 }
             }
         }
+    }
+
+    TEST_F (DialPanelPaint, BackgroundIsRenderedOncePerDeviceSize)
+    {
+        EXPECT_TRUE (panel.getBackgroundKey().isEmpty());
+        paintToImage (panel);
+        EXPECT_EQ (panel.getBackgroundKey(), "1000x466");
+        paintToImage (panel, 2.0f);
+        EXPECT_EQ (panel.getBackgroundKey(), "2000x932");
+        EXPECT_TRUE (panel.isOpaque()) << "the page under it need not paint";
     }
 
     TEST_F (DialPanelPaint, CharacterRowsAreInteractiveWithoutScenesAndMacroRowsComeWithThem)

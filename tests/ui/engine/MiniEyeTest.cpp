@@ -2,6 +2,7 @@
 
 #include "processor/KolvaRayProcessor.h"
 #include "ui/UiHarness.h"
+#include "ui/toolkit/ProcessorWidgetRig.h"
 
 #include <memory>
 
@@ -85,8 +86,9 @@ namespace
             float start, up, fine, expected;
         };
 
-        for (const auto& c : {Case{0.0f, 75.0f, 1.0f, 0.5f}, Case{0.0f, 75.0f, 0.2f, 0.1f}, Case{0.0f, -150.0f, 1.0f, -1.0f},
-                              Case{0.5f, 1000.0f, 1.0f, 1.0f}, Case{-0.5f, -1000.0f, 1.0f, -1.0f}})
+        for (const auto& c :
+             {Case{0.0f, 75.0f, 1.0f, 0.5f}, Case{0.0f, 75.0f, 0.2f, 0.1f}, Case{0.0f, -150.0f, 1.0f, -1.0f},
+              Case{0.5f, 1000.0f, 1.0f, 1.0f}, Case{-0.5f, -1000.0f, 1.0f, -1.0f}})
             EXPECT_FLOAT_EQ (ui::MiniEye::eyeAfterDrag (c.start, c.up, c.fine), c.expected) << c.start << " + " << c.up;
     }
 
@@ -160,7 +162,7 @@ namespace
         void expectOneStep (float before, float after, const std::function<void()>& gesture)
         {
             setEyeWithoutHistory (before);
-            GestureCount count (reactor());
+            testing::GestureCounter count (reactor());
             gesture();
             EXPECT_FLOAT_EQ (eyeValue(), after);
             EXPECT_EQ (count.begins, count.ends) << "every gesture ends";
@@ -170,17 +172,6 @@ namespace
             EXPECT_FLOAT_EQ (eyeValue(), before);
             EXPECT_FLOAT_EQ (eye.getEye(), before / 100.0f);
         }
-
-        struct GestureCount : juce::AudioProcessorParameter::Listener
-        {
-            explicit GestureCount (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-            ~GestureCount() override { parameter.removeListener (this); }
-            void parameterValueChanged (int, float) override {}
-            void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-
-            juce::AudioProcessorParameter& parameter;
-            int begins = 0, ends = 0;
-        };
     };
 
     TEST_F (MiniEyeDesktop, DragUpTurnsTheEyeTowardEnhance)
@@ -188,7 +179,8 @@ namespace
         expectOneStep (0.0f, 50.0f, [this] { pointer.drag (centre, centre.translated (0.0f, -75.0f)); });
         expectOneStep (0.0f, 10.0f,
                        [this] { pointer.drag (centre, centre.translated (0.0f, -75.0f), M::shiftModifier); });
-        expectOneStep (0.0f, 10.0f, [this] { pointer.drag (centre, centre.translated (0.0f, -75.0f), M::ctrlModifier); });
+        expectOneStep (0.0f, 10.0f,
+                       [this] { pointer.drag (centre, centre.translated (0.0f, -75.0f), M::ctrlModifier); });
         expectOneStep (20.0f, -100.0f, [this] { pointer.drag (centre, centre.translated (0.0f, 400.0f)); });
         expectOneStep (20.0f, 100.0f, [this] { pointer.drag (centre, centre.translated (0.0f, -400.0f)); });
     }
@@ -211,7 +203,7 @@ namespace
     TEST_F (MiniEyeDesktop, ClickWithoutMovementRecordsNothing)
     {
         setEyeWithoutHistory (25.0f);
-        GestureCount count (reactor());
+        testing::GestureCounter count (reactor());
         pointer.click (centre);
         EXPECT_FLOAT_EQ (eyeValue(), 25.0f);
         EXPECT_EQ (count.begins, 1);
