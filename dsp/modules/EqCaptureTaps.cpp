@@ -78,7 +78,6 @@ void EqCaptureTap::push (const juce::AudioBuffer<float>& block, int length, bool
         if (++phase >= factor)
         {
             phase = 0;
-            capture::beginFrame();
             capture::put (mid[counter & ringMask], (float) m);
             capture::put (side[counter & ringMask], (float) s);
             ++counter;

@@ -13,30 +13,29 @@ namespace kolvaray
 // The lock-free rings behind the cards' live views. The audio thread is the only writer: it puts
 // frame f at position f % size of every lane and then stores the frame count with release order.
 // Readers on other threads copy frames behind that count while the writer goes on, so a reader that
-// lags may meet a frame being rewritten. The values are therefore relaxed atomics (plain moves on
-// x86-64), and a reader loads the count again after copying, behind an acquire fence, and discards
-// whatever the writer may have reached meanwhile (a sequence lock whose odd mark is the count of the
-// frame before). Counts wrap; frames before the first, asked for early on, read as the ring's
-// initial zeros.
+// lags may meet a frame being rewritten. The values are therefore atomics, and a reader loads the
+// count again after copying and discards whatever the writer may have reached meanwhile (a sequence
+// lock whose odd mark is the count of the frame before). Counts wrap; frames before the first, asked
+// for early on, read as the ring's initial zeros.
+//
+// A value is stored with release and loaded with acquire order: a reader that copies a value of a
+// frame that replaced its own thereby also sees the count stored before that frame began, and so
+// refuses the copy. Fences would do the same, but ThreadSanitizer does not follow fences. On x86-64
+// both orders are plain moves, as relaxed ones would be.
 using CaptureValue = std::atomic<float>;
 
 namespace capture
 {
+    // Writer.
     inline void put (CaptureValue& slot, float value) noexcept
     {
-        slot.store (value, std::memory_order_relaxed);
-    }
-    inline float get (const CaptureValue& slot) noexcept
-    {
-        return slot.load (std::memory_order_relaxed);
+        slot.store (value, std::memory_order_release);
     }
 
-    // Writer, ahead of a frame's values: keeps the count published for the frames before it ahead of
-    // them, so a reader that copies one of these values sees that count when it checks again.
-    // No instruction on x86-64.
-    inline void beginFrame() noexcept
+    // Reader.
+    inline float get (const CaptureValue& slot) noexcept
     {
-        std::atomic_thread_fence (std::memory_order_release);
+        return slot.load (std::memory_order_acquire);
     }
 
     // Reader, before copying: every frame below this count is visible.
@@ -48,8 +47,7 @@ namespace capture
     // Reader, after copying: the count as it stood after the copies.
     inline std::uint32_t recheck (const std::atomic<std::uint32_t>& count) noexcept
     {
-        std::atomic_thread_fence (std::memory_order_acquire);
-        return count.load (std::memory_order_relaxed);
+        return count.load (std::memory_order_acquire);
     }
 
     // Whether a ring of `size` frames holds frame `frame` while the count stands at `count`: it was
@@ -82,7 +80,6 @@ namespace capture
                 const float* values) noexcept
     {
         static_assert ((Size & (Size - 1)) == 0, "ring sizes are powers of two");
-        beginFrame();
         putLanes (lanes, frame & (std::uint32_t) (Size - 1), values, std::make_index_sequence<Lanes>{});
         count.store (frame + 1, std::memory_order_release);
     }

@@ -487,7 +487,7 @@ TEST (LimiterDspTap, FramesCarryPeaksReductionAndTruePeaksWhileAReaderListens)
 // The limiter writes its frames itself: a card the audio thread laps gets whole ones or none.
 TEST (LimiterDspTap, AReaderTheWriterLapsGetsWholeFramesOrNone)
 {
-    constexpr int frameLength = 32; // 4 ms at 8 kHz
+    constexpr int frameLength = 8; // 4 ms at 2 kHz
     struct Lapped final : laptest::LappedRing
     {
         LimiterDsp limiter;
@@ -496,7 +496,7 @@ TEST (LimiterDspTap, AReaderTheWriterLapsGetsWholeFramesOrNone)
 
         Lapped()
         {
-            limiter.prepare (8000.0, frameLength);
+            limiter.prepare (2000.0, frameLength);
             limiter.tap.attachReader();
         }
         int laneCount() const override { return DynTap::numLanes; }
