@@ -177,13 +177,9 @@ juce::Image renderEnhanceBackdrop (int pw, int ph, float scale, float width, flo
 
 namespace
 {
-    // Whole device pixels: the panels are at device resolution, so this is a blit, never a resample.
-    void blitPanel (juce::Graphics& g, const juce::Image& panel, const FaceFrame& f, float opacity)
+    int opacityByte (float opacity)
     {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.setOpacity (opacity);
-        g.drawImage (panel, 0.0f, 0.0f, f.width, f.height, 0, 0, panel.getWidth(), panel.getHeight());
+        return juce::jlimit (0, 255, juce::roundToInt (opacity * 255.0f));
     }
 
     void drawFadingScrew (juce::Graphics& g, float fadeOut)
@@ -203,28 +199,22 @@ namespace
         if (fadeOut < 1.0f)
             g.endTransparencyLayer();
     }
-
-    // JUCE draws at 8-bit opacities: the composite for one pair of them is what the frame would draw.
-    juce::uint8 opacityByte (float opacity)
-    {
-        return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (opacity * 255.0f));
-    }
 } // namespace
 
-void drawBackdrop (BackdropCache& cache, juce::Graphics& g, const FaceFrame& f, float physicalScale)
+void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& f, float deviceScale)
 {
-    const auto key = backdropKey (f.width, f.height, physicalScale);
+    const auto key = backdropKey (f.width, f.height, deviceScale);
 
     if (key != cache.key)
     {
         cache.basePlate = {};
         cache.enhanceBackdrop = {};
-        cache.composite = {};
+        cache.panels = {};
         cache.key = key;
     }
 
     const auto pw = (int) (key >> 32), ph = (int) (key & 0xFFFFFFFFu);
-    const auto scale = std::max (physicalScale, 1.0f);
+    const auto scale = std::max (deviceScale, 1.0f);
     const auto variant = f.openness > 0.0f ? 1 : 0;
     auto& base = cache.basePlate[(size_t) variant];
 
@@ -242,43 +232,36 @@ void drawBackdrop (BackdropCache& cache, juce::Graphics& g, const FaceFrame& f, 
         ++cache.renders;
     }
 
+    // JUCE draws at 8-bit opacities: the panels composed for one pair of them are what the frame shows.
     const auto fadeOut = 1.0f - smoothstep01 (f.openness / 0.35f);
-    const auto screwByte = f.openness > 0.0f && fadeOut > 0.0f ? opacityByte (fadeOut) : (juce::uint8) 0;
-    const auto panelByte = f.openness > 0.0f ? opacityByte (std::min (f.openness, 1.0f)) : (juce::uint8) 0;
+    const auto screwByte = f.openness > 0.0f && fadeOut > 0.0f ? opacityByte (fadeOut) : 0;
+    const auto panelByte = f.openness > 0.0f ? opacityByte (std::min (f.openness, 1.0f)) : 0;
+    const auto panelsKey = (juce::uint32) (1 + panelByte + 256 * screwByte + 65536 * variant);
 
-    if (panelByte == 0 && screwByte == 0)
+    if (panelsKey != cache.panelsKey || !cache.panels.isValid())
     {
-        blitPanel (g, base, f, 1.0f);
-    }
-    else if (panelByte == 255 && screwByte == 0)
-    {
-        blitPanel (g, cache.enhanceBackdrop, f, 1.0f); // opaque: nothing under it shows
-    }
-    else
-    {
-        // Between the two looks: the base panel, the fading screw and the ENHANCE panel over them, composed
-        // once for the opacities of this frame.
-        const auto compositeKey = (juce::uint32) (1 + panelByte + 256 * screwByte);
+        cache.panels = juce::Image (juce::Image::ARGB, pw, ph, false);
+        juce::Graphics g (cache.panels);
+        g.drawImageAt (base, 0, 0); // the panels are at device resolution already
 
-        if (compositeKey != cache.compositeKey || !cache.composite.isValid())
+        if (screwByte > 0)
         {
-            cache.composite = juce::Image (juce::Image::RGB, pw, ph, false);
-            juce::Graphics c (cache.composite);
-            c.addTransform (juce::AffineTransform::scale ((float) pw / f.width, (float) ph / f.height));
-            blitPanel (c, base, f, 1.0f);
-
-            if (screwByte > 0)
-                drawFadingScrew (c, (float) screwByte / 255.0f);
-
-            if (panelByte > 0)
-                blitPanel (c, cache.enhanceBackdrop, f, (float) panelByte / 255.0f);
-
-            cache.compositeKey = compositeKey;
-            ++cache.compositeRenders;
+            const juce::Graphics::ScopedSaveState faceUnits (g);
+            g.addTransform (juce::AffineTransform::scale ((float) pw / f.width, (float) ph / f.height));
+            drawFadingScrew (g, (float) screwByte / 255.0f);
         }
 
-        blitPanel (g, cache.composite, f, 1.0f);
+        if (panelByte > 0)
+        {
+            g.setOpacity ((float) panelByte / 255.0f);
+            g.drawImageAt (cache.enhanceBackdrop, 0, 0);
+        }
+
+        cache.panelsKey = panelsKey;
+        ++cache.panelRenders;
     }
+
+    copyPixels (canvas, cache.panels);
 
     // The glow in the tint: one shape (a circular gradient cut by an ellipse of 47 by 30) that shrinks and
     // warms toward ENHANCE; rendered at the strongest breath and drawn at this frame's share of it.
@@ -290,13 +273,13 @@ void drawBackdrop (BackdropCache& cache, juce::Graphics& g, const FaceFrame& f, 
         juce::Rectangle<float> (f.cx - rx, f.cy - ry, 2.0f * rx, 2.0f * ry).getIntersection ({f.width, f.height});
     const auto glowKey = (juce::uint64) c.getARGB() << 32 | (juce::uint32) juce::roundToInt (rx * 64.0f);
 
-    cache.tintGlow.draw (g, glowKey, area, physicalScale, f.glow / maxGlow,
-                         [&] (juce::Graphics& target)
-                         {
-                             target.setGradientFill (juce::ColourGradient (
-                                 c.withAlpha (peak), {f.cx, f.cy}, c.withAlpha (0.0f), {f.cx + rx, f.cy}, true));
-                             target.fillEllipse (f.cx - rx, f.cy - ry, 2.0f * rx, 2.0f * ry);
-                         });
+    cache.tintGlow.blendInto (canvas, glowKey, area, scale, f.glow / maxGlow,
+                              [&] (juce::Graphics& target)
+                              {
+                                  target.setGradientFill (juce::ColourGradient (
+                                      c.withAlpha (peak), {f.cx, f.cy}, c.withAlpha (0.0f), {f.cx + rx, f.cy}, true));
+                                  target.fillEllipse (f.cx - rx, f.cy - ry, 2.0f * rx, 2.0f * ry);
+                              });
 }
 
 } // namespace kolvaray::ui

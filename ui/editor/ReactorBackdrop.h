@@ -12,8 +12,7 @@ namespace kolvaray::ui
 
 // The panels behind the reactor face's mask, rendered at the device size they are drawn at and kept until
 // that size changes: the base panel with four screws and without the top-left one, and the worn ENHANCE
-// panel that fades in over it. While the face is between the two looks, the panels as one frame shows them
-// are composed once for that mix; the tint glow is kept as an image for its colour and size.
+// panel that fades in over it. The tint glow is kept as an image for its colour and size.
 struct BackdropCache
 {
     std::array<juce::Image, 2> basePlate;
@@ -23,9 +22,11 @@ struct BackdropCache
     juce::uint64 key = 0;
     int renders = 0; // panels rendered so far
 
-    juce::Image composite;
-    juce::uint32 compositeKey = 0; // 1 + the ENHANCE panel's opacity byte + 256 x the fading screw's
-    int compositeRenders = 0;
+    // The panels as the frame shows them, opaque ARGB: the ENHANCE panel over the base one at the
+    // frame's opacity, with the fading screw between them.
+    juce::Image panels;
+    juce::uint32 panelsKey = 0; // 1 + the panel's opacity byte + 256 x the screw's + 65536 x the base variant
+    int panelRenders = 0;
 
     GlowCache tintGlow; // key: its colour in the high 32 bits, 64 x its radius in the low
 };
@@ -33,12 +34,14 @@ struct BackdropCache
 // The strongest the tint glows breathe: at full breath, loud and on a hit.
 inline constexpr float maxGlow = 1.7f;
 
-// The device size of a face of this size painted at this physical pixel scale, as a cache key.
+// The device size of a face of this size painted at this physical pixel scale (never below 1), as a cache
+// key.
 juce::uint64 backdropKey (float width, float height, float physicalScale);
 
-// The backdrop layer: the base panel, the top-left screw fading out, the ENHANCE panel fading in, and the
-// breathing glow in the eye's tint.
-void drawBackdrop (BackdropCache& cache, juce::Graphics& g, const FaceFrame& frame, float physicalScale);
+// The backdrop layer onto the frame's canvas (ARGB, of the face's device size at deviceScale, at least 1):
+// the base panel, the top-left screw fading out, the ENHANCE panel fading in, and the breathing glow in the
+// eye's tint.
+void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& frame, float deviceScale);
 
 // The panels, each a new RGB image of pw x ph drawn in face pixels through scale.
 juce::Image renderBasePlate (int variant, int pw, int ph, float scale, float width, float height);

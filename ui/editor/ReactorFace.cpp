@@ -38,6 +38,7 @@ ReactorFace::~ReactorFace()
 void ReactorFace::parameterChanged (float value)
 {
     eyeValue = value / 100.0f;
+    canvasCurrent = false;
 
     // While the face animates, the tick reports the eye.
     if (!isTimerRunning() && onEyeMoved)
@@ -75,6 +76,7 @@ void ReactorFace::tick()
     }
 
     state.tick (eyeValue, {(float) getWidth() / 2.0f, (float) getHeight() / 2.0f}, heard);
+    canvasCurrent = false;
     repaint();
 
     if (onEyeMoved)
@@ -83,21 +85,52 @@ void ReactorFace::tick()
 
 void ReactorFace::paint (juce::Graphics& g)
 {
-    const auto scale = physicalScaleOf (g);
-    const auto frame = makeFaceFrame ((float) getWidth(), (float) getHeight(), eyeValue, state, scale);
+    const auto contextScale = physicalScaleOf (g);
+    const auto deviceScale = std::max (contextScale, 1.0f);
+    const auto width = (float) getWidth(), height = (float) getHeight();
+    const auto pw = std::max (juce::roundToInt (width * deviceScale), 1);
+    const auto ph = std::max (juce::roundToInt (height * deviceScale), 1);
+
+    if (canvas.getWidth() != pw || canvas.getHeight() != ph)
+    {
+        canvas = juce::Image (juce::Image::ARGB, pw, ph, false);
+        canvasCurrent = false;
+    }
+
+    // A repaint between two ticks (a popover moving over the face, say) shows the frame already rendered.
+    if (!canvasCurrent)
+    {
+        renderFrame (width, height, deviceScale);
+        canvasCurrent = true;
+    }
+
+    const juce::Graphics::ScopedSaveState state (g);
+    // At device resolution the canvas lands pixel for pixel; only a window drawn smaller resamples it.
+    g.setImageResamplingQuality (contextScale >= 1.0f ? juce::Graphics::lowResamplingQuality
+                                                      : juce::Graphics::mediumResamplingQuality);
+    g.drawImage (canvas, 0.0f, 0.0f, width, height, 0, 0, pw, ph);
+}
+
+void ReactorFace::renderFrame (float width, float height, float deviceScale)
+{
+    const auto frame = makeFaceFrame (width, height, eyeValue, state, deviceScale);
     const auto shape = buildEyeShape (state.shownEye, state.blink, state.clock, state.kickOffset, frame.cx, frame.cy);
     makeEyeOutline (outline, shape);
 
-    drawBackdrop (backdrop, g, frame, scale);
+    drawBackdrop (backdrop, canvas, frame, deviceScale);
+
+    juce::Graphics g (canvas);
+    g.addTransform (
+        juce::AffineTransform::scale ((float) canvas.getWidth() / width, (float) canvas.getHeight() / height));
 
     const auto style = metalStyleFor (frame.openness);
     drawMaskPlates (g, frame, shape, style);
     drawSocket (g, frame, shape, outline, style, state.kickFlash, socket);
 
-    drawEyeInterior (images, g, frame, shape, outline, eyeValue, state.spin, state.clock, scale);
+    drawEyeInterior (images, g, frame, shape, outline, eyeValue, state.spin, state.clock, deviceScale);
     drawOutlineGlow (g, outline, frame.tint, frame.glow);
     drawParticles (g, state, frame);
-    drawDestroyVignette (vignette, g, frame, state.clock, scale);
+    drawDestroyVignette (vignette, canvas, frame, state.clock, deviceScale);
     drawPointer (g, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
 }
 

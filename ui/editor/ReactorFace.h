@@ -72,6 +72,7 @@ public:
 private:
     void timerCallback() override;
     void parameterChanged (float value);
+    void renderFrame (float width, float height, float deviceScale);
 
     float dragStartEye = 0.0f;
     juce::Point<float> dragStartPos;
@@ -83,7 +84,9 @@ private:
     kolvaray::ui::GlowCache vignette;
     kolvaray::ui::AudioFeel feel;
 
-    // Reused by every paint.
+    // Reused by every paint: the frame as rendered since the last tick, and its paths.
+    juce::Image canvas;
+    bool canvasCurrent = false;
     juce::Path outline, socket;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReactorFace)

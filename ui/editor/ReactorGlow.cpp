@@ -5,19 +5,6 @@
 namespace kolvaray::ui
 {
 
-void GlowCache::blit (juce::Graphics& g, float opacity) const
-{
-    if (!(opacity > 0.0f))
-        return;
-
-    // At device resolution: a whole-pixel blit, never a resample.
-    const juce::Graphics::ScopedSaveState state (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (std::min (opacity, 1.0f));
-    g.drawImageTransformed (
-        image, juce::AffineTransform::translation (deviceArea.getPosition().toFloat()).scaled (1.0f / scale));
-}
-
 void fillSoftEllipse (juce::Graphics& g, juce::Point<float> c, float radius, float squash, juce::Colour inner,
                       juce::Colour outer)
 {
@@ -51,6 +38,41 @@ float particleStrength (const Particle& p, float clock, float eyeAbs) noexcept
     return std::sin (3.14159f * f) * (0.35f + 0.35f * eyeAbs);
 }
 
+namespace
+{
+    // A unit circle as a 24-sided polygon: at the particles' few pixels it is as round as an ellipse path,
+    // and far cheaper to fill a hundred times a frame.
+    const juce::Path& unitDisc()
+    {
+        static const auto disc = []
+        {
+            juce::Path p;
+            constexpr int sides = 24;
+
+            for (int i = 0; i < sides; ++i)
+            {
+                const auto a = juce::MathConstants<float>::twoPi * (float) i / (float) sides;
+                const juce::Point<float> point (std::cos (a), std::sin (a));
+
+                if (i == 0)
+                    p.startNewSubPath (point);
+                else
+                    p.lineTo (point);
+            }
+
+            p.closeSubPath();
+            return p;
+        }();
+
+        return disc;
+    }
+
+    void fillDisc (juce::Graphics& g, float x, float y, float radius)
+    {
+        g.fillPath (unitDisc(), juce::AffineTransform::scale (radius).translated (x, y));
+    }
+} // namespace
+
 void drawParticles (juce::Graphics& g, const ReactorMotion& motion, const FaceFrame& f)
 {
     const auto ember = f.tint.interpolatedWith (juce::Colour (0xFFFFB347), 0.35f);
@@ -67,13 +89,13 @@ void drawParticles (juce::Graphics& g, const ReactorMotion& motion, const FaceFr
         const auto halo = (isSpark ? 1.6f : 2.5f) * p.size;
 
         g.setColour (colour.withAlpha ((isSpark ? 0.1f : 0.25f) * strength));
-        g.fillEllipse (p.x - halo, p.y - halo, 2.0f * halo, 2.0f * halo);
+        fillDisc (g, p.x, p.y, halo);
         g.setColour (colour.withAlpha (strength));
-        g.fillEllipse (p.x - 0.5f * p.size, p.y - 0.5f * p.size, p.size, p.size);
+        fillDisc (g, p.x, p.y, 0.5f * p.size);
     }
 }
 
-void drawDestroyVignette (GlowCache& cache, juce::Graphics& g, const FaceFrame& f, float clock, float physicalScale)
+void drawDestroyVignette (GlowCache& cache, juce::Image& canvas, const FaceFrame& f, float clock, float deviceScale)
 {
     if (f.destroy <= 0.05f)
         return;
@@ -85,13 +107,13 @@ void drawDestroyVignette (GlowCache& cache, juce::Graphics& g, const FaceFrame& 
     const auto size =
         ((juce::uint64) (juce::uint32) juce::roundToInt (f.width) << 16) ^ (juce::uint64) juce::roundToInt (f.height);
 
-    cache.draw (g, (juce::uint64) f.tint.getARGB() << 32 | size, face, physicalScale, a / strongest,
-                [&] (juce::Graphics& target)
-                {
-                    target.setGradientFill (juce::ColourGradient (f.tint.withAlpha (0.0f), f.cx, f.cy,
-                                                                  f.tint.withAlpha (strongest), 0.0f, 0.0f, true));
-                    target.fillRect (face);
-                });
+    cache.blendInto (canvas, (juce::uint64) f.tint.getARGB() << 32 | size, face, deviceScale, a / strongest,
+                     [&] (juce::Graphics& target)
+                     {
+                         target.setGradientFill (juce::ColourGradient (f.tint.withAlpha (0.0f), f.cx, f.cy,
+                                                                       f.tint.withAlpha (strongest), 0.0f, 0.0f, true));
+                         target.fillRect (face);
+                     });
 }
 
 } // namespace kolvaray::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/ReactorCanvas.h"
 #include "ui/editor/ReactorMotion.h"
 #include "ui/editor/ReactorShape.h"
 
@@ -7,45 +8,6 @@
 
 namespace kolvaray::ui
 {
-
-// A smooth translucent fill rendered once into an image at device resolution and drawn at an opacity each
-// frame: a JUCE radial gradient costs several image blits per pixel. Rendered again when what it shows (its
-// key) or the device scale changes.
-struct GlowCache
-{
-    juce::Image image;
-    juce::uint64 key = 0; // what it was rendered from; 0 before
-    float scale = 0.0f;   // the device scale it was rendered at
-    juce::Rectangle<int> deviceArea;
-    int renders = 0;
-
-    // Renders paint (g in face pixels, clipped to area) when needed, then draws it at opacity 0..1.
-    template <class Paint>
-    void draw (juce::Graphics& g, juce::uint64 newKey, juce::Rectangle<float> area, float physicalScale, float opacity,
-               Paint&& paint)
-    {
-        const auto s = std::max (physicalScale, 0.25f);
-
-        if (newKey != key || s != scale || !image.isValid())
-        {
-            deviceArea = (area * s).getSmallestIntegerContainer();
-            image = juce::Image (juce::Image::ARGB, std::max (deviceArea.getWidth(), 1),
-                                 std::max (deviceArea.getHeight(), 1), true);
-            juce::Graphics target (image);
-            target.addTransform (
-                juce::AffineTransform::scale (s).translated ((float) -deviceArea.getX(), (float) -deviceArea.getY()));
-            paint (target);
-            key = newKey;
-            scale = s;
-            ++renders;
-        }
-
-        blit (g, opacity);
-    }
-
-private:
-    void blit (juce::Graphics& g, float opacity) const;
-};
 
 // A radial gradient from `inner` at the centre to `outer` at `radius`, squashed vertically about the centre
 // by `squash`: a soft ellipse.
@@ -61,8 +23,8 @@ void drawParticles (juce::Graphics& g, const ReactorMotion& motion, const FaceFr
 // How strongly particle p shows now, 0..1.
 float particleStrength (const Particle& p, float clock, float eyeAbs) noexcept;
 
-// On the DESTROY side the face's corners pulse in the tint.
-void drawDestroyVignette (GlowCache& cache, juce::Graphics& g, const FaceFrame& frame, float clock,
-                          float physicalScale);
+// On the DESTROY side the face's corners pulse in the tint; blended onto the canvas of the frame.
+void drawDestroyVignette (GlowCache& cache, juce::Image& canvas, const FaceFrame& frame, float clock,
+                          float deviceScale);
 
 } // namespace kolvaray::ui

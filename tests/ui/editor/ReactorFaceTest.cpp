@@ -133,16 +133,15 @@ namespace
         EXPECT_EQ (backdrop.tintGlow.renders, glowRenders + 1);
     }
 
-    // Whatever the side, a steady eye renders each cache once: the vignette on the DESTROY side, the panels
-    // composed for the mix between the two looks, the tint glow.
+    // Whatever the side, a steady eye renders each cache once: the panels, the tinted pictures, the tint
+    // glow and, on the DESTROY side, the vignette.
     TEST_F (ReactorFacePaint, ASteadyEyeRendersEachCacheOnce)
     {
         const struct
         {
             float eye;
             juce::uint64 vignetteTint;
-            int composites;
-        } cases[] = {{-60.0f, 0xFFFF2D3E, 0}, {-100.0f, 0xFFFF2D3E, 0}, {30.0f, 0, 1}, {0.0f, 0, 0}};
+        } cases[] = {{-60.0f, 0xFFFF2D3E}, {-100.0f, 0xFFFF2D3E}, {30.0f, 0}, {0.0f, 0}};
 
         for (const auto& c : cases)
         {
@@ -154,8 +153,8 @@ namespace
 
             const auto& backdrop = rig.face->backdropCache();
             const auto& vignette = rig.face->vignetteCache();
-            const auto renders = backdrop.renders + backdrop.compositeRenders + backdrop.tintGlow.renders +
-                                 vignette.renders + rig.face->reactorImages().tints.renders();
+            const auto renders = backdrop.renders + backdrop.tintGlow.renders + vignette.renders +
+                                 rig.face->reactorImages().tints.renders();
 
             for (int frame = 0; frame < 6; ++frame)
             {
@@ -163,14 +162,44 @@ namespace
                 paintToImage (*rig.face);
             }
 
-            EXPECT_EQ (backdrop.renders + backdrop.compositeRenders + backdrop.tintGlow.renders + vignette.renders +
+            EXPECT_EQ (backdrop.renders + backdrop.tintGlow.renders + vignette.renders +
                            rig.face->reactorImages().tints.renders(),
                        renders);
-            EXPECT_EQ (backdrop.compositeRenders, c.composites);
+            EXPECT_EQ (backdrop.tintGlow.renders, 1);
             EXPECT_EQ (vignette.renders, c.vignetteTint != 0 ? 1 : 0);
 
             if (c.vignetteTint != 0)
                 EXPECT_EQ (vignette.key >> 32, c.vignetteTint);
+        }
+    }
+
+    // The panels a frame starts from are the cached panels themselves, whatever the display scale: at the
+    // clean point the base panel, from full ENHANCE the ENHANCE panel.
+    TEST_F (ReactorFacePaint, ThePanelsAreTheCachedPanelsAtEveryScale)
+    {
+        for (const auto eye : {0.0f, 100.0f})
+        {
+            FaceRig rig;
+            rig.setHostValue (eye);
+            rig.settle();
+
+            for (const auto scale : {1.0f, 1.44f})
+            {
+                SCOPED_TRACE (juce::String (eye) + " at " + juce::String (scale));
+                paintToImage (*rig.face, scale);
+                const auto& backdrop = rig.face->backdropCache();
+                const auto& panel = eye == 0.0f ? backdrop.basePlate[0] : backdrop.enhanceBackdrop;
+                ASSERT_EQ (backdrop.panels.getBounds(), panel.getBounds());
+                EXPECT_EQ (panel.getWidth(), juce::roundToInt (1000 * scale));
+
+                int differing = 0;
+
+                for (int y = 0; y < panel.getHeight(); y += 7)
+                    for (int x = 0; x < panel.getWidth(); x += 7)
+                        differing += backdrop.panels.getPixelAt (x, y) != panel.getPixelAt (x, y) ? 1 : 0;
+
+                EXPECT_EQ (differing, 0);
+            }
         }
     }
 
