@@ -53,15 +53,7 @@ void drawMaskPlates (juce::Graphics& g, const FaceFrame& f, const EyeShape& s, c
     drawMetalPlate (g, lower, f.height, 8.0f, 0.0f, style);
 
     juce::Path brow;
-    brow.startNewSubPath (s.brow[0]);
-
-    for (size_t i = 1; i < s.brow.size(); ++i)
-        brow.lineTo (s.brow[i]);
-
-    for (auto i = (int) s.spikes.size() - 1; i >= 0; --i)
-        brow.lineTo (s.spikes[(size_t) i]);
-
-    brow.closeSubPath();
+    addThereAndBack (brow, s.brow, s.spikes);
     // The brushing follows the brow's tilt.
     const auto angle = std::atan2 (s.brow[8].y - s.brow[0].y, s.brow[8].x - s.brow[0].x);
     drawMetalPlate (g, brow, f.height, 9.0f, angle, style);
@@ -76,15 +68,7 @@ void drawSocket (juce::Graphics& g, const FaceFrame& f, const EyeShape& s, const
                  const MetalStyle& style, float kickFlash, juce::Path& socket)
 {
     socket.clear();
-    socket.startNewSubPath (s.upperRim[0]);
-
-    for (size_t i = 1; i < s.upperRim.size(); ++i)
-        socket.lineTo (s.upperRim[i]);
-
-    for (auto i = (int) s.lowerRim.size() - 1; i >= 0; --i)
-        socket.lineTo (s.lowerRim[(size_t) i]);
-
-    socket.closeSubPath();
+    addThereAndBack (socket, s.upperRim, s.lowerRim);
     socket.addPath (outline);
     socket.setUsingNonZeroWinding (false); // the eye is a hole
 

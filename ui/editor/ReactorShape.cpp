@@ -180,15 +180,7 @@ EyeShape buildEyeShape (float shownEye, float blink, float clock, float kickOffs
 void makeEyeOutline (juce::Path& outline, const EyeShape& shape)
 {
     outline.clear();
-    outline.startNewSubPath (shape.upperCurve[0]);
-
-    for (size_t i = 1; i < shape.upperCurve.size(); ++i)
-        outline.lineTo (shape.upperCurve[i]);
-
-    for (auto i = (int) shape.lowerCurve.size() - 1; i >= 0; --i)
-        outline.lineTo (shape.lowerCurve[(size_t) i]);
-
-    outline.closeSubPath();
+    addThereAndBack (outline, shape.upperCurve, shape.lowerCurve);
 }
 
 void makeLidPath (juce::Path& path, const EyeShape::Curve& curve)

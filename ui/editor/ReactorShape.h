@@ -58,6 +58,21 @@ EyeShape buildEyeShape (float shownEye, float blink, float clock, float kickOffs
 // 37 points through the 7 lid points: straight segments blended toward a Catmull-Rom spline by tension.
 EyeShape::Curve lidCurve (const EyeShape::Points7& points, float tension);
 
+// Adds a closed sub-path through the points of `forth` in order and back through those of `back` from the
+// last to the first.
+template <class Forth, class Back> void addThereAndBack (juce::Path& path, const Forth& forth, const Back& back)
+{
+    path.startNewSubPath (forth[0]);
+
+    for (size_t i = 1; i < forth.size(); ++i)
+        path.lineTo (forth[i]);
+
+    for (auto i = back.size(); i > 0; --i)
+        path.lineTo (back[i - 1]);
+
+    path.closeSubPath();
+}
+
 // The closed eye outline: along the upper lid and back along the lower one. Reuses the path's storage.
 void makeEyeOutline (juce::Path& outline, const EyeShape& shape);
 
