@@ -108,4 +108,62 @@ void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<in
         blendLine (to.getLinePointer (y), from.getLinePointer (y), to.width, o);
 }
 
+void blendDisc (juce::Image& canvas, juce::Point<float> c, float radius, juce::Colour colour)
+{
+    const auto alpha = colour.getFloatAlpha();
+
+    if (!(radius > 0.0f) || !(alpha > 0.0f) || canvas.getFormat() != juce::Image::ARGB)
+        return;
+
+    const auto area =
+        juce::Rectangle<float> (c.x - radius - 1.0f, c.y - radius - 1.0f, 2.0f * radius + 2.0f, 2.0f * radius + 2.0f)
+            .getSmallestIntegerContainer()
+            .getIntersection (canvas.getBounds());
+
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData pixels (canvas, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                          juce::Image::BitmapData::readWrite);
+    const float channels[] = {colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue()};
+    constexpr int index[] = {juce::PixelARGB::indexR, juce::PixelARGB::indexG, juce::PixelARGB::indexB};
+
+    // How much of the pixel at (x, y) the disc covers: from the distance to the edge, or for a disc smaller
+    // than a pixel from 4 x 4 samples, so that a speck keeps its area rather than lighting a whole pixel.
+    const auto coverage = [&] (float x, float y)
+    {
+        if (radius >= 1.0f)
+            return juce::jlimit (0.0f, 1.0f,
+                                 radius + 0.5f - juce::Point<float> (x + 0.5f, y + 0.5f).getDistanceFrom (c));
+
+        int inside = 0;
+
+        for (int sy = 0; sy < 4; ++sy)
+            for (int sx = 0; sx < 4; ++sx)
+                inside += juce::Point<float> (x + (0.5f + (float) sx) / 4.0f, y + (0.5f + (float) sy) / 4.0f)
+                                      .getDistanceSquaredFrom (c) <= radius * radius
+                              ? 1
+                              : 0;
+
+        return (float) inside / 16.0f;
+    };
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        auto* d = pixels.getLinePointer (y);
+
+        for (int x = 0; x < pixels.width; ++x, d += pixels.pixelStride)
+        {
+            const auto a = alpha * coverage ((float) (area.getX() + x), (float) (area.getY() + y));
+
+            if (a <= 0.0f)
+                continue;
+
+            for (int k = 0; k < 3; ++k)
+                d[index[k]] = (juce::uint8) juce::roundToInt ((float) d[index[k]] +
+                                                              (channels[k] * 255.0f - (float) d[index[k]]) * a);
+        }
+    }
+}
+
 } // namespace kolvaray::ui

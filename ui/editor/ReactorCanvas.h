@@ -17,6 +17,10 @@ void copyPixels (juce::Image& canvas, const juce::Image& source);
 // Lays a premultiplied ARGB image over the ARGB canvas at a device position, at opacity 0..1.
 void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity);
 
+// Lays an anti-aliased disc of a colour (its alpha the disc's opacity) over the ARGB canvas, in device pixels:
+// for the particles, a hundred small discs a frame, each far cheaper than a path fill.
+void blendDisc (juce::Image& canvas, juce::Point<float> centre, float radius, juce::Colour colour);
+
 // A smooth translucent fill rendered once into an image at device resolution and blended at an opacity
 // each frame. Rendered again when what it shows (its key) or the device scale changes.
 struct GlowCache

@@ -129,7 +129,7 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
 
     drawEyeInterior (images, g, frame, shape, outline, eyeValue, state.spin, state.clock, deviceScale);
     drawOutlineGlow (g, outline, frame.tint, frame.glow);
-    drawParticles (g, state, frame);
+    drawParticles (canvas, (float) canvas.getWidth() / width, state, frame);
     drawDestroyVignette (vignette, canvas, frame, state.clock, deviceScale);
     drawPointer (g, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
 }

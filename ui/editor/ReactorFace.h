@@ -26,10 +26,13 @@ struct OutputScopeRing;
 //   addAndMakeVisible (face);
 //   face.setBounds (0, 0, 1000, 520);                                   // its design size; scale it with a transform
 //
-// The parameter must outlive the face, and so must the ring while it is set. The face animates on its own
-// 33 ms timer while visible; hiding it (the ENGINE page) stops the timer, and showing it starts it again. It
-// writes the parameter through an attachment without an undo manager: each drag, wheel step and double-click
-// is one parameter gesture, which the processor's undo session records as one step.
+// The parameter must outlive the face, and so must the ring while it is set. The face takes no palette: its
+// colours are its own, and kolvaray::ui::eyeTint (face.eye()) is the tint it paints in, for the window's
+// accents. It animates on its own 33 ms timer while visible; hiding it (the ENGINE page) stops the timer,
+// and showing it starts it again. It writes the parameter through an attachment without an undo manager:
+// each drag, wheel step and double-click is one parameter gesture, which the processor's undo session
+// records as one step. Each tick's frame is rendered once into an image of the face's device size; a repaint
+// before the next tick (a popover over the face) shows that image again.
 class ReactorFace : public juce::Component, private juce::Timer
 {
 public:

@@ -38,42 +38,7 @@ float particleStrength (const Particle& p, float clock, float eyeAbs) noexcept
     return std::sin (3.14159f * f) * (0.35f + 0.35f * eyeAbs);
 }
 
-namespace
-{
-    // A unit circle as a 24-sided polygon: at the particles' few pixels it is as round as an ellipse path,
-    // and far cheaper to fill a hundred times a frame.
-    const juce::Path& unitDisc()
-    {
-        static const auto disc = []
-        {
-            juce::Path p;
-            constexpr int sides = 24;
-
-            for (int i = 0; i < sides; ++i)
-            {
-                const auto a = juce::MathConstants<float>::twoPi * (float) i / (float) sides;
-                const juce::Point<float> point (std::cos (a), std::sin (a));
-
-                if (i == 0)
-                    p.startNewSubPath (point);
-                else
-                    p.lineTo (point);
-            }
-
-            p.closeSubPath();
-            return p;
-        }();
-
-        return disc;
-    }
-
-    void fillDisc (juce::Graphics& g, float x, float y, float radius)
-    {
-        g.fillPath (unitDisc(), juce::AffineTransform::scale (radius).translated (x, y));
-    }
-} // namespace
-
-void drawParticles (juce::Graphics& g, const ReactorMotion& motion, const FaceFrame& f)
+void drawParticles (juce::Image& canvas, float deviceScale, const ReactorMotion& motion, const FaceFrame& f)
 {
     const auto ember = f.tint.interpolatedWith (juce::Colour (0xFFFFB347), 0.35f);
     const auto spark = juce::Colour (0xFFFFD98A);
@@ -88,10 +53,9 @@ void drawParticles (juce::Graphics& g, const ReactorMotion& motion, const FaceFr
         const auto colour = p.wobble != 0 ? ember : (isSpark ? spark : f.tint);
         const auto halo = (isSpark ? 1.6f : 2.5f) * p.size;
 
-        g.setColour (colour.withAlpha ((isSpark ? 0.1f : 0.25f) * strength));
-        fillDisc (g, p.x, p.y, halo);
-        g.setColour (colour.withAlpha (strength));
-        fillDisc (g, p.x, p.y, 0.5f * p.size);
+        const auto centre = juce::Point<float> (p.x, p.y) * deviceScale;
+        blendDisc (canvas, centre, halo * deviceScale, colour.withAlpha ((isSpark ? 0.1f : 0.25f) * strength));
+        blendDisc (canvas, centre, 0.5f * p.size * deviceScale, colour.withAlpha (strength));
     }
 }
 

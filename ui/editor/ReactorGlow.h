@@ -17,8 +17,9 @@ void fillSoftEllipse (juce::Graphics& g, juce::Point<float> centre, float radius
 // Four strokes of the eye outline in the tint, wide and faint to narrow and bright.
 void drawOutlineGlow (juce::Graphics& g, const juce::Path& outline, juce::Colour tint, float glow);
 
-// The live particles: embers flicker, sparks and drift particles fade in and out over their lives.
-void drawParticles (juce::Graphics& g, const ReactorMotion& motion, const FaceFrame& frame);
+// The live particles onto the frame's canvas (deviceScale device pixels per face pixel): embers flicker,
+// sparks and drift particles fade in and out over their lives.
+void drawParticles (juce::Image& canvas, float deviceScale, const ReactorMotion& motion, const FaceFrame& frame);
 
 // How strongly particle p shows now, 0..1.
 float particleStrength (const Particle& p, float clock, float eyeAbs) noexcept;

@@ -73,6 +73,35 @@ namespace
         EXPECT_EQ (canvas.getPixelAt (6, 3), juce::Colours::black);
     }
 
+    // A disc covers about its area, a big one from the distance to its edge and a speck from samples, and
+    // leaves the pixels outside it alone.
+    TEST (ReactorCanvas, DiscsCoverTheirArea)
+    {
+        for (const auto radius : {3.0f, 1.2f, 0.3f})
+        {
+            SCOPED_TRACE (radius);
+            juce::Image canvas (juce::Image::ARGB, 12, 12, false);
+            canvas.clear (canvas.getBounds(), juce::Colours::black);
+            ui::blendDisc (canvas, {6.0f, 6.0f}, radius, juce::Colours::white);
+
+            float covered = 0.0f;
+
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 12; ++x)
+                    covered += (float) canvas.getPixelAt (x, y).getRed() / 255.0f;
+
+            const auto area = juce::MathConstants<float>::pi * radius * radius;
+            EXPECT_NEAR (covered, area, 0.12f * area + 0.07f);
+            EXPECT_EQ (canvas.getPixelAt (0, 0), juce::Colours::black);
+        }
+
+        juce::Image canvas (juce::Image::ARGB, 12, 12, false);
+        canvas.clear (canvas.getBounds(), juce::Colours::black);
+        ui::blendDisc (canvas, {6.0f, 6.0f}, 3.0f, juce::Colours::red.withAlpha (0.5f));
+        EXPECT_NEAR (canvas.getPixelAt (6, 6).getRed(), 128, 1);
+        EXPECT_EQ (canvas.getPixelAt (6, 6).getGreen(), 0);
+    }
+
     TEST (ReactorCanvas, CopiesAnImageOfItsShape)
     {
         juce::Image canvas (juce::Image::ARGB, 5, 4, true);
