@@ -56,6 +56,12 @@ Macros& macros()
 [[maybe_unused]] const bool registered = bench::registerPainters ({
     {"macro strip popover 404 x 129", 404, 129,
      [] (auto& g, auto) { macros().popover->paintEntireComponent (g, true); }},
+    {"macro strip popover 404 x 129 at 1.5x", 606, 194,
+     [] (auto& g, auto)
+     {
+         g.addTransform (juce::AffineTransform::scale (1.5f));
+         macros().popover->paintEntireComponent (g, true);
+     }},
     {"macro strip docked 280 x 46", 280, 46, [] (auto& g, auto) { macros().docked->paintEntireComponent (g, true); }},
     {"macro cell large 64 x 68", 64, 68,
      [] (auto& g, auto) { macros().popover->getCell (0)->paintEntireComponent (g, true); }},

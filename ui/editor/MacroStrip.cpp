@@ -81,6 +81,20 @@ namespace macrostrip
         return placement;
     }
 
+    juce::String PanelKey::toString() const
+    {
+        return juce::String (width) + "x" + juce::String (height) + " " + juce::String::toHexString (accent) + " @" +
+               juce::String (pixelScale);
+    }
+
+    void paintPanel (juce::Graphics& g, juce::Rectangle<float> panel, juce::Colour accent)
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (panel, 10.0f);
+        juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 16, {0, 6}).drawForPath (g, outline);
+        drawPanelHeader (g, panel, {}, false, look::accentShades (accent), false);
+    }
+
     Placement dockedPlacement (float scale)
     {
         Placement placement;
@@ -287,10 +301,30 @@ void MacroStrip::paint (juce::Graphics& g)
         return;
 
     const auto area = panelInStrip().toFloat();
-    juce::Path outline;
-    outline.addRoundedRectangle (area, 10.0f);
-    juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 16, {0, 6}).drawForPath (g, outline);
-    drawPanelHeader (g, area, {}, false, look::accentShades (palette != nullptr ? palette->ice : Palette{}.ice), false);
+    const auto accent = palette != nullptr ? palette->ice : Palette{}.ice;
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    // The shadow's blur is the cost of a frame; the panel changes only with the count, the accent or the scale.
+    if (!(pixelScale > 0.0f && pixelScale <= 8.0f))
+    {
+        macrostrip::paintPanel (g, area, accent);
+        return;
+    }
+
+    const macrostrip::PanelKey key{getWidth(), getHeight(), accent.getARGB(), pixelScale};
+
+    if (!(key == panelKey) || !panelImage.isValid())
+    {
+        panelImage = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) key.width * pixelScale)),
+                                  juce::jmax (1, (int) std::ceil ((float) key.height * pixelScale)), true);
+        juce::Graphics image (panelImage);
+        image.addTransform (juce::AffineTransform::scale (pixelScale));
+        macrostrip::paintPanel (image, area, accent);
+        panelKey = key;
+        ++panelRenders;
+    }
+
+    g.drawImageTransformed (panelImage, juce::AffineTransform::scale (1.0f / pixelScale));
 }
 
 } // namespace kolvaray::ui

@@ -70,6 +70,26 @@ namespace macrostrip
     // The popover slides up 14 design pixels as it fades in, easing out, and back down as it fades out.
     Placement popoverPlacement (juce::Rectangle<int> panel, float progress, bool open, float scale, float top);
     Placement dockedPlacement (float scale);
+
+    // What the popover's cached panel image (shadow and body) depends on: the strip's size, the accent and the
+    // device pixels per design pixel.
+    struct PanelKey
+    {
+        int width = 0, height = 0;
+        juce::uint32 accent = 0;
+        float pixelScale = 0.0f;
+
+        bool operator== (const PanelKey& other) const noexcept
+        {
+            return width == other.width && height == other.height && accent == other.accent &&
+                   pixelScale == other.pixelScale;
+        }
+
+        juce::String toString() const;
+    };
+
+    // The rounded panel with its drop shadow, at (margin, margin) of a strip of the key's size.
+    void paintPanel (juce::Graphics& g, juce::Rectangle<float> panel, juce::Colour accent);
 } // namespace macrostrip
 
 class MacroStrip : public juce::Component, private juce::Timer
@@ -111,6 +131,10 @@ public:
     MacroCell* getCell (int index) const;
     MacroAddCell& getAddCell() noexcept { return addCell; }
 
+    // The popover's panel is rendered once per key and blitted after that.
+    const macrostrip::PanelKey& getPanelKey() const noexcept { return panelKey; }
+    int getPanelRenders() const noexcept { return panelRenders; }
+
     void resized() override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
@@ -133,6 +157,9 @@ private:
     bool aliveMaskValid = false;
     float scale = 1.0f;
     float top = 44.0f;
+    juce::Image panelImage;
+    macrostrip::PanelKey panelKey;
+    int panelRenders = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroStrip)
 };

@@ -328,6 +328,31 @@ namespace
         EXPECT_FALSE (s->hitTest (384, 60));
     }
 
+    TEST_F (MacroStripTest, ThePopoversPanelIsRenderedOncePerSizeAccentAndScale)
+    {
+        auto s = makeStrip();
+        s->setPopoverMode (true);
+
+        paintToImage (*s);
+        paintToImage (*s);
+        EXPECT_EQ (s->getPanelRenders(), 1);
+        EXPECT_EQ (s->getPanelKey().toString(), "404x129 ffeef4ff @1");
+
+        palette.ice = juce::Colour (0xFFFF2D3E);
+        paintToImage (*s);
+        paintToImage (*s);
+        EXPECT_EQ (s->getPanelRenders(), 2) << "a new eye tint";
+
+        paintToImage (*s, 2.0f);
+        EXPECT_EQ (s->getPanelRenders(), 3);
+        EXPECT_EQ (s->getPanelKey().toString(), "404x129 ffff2d3e @2");
+
+        s->addMacro();
+        paintToImage (*s, 2.0f);
+        EXPECT_EQ (s->getPanelRenders(), 4) << "one more slot";
+        EXPECT_EQ (s->getPanelKey().width, 404 + 68);
+    }
+
     TEST_F (MacroStripTest, StripAndButtonPaintAtTwoSizes)
     {
         auto s = makeStrip();
