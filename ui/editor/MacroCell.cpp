@@ -135,15 +135,8 @@ void drawMacroName (juce::Graphics& g, const MacroCellLayout& layout, bool large
 
 MacroCell::MacroCell (juce::RangedAudioParameter& parameter, int macroIndex,
                       std::function<juce::ValueTree()> treeGetter)
-    : index (macroIndex), getTree (std::move (treeGetter)), attachment (parameter,
-                                                                        [this] (float newValue)
-                                                                        {
-                                                                            if (newValue != value)
-                                                                            {
-                                                                                value = newValue;
-                                                                                repaint();
-                                                                            }
-                                                                        })
+    : index (macroIndex), getTree (std::move (treeGetter)),
+      attachment (parameter, [this] (float newValue) { valueChanged (newValue); })
 {
     setTooltip (macroCellTooltip (true));
     setRepaintsOnMouseActivity (true);
@@ -161,6 +154,15 @@ MacroCell::MacroCell (juce::RangedAudioParameter& parameter, int macroIndex,
 }
 
 MacroCell::~MacroCell() = default;
+
+void MacroCell::valueChanged (float newValue)
+{
+    if (newValue == value)
+        return;
+
+    value = newValue;
+    repaint();
+}
 
 void MacroCell::setLarge (bool shouldBeLarge)
 {

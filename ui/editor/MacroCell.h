@@ -98,6 +98,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
 private:
+    void valueChanged (float newValue);
     void commitRename();
     bool inNameStrip (juce::Point<float> position) const;
 
