@@ -340,23 +340,42 @@ void ChainTileRow::drawThroughCache (juce::Graphics& g, int position, juce::Rect
     if (position < 0 || position >= numPositions || bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
         return;
 
+    // Where one unit is one device pixel the body is rendered at the tile's place within its pixel and blitted
+    // at whole pixels: the same picture as a scaled draw, without resampling every tile on every frame.
+    const bool unitPixels = pixelScale == 1.0f;
+    const juce::Point<float> origin (std::floor (bounds.getX()), std::floor (bounds.getY()));
+    const auto phase = unitPixels ? bounds.getPosition() - origin : juce::Point<float>();
+
     auto& entry = imageCache[(size_t) position];
-    const auto key = contentKey + "@" + juce::String (pixelScale, 2) + ":" + juce::String (bounds.getWidth(), 1) + "x" +
-                     juce::String (bounds.getHeight(), 1);
+    auto key = contentKey + "@" + juce::String (pixelScale, 2) + ":" + juce::String (bounds.getWidth(), 1) + "x" +
+               juce::String (bounds.getHeight(), 1);
+
+    if (unitPixels)
+        key << "+" << juce::String (phase.x, 2) << "," << juce::String (phase.y, 2);
 
     if (key != entry.key || !entry.image.isValid())
     {
-        const int w = juce::jmax (1, (int) std::ceil (bounds.getWidth() * pixelScale));
-        const int h = juce::jmax (1, (int) std::ceil (bounds.getHeight() * pixelScale));
+        const int w = juce::jmax (1, (int) std::ceil ((bounds.getWidth() + phase.x) * pixelScale));
+        const int h = juce::jmax (1, (int) std::ceil ((bounds.getHeight() + phase.y) * pixelScale));
         entry.image = juce::Image (juce::Image::ARGB, w, h, true);
         entry.key = key;
 
         juce::Graphics ig (entry.image);
-        ig.addTransform (juce::AffineTransform::scale ((float) w / bounds.getWidth(), (float) h / bounds.getHeight()));
-        body (ig, bounds.withZeroOrigin());
+
+        if (!unitPixels)
+            ig.addTransform (
+                juce::AffineTransform::scale ((float) w / bounds.getWidth(), (float) h / bounds.getHeight()));
+
+        body (ig, bounds.withPosition (phase));
     }
 
-    g.drawImage (entry.image, bounds);
+    // drawImage composites at the current colour's opacity, which the previous tile's meter may have left lower.
+    g.setOpacity (1.0f);
+
+    if (unitPixels)
+        g.drawImageAt (entry.image, (int) origin.x, (int) origin.y);
+    else
+        g.drawImage (entry.image, bounds);
 }
 
 void ChainTileRow::drawCachedTile (juce::Graphics& g, int position, juce::Rectangle<float> bounds, float pixelScale,

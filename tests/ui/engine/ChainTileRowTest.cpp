@@ -8,6 +8,7 @@
 #include "ui/engine/ChainOps.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kolvaray
 {
@@ -191,7 +192,9 @@ namespace
         EXPECT_EQ (row.imageCache[0].image.getHeight(), 120);
         EXPECT_TRUE (keyOf (0).contains ("TRIODE WARM")) << keyOf (0);
         EXPECT_TRUE (keyOf (3).startsWith ("e3+")) << keyOf (3);
-        EXPECT_TRUE (keyOf (4).endsWith ("@1.00:91.4x120.0")) << keyOf (4);
+        EXPECT_TRUE (keyOf (4).contains ("@1.00:91.4x120.0+0.60,0.00"))
+            << keyOf (4) << ": 389.6 lies 0.6 into its pixel";
+        EXPECT_EQ (row.imageCache[4].image.getWidth(), 93) << "the body and its place in the pixel";
 
         juce::ImagePixelData* before[10];
 
@@ -230,11 +233,74 @@ namespace
         EXPECT_EQ (row.imageCache[0].image.getWidth(), 183);
         EXPECT_EQ (row.imageCache[0].image.getHeight(), 240);
         EXPECT_TRUE (keyOf (4).endsWith ("@2.00:91.4x120.0")) << keyOf (4);
+        EXPECT_EQ (row.imageCache[4].image.getWidth(), 183);
 
         // A tile narrower than a pixel still gets an image.
         row.setSize (55, 120);
         paintToImage (row);
         EXPECT_EQ (row.imageCache[0].image.getWidth(), 1);
+    }
+
+    // Notes the opacity each image is composited at.
+    struct ImageOpacityRecorder : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        using Renderer = juce::LowLevelGraphicsSoftwareRenderer;
+        using Renderer::Renderer;
+
+        std::vector<float> saved, drawn;
+        float opacity = 1.0f;
+
+        void setFill (const juce::FillType& fill) override
+        {
+            opacity = fill.getOpacity();
+            Renderer::setFill (fill);
+        }
+
+        void setOpacity (float newOpacity) override
+        {
+            opacity = newOpacity;
+            Renderer::setOpacity (newOpacity);
+        }
+
+        void saveState() override
+        {
+            saved.push_back (opacity);
+            Renderer::saveState();
+        }
+
+        void restoreState() override
+        {
+            if (!saved.empty())
+            {
+                opacity = saved.back();
+                saved.pop_back();
+            }
+
+            Renderer::restoreState();
+        }
+
+        void drawImage (const juce::Image& image, const juce::AffineTransform& transform) override
+        {
+            drawn.push_back (opacity);
+            Renderer::drawImage (image, transform);
+        }
+    };
+
+    TEST_F (ChainTileRow, CachedBodiesShowAtFullOpacityAfterADimmedMeter)
+    {
+        auto channel = channelWith ({ModuleType::distort, ModuleType::delay, ModuleType::limiter});
+        channel.setProperty (eng::powerId ("y1"), false, nullptr); // its meter strip is drawn at 0.42
+        show (channel);
+
+        juce::Image image (juce::Image::ARGB, 968, 120, true);
+        ImageOpacityRecorder recorder (image);
+        juce::Graphics g (recorder);
+        row.paint (g);
+
+        ASSERT_EQ (recorder.drawn.size(), 10u) << "one body per position";
+
+        for (size_t p = 0; p < recorder.drawn.size(); ++p)
+            EXPECT_FLOAT_EQ (recorder.drawn[p], 1.0f) << p;
     }
 
     TEST_F (ChainTileRow, LiveLevelsFollowTheModulesAndTheChainOnlyOnTheDestroySide)
