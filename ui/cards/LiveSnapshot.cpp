@@ -6,6 +6,7 @@
 #include "dsp/modules/OttDsp.h"
 #include "dsp/modules/RoomDsp.h"
 #include "engine/model/ModuleTypes.h"
+#include "engine/runtime/ChainProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,47 @@ void fillLiveFromDsp (ComponentDsp* module, int kind, Live& record)
         default:
             break;
     }
+}
+
+Live fetchLive (const ChainProcessor* chain, int kind, int stageId)
+{
+    Live live;
+
+    if (chain == nullptr)
+    {
+        live.liveHz = kind == ModuleType::filter ? 1000.0f : 800.0f;
+        return live;
+    }
+
+    live.module = chain->getModule (stageId);
+
+    switch (kind)
+    {
+        case ModuleType::clip:
+        case ModuleType::delay:
+        case ModuleType::limiter:
+        case ModuleType::ott:
+        case ModuleType::reverb:
+            fillLiveFromDsp (live.module, kind, live);
+            break;
+
+        case ModuleType::comp:
+        case ModuleType::gate:
+            live.meter = live.module != nullptr ? live.module->getMeter() : 0.0f;
+            live.valid = true;
+            break;
+
+        case ModuleType::filter:
+        case ModuleType::phaser:
+            live.liveHz = live.module != nullptr ? live.module->getMeter() : 0.0f;
+            live.valid = true;
+            break;
+
+        default:
+            break;
+    }
+
+    return live;
 }
 
 } // namespace kolvaray::ui

@@ -2,6 +2,11 @@
 
 #include "engine/runtime/ComponentDsp.h"
 
+namespace kolvaray
+{
+class ChainProcessor;
+}
+
 #include <array>
 
 // What the message thread sees of one running module: plain values the audio thread wrote for its last block,
@@ -27,5 +32,9 @@ float levelDb (float peak) noexcept;
 // Fills the record from a CLIP, LIMITER, OTT, DELAY or REVERB module and marks it valid. A null module, a
 // module of another class than the kind names, or any other kind leave the record as it was.
 void fillLiveFromDsp (ComponentDsp* module, int kind, Live& record);
+
+// The snapshot of the module at a stage id (kind x 10 + instance - 1) of a chain, or the neutral one when
+// there is no chain. Allocates nothing.
+Live fetchLive (const ChainProcessor* chain, int kind, int stageId);
 
 } // namespace kolvaray::ui

@@ -107,7 +107,7 @@ namespace
         chain.prepare (48000.0, 256);
 
         juce::ValueTree channel ("MASTER");
-        channel.setProperty ("order", "k1,d1", nullptr);
+        channel.setProperty ("order", "k1,d1,c1", nullptr);
         syncChain (chain, readChannelRecord (channel, false));
 
         const auto comp = ui::fetchLive (&chain, ModuleType::comp, 30);
@@ -123,6 +123,16 @@ namespace
         EXPECT_EQ (gate.module, nullptr);
         EXPECT_TRUE (gate.valid) << "a missing COMP or GATE reads a meter of 0";
         EXPECT_EQ (gate.meter, 0.0f);
+
+        const auto clip = ui::fetchLive (&chain, ModuleType::clip, 20);
+        EXPECT_EQ (clip.module, chain.getModule (20));
+        EXPECT_TRUE (clip.valid) << "a CLIP's levels come from its module";
+
+        const auto missingClip = ui::fetchLive (&chain, ModuleType::clip, 21);
+        EXPECT_EQ (missingClip.module, nullptr);
+        EXPECT_FALSE (missingClip.valid) << "a missing CLIP has no levels";
+        EXPECT_EQ (missingClip.inputDb, -90.0f);
+        EXPECT_EQ (missingClip.outputDb, -90.0f);
 
         for (const int stage : {-1, 170, 1000})
             EXPECT_EQ (ui::fetchLive (&chain, ModuleType::comp, stage).module, nullptr) << stage;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/cards/framework/Live.h"
+#include "ui/cards/LiveSnapshot.h"
 #include "ui/toolkit/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
