@@ -4,7 +4,8 @@
 #include "engine/model/Identifiers.h"
 #include "engine/model/ParamCatalog.h"
 #include "engine/model/SlotRecords.h"
-#include "ui/toolkit/MacroMenu.h"
+#include "ui/editor/MacroModel.h"
+#include "ui/engine/TilePainters.h"
 #include "ui/toolkit/PaintKit.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ void collectMacroRows (std::vector<MacroRow>& rows, const juce::ValueTree& chann
             continue;
 
         // A link to no macro of the eight, or to no continuous parameter, moves nothing: it is not listed.
-        const int macro = macroOfLink (child);
+        const int macro = macroNumberOfLink (child) - 1;
         const int index = catalogIndexForParam (child.getProperty (EngineIds::id).toString());
 
         if (macro < 0 || index < 0)
@@ -124,7 +125,7 @@ void collectMacroRows (std::vector<MacroRow>& rows, const juce::ValueTree& chann
         { return row.macroIndex == macro && row.catalogIndex == index; };
         rows.erase (std::remove_if (rows.begin() + (std::ptrdiff_t) first, rows.end(), sameLink), rows.end());
 
-        rows.push_back ({bandSlot, index, macro, amountOfLink (child), channel});
+        rows.push_back ({bandSlot, index, macro, linkAmountOf (child), channel});
     }
 }
 
@@ -171,11 +172,6 @@ double amountAfterDrag (float startValue, float pixelsMoved, float pixelsForRang
 juce::String percentText (float value)
 {
     return juce::String (juce::roundToInt (value * 100.0f)) + "%";
-}
-
-juce::String signedDbText (float value)
-{
-    return (value > 0.0f ? "+" : "") + juce::String (value, 1) + " dB";
 }
 
 juce::String paramValueText (int kind, const ParamSpec& spec, const juce::String& name, float value)

@@ -55,9 +55,6 @@ double amountAfterDrag (float startValue, float pixelsMoved, float pixelsForRang
 // "100%", "-35%".
 juce::String percentText (float value);
 
-// "+3.5 dB", "-12.0 dB", "0.0 dB".
-juce::String signedDbText (float value);
-
 // A module parameter's value with the unit its name implies.
 juce::String paramValueText (int kind, const ParamSpec& spec, const juce::String& name, float value);
 

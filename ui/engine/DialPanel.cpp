@@ -320,27 +320,8 @@ void DialPanel::paint (juce::Graphics& g)
 
 void DialPanel::paintBackground (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto width = juce::roundToInt (bounds.getWidth() * scale);
-    const auto height = juce::roundToInt (bounds.getHeight() * scale);
-
-    if (width < 1 || height < 1)
-        return;
-
-    const auto key = juce::String (width) + "x" + juce::String (height);
-
-    if (key != backgroundKey)
-    {
-        backgroundImage = juce::Image (juce::Image::RGB, width, height, false);
-        juce::Graphics ig (backgroundImage);
-        ig.addTransform (
-            juce::AffineTransform::scale ((float) width / bounds.getWidth(), (float) height / bounds.getHeight()));
-        drawPageBackground (ig, bounds);
-        backgroundKey = key;
-    }
-
-    g.drawImage (backgroundImage, bounds);
+    background.draw (g, getLocalBounds(), "page", true,
+                     [this] (juce::Graphics& layer) { drawPageBackground (layer, getLocalBounds().toFloat()); });
 }
 
 void DialPanel::paintCharacterColumn (juce::Graphics& g, juce::Rectangle<float> area, bool destroy, juce::Colour accent)

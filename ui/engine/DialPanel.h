@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/engine/DialLists.h"
+#include "ui/engine/LayerCache.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Segments.h"
 #include "ui/toolkit/TextButton.h"
@@ -112,8 +113,8 @@ public:
     int getScroll (int list) const noexcept { return scroll[(size_t) juce::jlimit (0, 1, list)]; }
     const juce::ValueTree& getUiState() const noexcept { return dialUi; }
 
-    // What the cached background was rendered for: the size in device pixels, as "2000x932".
-    const juce::String& getBackgroundKey() const noexcept { return backgroundKey; }
+    // What the cached background was last rendered for.
+    const juce::String& getBackgroundKey() const noexcept { return background.getKey(); }
 
     void resized() override;
     void paint (juce::Graphics& g) override;
@@ -152,8 +153,7 @@ private:
     juce::ValueTree pressedScene;
 
     // The page background costs milliseconds per paint over the whole panel and changes only with its size.
-    juce::Image backgroundImage;
-    juce::String backgroundKey;
+    LayerCache background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialPanel)
 };

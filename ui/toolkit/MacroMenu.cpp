@@ -15,10 +15,23 @@ namespace
 {
     constexpr int filterModeParam = 0;
 
+    // The macro 0..7 a link child names, or -1; the stored number is truncated as the engine reads it.
+    int macroOf (const juce::ValueTree& child)
+    {
+        const auto number = (double) child.getProperty (EngineIds::m);
+        return std::isfinite (number) && number >= 1.0 && number < (double) kNumMacros + 1.0 ? (int) number - 1 : -1;
+    }
+
     bool isLinkOf (const juce::ValueTree& child, int macro, const juce::String& paramId)
     {
-        return child.hasType (EngineIds::mod) && macroOfLink (child) == macro &&
+        return child.hasType (EngineIds::mod) && macroOf (child) == macro &&
                child.getProperty (EngineIds::id).toString() == paramId;
+    }
+
+    float readAmount (const juce::ValueTree& child)
+    {
+        const auto amount = (double) child.getProperty (EngineIds::amt, 0.0);
+        return std::isfinite (amount) ? (float) juce::jlimit (-1.0, 1.0, amount) : 0.0f;
     }
 
     void removeProperty (juce::ValueTree& tree, const juce::Identifier& property)
@@ -32,19 +45,6 @@ namespace
         return getParamCatalogEntry (catalogueIndex).id;
     }
 } // namespace
-
-// The stored number is truncated as the engine reads it.
-int macroOfLink (const juce::ValueTree& link)
-{
-    const auto number = (double) link.getProperty (EngineIds::m);
-    return std::isfinite (number) && number >= 1.0 && number < (double) kNumMacros + 1.0 ? (int) number - 1 : -1;
-}
-
-float amountOfLink (const juce::ValueTree& link)
-{
-    const auto amount = (double) link.getProperty (EngineIds::amt, 0.0);
-    return std::isfinite (amount) ? (float) juce::jlimit (-1.0, 1.0, amount) : 0.0f;
-}
 
 const MacroNames& fixedMacroNames()
 {
@@ -93,7 +93,7 @@ void clearMacroLinks (int macro, juce::ValueTree tree)
 
         if (child.hasType (EngineIds::mod))
         {
-            if (macroOfLink (child) == macro)
+            if (macroOf (child) == macro)
                 tree.removeChild (child, undo::undoManagerForEdit (tree));
         }
         else
@@ -172,8 +172,8 @@ MacroAmounts macroAmountsFor (const juce::ValueTree& tree, const juce::String& p
         if (!child.hasType (EngineIds::mod) || child.getProperty (EngineIds::id).toString() != paramId)
             continue;
 
-        if (const auto macro = macroOfLink (child); macro >= 0)
-            amounts[(size_t) macro] = amountOfLink (child);
+        if (const auto macro = macroOf (child); macro >= 0)
+            amounts[(size_t) macro] = readAmount (child);
     }
 
     return amounts;

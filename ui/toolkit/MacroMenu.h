@@ -24,11 +24,6 @@ inline constexpr std::array<juce::uint32, kNumMacros> macroColours{0xFFF5A524, 0
 // "M1" to "M8": the names shown where no ENGINE page names the macros.
 const MacroNames& fixedMacroNames();
 
-// The macro 0..7 a "MOD" child links, -1 when its "m" names none of the eight; and its amount as the engine
-// takes it (clamped to -1..1, 0 when not a finite number).
-int macroOfLink (const juce::ValueTree& link);
-float amountOfLink (const juce::ValueTree& link);
-
 // Sets, changes or removes the link of one macro to one parameter: an amount of 0 (either sign) removes it,
 // any other is clamped to -1..1. A pair never gets a second child; the one edited is the last in child order,
 // the one the engine reads.

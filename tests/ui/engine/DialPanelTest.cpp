@@ -258,13 +258,13 @@ namespace
         }
     }
 
-    TEST_F (DialPanelPaint, BackgroundIsRenderedOncePerDeviceSize)
+    TEST_F (DialPanelPaint, BackgroundIsRenderedOncePerSizeAndScale)
     {
         EXPECT_TRUE (panel.getBackgroundKey().isEmpty());
         paintToImage (panel);
-        EXPECT_EQ (panel.getBackgroundKey(), "1000x466");
+        EXPECT_EQ (panel.getBackgroundKey(), "page 1000x466@1.000");
         paintToImage (panel, 2.0f);
-        EXPECT_EQ (panel.getBackgroundKey(), "2000x932");
+        EXPECT_EQ (panel.getBackgroundKey(), "page 1000x466@2.000");
         EXPECT_TRUE (panel.isOpaque()) << "the page under it need not paint";
     }
 
