@@ -66,6 +66,7 @@ public:
     int ringOfMacro (int macro) const;
 
     void setRelevant (bool shouldBeRelevant);
+    bool isRelevant() const noexcept { return relevant; }
     void setBarStyle (bool shouldBeBar);
     void setFillFromEnd (bool shouldFillFromEnd);
 

@@ -13,7 +13,19 @@ namespace
     {
     };
 
-    TEST_F (CardFactory, EverySlotOfAKindGetsACardAreaAndOtherPrefixesNone)
+    // The slot id a built card keeps, whichever card class the kind has.
+    juce::String prefixOf (juce::Component& card)
+    {
+        if (auto* empty = dynamic_cast<ui::EmptyCard*> (&card))
+            return empty->prefix;
+
+        if (auto* live = dynamic_cast<ui::LiveCard*> (&card))
+            return live->prefix;
+
+        return "(a card of its own kind)";
+    }
+
+    TEST_F (CardFactory, EverySlotOfAKindGetsACardAndOtherPrefixesNone)
     {
         const ui::Palette palette;
         const juce::ValueTree channel ("MASTER");
@@ -23,15 +35,18 @@ namespace
         {
             auto holder = ui::makeCard (&palette, prefix, {}, channel);
             ASSERT_NE (holder, nullptr) << prefix;
-            auto* card = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (holder.get());
-            ASSERT_NE (card, nullptr) << prefix;
-            EXPECT_EQ (card->card.prefix, prefix);
-            EXPECT_EQ (card->card.palette, &palette);
-            EXPECT_EQ (card->card.getParentComponent(), holder.get());
-            EXPECT_TRUE (card->card.isVisible());
+            ASSERT_EQ (holder->getNumChildComponents(), 1) << prefix;
+
+            auto& card = *holder->getChildComponent (0);
+            EXPECT_TRUE (card.isVisible()) << prefix;
+
+            if (const auto kept = prefixOf (card); kept != "(a card of its own kind)")
+                EXPECT_EQ (kept, prefix);
+
+            EXPECT_TRUE (holder->getBounds().isEmpty()) << "the factory does not size the holder";
         }
 
-        for (const auto* prefix : {"", "x1", "d0", "d11", "1d", "MASTER"})
+        for (const auto* prefix : {"", "x1", "d0", "d11", "1d", "MASTER", "d1Drive", "q1"})
             EXPECT_EQ (ui::makeCard (&palette, prefix, {}, channel), nullptr) << prefix;
     }
 
@@ -39,8 +54,9 @@ namespace
     {
         juce::ValueTree channel ("BAND");
         bool asked = false;
+        const ui::Palette palette;
         auto holder = ui::makeCard (
-            nullptr, "d1",
+            &palette, "d1",
             [&]
             {
                 asked = true;
@@ -49,11 +65,15 @@ namespace
             channel);
         ASSERT_NE (holder, nullptr);
         auto& card = dynamic_cast<ui::CardOf<ui::EmptyCard>&> (*holder).card;
+        EXPECT_EQ (card.palette, &palette);
 
-        holder->setBounds (0, 0, 20, 20);
-        EXPECT_EQ (card.getBounds(), juce::Rectangle<int> (0, 0, 20, 20));
-        holder->setBounds (5, 5, 0, 0);
-        EXPECT_EQ (card.getBounds(), juce::Rectangle<int>());
+        const juce::Rectangle<int> sizes[] = {{0, 0, 20, 20}, {5, 5, 0, 0}, {12, 32, 376, 244}};
+
+        for (const auto& bounds : sizes)
+        {
+            holder->setBounds (bounds);
+            EXPECT_EQ (card.getBounds(), bounds.withZeroOrigin()) << bounds.toString();
+        }
 
         holder->setSlotState (channel, 120.0f, 2500.0f);
         EXPECT_EQ (card.slotState, channel);
@@ -83,6 +103,89 @@ namespace
         holder.setSlotState (channel, 120.0f, 2500.0f);
         EXPECT_EQ (holder.card.state, channel);
         EXPECT_EQ (holder.card.edges, juce::Point<float> (120.0f, 2500.0f));
+    }
+
+    // The EQ's card takes the prefix before the snapshot source; every other card the other way round.
+    struct PrefixFirstCard : juce::Component
+    {
+        PrefixFirstCard (const ui::Palette* p, juce::String slot, ui::LiveSource source)
+            : palette (p), prefix (std::move (slot)), liveSource (std::move (source))
+        {
+        }
+
+        void setSlotState (juce::ValueTree tree) { state = std::move (tree); }
+
+        const ui::Palette* palette;
+        juce::String prefix;
+        ui::LiveSource liveSource;
+        juce::ValueTree state;
+    };
+
+    struct SourceFirstCard : ui::LiveCard
+    {
+        SourceFirstCard (const ui::Palette* p, ui::LiveSource source, juce::String slot)
+            : LiveCard (p, std::move (source), std::move (slot))
+        {
+            startLiveTimer();
+        }
+
+        void setSlotState (juce::ValueTree tree) { slotState = std::move (tree); }
+        void timerCallback() override {}
+    };
+
+    TEST_F (CardFactory, EachCardGetsItsArgumentsInTheOrderItTakesThem)
+    {
+        const ui::Palette palette;
+        int calls = 0;
+        const ui::LiveSource source = [&calls]
+        {
+            ++calls;
+            return ui::Live{};
+        };
+
+        auto eq = ui::makeHolder<PrefixFirstCard> (&palette, "e3", source);
+        auto& eqCard = dynamic_cast<ui::CardOf<PrefixFirstCard>&> (*eq).card;
+        EXPECT_EQ (eqCard.palette, &palette);
+        EXPECT_EQ (eqCard.prefix, "e3");
+        eqCard.liveSource();
+        EXPECT_EQ (calls, 1);
+
+        auto live = ui::makeHolder<SourceFirstCard> (&palette, "k2", source);
+        auto& liveCard = dynamic_cast<ui::CardOf<SourceFirstCard>&> (*live).card;
+        EXPECT_EQ (liveCard.prefix, "k2");
+        EXPECT_EQ (liveCard.palette, &palette);
+        EXPECT_EQ (liveCard.getParentComponent(), live.get());
+        EXPECT_TRUE (liveCard.isTicking());
+        liveCard.liveSource();
+        EXPECT_EQ (calls, 2) << "each card has its own copy of the source";
+
+        juce::ValueTree channel ("MASTER");
+        live->setSlotState (channel, 20.0f, 20000.0f);
+        EXPECT_EQ (liveCard.slotState, channel);
+    }
+
+    TEST_F (CardFactory, AReverbSlotsModelChoosesItsCard)
+    {
+        const struct
+        {
+            juce::var model;
+            bool room;
+        } cases[] = {{juce::var(), false}, {0, false}, {1, true}, {2, true}, {0.4, false}, {"1", true}};
+
+        for (const auto& c : cases)
+        {
+            juce::ValueTree channel ("MASTER");
+
+            if (!c.model.isVoid())
+                channel.setProperty ("r1Model", c.model, nullptr);
+
+            EXPECT_EQ (ui::usesRoomCard (channel, "r1"), c.room) << c.model.toString();
+            EXPECT_NE (ui::makeCard (nullptr, "r1", {}, channel), nullptr);
+        }
+
+        juce::ValueTree other ("MASTER");
+        other.setProperty ("r2Model", 1, nullptr);
+        EXPECT_FALSE (ui::usesRoomCard (other, "r1")) << "the slot's own property decides";
     }
 
     TEST_F (CardFactory, ASnapshotWithoutAChainIsNeutral)
@@ -133,6 +236,10 @@ namespace
         EXPECT_FALSE (missingClip.valid) << "a missing CLIP has no levels";
         EXPECT_EQ (missingClip.inputDb, -90.0f);
         EXPECT_EQ (missingClip.outputDb, -90.0f);
+
+        const auto missingFilter = ui::fetchLive (&chain, ModuleType::filter, 70);
+        EXPECT_TRUE (missingFilter.valid);
+        EXPECT_EQ (missingFilter.liveHz, 0.0f) << "a missing FILTER reads 0 Hz";
 
         for (const int stage : {-1, 170, 1000})
             EXPECT_EQ (ui::fetchLive (&chain, ModuleType::comp, stage).module, nullptr) << stage;

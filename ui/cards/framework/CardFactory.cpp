@@ -3,8 +3,14 @@
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
 
+#include <array>
+#include <utility>
+
 namespace kolvaray::ui
 {
+
+// The card class of each kind (type); REVERB has two (plain and room), chosen by the slot's "Model".
+template <int Kind> struct CardOfKind;
 
 EmptyCard::EmptyCard (const Palette* paletteToUse, LiveSource source, juce::String slotPrefix)
     : palette (paletteToUse), liveSource (std::move (source)), prefix (std::move (slotPrefix))
@@ -12,15 +18,129 @@ EmptyCard::EmptyCard (const Palette* paletteToUse, LiveSource source, juce::Stri
     setInterceptsMouseClicks (false, false);
 }
 
+} // namespace kolvaray::ui
+
+// One block per kind, in kind order. A card comes in by its header and one line in its kind's block; the
+// comment lines between the blocks keep each card's change apart from its neighbours'.
+#define KOLVARAY_CARD_OF_KIND(kind, Card)                                                                              \
+    template <> struct kolvaray::ui::CardOfKind<kolvaray::ModuleType::kind>                                            \
+    {                                                                                                                  \
+        using type = kolvaray::ui::Card;                                                                               \
+    }
+
+#define KOLVARAY_REVERB_CARDS(PlainCard, RoomCard)                                                                     \
+    template <> struct kolvaray::ui::CardOfKind<kolvaray::ModuleType::reverb>                                          \
+    {                                                                                                                  \
+        using plain = kolvaray::ui::PlainCard;                                                                         \
+        using room = kolvaray::ui::RoomCard;                                                                           \
+    }
+
+// AMP
+KOLVARAY_CARD_OF_KIND (amp, EmptyCard);
+
+// CLIP
+KOLVARAY_CARD_OF_KIND (clip, EmptyCard);
+
+// COMP
+KOLVARAY_CARD_OF_KIND (comp, EmptyCard);
+
+// DELAY
+KOLVARAY_CARD_OF_KIND (delay, EmptyCard);
+
+// DISTORT
+KOLVARAY_CARD_OF_KIND (distort, EmptyCard);
+
+// EQ
+KOLVARAY_CARD_OF_KIND (eq, EmptyCard);
+
+// FILTER
+KOLVARAY_CARD_OF_KIND (filter, EmptyCard);
+
+// GATE
+KOLVARAY_CARD_OF_KIND (gate, EmptyCard);
+
+// LIMITER
+KOLVARAY_CARD_OF_KIND (limiter, EmptyCard);
+
+// OTT
+KOLVARAY_CARD_OF_KIND (ott, EmptyCard);
+
+// PHASER
+KOLVARAY_CARD_OF_KIND (phaser, EmptyCard);
+
+// REVERB: the plain card for "Model" 0, the room-model card for the others
+KOLVARAY_REVERB_CARDS (EmptyCard, EmptyCard);
+
+// SPREADER
+KOLVARAY_CARD_OF_KIND (spreader, EmptyCard);
+
+// TRANSIENT
+KOLVARAY_CARD_OF_KIND (transient, EmptyCard);
+
+// UTILITY
+KOLVARAY_CARD_OF_KIND (utility, EmptyCard);
+
+// WIDTH
+KOLVARAY_CARD_OF_KIND (width, EmptyCard);
+
+// End of the kinds.
+
+#undef KOLVARAY_CARD_OF_KIND
+#undef KOLVARAY_REVERB_CARDS
+
+namespace kolvaray::ui
+{
+
+namespace
+{
+    using Maker = std::unique_ptr<CardBody> (*) (const Palette*, const juce::String&, const LiveSource&,
+                                                 const juce::ValueTree&);
+
+    template <int Kind>
+    std::unique_ptr<CardBody> makeOfKind (const Palette* palette, const juce::String& prefix,
+                                          const LiveSource& liveSource, const juce::ValueTree& channel)
+    {
+        if constexpr (Kind == ModuleType::reverb)
+        {
+            using Cards = CardOfKind<Kind>;
+
+            if (usesRoomCard (channel, prefix))
+                return makeHolder<typename Cards::room> (palette, prefix, liveSource);
+
+            return makeHolder<typename Cards::plain> (palette, prefix, liveSource);
+        }
+        else
+        {
+            juce::ignoreUnused (channel);
+            return makeHolder<typename CardOfKind<Kind>::type> (palette, prefix, liveSource);
+        }
+    }
+
+    template <int... Kinds> constexpr auto makerTable (std::integer_sequence<int, Kinds...>)
+    {
+        return std::array<Maker, sizeof...(Kinds)>{makeOfKind<Kinds + 1>...};
+    }
+
+    // Kind k at index k - 1.
+    constexpr auto makers = makerTable (std::make_integer_sequence<int, kNumModuleTypes>{});
+} // namespace
+
+bool usesRoomCard (const juce::ValueTree& channel, const juce::String& prefix)
+{
+    return (int) channel.getProperty (prefix + "Model", 0) != 0;
+}
+
 std::unique_ptr<CardBody> makeCard (const Palette* palette, const juce::String& prefix, LiveSource liveSource,
-                                    const juce::ValueTree&)
+                                    const juce::ValueTree& channel)
 {
     int kind = 0, instance = 0;
+    juce::String name;
 
-    if (!parseParamId (prefix, kind, instance) || kind < 1 || kind > kNumModuleTypes)
+    // A parameter id ("d1Drive") is not a slot id: its card would address properties of no slot.
+    if (!parseParamId (prefix, kind, instance, &name) || name.isNotEmpty() || kind < 1 || kind > kNumModuleTypes)
         return {};
 
-    return std::make_unique<CardOf<EmptyCard>> (palette, std::move (liveSource), prefix);
+    return makers[(size_t) kind - 1](palette, prefix, liveSource, channel);
 }
 
 } // namespace kolvaray::ui

@@ -1,18 +1,31 @@
 #pragma once
 
-#include "ui/cards/LiveSnapshot.h"
+// The card holder and the card factory: the channel editor asks makeCard for the holder of the selected slot's
+// card, hands it the channel tree and the band edges through setSlotState, places it and destroys it when the
+// selection moves on. It never sees card classes.
+//
+// A card class has a constructor (palette, liveSource, prefix) (or, as the EQ's, (palette, prefix,
+// liveSource)) and a setSlotState (juce::ValueTree) (or setSlotState (juce::ValueTree, float lo, float hi) to
+// receive the band edges too). It comes into the factory with one line in its kind's block of CardFactory.cpp,
+// with its header above the line:
+//
+//   // COMP
+//   #include "ui/cards/CompCard.h"
+//   KOLVARAY_CARD_OF_KIND (comp, CompCard);
+//
+// A kind whose card does not exist yet shows EmptyCard.
+
+#include "ui/cards/framework/LiveCard.h"
 #include "ui/toolkit/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace kolvaray::ui
 {
-
-using LiveSource = std::function<Live()>;
 
 // What the channel editor holds of a module card: a component it places, hands the channel tree (with the
 // edges of the channel's band, for the cards that shade it) and destroys when the selection moves on.
@@ -47,6 +60,16 @@ public:
     Card card;
 };
 
+// The holder of a card class built from what the factory hands every card, in the order the class takes it.
+template <class Card>
+std::unique_ptr<CardBody> makeHolder (const Palette* palette, const juce::String& prefix, const LiveSource& liveSource)
+{
+    if constexpr (std::is_constructible_v<Card, const Palette*, LiveSource, juce::String>)
+        return std::make_unique<CardOf<Card>> (palette, liveSource, prefix);
+    else
+        return std::make_unique<CardOf<Card>> (palette, prefix, liveSource);
+}
+
 // The card area a slot shows until its kind has a card of its own: it keeps what the factory hands a card
 // and draws nothing.
 class EmptyCard : public juce::Component
@@ -62,8 +85,12 @@ public:
     juce::ValueTree slotState;
 };
 
-// The holder of the card of the slot's kind, or none for a prefix that names no kind. The channel tree only
-// chooses between the variants of a kind; the caller hands it to the holder afterwards.
+// Whether a REVERB slot shows the room-model card: its "Model" property, read as an integer, is not 0.
+bool usesRoomCard (const juce::ValueTree& channel, const juce::String& prefix);
+
+// The holder of the card of the slot's kind, or none for a prefix that is not a slot id (a kind's letter and
+// an instance 1 to 10). The channel tree only chooses between the variants of a kind (REVERB's "Model"); the
+// caller hands it to the holder afterwards. The factory neither sizes the holder nor hands it the tree.
 std::unique_ptr<CardBody> makeCard (const Palette* palette, const juce::String& prefix, LiveSource liveSource,
                                     const juce::ValueTree& channel);
 
