@@ -1,5 +1,8 @@
 #include "dsp/drive/HarmonicTap.h"
 #include "ui/cards/drive/HarmonicAnalyzer.h"
+#include "ui/cards/drive/HarmonicPopup.h"
+
+#include "UiBench.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -82,4 +85,55 @@ void harmonicTapPull33ms (benchmark::State& state)
     }
 }
 BENCHMARK (harmonicTapPull33ms)->Unit (benchmark::kMicrosecond);
+
+// The popup over a DISTORT card with a driven note analysed: built on first use, once JUCE's GUI runs.
+struct PopupRig
+{
+    PopupRig() : popup (&palette, &analyzer)
+    {
+        analyzer.prepare ({}, sampleRate);
+        note = drivenNote (8192 + 255 * 1024);
+        analyzer.push (note.data(), note.data(), (int) note.size());
+        popup.setBounds (0, 0, 720, 300);
+        popup.setResult (analyzer.getResult());
+    }
+
+    // One hop more, as a tick brings it: a new analysis, one new spectrogram column.
+    void nextAnalysis()
+    {
+        analyzer.push (note.data(), note.data(), 1024);
+        popup.setResult (analyzer.getResult());
+    }
+
+    kolvaray::ui::Palette palette;
+    HarmonicAnalyzer analyzer;
+    std::vector<float> note;
+    kolvaray::ui::HarmonicPopup popup;
+};
+
+PopupRig& popupRig()
+{
+    static PopupRig rig;
+    return rig;
+}
+
+// The popup's paint at its size over a card, and its tick share: a new analysis scrolled in, then the paint.
+[[maybe_unused]] const bool registered = kolvaray::bench::registerPainters ({
+    {"harmonicPopup", 720, 300,
+     [] (juce::Graphics& g, juce::Rectangle<float>) { popupRig().popup.paintEntireComponent (g, false); }},
+    {"harmonicPopupTick", 720, 300,
+     [] (juce::Graphics& g, juce::Rectangle<float>)
+     {
+         popupRig().nextAnalysis();
+         popupRig().popup.paintEntireComponent (g, false);
+     }},
+    {"harmonicBars", 320, 140,
+     [] (juce::Graphics& g, juce::Rectangle<float> bounds)
+     {
+         kolvaray::ui::HarmonicBarsLayout layout;
+         kolvaray::ui::harmonicBarsLayout (bounds, layout);
+         kolvaray::ui::drawHarmonicBars (g, layout, popupRig().analyzer.getResult(),
+                                         kolvaray::look::accentShades (juce::Colour (0xFFFF2D3E)));
+     }},
+});
 } // namespace
