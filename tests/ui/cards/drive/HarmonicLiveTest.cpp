@@ -1,6 +1,7 @@
 #include "dsp/drive/DistDsp.h"
 #include "engine/model/ModuleTypes.h"
 #include "ui/cards/drive/HarmonicAnalyzer.h"
+#include "ui/cards/framework/HarmonicTapReader.h"
 #include "ui/engine/TileRig.h"
 
 #include <gtest/gtest.h>
@@ -79,5 +80,56 @@ namespace
                                                  DistortCase{"halfWave", 17, 24.0, false}),
                               [] (const auto& info) { return std::string (info.param.name); });
 
+    // As a DISTORT card runs it: its tap reader attaches on the first tick, its analyzer follows the tap, and
+    // the card's ticks get a new analysis while audio plays; the reader's end leaves the tap.
+    TEST (HarmonicLive, TheCardsTapReaderFeedsTheAnalyzer)
+    {
+        auto channel = testing::channelWith ({ModuleType::distort});
+        channel.setProperty ("d1Algo", 9, nullptr);
+        channel.setProperty ("d1Drive", 36.0, nullptr);
+        testing::LiveChain live;
+        live.play (channel, false, 0.5f, 1);
+        auto* distort = dynamic_cast<DistDsp*> (live.chain.getModule (50));
+        ASSERT_NE (distort, nullptr);
+
+        {
+            ui::HarmonicTapReader<DistDsp, ui::HarmonicAnalyzer> reader;
+            reader.analyzer.prepare ({}, 48000.0);
+            ui::Live snapshot;
+            snapshot.module = distort;
+
+            EXPECT_FALSE (reader.pull (snapshot, 0.0));
+            EXPECT_EQ (distort->tap.readers.load(), 1);
+
+            // A sine that runs on across the ticks: 6 blocks of 256 samples, 32 ms, per 33 ms tick.
+            juce::AudioBuffer<float> block (2, 256);
+            ProcessContext ctx;
+            ctx.channelKey = live.chain.getChainIndex();
+            int played = 0, analysesSeen = 0;
+            for (int tick = 1; tick <= 12; ++tick)
+            {
+                for (int b = 0; b < 6; ++b, played += 256)
+                {
+                    for (int i = 0; i < 256; ++i)
+                        for (int ch = 0; ch < 2; ++ch)
+                            block.setSample (ch, i,
+                                             0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 *
+                                                                      (played + i) / 48000.0));
+                    live.chain.run (block, live.record, ctx);
+                }
+                analysesSeen += reader.pull (snapshot, 33.0 * tick) ? 1 : 0;
+            }
+
+            EXPECT_GE (analysesSeen, 5) << "one or two analyses a tick once 8192 samples are in";
+            const auto& r = reader.analyzer.getResult();
+            ASSERT_TRUE (r.valid);
+            EXPECT_NEAR (r.fundamentalHz, 220.0, 0.5);
+            EXPECT_TRUE (r.somethingAdded);
+            EXPECT_GT (r.addedDb[2], r.outputDb[0] - 30.0f);
+            EXPECT_GT (reader.inputDb, -7.0f);
+        }
+
+        EXPECT_EQ (distort->tap.readers.load(), 0);
+    }
 } // namespace
 } // namespace kolvaray
