@@ -1,3 +1,5 @@
+#include "processor/KolvaRayProcessor.h"
+#include "ui/editor/PresetBar.h"
 #include "ui/toolkit/BarDialLnF.h"
 #include "ui/toolkit/CeilingControl.h"
 #include "ui/toolkit/Chooser.h"
@@ -327,4 +329,29 @@ void paintBench (benchmark::State& state, const Painter& painter)
 
     return true;
 }();
+
+// The header's preset field with a category caption and a name, at its design size.
+void presetBarPaint (benchmark::State& state)
+{
+    ensureGui();
+    KolvaRayProcessor processor;
+    ui::PresetBar bar (processor);
+    bar.setSize (404, 26);
+
+    presets::PresetLoader loader (processor, true);
+    presets::storePresetName (loader, "Four Corners");
+
+    juce::Image image (juce::Image::ARGB, bar.getWidth(), bar.getHeight(), true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        bar.paintEntireComponent (g, false);
+        benchmark::ClobberMemory();
+    }
+}
+
+[[maybe_unused]] const bool presetBarRegistered =
+    benchmark::RegisterBenchmark ("uiPaint/preset bar 404 px", presetBarPaint)->Unit (benchmark::kMicrosecond) !=
+    nullptr;
 } // namespace

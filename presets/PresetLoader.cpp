@@ -16,13 +16,6 @@ namespace
 {
     const juce::Identifier presetNameProperty{"presetName"};
 
-    // Kept through every reset: they belong to the listening set-up, not to the sound.
-    bool isKeptAlways (const juce::String& parameterId)
-    {
-        return parameterId == HostParamIds::oversample || parameterId == HostParamIds::outCeiling ||
-               parameterId == HostParamIds::outCeilingOn;
-    }
-
     void setNormalised (KolvaRayProcessor& processor, const char* parameterId, float normalised)
     {
         if (auto* parameter = processor.parameters.getParameter (parameterId))
@@ -41,6 +34,13 @@ namespace
         setNormalised (processor, HostParamIds::multi, sceneMulti ? 1.0f : 0.0f);
     }
 } // namespace
+
+// Kept through every reset: they belong to the listening set-up, not to the sound.
+bool isKeptThroughPresets (const juce::String& parameterId)
+{
+    return parameterId == HostParamIds::oversample || parameterId == HostParamIds::outCeiling ||
+           parameterId == HostParamIds::outCeilingOn;
+}
 
 bool isGlobalParameter (const juce::String& parameterId)
 {
@@ -71,7 +71,7 @@ void resetForPreset (PresetLoadTarget& target, bool keepGlobals)
 
         const auto id = ranged->getParameterID();
 
-        if (isKeptAlways (id) || (keepGlobals && isGlobalParameter (id)))
+        if (isKeptThroughPresets (id) || (keepGlobals && isGlobalParameter (id)))
             continue;
 
         ranged->setValueNotifyingHost (ranged->getDefaultValue());

@@ -20,6 +20,10 @@ juce::StringArray loadFactoryPreset (PresetLoadTarget& target, int place);
 
 void resetForPreset (PresetLoadTarget& target, bool keepGlobals);
 bool isGlobalParameter (const juce::String& parameterId);
+
+// "oversample", "outCeiling" and "outCeilingOn": no preset load changes them.
+bool isKeptThroughPresets (const juce::String& parameterId);
+
 void storePresetName (PresetLoadTarget& target, const juce::String& name);
 
 // The place of the first row with that name, or -1.
