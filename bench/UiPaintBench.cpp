@@ -4,6 +4,7 @@
 #include "ui/toolkit/CeilingControl.h"
 #include "ui/toolkit/Chooser.h"
 #include "ui/toolkit/IconToggles.h"
+#include "ui/toolkit/Knob.h"
 #include "ui/toolkit/KnobFace.h"
 #include "ui/toolkit/LevelMeter.h"
 #include "ui/toolkit/Look.h"
@@ -22,12 +23,14 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 // What one paint of each widget costs at its design size, into a software image as the editor's windows are
-// drawn on Linux. The first paint of a knob renders its shadow; the loop measures the cached paints after it.
+// drawn on Linux. The first paint of a knob renders its shadow and its value-independent layers; the loop
+// measures the cached paints after it.
 namespace
 {
 using namespace kolvaray;
@@ -142,6 +145,55 @@ template <typename Pick> Painter widget (const char* name, Place place, Pick pic
 {
     return {name, place.width, place.height,
             [pick] (auto& g, auto) { pick (headerRow()).paintEntireComponent (g, true); }};
+// A knob as a card holds it, on a channel of its own, with the eye and macros where a session might have them.
+struct BoundKnob
+{
+    ui::ModulationSnapshot snapshot;
+    ui::Palette palette;
+    juce::ValueTree channel{"MASTER"};
+    ui::Knob knob{&palette};
+
+    BoundKnob (const char* id, float low, float high, float value, int width, int height, int macros)
+    {
+        snapshot.eye = -0.55f;
+        snapshot.macroValues = {0.3f, 0.6f, 0.8f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        palette.aux = &snapshot;
+        channel.setProperty (id, value, nullptr);
+
+        for (int m = 0; m < macros; ++m)
+        {
+            juce::ValueTree link ("MOD");
+            link.setProperty ("m", m + 1, nullptr);
+            link.setProperty ("id", id, nullptr);
+            link.setProperty ("amt", m % 2 == 0 ? 0.4 : -0.3, nullptr);
+            channel.appendChild (link, nullptr);
+        }
+
+        knob.setup ("DRIVE", id, low, high, low, 1.0f, " dB", 1);
+        knob.setState (channel);
+        knob.setSize (width, height);
+    }
+};
+
+void paintKnob (juce::Graphics& g, const char* id, float low, float high, float value, int width, int height,
+                int macros = 0, const std::function<void (ui::Knob&)>& prepare = {})
+{
+    // One knob per case, made on the first paint: components need JUCE's GUI, which starts in the benchmark.
+    // Kept to the end like the GUI itself, so that no component outlives JUCE at exit.
+    static auto& knobs = *new std::map<std::string, std::unique_ptr<BoundKnob>>();
+    const auto key = std::string (id) + std::to_string (width) + "x" + std::to_string (height) + "/" +
+                     std::to_string (macros) + (prepare ? "p" : "");
+    auto& bound = knobs[key];
+
+    if (bound == nullptr)
+    {
+        bound = std::make_unique<BoundKnob> (id, low, high, value, width, height, macros);
+
+        if (prepare)
+            prepare (bound->knob);
+    }
+
+    bound->knob.paintEntireComponent (g, true);
 }
 
 std::vector<Painter> painters()
@@ -161,6 +213,18 @@ std::vector<Painter> painters()
          [] (auto& g, auto r) {
              ui::drawKnob (ui::knobFonts(), g, r, 0.25f, iceShades(), {false, true, 0.5f}, {}, {});
          }},
+        {"ui::Knob 42 px", 42, 75, [] (auto& g, auto) { paintKnob (g, "d1Tone", -1.0f, 1.0f, 0.3f, 42, 75); }},
+        {"ui::Knob 60 px", 60, 84, [] (auto& g, auto) { paintKnob (g, "d1Tone", -1.0f, 1.0f, 0.3f, 60, 84); }},
+        {"ui::Knob 60 px, dimmed", 60, 84,
+         [] (auto& g, auto)
+         { paintKnob (g, "d1Tone", -1.0f, 1.0f, 0.3f, 60, 84, 0, [] (ui::Knob& k) { k.setRelevant (false); }); }},
+        {"ui::Knob 60 px, following the eye", 60, 84,
+         [] (auto& g, auto) { paintKnob (g, "d1Drive", 0.0f, 48.0f, 30.0f, 60, 84); }},
+        {"ui::Knob 60 px, following the eye with three macros", 60, 100,
+         [] (auto& g, auto) { paintKnob (g, "d1Drive", 0.0f, 48.0f, 30.0f, 60, 100, 3); }},
+        {"ui::Knob bar style 160 px, with a macro", 160, 30,
+         [] (auto& g, auto)
+         { paintKnob (g, "gain", -36.0f, 36.0f, 6.0f, 160, 30, 1, [] (ui::Knob& k) { k.setBarStyle (true); }); }},
         {"panel header with lamp", 320, 180,
          [] (auto& g, auto r) { ui::drawPanelHeader (g, r, "Character", true, iceShades(), true); }},
         {"segments, five captions", 260, 24,

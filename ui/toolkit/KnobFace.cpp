@@ -3,6 +3,7 @@
 #include "ui/toolkit/PaintKit.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace kolvaray::ui
 {
@@ -118,15 +119,14 @@ namespace
                          centre.y + geo.side / 2.0f + 1.0f);
     }
 
-    void drawKnobCap (juce::Graphics& g, juce::Point<float> centre, const KnobGeometry& geo,
-                      const KnobPaintState& state)
+    void drawKnobCap (juce::Graphics& g, juce::Point<float> centre, const KnobGeometry& geo, bool highlighted)
     {
         const auto r = geo.innerRadius;
 
         if (!(r > 2.0f))
             return;
 
-        const auto k = 1.0f / (state.highlighted ? 1.08f : 1.0f);
+        const auto k = 1.0f / (highlighted ? 1.08f : 1.0f);
         const auto channel = [k] (float f) { return (juce::uint8) (int) (255.0f - f * k); };
         const auto top = juce::Colour (channel (213.0f), channel (209.0f), channel (200.0f));
 
@@ -138,8 +138,8 @@ namespace
         g.fillEllipse (disc);
 
         const auto white = juce::Colour (0xFFFFFFFF);
-        g.setGradientFill (juce::ColourGradient::vertical (white.withAlpha (state.highlighted ? 0.38f : 0.3f),
-                                                           centre.y - r, white.withAlpha (0.0f), centre.y));
+        g.setGradientFill (juce::ColourGradient::vertical (white.withAlpha (highlighted ? 0.38f : 0.3f), centre.y - r,
+                                                           white.withAlpha (0.0f), centre.y));
         g.drawEllipse (disc.reduced (0.5f), 1.0f);
     }
 
@@ -191,6 +191,58 @@ namespace
             drawCentredText (g, fonts.caption, texts.caption.toUpperCase(), centre.x, baseline + 16.0f);
         }
     }
+
+    void drawShadowAndTrack (KnobFonts& fonts, juce::Graphics& g, juce::Point<float> centre, const KnobGeometry& geo)
+    {
+        if (geo.innerRadius > 4.0f)
+        {
+            // Halves round up, so that a cached layer, whose image moves by whole pixels, rounds alike.
+            const auto shadow = knobShadowImage (fonts, geo);
+            const auto rounded = [] (float v) { return (int) std::floor (v + 0.5f); };
+            g.setOpacity (1.0f);
+            g.drawImageAt (shadow, rounded (centre.x - (float) shadow.getWidth() / 2.0f),
+                           rounded (centre.y + 0.14f * geo.innerRadius - (float) shadow.getHeight() / 2.0f));
+        }
+
+        if (geo.arcRadius > 0.0f)
+        {
+            g.setColour (juce::Colour (0xFF20232A));
+            g.strokePath (arcPath (centre, geo.arcRadius, trackStart, trackEnd), roundStroke (geo.ringWidth));
+        }
+    }
+
+    void paintLayer (KnobFonts& fonts, juce::Graphics& g, KnobLayer layer, const KnobGeometry& geo,
+                     juce::Point<float> centre, bool highlighted)
+    {
+        switch (layer)
+        {
+            case KnobLayer::shadowAndTrack:
+                drawShadowAndTrack (fonts, g, centre, geo);
+                break;
+            case KnobLayer::cap:
+                drawKnobCap (g, centre, geo, highlighted);
+                break;
+            case KnobLayer::domeSheen:
+                drawDomeSheen (g, centre, geo.innerRadius);
+                break;
+        }
+    }
+
+    // Half the side of a layer's image, whole pixels around the centre's pixel.
+    int layerHalfSize (KnobLayer layer, const KnobGeometry& geo)
+    {
+        if (layer != KnobLayer::shadowAndTrack)
+            return juce::jmax (1, (int) std::ceil (geo.innerRadius) + 2);
+
+        const auto blur = (float) juce::roundToInt ((geo.big ? 4.0f : 2.5f) * 2.2f);
+        const auto shadowHalf = (std::ceil (2.0f * geo.innerRadius) + 4.0f * blur) / 2.0f + 0.14f * geo.innerRadius;
+        return juce::jmax (1, (int) std::ceil (juce::jmax (shadowHalf, geo.arcRadius + geo.ringWidth / 2.0f)) + 2);
+    }
+
+    bool mapsUnitsToPixels (juce::Graphics& g)
+    {
+        return g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    }
 } // namespace
 
 KnobFonts& knobFonts()
@@ -199,7 +251,7 @@ KnobFonts& knobFonts()
 
     if (holder == nullptr)
     {
-        static KnobFonts fallback{juce::Font (15.0f), juce::Font (10.0f), juce::Font (11.0f), {}};
+        static KnobFonts fallback{juce::Font (15.0f), juce::Font (10.0f), juce::Font (11.0f), {}, {}};
         return fallback;
     }
 
@@ -207,6 +259,7 @@ KnobFonts& knobFonts()
         holder->knobFonts.reset (new KnobFonts{look::font (house::tokens::knobValue, 0.0f),
                                                look::font (house::tokens::knobCaption, 0.0f),
                                                look::font (house::tokens::readout, 11.0f),
+                                               {},
                                                {}});
 
     return *holder->knobFonts;
@@ -266,6 +319,62 @@ juce::Image knobShadowImage (KnobFonts& fonts, const KnobGeometry& geometry)
     return image;
 }
 
+bool KnobLayerKey::operator<(const KnobLayerKey& other) const noexcept
+{
+    return std::tie (layer, big, highlighted, innerRadius, phaseX, phaseY) <
+           std::tie (other.layer, other.big, other.highlighted, other.innerRadius, other.phaseX, other.phaseY);
+}
+
+bool KnobLayerKey::operator== (const KnobLayerKey& other) const noexcept
+{
+    return !(*this < other) && !(other < *this);
+}
+
+KnobLayerKey knobLayerKey (KnobLayer layer, const KnobGeometry& geometry, bool highlighted, juce::Point<float> centre)
+{
+    return {layer,
+            geometry.big,
+            layer == KnobLayer::cap && highlighted,
+            geometry.innerRadius,
+            centre.x - std::floor (centre.x),
+            centre.y - std::floor (centre.y)};
+}
+
+void drawKnobLayer (KnobFonts& fonts, juce::Graphics& g, KnobLayer layer, const KnobGeometry& geometry,
+                    juce::Point<float> centre, bool highlighted)
+{
+    const auto placeable = std::abs (centre.x) < 1.0e6f && std::abs (centre.y) < 1.0e6f && // NaN fails too
+                           geometry.innerRadius > -1.0e4f && geometry.innerRadius < 1.0e4f;
+
+    if (!placeable || !mapsUnitsToPixels (g))
+    {
+        paintLayer (fonts, g, layer, geometry, centre, highlighted);
+        return;
+    }
+
+    // The image holds the centre's pixel at its middle.
+    const auto key = knobLayerKey (layer, geometry, highlighted, centre);
+    const auto half = layerHalfSize (layer, geometry);
+    auto found = fonts.layerCache.find (key);
+
+    if (found == fonts.layerCache.end())
+    {
+        if (fonts.layerCache.size() >= KnobFonts::maxCachedLayers)
+            fonts.layerCache.clear();
+
+        juce::Image image (juce::Image::ARGB, 2 * half + 1, 2 * half + 1, true);
+        {
+            juce::Graphics layerGraphics (image);
+            paintLayer (fonts, layerGraphics, layer, geometry, {(float) half + key.phaseX, (float) half + key.phaseY},
+                        highlighted);
+        }
+        found = fonts.layerCache.emplace (key, image).first;
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (found->second, (int) std::floor (centre.x) - half, (int) std::floor (centre.y) - half);
+}
+
 void drawKnob (KnobFonts& fonts, juce::Graphics& g, juce::Rectangle<float> face, float proportion,
                const look::Shades& shades, const KnobPaintState& state, const KnobTexts& texts,
                const std::vector<LinkRing>& rings)
@@ -275,25 +384,17 @@ void drawKnob (KnobFonts& fonts, juce::Graphics& g, juce::Rectangle<float> face,
     const auto valueAngle = knobAngle (proportion);
     const auto originAngle = knobAngle (state.origin);
 
-    if (geo.innerRadius > 4.0f)
-    {
-        const auto shadow = knobShadowImage (fonts, geo);
-        g.setOpacity (1.0f);
-        g.drawImageAt (shadow, juce::roundToInt (centre.x - (float) shadow.getWidth() / 2.0f),
-                       juce::roundToInt (centre.y + 0.14f * geo.innerRadius - (float) shadow.getHeight() / 2.0f));
-    }
+    if (geo.innerRadius > 4.0f || geo.arcRadius > 0.0f)
+        drawKnobLayer (fonts, g, KnobLayer::shadowAndTrack, geo, centre, false);
 
     if (geo.arcRadius > 0.0f)
-    {
-        g.setColour (juce::Colour (0xFF20232A));
-        g.strokePath (arcPath (centre, geo.arcRadius, trackStart, trackEnd), roundStroke (geo.ringWidth));
         drawValueArc (g, centre, geo, originAngle, valueAngle, shades, state);
-    }
 
     if (!rings.empty())
         drawLinkRings (g, centre, geo, rings, state.dimmed);
 
-    drawKnobCap (g, centre, geo, state);
+    if (geo.innerRadius > 2.0f)
+        drawKnobLayer (fonts, g, KnobLayer::cap, geo, centre, state.highlighted);
     drawKnobPointer (g, centre, geo, valueAngle, state);
 
     if (geo.big && texts.value.isNotEmpty())

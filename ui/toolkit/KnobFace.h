@@ -13,6 +13,26 @@
 namespace kolvaray::ui
 {
 
+// The layers of a face that do not depend on its value, each drawn in one piece.
+enum class KnobLayer
+{
+    shadowAndTrack = 0, // under the value arc
+    cap = 1,            // over it, under the pointer
+    domeSheen = 2       // the light on the cap, over the pointer (drawn by the knob, not by drawKnob)
+};
+
+// What a cached layer image depends on: the layer, the size class, the inner radius, the highlight (the cap's
+// only) and where the centre lies within its pixel.
+struct KnobLayerKey
+{
+    KnobLayer layer = KnobLayer::shadowAndTrack;
+    bool big = false, highlighted = false;
+    float innerRadius = 0.0f, phaseX = 0.0f, phaseY = 0.0f;
+
+    bool operator<(const KnobLayerKey& other) const noexcept;
+    bool operator== (const KnobLayerKey& other) const noexcept;
+};
+
 // One per process, owned by the look holder; made by the first knobFonts () call.
 struct KnobFonts
 {
@@ -20,6 +40,8 @@ struct KnobFonts
     juce::Font caption; // IBM Plex Sans Medium 10
     juce::Font more;    // JetBrains Mono SemiBold 11
     std::map<int, juce::Image> shadowCache;
+    std::map<KnobLayerKey, juce::Image> layerCache; // see drawKnobLayer
+    static constexpr size_t maxCachedLayers = 512;
 };
 
 struct KnobPaintState
@@ -70,6 +92,16 @@ int knobShadowKey (const KnobGeometry& geometry);
 
 // The blurred shadow under a cap, rendered once per key and then taken from the cache.
 juce::Image knobShadowImage (KnobFonts& fonts, const KnobGeometry& geometry);
+
+KnobLayerKey knobLayerKey (KnobLayer layer, const KnobGeometry& geometry, bool highlighted, juce::Point<float> centre);
+
+// Paints a layer around a face centre. Where one unit is one device pixel it comes from the painter's cache:
+// rendered once per key into an image at the centre's position within its pixel and blitted at whole pixels,
+// so the picture is the one painted directly up to the rounding of compositing. Under a scaling transform it
+// paints directly. The cache forgets everything when it holds maxCachedLayers images (a layout being resized
+// smoothly), and refills with what is painted next.
+void drawKnobLayer (KnobFonts& fonts, juce::Graphics& g, KnobLayer layer, const KnobGeometry& geometry,
+                    juce::Point<float> centre, bool highlighted);
 
 void drawKnob (KnobFonts& fonts, juce::Graphics& g, juce::Rectangle<float> face, float proportion,
                const look::Shades& shades, const KnobPaintState& state, const KnobTexts& texts,
