@@ -18,6 +18,8 @@
 #include "ui/toolkit/UndoButtons.h"
 #include "ui/toolkit/ViewToggle.h"
 
+#include "UiBench.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <benchmark/benchmark.h>
@@ -29,25 +31,13 @@
 #include <vector>
 
 // What one paint of each widget costs at its design size, into a software image as the editor's windows are
-// drawn on Linux. The first paint of a knob renders its shadow and its value-independent layers; the loop
-// measures the cached paints after it.
+// drawn on Linux. The first paint of a knob renders its shadow; the loop measures the cached paints after it.
 namespace
 {
 using namespace kolvaray;
 
-void ensureGui()
-{
-    // Started once for the process and never shut down: fonts must not be made before JUCE's GUI runs.
-    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (gui);
-}
-
-struct Painter
-{
-    const char* name;
-    int width, height;
-    std::function<void (juce::Graphics&, juce::Rectangle<float>)> paint;
-};
+using bench::ensureGui;
+using bench::Painter;
 
 const look::Shades& iceShades()
 {
@@ -145,6 +135,8 @@ template <typename Pick> Painter widget (const char* name, Place place, Pick pic
 {
     return {name, place.width, place.height,
             [pick] (auto& g, auto) { pick (headerRow()).paintEntireComponent (g, true); }};
+}
+
 // A knob as a card holds it, on a channel of its own, with the eye and macros where a session might have them.
 struct BoundKnob
 {
@@ -360,25 +352,6 @@ std::vector<Painter> controlPainters()
     };
 }
 
-void paintBench (benchmark::State& state, const Painter& painter)
-{
-    ensureGui();
-    juce::Image image (juce::Image::ARGB, painter.width, painter.height, true);
-    const auto bounds = juce::Rectangle<int> (painter.width, painter.height).toFloat();
-
-    {
-        juce::Graphics warmUp (image);
-        painter.paint (warmUp, bounds);
-    }
-
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        painter.paint (g, bounds);
-        benchmark::ClobberMemory();
-    }
-}
-
 [[maybe_unused]] const bool registered = []
 {
     auto all = painters();
@@ -386,12 +359,7 @@ void paintBench (benchmark::State& state, const Painter& painter)
     for (auto& painter : controlPainters())
         all.push_back (std::move (painter));
 
-    for (const auto& painter : all)
-        benchmark::RegisterBenchmark ((std::string ("uiPaint/") + painter.name).c_str(),
-                                      [painter] (benchmark::State& state) { paintBench (state, painter); })
-            ->Unit (benchmark::kMicrosecond);
-
-    return true;
+    return bench::registerPainters (all);
 }();
 
 // The header's preset field with a category caption and a name, at its design size.
