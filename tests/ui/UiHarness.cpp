@@ -357,6 +357,19 @@ void dismissMenus()
     juce::PopupMenu::dismissAllActiveMenus();
 }
 
+bool pressKey (juce::Component& inWindow, const juce::KeyPress& key)
+{
+    auto* peer = inWindow.getPeer();
+
+    if (peer == nullptr)
+    {
+        ADD_FAILURE() << "the key's target is not on the desktop";
+        return false;
+    }
+
+    return peer->handleKeyPress (key);
+}
+
 juce::Component* findComponent (juce::Component& root, const std::function<bool (juce::Component&)>& accepts)
 {
     if (accepts (root))

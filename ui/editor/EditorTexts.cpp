@@ -7,26 +7,11 @@ namespace kolvaray::ui
 
 namespace
 {
-    constexpr juce::uint32 neutralTint = 0xFFEAF2FF;
-    constexpr juce::uint32 destroyAccent = 0xFFFF2D3E;
-    constexpr juce::uint32 enhanceAccent = 0xFF3FE3FF;
-
     bool isNeutral (float eye) noexcept
     {
         return std::abs (eye) < 0.01f;
     }
 } // namespace
-
-juce::Colour eyeTint (float eye)
-{
-    const juce::Colour neutral (neutralTint);
-
-    if (!std::isfinite (eye) || isNeutral (eye))
-        return neutral;
-
-    const juce::Colour target (eye < 0.0f ? destroyAccent : enhanceAccent);
-    return neutral.interpolatedWith (target, juce::jmin (3.0f * std::abs (eye), 1.0f));
-}
 
 EyeLabels eyeLabelsFor (float eye)
 {

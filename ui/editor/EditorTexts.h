@@ -4,14 +4,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// What the editor window writes and in which colours, as pure functions of the values it shows: the eye tint,
-// the EYE page's labels and status lines, the footer dials' value texts and where they go.
+// What the editor window writes, as pure functions of the values it shows: the EYE page's labels and status
+// lines, the footer dials' value texts and where they go.
 namespace kolvaray::ui
 {
-
-// 0xFFEAF2FF at the clean point, drawn toward the DESTROY red below it or the ENHANCE cyan above it; a third of
-// the eye's travel reaches the full accent.
-juce::Colour eyeTint (float eye);
 
 struct EyeLabels
 {

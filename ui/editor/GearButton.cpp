@@ -16,6 +16,9 @@ GearGlyph gearGlyphFor (juce::Rectangle<float> bounds)
 
 GearButton::GearButton() : juce::Button ({})
 {
+    // The window keeps the keyboard focus for its shortcuts.
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 GearButton::~GearButton() = default;

@@ -7,6 +7,7 @@
 #include "ui/editor/OversamplePanel.h"
 #include "ui/editor/PresetBar.h"
 #include "ui/editor/ReactorFace.h"
+#include "ui/editor/ReactorShape.h"
 #include "ui/editor/SettingsPanel.h"
 #include "ui/engine/EngineView.h"
 #include "ui/toolkit/BarDialLnF.h"

@@ -10,21 +10,6 @@ namespace
 
     const juce::String middleDot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
 
-    TEST (EyeTint, NeutralAtTheCleanPointAndTheFullAccentFromAThirdOfTheTravel)
-    {
-        const juce::Colour neutral (0xFFEAF2FF);
-        EXPECT_EQ (ui::eyeTint (0.0f), neutral);
-        EXPECT_EQ (ui::eyeTint (0.009f), neutral);
-        EXPECT_EQ (ui::eyeTint (-0.009f), neutral);
-        EXPECT_EQ (ui::eyeTint (std::numeric_limits<float>::quiet_NaN()), neutral);
-
-        EXPECT_EQ (ui::eyeTint (-0.34f), juce::Colour (0xFFFF2D3E));
-        EXPECT_EQ (ui::eyeTint (-1.0f), juce::Colour (0xFFFF2D3E));
-        EXPECT_EQ (ui::eyeTint (1.0f), juce::Colour (0xFF3FE3FF));
-        EXPECT_EQ (ui::eyeTint (0.2f), neutral.interpolatedWith (juce::Colour (0xFF3FE3FF), 0.6f));
-        EXPECT_NE (ui::eyeTint (0.2f), juce::Colour (0xFF3FE3FF));
-    }
-
     struct EyeCase
     {
         float eye;
