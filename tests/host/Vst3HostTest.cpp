@@ -1,11 +1,17 @@
+#include "../MessageLoop.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Drives the built VST3 bundle through JUCE's own VST3 hosting, as a host on this platform would.
@@ -546,6 +552,176 @@ namespace
             EXPECT_EQ (parameter->isAutomatable(), row.automatable);
             EXPECT_EQ (parameter->getText (row.sampleValue, 64), row.sampleText);
         }
+    }
+
+    // Without a window manager the virtual display lacks atoms that JUCE sets on every window, and Xlib's default
+    // handler would end the process on the error; a host program ignores them. Xlib is loaded at run time, by
+    // the host's JUCE and the plug-in's alike, so the handler goes in through the loaded library.
+    void tolerateXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        [[maybe_unused]] static const bool installed = []
+        {
+            auto* x11 = dlopen ("libX11.so.6", RTLD_NOW);
+            auto* setHandler =
+                x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
+
+            if (setHandler != nullptr)
+                setHandler ([] (void*, void*) { return 0; });
+
+            return setHandler != nullptr;
+        }();
+    }
+
+    // Renders small blocks on a thread of its own for as long as it lives, as a host's audio thread does while
+    // the user opens and closes the window.
+    class AudioThread
+    {
+    public:
+        explicit AudioThread (juce::AudioPluginInstance& instanceToRun)
+            : instance (instanceToRun), thread ([this] { run(); })
+        {
+        }
+
+        ~AudioThread()
+        {
+            stop.store (true);
+            thread.join();
+        }
+
+        int blocks() const noexcept { return rendered.load(); }
+        bool stayedFinite() const noexcept { return finite.load(); }
+
+    private:
+        void run()
+        {
+            const auto input = makeSignal (2, 256, defaultRate);
+            juce::AudioBuffer<float> block (2, 256);
+            juce::MidiBuffer midi;
+
+            while (!stop.load())
+            {
+                block.makeCopyOf (input, true);
+                instance.processBlock (block, midi);
+                midi.clear();
+
+                if (!allFinite (block))
+                    finite.store (false);
+
+                rendered.fetch_add (1);
+            }
+        }
+
+        juce::AudioPluginInstance& instance;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> finite{true};
+        std::atomic<int> rendered{0};
+        std::thread thread;
+    };
+
+    // The window a host gives the plug-in's view: a top-level window holding JUCE's VST3 view component.
+    struct HostWindow : juce::Component
+    {
+        explicit HostWindow (juce::AudioProcessorEditor& view) : editor (view)
+        {
+            setOpaque (true);
+            addAndMakeVisible (editor);
+            setSize (editor.getWidth(), editor.getHeight());
+            addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            setVisible (true);
+        }
+
+        ~HostWindow() override
+        {
+            removeChildComponent (&editor);
+            removeFromDesktop();
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+        // Resizes as a host does on a user's drag of its frame: the view asks the plug-in for the size it
+        // accepts and takes that.
+        void resizeBy (int width, int height)
+        {
+            editor.setSize (width, height);
+            setSize (editor.getWidth(), editor.getHeight());
+        }
+
+        juce::AudioProcessorEditor& editor;
+    };
+
+    void runMessages()
+    {
+        for (int i = 0; i < 50 && testing::dispatchNextMessage(); ++i)
+        {
+        }
+    }
+
+    bool keepsTheDesignAspect (const juce::Component& c)
+    {
+        return std::abs ((double) c.getWidth() / (double) c.getHeight() - 1000.0 / 620.0) < 0.01;
+    }
+
+    TEST_F (Vst3Host, TheEditorOpensResizesAndClosesTenTimesWhileAudioRuns)
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_FAIL() << "the editor needs an X display: run the host tests under xvfb-run";
+
+        tolerateXErrors();
+
+        auto instance = createPrepared();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (instance->hasEditor());
+
+        AudioThread audio (*instance);
+
+        for (int round = 0; round < 10; ++round)
+        {
+            SCOPED_TRACE ("round " + std::to_string (round));
+            std::unique_ptr<juce::AudioProcessorEditor> view (instance->createEditorIfNeeded());
+            ASSERT_NE (view, nullptr);
+
+            // The plug-in's own window at its design size, not a generic parameter list.
+            EXPECT_EQ (view->getWidth(), 1000);
+            EXPECT_EQ (view->getHeight(), 620);
+
+            {
+                HostWindow window (*view);
+                runMessages();
+                EXPECT_EQ (view->getWidth(), 1000);
+                EXPECT_EQ (view->getHeight(), 620);
+
+                window.resizeBy (1600, 992);
+                runMessages();
+                EXPECT_EQ (view->getWidth(), 1600);
+                EXPECT_EQ (view->getHeight(), 992);
+
+                window.resizeBy (5000, 5000);
+                runMessages();
+                EXPECT_LE (view->getWidth(), 3200);
+                EXPECT_LE (view->getHeight(), 1984);
+                EXPECT_TRUE (keepsTheDesignAspect (*view)) << view->getWidth() << " x " << view->getHeight();
+
+                window.resizeBy (300, 200);
+                runMessages();
+                EXPECT_GE (view->getWidth(), 720);
+                EXPECT_GE (view->getHeight(), 446);
+                EXPECT_TRUE (keepsTheDesignAspect (*view)) << view->getWidth() << " x " << view->getHeight();
+            }
+
+            view.reset();
+            runMessages();
+            EXPECT_EQ (instance->getActiveEditor(), nullptr);
+        }
+
+        const int before = audio.blocks();
+
+        while (audio.blocks() < before + 4)
+            std::this_thread::yield();
+
+        EXPECT_TRUE (audio.stayedFinite());
     }
 
     INSTANTIATE_TEST_SUITE_P (States, Vst3HostBadState,
