@@ -1,25 +1,47 @@
 #!/usr/bin/env bash
 # Starts the standalone program on a virtual display of its own, waits until its window shows something,
-# writes a PNG of the window and ends the program.
+# writes PNGs of it and ends the program.
 #
-#   tools/screenshot.sh [output.png]      default: build/screenshots/standalone.png
+#   tools/screenshot.sh [output.png]      the window as it opens; default: build/screenshots/standalone.png
+#   tools/screenshot.sh --all [folder]    the EYE page with the eye at 0, -60 and +60, then the open preset
+#                                         menu: eye-0.png, eye-minus-60.png, eye-plus-60.png, preset-menu.png
+#                                         in the folder (default build/screenshots)
 #
-# KOLVARAY_BUILD_DIR picks another build folder. Needs Xvfb, xwininfo and ImageMagick's import (setup.sh
-# installs them).
+# --all plays the window as a user would, with the pointer (xdotool): a drag of the eye 138 px up or down
+# turns it to +60 or -60 (230 px make the full turn), a click on the preset name opens the menu.
+#
+# KOLVARAY_BUILD_DIR picks another build folder. Needs Xvfb, xwininfo, ImageMagick's import and, for --all,
+# xdotool (setup.sh installs them).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${KOLVARAY_BUILD_DIR:-$root/build}"
-output="${1:-$build_dir/screenshots/standalone.png}"
 program="$build_dir/targets/KolvaRay_artefacts/Release/Standalone/Kolva Ray"
+
+mode=single
+if [ "${1:-}" = "--all" ]; then
+    mode=all
+    shift
+    output="${1:-$build_dir/screenshots}"
+else
+    output="${1:-$build_dir/screenshots/standalone.png}"
+fi
 
 if [ "${KOLVARAY_SCREENSHOT_DISPLAY:-}" != 1 ]; then
     [ -x "$program" ] || { echo "screenshot: no standalone program at $program" >&2; exit 1; }
-    mkdir -p "$(dirname "$output")"
-    output="$(cd "$(dirname "$output")" && pwd)/$(basename "$output")"
+    if [ "$mode" = all ]; then
+        command -v xdotool > /dev/null || { echo "screenshot: --all needs xdotool" >&2; exit 1; }
+        mkdir -p "$output"
+        output="$(cd "$output" && pwd)"
+        flag=(--all)
+    else
+        mkdir -p "$(dirname "$output")"
+        output="$(cd "$(dirname "$output")" && pwd)/$(basename "$output")"
+        flag=()
+    fi
     # A display of its own: what other programs show cannot end up in the picture.
     KOLVARAY_SCREENSHOT_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x900x24 -nolisten tcp" bash \
-        "$0" "$output"
+        "$0" "${flag[@]}" "$output"
 fi
 
 home="$(mktemp -d)"
@@ -39,7 +61,7 @@ finish() {
 }
 trap finish EXIT
 
-# A private home keeps the program from reading or writing the user's settings file.
+# A private home keeps the program from reading or writing the user's settings file and presets.
 HOME="$home" "$program" > "$log" 2>&1 &
 pid=$!
 
@@ -61,16 +83,73 @@ if [ -z "$window" ]; then
     exit 1
 fi
 
-# The window maps before it paints: take pictures until one shows more than a single colour.
-for _ in $(seq 1 50); do
-    if import -window "$window" "png:$output" 2>/dev/null \
-        && [ "$(identify -format '%k' "$output" 2>/dev/null || echo 0)" -gt 1 ]; then
-        echo "screenshot: $output ($(identify -format '%wx%h' "$output"))"
-        exit 0
-    fi
-    sleep 0.2
-done
+# Takes a picture of a window (the program's, or the whole screen for "root") until it shows more than a
+# single colour: the window maps before it paints.
+shoot() {
+    local target="$1" file="$2"
+    for _ in $(seq 1 50); do
+        if import -window "$target" "png:$file" 2>/dev/null \
+            && [ "$(identify -format '%k' "$file" 2>/dev/null || echo 0)" -gt 1 ]; then
+            echo "screenshot: $file ($(identify -format '%wx%h' "$file"))"
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "screenshot: the window stayed blank" >&2
+    cat "$log" >&2
+    return 1
+}
 
-echo "screenshot: the window stayed blank" >&2
-cat "$log" >&2
-exit 1
+if [ "$mode" = single ]; then
+    shoot "$window" "$output"
+    exit 0
+fi
+
+# The editor sits at the bottom of the window, centred, inside the window's 4 px frame; above it are the
+# title bar and, while the input is muted, the standalone's notice.
+read -r wx wy ww wh < <(xwininfo -id "$window" | awk '
+    /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+ex=$((wx + (ww - 1000) / 2))
+ey=$((wy + wh - 4 - 620))
+
+# Editor coordinates to the screen.
+at() { echo "$((ex + $1)) $((ey + $2))"; }
+
+# The eye's centre: the face fills the page from y 44 to 564.
+eye_x=500
+eye_y=304
+
+drag_eye() {
+    local dy="$1" steps=12 i
+    # shellcheck disable=SC2046
+    xdotool mousemove $(at "$eye_x" "$eye_y") mousedown 1
+    for i in $(seq 1 "$steps"); do
+        # shellcheck disable=SC2046
+        xdotool mousemove $(at "$eye_x" $((eye_y + dy * i / steps)))
+        sleep 0.02
+    done
+    xdotool mouseup 1
+    # Out of the way of the picture, then time for the face to ease to its new look.
+    xdotool mousemove $((wx + ww - 2)) $((wy + wh + 40))
+    sleep 1.5
+}
+
+sleep 1
+shoot "$window" "$output/eye-0.png"
+
+drag_eye -138
+shoot "$window" "$output/eye-plus-60.png"
+
+# A double-click returns the eye to the clean point; the drag then starts from there.
+# shellcheck disable=SC2046
+xdotool mousemove $(at "$eye_x" "$eye_y") click --repeat 2 --delay 80 1
+sleep 0.5
+drag_eye 138
+shoot "$window" "$output/eye-minus-60.png"
+
+# The preset name in the header bar (410, 9, 404, 26) opens the library menu, a window of its own.
+# shellcheck disable=SC2046
+xdotool mousemove $(at 600 22) click 1
+sleep 1
+shoot root "$output/preset-menu.png"

@@ -62,8 +62,8 @@ juce::String statusTextFor (float levelMatchValue, bool hasOversampleParameter, 
     const int factor = statusOversamplingFactor (hasOversampleParameter, oversampleValue, sampleRate);
 
     const juce::String first = levelMatchValue > 0.5f ? "LEVEL MATCHED" : "LEVEL MATCH OFF";
-    const juce::String oversampling = factor == 1 ? juce::String ("OVERSAMPLING OFF")
-                                                  : juce::String (factor) + "X OVERSAMPLED";
+    const juce::String oversampling =
+        factor == 1 ? juce::String ("OVERSAMPLING OFF") : juce::String (factor) + "X OVERSAMPLED";
     const juce::String shapers = juce::String (factor == 1 ? 2 : 4) + "X SHAPERS";
 
     return first + "\n" + oversampling + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + shapers;
@@ -96,10 +96,14 @@ juce::Rectangle<float> dialValueAreaFor (FooterDial dial, bool usesV144Output)
     return {usesV144Output ? 876.0f : 827.0f, 572.0f, 46.0f, 40.0f};
 }
 
+juce::Rectangle<float> subtitleRect()
+{
+    return {150.0f, 0.0f, 140.0f, 44.0f};
+}
+
 house::tokens::TypeRole editorTextRole (EditorTextStyle style, float scale)
 {
-    const auto sized = [scale] (std::uint32_t font, float designSize)
-    {
+    const auto sized = [scale] (std::uint32_t font, float designSize) {
         return house::tokens::TypeRole{font, juce::jmax (10.0f, designSize * scale + 1.5f), 14.0f, 0.04f, 0xFFC3C9D2,
                                        0};
     };

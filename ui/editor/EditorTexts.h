@@ -39,6 +39,9 @@ juce::String dialValueTextFor (FooterDial dial, double value);
 // The caption's design rectangle, just left of its dial; OUT moves right with its dial in the current output stage.
 juce::Rectangle<float> dialValueAreaFor (FooterDial dial, bool usesV144Output);
 
+// Where the subtitle goes, the only text of the header drawn in the eye tint.
+juce::Rectangle<float> subtitleRect();
+
 // The window's text styles at scale s: the role's size is the height drawn (the title draws at 17 s).
 enum class EditorTextStyle
 {

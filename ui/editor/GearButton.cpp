@@ -34,7 +34,8 @@ void GearButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     const auto h = (float) getHeight();
     const juce::Rectangle<float> plate (0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f));
 
-    drawButtonPlate (g, plate, {highlighted, down, isEnabled()}, 7.0f, juce::Colours::white.withAlpha ((juce::uint8) 0x14));
+    drawButtonPlate (g, plate, {highlighted, down, isEnabled()}, 7.0f,
+                     juce::Colours::white.withAlpha ((juce::uint8) 0x14));
     drawSheen (g, plate, 7.0f);
 
     const auto glyph = gearGlyphFor (getLocalBounds().toFloat());

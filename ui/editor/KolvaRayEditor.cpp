@@ -2,13 +2,15 @@
 
 #include "engine/model/EngineTree.h"
 #include "processor/KolvaRayProcessor.h"
+#include "ui/toolkit/Look.h"
 
 namespace
 {
 namespace layout = kolvaray::ui::editorlayout;
 using Child = layout::Child;
 
-const char* const inMeterText = "After the IN knob, into the engine. Sample peak (the largest sample). Red from 0 dBFS.";
+const char* const inMeterText =
+    "After the IN knob, into the engine. Sample peak (the largest sample). Red from 0 dBFS.";
 const char* const outMeterLegacyText =
     "After LEVEL MATCH, OUT and the OUTPUT CEILING: exactly what the next plug-in receives. Sample peak (the largest "
     "sample, as a DAW's peak meter reads it); the CEILING is true peak, so this reads at or just under it. Red from "
@@ -41,8 +43,7 @@ kolvaray::ui::StatusStrip::Sources statusSources (KolvaRayProcessor& processor)
                 const int index = processor.activeOversamplingIndex.load (std::memory_order_relaxed);
                 return index < 0 ? 1 : 1 << juce::jmin (index, 3);
             },
-            [&processor] { return processor.getLatencySamples(); },
-            [&processor] { return processor.getSampleRate(); }};
+            [&processor] { return processor.getLatencySamples(); }, [&processor] { return processor.getSampleRate(); }};
 }
 } // namespace
 
@@ -66,17 +67,20 @@ KolvaRayEditor::KolvaRayEditor (KolvaRayProcessor& processorToUse)
       reactorFace (parameterOf (processorToUse, kolvaray::HostParamIds::reactor)), engineView (processorToUse),
       presetBar (processorToUse), saveButton (&palette, "SAVE"),
       macroStrip (&palette, [&processorToUse] { return processorToUse.getEngineTree(); }), macrosButton (&palette),
-      undoButtons (processorToUse.undoManager), inMeter ("IN", inMeterText,
-                                                         [&processorToUse] { return takePeak (processorToUse.inputPeak); }),
+      undoButtons (processorToUse.undoManager),
+      inMeter ("IN", inMeterText, [&processorToUse] { return takePeak (processorToUse.inputPeak); }),
       outMeter ("OUT", outMeterLegacyText, [&processorToUse] { return takePeak (processorToUse.outputPeak); }),
       usesV144Output (processorToUse.stateUsesV144Output()), statusStrip (statusSources (processorToUse))
 {
+    // JUCE's own menus, tooltips and alert windows find glyphs on a machine with no fonts installed.
+    kolvaray::look::useEmbeddedSansSerif (juce::LookAndFeel::getDefaultLookAndFeel());
+
     addAndMakeVisible (reactorFace);
     addChildComponent (engineView);
 
-    for (auto* child : std::initializer_list<juce::Component*>{&viewToggle, &presetBar, &saveButton, &gearButton,
-                                                               &macroStrip, &macrosButton, &undoButtons, &inMeter,
-                                                               &outMeter, &statusStrip})
+    for (auto* child :
+         std::initializer_list<juce::Component*>{&viewToggle, &presetBar, &saveButton, &gearButton, &macroStrip,
+                                                 &macrosButton, &undoButtons, &inMeter, &outMeter, &statusStrip})
         addAndMakeVisible (child);
 
     // The window's shortcuts work after a click anywhere in it.
@@ -134,6 +138,8 @@ KolvaRayEditor::KolvaRayEditor (KolvaRayProcessor& processorToUse)
     gearButton.setTooltip ("About: the maker and the version of this plug-in.");
     gearButton.onClick = [this] { openSettingsCallout(); };
 
+    // The face covers its page with opaque pixels (the window leaves the page's area to it).
+    reactorFace.setOpaque (true);
     reactorFace.outputScope = &processor.outputScope;
     reactorFace.sampleRateSource = [this] { return processor.getSampleRate(); };
     reactorFace.onEyeMoved = [this] { updateEyeTint(); };
@@ -355,8 +361,7 @@ KolvaRayEditor::KeyCommand KolvaRayEditor::commandFor (const juce::KeyPress& key
     const auto shift = juce::ModifierKeys::shiftModifier;
     const auto mods = key.getModifiers();
 
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isShiftDown() && !mods.isCtrlDown() &&
-        !mods.isAltDown())
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown())
         return KeyCommand::escape;
 
     if (key == juce::KeyPress ('z', command, 0))
@@ -457,6 +462,10 @@ void KolvaRayEditor::updateEyeTint()
 
     if (tint != viewToggle.tint)
     {
+        // Of the header only the subtitle shows the tint.
+        if (!enginePageShown)
+            repaint (subtitleArea());
+
         viewToggle.tint = tint;
         viewToggle.repaint();
         palette.ice = tint;
@@ -475,9 +484,11 @@ void KolvaRayEditor::updateEyeTint()
         for (auto* dial : {&mixDial, &inDial, &outDial})
             dial->repaint();
     }
+}
 
-    if (!enginePageShown)
-        repaint (0, 0, getWidth(), juce::jmin (getHeight(), 1 + (int) (0.044f * (float) getWidth())));
+juce::Rectangle<int> KolvaRayEditor::subtitleArea() const
+{
+    return (kolvaray::ui::subtitleRect() * scale()).getSmallestIntegerContainer();
 }
 
 void KolvaRayEditor::openOversamplingCallout()

@@ -144,6 +144,8 @@ private:
     void paintDialCaption (juce::Graphics& g, const juce::String& label, const juce::Slider& dial,
                            juce::Rectangle<float> area, const juce::String& unit) const;
     void paintEyeLabels (juce::Graphics& g);
+    juce::Rectangle<int> pageInterior() const;
+    juce::Rectangle<int> subtitleArea() const;
 
     kolvaray::ui::editorlayout::Inputs layoutInputs() const noexcept;
     void place (juce::Component& child, kolvaray::ui::editorlayout::Child which, float s,

@@ -4,8 +4,11 @@
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/PaintKit.h"
 
+#include <cmath>
+
 namespace
 {
+namespace layout = kolvaray::ui::editorlayout;
 using kolvaray::ui::EditorTextStyle;
 using kolvaray::ui::FooterDial;
 
@@ -50,8 +53,14 @@ void KolvaRayEditor::paint (juce::Graphics& g)
     const int w = getWidth();
     const int h = getHeight();
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF0C0C11), 0.0f, 0.0f, juce::Colour (0xFF07070A), (float) w,
-                                             (float) h, false));
+    // An opaque page covers its area, apart from the rows and columns it only partly covers: the background
+    // under it would be drawn for nothing on each of its frames.
+    if (const auto& page = enginePageShown ? (const juce::Component&) engineView : reactorFace;
+        page.isVisible() && page.isOpaque())
+        g.excludeClipRegion (pageInterior());
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF0C0C11), 0.0f, 0.0f, juce::Colour (0xFF07070A),
+                                             (float) w, (float) h, false));
     g.fillAll();
 
     paintBand (g, scaled ({0.0f, 0.0f, 1000.0f, 44.0f}, s), 44.0f * s, w, false);
@@ -62,13 +71,21 @@ void KolvaRayEditor::paint (juce::Graphics& g)
 
     g.setColour (kolvaray::ui::eyeTint (reactorFace.eye()).withAlpha ((juce::uint8) 0xCC));
     g.setFont (styleFont (EditorTextStyle::label, s));
-    g.drawText ("DISTORTION REACTOR", scaled ({150.0f, 0.0f, 140.0f, 44.0f}, s), leftCentred, true);
+    g.drawText ("DISTORTION REACTOR", scaled (kolvaray::ui::subtitleRect(), s), leftCentred, true);
 
     paintBand (g, scaled ({0.0f, 564.0f, 1000.0f, 56.0f}, s), 564.0f * s, w, true);
 
     paintDialCaption (g, "DRY/WET", mixDial, dialValueArea (mixDial), {});
     paintDialCaption (g, "IN", inDial, dialValueArea (inDial), " dB");
     paintDialCaption (g, "OUT", outDial, dialValueArea (outDial), " dB");
+}
+
+juce::Rectangle<int> KolvaRayEditor::pageInterior() const
+{
+    const float s = scale();
+    const int top = (int) std::ceil (layout::headerHeight * s);
+    const int bottom = (int) std::floor (layout::footerTop * s);
+    return {1, top, juce::jmax (0, getWidth() - 2), juce::jmax (0, bottom - top)};
 }
 
 void KolvaRayEditor::paintOverChildren (juce::Graphics& g)
@@ -123,8 +140,8 @@ void KolvaRayEditor::paintEyeLabels (juce::Graphics& g)
     const auto label = styleFont (EditorTextStyle::label, s);
     const auto hint = styleFont (EditorTextStyle::hint, s);
 
-    const auto text = [&g, s] (const juce::String& line, juce::Rectangle<float> area, juce::uint32 colour,
-                               const juce::Font& font)
+    const auto text =
+        [&g, s] (const juce::String& line, juce::Rectangle<float> area, juce::uint32 colour, const juce::Font& font)
     {
         g.setColour (juce::Colour (colour));
         g.setFont (font);
@@ -147,8 +164,7 @@ juce::String KolvaRayEditor::statusText() const
 {
     const bool hasOversample = processor.parameters.getParameter (kolvaray::HostParamIds::oversample) != nullptr;
 
-    return kolvaray::ui::statusTextFor (parameterValue (processor, kolvaray::HostParamIds::levelMatch, 0.0f),
-                                        hasOversample,
-                                        parameterValue (processor, kolvaray::HostParamIds::oversample, 0.0f),
-                                        processor.getSampleRate());
+    return kolvaray::ui::statusTextFor (
+        parameterValue (processor, kolvaray::HostParamIds::levelMatch, 0.0f), hasOversample,
+        parameterValue (processor, kolvaray::HostParamIds::oversample, 0.0f), processor.getSampleRate());
 }

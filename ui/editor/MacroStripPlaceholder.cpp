@@ -96,8 +96,7 @@ void PlaceholderMacroStrip::paint (juce::Graphics& g)
     juce::Path outline;
     outline.addRoundedRectangle (area, 10.0f);
     juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 16, {0, 6}).drawForPath (g, outline);
-    drawPanelHeader (g, area, {}, false, look::accentShades (palette != nullptr ? palette->ice : Palette{}.ice),
-                     false);
+    drawPanelHeader (g, area, {}, false, look::accentShades (palette != nullptr ? palette->ice : Palette{}.ice), false);
 }
 
 PlaceholderMacrosButton::PlaceholderMacrosButton (const Palette* paletteToUse) : palette (paletteToUse)

@@ -41,8 +41,8 @@ void SettingsPanel::paint (juce::Graphics& g)
 
     g.addTransform (juce::AffineTransform::scale (scale));
 
-    g.setGradientFill (juce::ColourGradient (colours.panel, 0.0f, 0.0f, juce::Colour (0xFF0D0F13), 0.0f,
-                                             (float) designHeight, false));
+    g.setGradientFill (
+        juce::ColourGradient (colours.panel, 0.0f, 0.0f, juce::Colour (0xFF0D0F13), 0.0f, (float) designHeight, false));
     g.fillRect (0, 0, designWidth, designHeight);
 
     g.setColour (juce::Colour (0xFFF2F4F7));

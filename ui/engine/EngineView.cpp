@@ -11,6 +11,7 @@ const char* const EngineView::caption = "ENGINE";
 
 EngineView::EngineView (KolvaRayProcessor& processorToUse) : processor (processorToUse)
 {
+    setOpaque (true);
     refreshScene();
 }
 

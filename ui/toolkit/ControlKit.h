@@ -27,8 +27,8 @@ int segmentUnder (const juce::Component& control, const juce::StringArray& label
                   const segmentLayout& layout = controlSegmentLayout());
 
 // Follows the pointer over a segmented control and repaints it only when the segment under it changed.
-void trackSegmentHover (juce::Component& control, const juce::StringArray& labels, int& hover,
-                        juce::Point<float> point, const segmentLayout& layout = controlSegmentLayout());
+void trackSegmentHover (juce::Component& control, const juce::StringArray& labels, int& hover, juce::Point<float> point,
+                        const segmentLayout& layout = controlSegmentLayout());
 void clearSegmentHover (juce::Component& control, int& hover);
 
 void paintSegmentControl (juce::Graphics& g, const juce::Component& control, const juce::StringArray& labels,

@@ -91,10 +91,9 @@ namespace
         juce::Point<float> centreOf (ui::OversamplePanel::PickSeg& row, int index)
         {
             const auto labels = ui::oversamplingChoiceLabels();
-            const auto rects = ui::segmentRects (row.getLocalBounds().toFloat(),
-                                                 ui::captionWidths (look::font (house::tokens::buttonCaption, 0.0f),
-                                                                    labels),
-                                                 row.getLayout());
+            const auto rects = ui::segmentRects (
+                row.getLocalBounds().toFloat(),
+                ui::captionWidths (look::font (house::tokens::buttonCaption, 0.0f), labels), row.getLayout());
             return rects[(size_t) index].getCentre();
         }
     };

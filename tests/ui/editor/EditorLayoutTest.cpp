@@ -1,5 +1,5 @@
-#include "ui/UiHarness.h"
 #include "ui/editor/EditorLayout.h"
+#include "ui/UiHarness.h"
 
 namespace kolvaray
 {

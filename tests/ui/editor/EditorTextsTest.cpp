@@ -31,18 +31,14 @@ namespace
         EXPECT_EQ (labels.mood, c.mood) << c.eye;
     }
 
-    INSTANTIATE_TEST_SUITE_P (Table, EyeLabels,
-                              ::testing::Values (EyeCase{0.0f, "CLEAN", "0", "NEUTRAL"},
-                                                 EyeCase{-0.004f, "CLEAN", "0", "NEUTRAL"},
-                                                 EyeCase{0.01f, "ENHANCE", "+1", "WARM"},
-                                                 EyeCase{0.2f, "ENHANCE", "+20", "WARM"},
-                                                 EyeCase{0.37f, "ENHANCE", "+37", "SHINE"},
-                                                 EyeCase{0.7f, "ENHANCE", "+70", "SWEET"},
-                                                 EyeCase{1.0f, "ENHANCE", "+100", "SWEET"},
-                                                 EyeCase{-0.12f, "DESTROY", "-12", "GRIT"},
-                                                 EyeCase{-0.34f, "DESTROY", "-34", "SHRED"},
-                                                 EyeCase{-0.67f, "DESTROY", "-67", "WRECK"},
-                                                 EyeCase{-1.0f, "DESTROY", "-100", "WRECK"}));
+    INSTANTIATE_TEST_SUITE_P (
+        Table, EyeLabels,
+        ::testing::Values (EyeCase{0.0f, "CLEAN", "0", "NEUTRAL"}, EyeCase{-0.004f, "CLEAN", "0", "NEUTRAL"},
+                           EyeCase{0.01f, "ENHANCE", "+1", "WARM"}, EyeCase{0.2f, "ENHANCE", "+20", "WARM"},
+                           EyeCase{0.37f, "ENHANCE", "+37", "SHINE"}, EyeCase{0.7f, "ENHANCE", "+70", "SWEET"},
+                           EyeCase{1.0f, "ENHANCE", "+100", "SWEET"}, EyeCase{-0.12f, "DESTROY", "-12", "GRIT"},
+                           EyeCase{-0.34f, "DESTROY", "-34", "SHRED"}, EyeCase{-0.67f, "DESTROY", "-67", "WRECK"},
+                           EyeCase{-1.0f, "DESTROY", "-100", "WRECK"}));
 
     struct StatusCase
     {
@@ -61,8 +57,8 @@ namespace
     TEST_P (StatusLines, FollowTheStoredChoiceWithAutoResolvedByTheRate)
     {
         const auto& c = GetParam();
-        const auto lines = juce::StringArray::fromLines (
-            ui::statusTextFor (c.levelMatch, c.hasOversample, c.oversample, c.rate));
+        const auto lines =
+            juce::StringArray::fromLines (ui::statusTextFor (c.levelMatch, c.hasOversample, c.oversample, c.rate));
         ASSERT_EQ (lines.size(), 2);
         EXPECT_EQ (lines[0], c.first);
         EXPECT_EQ (lines[1], juce::String (c.second).replace (" | ", middleDot));
@@ -98,17 +94,13 @@ namespace
         EXPECT_EQ (ui::dialValueTextFor (c.dial, c.value), c.text) << c.value;
     }
 
-    INSTANTIATE_TEST_SUITE_P (Table, DialValueTexts,
-                              ::testing::Values (DialCase{FooterDial::mix, 100.0, "100%"},
-                                                 DialCase{FooterDial::mix, 37.4, "37%"},
-                                                 DialCase{FooterDial::mix, 0.0, "0%"},
-                                                 DialCase{FooterDial::in, -0.04, "+0.0"},
-                                                 DialCase{FooterDial::in, 0.04, "+0.0"},
-                                                 DialCase{FooterDial::in, -3.26, "-3.3"},
-                                                 DialCase{FooterDial::in, 3.5, "+3.5"},
-                                                 DialCase{FooterDial::out, -2.1, "-2.1"},
-                                                 DialCase{FooterDial::out, 24.0, "+24.0"},
-                                                 DialCase{FooterDial::out, -24.0, "-24.0"}));
+    INSTANTIATE_TEST_SUITE_P (
+        Table, DialValueTexts,
+        ::testing::Values (DialCase{FooterDial::mix, 100.0, "100%"}, DialCase{FooterDial::mix, 37.4, "37%"},
+                           DialCase{FooterDial::mix, 0.0, "0%"}, DialCase{FooterDial::in, -0.04, "+0.0"},
+                           DialCase{FooterDial::in, 0.04, "+0.0"}, DialCase{FooterDial::in, -3.26, "-3.3"},
+                           DialCase{FooterDial::in, 3.5, "+3.5"}, DialCase{FooterDial::out, -2.1, "-2.1"},
+                           DialCase{FooterDial::out, 24.0, "+24.0"}, DialCase{FooterDial::out, -24.0, "-24.0"}));
 
     TEST (DialValueAreas, LieLeftOfTheirDialsAndOutMovesWithItsDial)
     {

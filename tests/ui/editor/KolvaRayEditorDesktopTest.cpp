@@ -8,8 +8,8 @@ namespace
 {
     using testing::DesktopHost;
     using testing::dispatchPendingMessages;
-    using testing::pressKey;
     using testing::Pointer;
+    using testing::pressKey;
     using Key = juce::KeyPress;
     using Mods = juce::ModifierKeys;
 
@@ -29,13 +29,13 @@ namespace
             Command command;
         };
 
-        for (const auto& c : {Case{ctrlZ, Command::undo}, Case{Key ('Z', Mods::ctrlModifier, 0), Command::undo},
-                              Case{ctrlY, Command::redo}, Case{ctrlShiftZ, Command::redo},
-                              Case{shiftZ, Command::none}, Case{Key ('z', 0, 0), Command::none},
-                              Case{Key ('z', Mods::altModifier | Mods::ctrlModifier, 0), Command::none},
-                              Case{escape, Command::escape},
-                              Case{Key (Key::escapeKey, Mods::shiftModifier, 0), Command::none},
-                              Case{Key (Key::escapeKey, Mods::ctrlModifier, 0), Command::none}})
+        for (const auto& c :
+             {Case{ctrlZ, Command::undo}, Case{Key ('Z', Mods::ctrlModifier, 0), Command::undo},
+              Case{ctrlY, Command::redo}, Case{ctrlShiftZ, Command::redo}, Case{shiftZ, Command::none},
+              Case{Key ('z', 0, 0), Command::none},
+              Case{Key ('z', Mods::altModifier | Mods::ctrlModifier, 0), Command::none}, Case{escape, Command::escape},
+              Case{Key (Key::escapeKey, Mods::shiftModifier, 0), Command::none},
+              Case{Key (Key::escapeKey, Mods::ctrlModifier, 0), Command::none}})
             EXPECT_EQ (KolvaRayEditor::commandFor (c.key), c.command) << c.key.getTextDescription();
     }
 
@@ -210,9 +210,9 @@ namespace
         auto& row = editor->getOversamplePanel()->getRow();
         Pointer rowPointer (row);
         const auto labels = ui::oversamplingChoiceLabels();
-        const auto rects = ui::segmentRects (row.getLocalBounds().toFloat(),
-                                             ui::captionWidths (look::font (house::tokens::buttonCaption, 0.0f), labels),
-                                             row.getLayout());
+        const auto rects = ui::segmentRects (
+            row.getLocalBounds().toFloat(), ui::captionWidths (look::font (house::tokens::buttonCaption, 0.0f), labels),
+            row.getLayout());
         rowPointer.click (rects[3].getCentre());
         EXPECT_FLOAT_EQ (plain ("oversample"), 3.0f);
 

@@ -81,8 +81,8 @@ namespace
             editor->setBoundsConstrained ({0, 0, asked.width, asked.height});
             const int w = editor->getWidth();
             const int h = editor->getHeight();
-            SCOPED_TRACE (juce::String (asked.width) + " x " + juce::String (asked.height) + " -> " +
-                          juce::String (w) + " x " + juce::String (h));
+            SCOPED_TRACE (juce::String (asked.width) + " x " + juce::String (asked.height) + " -> " + juce::String (w) +
+                          " x " + juce::String (h));
 
             EXPECT_GE (w, 720);
             EXPECT_LE (w, 3200);
@@ -296,6 +296,33 @@ namespace
         editor->setSize (1000, 620);
         editor->showEnginePage (false);
         EXPECT_FALSE (isBlank (paintToImage (*editor, 2.0f)));
+    }
+
+    bool everyPixelOpaque (const juce::Image& image)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                if (pixels.getPixelColour (x, y).getAlpha() != 0xFF)
+                    return false;
+
+        return true;
+    }
+
+    TEST_F (EditorOnAProcessor, LeavesNoHoleWhereItSkipsTheBackgroundUnderThePage)
+    {
+        // The window draws no background under an opaque page; the page must cover that area itself.
+        for (const int width : {1000, 720, 1370})
+        {
+            editor->setSize (width, juce::roundToInt ((float) width * 0.62f));
+
+            for (const bool engine : {false, true})
+            {
+                editor->showEnginePage (engine);
+                EXPECT_TRUE (everyPixelOpaque (paintToImage (*editor))) << width << (engine ? " engine" : " eye");
+            }
+        }
     }
 
     TEST_F (EditorOnAProcessor, OpensAndClosesManyTimesAndTwoInstancesLiveSideBySide)
