@@ -37,3 +37,10 @@ add_test(NAME StandaloneSmoke.StartsShowsItsWindowAndQuits
             "$<GENEX_EVAL:$<TARGET_PROPERTY:KolvaRay_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>")
 # Its window takes the display's focus, which the desktop tests of kolvaray_tests rely on.
 set_tests_properties(StandaloneSmoke.StartsShowsItsWindowAndQuits PROPERTIES TIMEOUT 120 RESOURCE_LOCK desktop)
+
+# JUCE unloads libX11 before the program ends, and LeakSanitizer then reports Xlib's static memory as leaked.
+# Loaded at start (after the sanitizer's runtime, which must come first), it stays until the end.
+if(KOLVARAY_SANITIZE MATCHES "address")
+    set_property(TEST StandaloneSmoke.StartsShowsItsWindowAndQuits APPEND PROPERTY
+                 ENVIRONMENT "KOLVARAY_PROGRAM_PRELOAD=${KOLVARAY_SANITIZER_RUNTIME}:libX11.so.6")
+endif()

@@ -11,8 +11,9 @@ file(GLOB_RECURSE KOLVARAY_CORE_SOURCES CONFIGURE_DEPENDS
 
 add_library(kolvaray_core STATIC ${KOLVARAY_CORE_SOURCES})
 
-# The embedded typefaces, compiled into the program so that it draws the same text on any machine. Each
-# file becomes BinaryData::<name>, e.g. "IBMPlexSans-Regular.ttf" -> BinaryData::IBMPlexSansRegular_ttf.
+# The embedded typefaces and the reactor face's picture, compiled into the program so that it draws the same
+# on any machine. Each file becomes BinaryData::<name>, e.g. "IBMPlexSans-Regular.ttf" ->
+# BinaryData::IBMPlexSansRegular_ttf, "reactor_core.png" -> BinaryData::reactor_core_png.
 juce_add_binary_data(kolvaray_resources
     HEADER_NAME BinaryData.h
     NAMESPACE BinaryData
@@ -21,7 +22,8 @@ juce_add_binary_data(kolvaray_resources
         "${PROJECT_SOURCE_DIR}/resources/fonts/IBMPlexSans-Medium.ttf"
         "${PROJECT_SOURCE_DIR}/resources/fonts/IBMPlexSans-SemiBold.ttf"
         "${PROJECT_SOURCE_DIR}/resources/fonts/JetBrainsMono-SemiBold.ttf"
-        "${PROJECT_SOURCE_DIR}/resources/fonts/SpaceGrotesk-Bold.ttf")
+        "${PROJECT_SOURCE_DIR}/resources/fonts/SpaceGrotesk-Bold.ttf"
+        "${PROJECT_SOURCE_DIR}/resources/reactor_core.png")
 
 target_include_directories(kolvaray_core PRIVATE "${PROJECT_SOURCE_DIR}")
 

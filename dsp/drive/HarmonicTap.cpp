@@ -116,14 +116,16 @@ void HarmonicTap::captureOutput (const juce::AudioBuffer<float>& buffer, int num
         if (++decimationCounter >= decimation)
         {
             decimationCounter = 0;
-            const auto index = (size_t) (frames % (std::uint32_t) ringSize);
-
-            for (size_t r = 0; r < 3; ++r)
-                rings[r][index] = (float) values[r];
-
-            writeCount.store (++frames, std::memory_order_release);
+            const float frame[3] = {(float) values[0], (float) values[1], (float) values[2]};
+            capture::write (rings, writeCount, frames++, frame);
         }
     }
+}
+
+capture::Range HarmonicTap::read (std::uint32_t from, int maxFrames, float* const (&out)[3]) const noexcept
+{
+    const CaptureValue* const lanes[3] = {rings[0], rings[1], rings[2]};
+    return capture::readRange (lanes, ringSize, writeCount, from, maxFrames, out);
 }
 
 } // namespace kolvaray

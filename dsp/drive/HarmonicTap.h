@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DoubleBiquad.h"
+#include "engine/runtime/CaptureRing.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -18,8 +19,8 @@ namespace kolvaray
 // the output's mid and the input's side.
 //
 // Reader contract: increment `readers` while attached. When `generation` changes,
-// re-prepare for `decimatedRate` and restart at the current `writeCount`; frames older
-// than writeCount - ringSize are gone.
+// re-prepare for `decimatedRate` and restart at the current `writeCount`; take the frames
+// since with read, which leaves out those the writer has overwritten (see CaptureRing.h).
 class HarmonicTap
 {
 public:
@@ -39,8 +40,12 @@ public:
     // Audio thread: at the end of the module's process.
     void captureOutput (const juce::AudioBuffer<float>& buffer, int numSamples, bool midSide) noexcept;
 
+    // Any thread: copies the frames from `from` on, at most maxFrames of the newest, into out
+    // (input mid, output mid, input side).
+    capture::Range read (std::uint32_t from, int maxFrames, float* const (&out)[3]) const noexcept;
+
     std::atomic<std::int32_t> readers{0};
-    std::array<std::array<float, ringSize>, 3> rings{}; // input mid, output mid, input side
+    CaptureValue rings[3][ringSize] = {}; // input mid, output mid, input side
     std::atomic<std::uint32_t> writeCount{0};
     std::array<std::array<DoubleBiquad, sectionsPerChain>, 3> chains{};
     std::int32_t decimation = 1;

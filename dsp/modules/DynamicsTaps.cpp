@@ -44,16 +44,6 @@ namespace
         return std::max (0, std::min ({(int) vectorSize, numSamples, buffer.getNumSamples()}));
     }
 
-    template <size_t Lanes>
-    void publishFrame (float (&lanes)[Lanes][DynamicsTapReaders::laneSize], std::atomic<std::uint32_t>& counter,
-                       const float* values) noexcept
-    {
-        const auto frame = counter.load (std::memory_order_relaxed);
-        const auto position = frame & DynamicsTapReaders::laneMask;
-        for (size_t k = 0; k < Lanes; ++k)
-            lanes[k][position] = values[k];
-        counter.store (frame + 1, std::memory_order_release);
-    }
 } // namespace
 
 std::int32_t dynamicsTapInterval (double sampleRate) noexcept
@@ -121,7 +111,7 @@ void ScopeTap::endBlock (const juce::AudioBuffer<float>& buffer, int numSamples,
         if (++count >= interval)
         {
             const float frame[numLanes] = {inputMaximum, outputMaximum, auxiliarySum / (float) count};
-            publishFrame (lanes, frameCounter, frame);
+            publish (frame);
             count = 0;
             inputMaximum = outputMaximum = auxiliarySum = 0.0f;
         }
@@ -204,7 +194,7 @@ void DynTap::endBlock (const juce::AudioBuffer<float>& buffer, int numSamples, b
 
         if (++count >= interval)
         {
-            publishFrame (lanes, frameCounter, maxima);
+            publish (maxima);
             count = 0;
             std::fill (std::begin (maxima), std::end (maxima), 0.0f);
         }
@@ -312,7 +302,7 @@ void OttTap::endBlock (const juce::AudioBuffer<float>& buffer, int numSamples, b
 
         if (++count >= interval)
         {
-            publishFrame (lanes, frameCounter, values);
+            publish (values);
             count = 0;
             std::fill (std::begin (values), std::end (values), 0.0f);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DynamicsBlocks.h"
+#include "engine/runtime/CaptureRing.h"
 #include "engine/runtime/TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -16,10 +17,10 @@ namespace kolvaray
 // fills them only while a card is attached; cards read them on the message thread without locks.
 //
 // Every 4 ms of audio one frame (one value per lane) is written at position frameCounter & laneMask
-// of every lane, and only then frameCounter moves on, with release order. A reader attaches with
-// attachReader, remembers framesWritten() (acquire) and reads the frames up to it; only the last
-// laneSize frames exist. The lane values themselves are plain floats, as in the space modules' tap:
-// a reader that lags by a whole ring may see a frame being rewritten, never a torn counter.
+// of every lane, and only then frameCounter moves on, with release order (see CaptureRing.h). A
+// reader attaches with attachReader and takes the frames below framesWritten() with readFrame, which
+// refuses a frame the writer has overwritten or reached while it was copied; the ring holds the last
+// laneSize - 1 frames.
 
 // Samples per frame for a rate: 4 ms, at least one.
 std::int32_t dynamicsTapInterval (double sampleRate) noexcept;
@@ -42,20 +43,38 @@ protected:
     DynamicsTapReaders& operator= (const DynamicsTapReaders&) = delete;
 };
 
-// GATE and TRANSIENT: input peak, output peak and the mean of a value the module writes per sample.
-struct ScopeTap : DynamicsTapReaders
+// The rings of a tap with Lanes values a frame.
+template <int Lanes> struct DynamicsTapRing : DynamicsTapReaders
 {
-    static constexpr int numLanes = 3;
+    static constexpr int numLanes = Lanes;
 
+    CaptureValue lanes[numLanes][laneSize] = {};
+    std::atomic<std::uint32_t> frameCounter{0};
+
+    std::uint32_t framesWritten() const noexcept { return frameCounter.load (std::memory_order_acquire); }
+
+    // Any thread: copies frame `frame`; false when the ring no longer (or not yet) holds it.
+    bool readFrame (std::uint32_t frame, float (&out)[numLanes]) const noexcept
+    {
+        return capture::readFrame (lanes, frameCounter, frame, out);
+    }
+
+    // Audio thread: the next frame, one value per lane.
+    void publish (const float* values) noexcept { capture::publish (lanes, frameCounter, values); }
+
+protected:
+    DynamicsTapRing() = default;
+};
+
+// GATE and TRANSIENT: input peak, output peak and the mean of a value the module writes per sample.
+struct ScopeTap : DynamicsTapRing<3>
+{
     enum Lane : int
     {
         inputPeakLane = 0,
         outputPeakLane,
         auxiliaryLane
     };
-
-    float lanes[numLanes][laneSize] = {};
-    std::atomic<std::uint32_t> frameCounter{0};
 
     std::vector<float> inputPeaks;
     std::vector<float> auxiliary; // the module writes these between beginBlock and endBlock
@@ -67,8 +86,6 @@ struct ScopeTap : DynamicsTapReaders
     bool capturing = false;
 
     ScopeTap() = default;
-
-    std::uint32_t framesWritten() const noexcept { return frameCounter.load (std::memory_order_acquire); }
 
     // Message thread, while the module does not process. Counter and rings stay.
     void prepare (double sampleRate, int maxBlockSize);
@@ -83,10 +100,8 @@ struct ScopeTap : DynamicsTapReaders
 };
 
 // COMP, CLIP and LIMITER: input peak, output peaks, gain reduction and true peaks.
-struct DynTap : DynamicsTapReaders
+struct DynTap : DynamicsTapRing<6>
 {
-    static constexpr int numLanes = 6;
-
     enum Lane : int
     {
         inputPeakLane = 0,
@@ -97,9 +112,6 @@ struct DynTap : DynamicsTapReaders
         truePeakRightLane
     };
 
-    float lanes[numLanes][laneSize] = {};
-    std::atomic<std::uint32_t> frameCounter{0};
-
     std::vector<float> inputPeaks;
     TruePeakDetector truePeak[2];
     std::int32_t interval = 192;
@@ -108,8 +120,6 @@ struct DynTap : DynamicsTapReaders
     bool capturing = false;
 
     DynTap();
-
-    std::uint32_t framesWritten() const noexcept { return frameCounter.load (std::memory_order_acquire); }
 
     void prepare (double sampleRate, int maxBlockSize);
     bool beginBlock (const juce::AudioBuffer<float>& buffer, int numSamples, bool midSide) noexcept;
@@ -121,9 +131,8 @@ struct DynTap : DynamicsTapReaders
 };
 
 // OTT: overall and per-band peaks before and after, and each band's gain in dB.
-struct OttTap : DynamicsTapReaders
+struct OttTap : DynamicsTapRing<11>
 {
-    static constexpr int numLanes = 11;
     static constexpr int numBands = 3;
 
     enum Lane : int
@@ -141,9 +150,6 @@ struct OttTap : DynamicsTapReaders
         Lr4Crossover splits[4];
     };
 
-    float lanes[numLanes][laneSize] = {};
-    std::atomic<std::uint32_t> frameCounter{0};
-
     BandFilters inputFilters;
     BandFilters outputFilters;
     std::vector<float> input0;
@@ -157,8 +163,6 @@ struct OttTap : DynamicsTapReaders
     bool capturing = false;
 
     OttTap() = default;
-
-    std::uint32_t framesWritten() const noexcept { return frameCounter.load (std::memory_order_acquire); }
 
     void prepare (double newSampleRate, int maxBlockSize);
     bool beginBlock (const juce::AudioBuffer<float>& buffer, int numSamples, bool midSide) noexcept;

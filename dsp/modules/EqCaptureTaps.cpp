@@ -78,8 +78,8 @@ void EqCaptureTap::push (const juce::AudioBuffer<float>& block, int length, bool
         if (++phase >= factor)
         {
             phase = 0;
-            mid[counter & ringMask] = (float) m;
-            side[counter & ringMask] = (float) s;
+            capture::put (mid[counter & ringMask], (float) m);
+            capture::put (side[counter & ringMask], (float) s);
             ++counter;
             writeCounter.store (counter, std::memory_order_release);
         }
@@ -100,22 +100,12 @@ int EqCaptureReader::poll (const EqCaptureTap& tap, float* midOut, float* sideOu
         return 0;
     }
 
-    std::uint32_t available = end - position;
-    if (available > (std::uint32_t) EqCaptureTap::maxRead)
-    {
-        position = end - (std::uint32_t) EqCaptureTap::maxRead;
-        available = (std::uint32_t) EqCaptureTap::maxRead;
-    }
-
-    for (std::uint32_t i = 0; i < available; ++i)
-    {
-        const std::uint32_t index = (position + i) & EqCaptureTap::ringMask;
-        midOut[i] = tap.mid[index];
-        sideOut[i] = tap.side[index];
-    }
-
-    position = end;
-    return (int) available;
+    const CaptureValue* const lanes[2] = {tap.mid, tap.side};
+    float* const out[2] = {midOut, sideOut};
+    const auto copied =
+        capture::readRange (lanes, EqCaptureTap::ringSize, tap.writeCounter, position, EqCaptureTap::maxRead, out);
+    position = copied.first + (std::uint32_t) copied.length;
+    return copied.length;
 }
 
 } // namespace kolvaray

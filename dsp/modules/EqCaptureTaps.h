@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/drive/DoubleBiquad.h"
+#include "engine/runtime/CaptureRing.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -13,8 +14,8 @@ namespace kolvaray
 // Mid and side of the EQ's input or output, decimated by a power of two to below 88198 Hz behind an
 // eighth-order Butterworth low-pass, for the EQ view's spectra. One writer (the audio thread) fills
 // it only while a reader is attached; a pair is written before the write counter moves on (release),
-// so a reader that loads the counter (acquire) may read every pair before it. Only the last
-// ringSize pairs exist; a reader more than maxRead behind skips ahead.
+// so a reader that loads the counter (acquire) may read every pair before it (see CaptureRing.h).
+// A reader more than maxRead behind skips ahead.
 struct EqCaptureTap
 {
     static constexpr int ringSize = 16384;
@@ -23,8 +24,8 @@ struct EqCaptureTap
     static constexpr int numSections = 4;
 
     std::atomic<std::int32_t> readers{0};
-    float mid[ringSize] = {};
-    float side[ringSize] = {};
+    CaptureValue mid[ringSize] = {};
+    CaptureValue side[ringSize] = {};
     std::atomic<std::uint32_t> writeCounter{0};
     DoubleBiquad antiAlias[2][numSections];
     std::int32_t factor = 1;
@@ -52,7 +53,8 @@ struct EqCaptureReader
     double rate = 0.0;
     bool started = false;
 
-    // Copies the new pairs into mid and side (room for maxRead each) and returns their number.
+    // Copies the new pairs into mid and side (room for maxRead each) and returns their number. Pairs
+    // the writer overwrote during the copy are left out.
     int poll (const EqCaptureTap& tap, float* midOut, float* sideOut) noexcept;
 };
 

@@ -49,15 +49,6 @@ namespace
         const float bound = std::max (ceiling, std::abs (wet));
         return wet - std::clamp (wet - correction, -bound, bound);
     }
-
-    void publishFrame (DynTap& tap) noexcept
-    {
-        const auto frame = tap.frameCounter.load (std::memory_order_relaxed);
-        const auto position = frame & DynamicsTapReaders::laneMask;
-        for (int lane = 0; lane < DynTap::numLanes; ++lane)
-            tap.lanes[lane][position] = tap.maxima[lane];
-        tap.frameCounter.store (frame + 1, std::memory_order_release);
-    }
 } // namespace
 
 void LimiterCore::ChannelLines::allocate (size_t size)
@@ -344,7 +335,8 @@ void LimiterCore::run (float* c0, float* c1, const BlockSettings& block, DynTap*
             }
             else
             {
-                corrections[0] = appliedCorrection (wet0, follower.correction (0, wet0, d0, smoothed), ceiling) * mixNow;
+                corrections[0] =
+                    appliedCorrection (wet0, follower.correction (0, wet0, d0, smoothed), ceiling) * mixNow;
                 y0 -= corrections[0];
             }
         }
@@ -369,7 +361,7 @@ void LimiterCore::run (float* c0, float* c1, const BlockSettings& block, DynTap*
 
             if (++tap->count >= tap->interval)
             {
-                publishFrame (*tap);
+                tap->publish (tap->maxima);
                 tap->count = 0;
                 std::fill (std::begin (tap->maxima), std::end (tap->maxima), 0.0f);
             }

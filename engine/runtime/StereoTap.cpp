@@ -114,11 +114,7 @@ void StereoTap::capture (const juce::AudioBuffer<float>& block, int numSamples, 
                 v[k] *= scale;
             v[moduleLevel] = frameLevel;
 
-            const auto count = writeCount.load (std::memory_order_relaxed);
-            const auto position = count & laneMask;
-            for (int k = 0; k < numLanes; ++k)
-                lanes[k][position] = v[k];
-            writeCount.store (count + 1, std::memory_order_release);
+            capture::publish (lanes, writeCount, v);
 
             frameSamples = 0;
             reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CaptureRing.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -11,8 +13,9 @@ namespace kolvaray
 
 // Capture block of the space modules. While a card is attached it publishes, every 4 ms
 // of audio, one frame of ten values (peaks, energies, the module's own level) into ten
-// lock-free rings. The audio thread is the only writer; the slot step drives it around
-// the module, so a module only owns it, prepares and resets it, and may set blockLevel.
+// lock-free rings (see CaptureRing.h). The audio thread is the only writer; the slot step
+// drives it around the module, so a module only owns it, prepares and resets it, and may
+// set blockLevel. Readers take frames below writeCount with readFrame.
 struct StereoTap
 {
     static constexpr int numLanes = 10;
@@ -38,7 +41,7 @@ struct StereoTap
     std::atomic<std::int32_t> readers{0};
 
     // Frame f sits at position f & laneMask of every lane.
-    float lanes[numLanes][laneSize] = {};
+    CaptureValue lanes[numLanes][laneSize] = {};
 
     // Frames published so far; stored with release order after the frame's lane values.
     std::atomic<std::uint32_t> writeCount{0};
@@ -60,6 +63,12 @@ struct StereoTap
     void prepare (double sampleRate, int maxBlockSize);
 
     void reset() noexcept;
+
+    // Any thread: copies frame `frame`; false when the rings no longer (or not yet) hold it.
+    bool readFrame (std::uint32_t frame, float (&out)[numLanes]) const noexcept
+    {
+        return capture::readFrame (lanes, writeCount, frame, out);
+    }
 
     // Before the module: copies the input as left and right when a reader is attached.
     bool captureInput (const juce::AudioBuffer<float>& block, int numSamples, bool midSide) noexcept;

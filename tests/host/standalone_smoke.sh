@@ -14,7 +14,12 @@ fi
 
 # A private home keeps the test from reading or writing the user's settings file.
 export HOME="$(mktemp -d)"
-"$program" > "$log" 2>&1 &
+# Libraries to preload into the program alone (a sanitizer build sets them).
+if [ -n "${KOLVARAY_PROGRAM_PRELOAD:-}" ]; then
+    LD_PRELOAD="$KOLVARAY_PROGRAM_PRELOAD" "$program" > "$log" 2>&1 &
+else
+    "$program" > "$log" 2>&1 &
+fi
 pid=$!
 
 shown=0

@@ -778,7 +778,7 @@ TEST (DistDsp, HarmonicTapSeesTheOutputWithoutHiss)
     const auto output = rig.render (silence, slot);
     EXPECT_EQ (rig.module.tap.writeCount.load(), 4096u);
 
-    std::vector<float> analysed (rig.module.tap.rings[1].begin(), rig.module.tap.rings[1].begin() + 4096);
+    std::vector<float> analysed (std::begin (rig.module.tap.rings[1]), std::begin (rig.module.tap.rings[1]) + 4096);
     EXPECT_GT (rms (output[0], 2048, 4096), 1e-5) << "the hiss is in the output";
     EXPECT_LT (rms (analysed, 2048, 4096), 1e-3 * rms (output[0], 2048, 4096)) << "but not in the analyzer";
 }

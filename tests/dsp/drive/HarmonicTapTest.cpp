@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <memory>
+#include <thread>
+#include <vector>
 
 using namespace kolvaray;
 
@@ -37,8 +41,7 @@ void runBlocks (HarmonicTap& tap, int blocks, int n, double rate, double frequen
     }
 }
 
-double levelAt (const std::array<float, HarmonicTap::ringSize>& ring, int start, int length, double frequency,
-                double rate)
+double levelAt (const CaptureValue (&ring)[HarmonicTap::ringSize], int start, int length, double frequency, double rate)
 {
     std::complex<double> sum = 0.0;
 
@@ -195,4 +198,66 @@ TEST (HarmonicTap, DecimationFilterPassesTheBandAndStopsAliases)
         const double seen = frequency < 24000.0 ? frequency : 12000.0;
         EXPECT_NEAR (levelAt (tap.rings[0], 4000, 4000, seen, tap.decimatedRate), expected, tolerance);
     }
+}
+
+// A card that lags behind the audio thread by a whole ring, or more, gets only whole frames, each
+// where it belongs. Undecimated, frame n holds input mid n + 1, output mid -(n + 1) and input side n.
+TEST (HarmonicTap, AReaderTheWriterLapsGetsOnlyWholeFrames)
+{
+    constexpr int blockSize = 64;
+    constexpr std::uint32_t total = 16 * HarmonicTap::ringSize;
+    auto tap = std::make_unique<HarmonicTap>();
+    tap->prepare (48000.0, blockSize);
+    tap->readers.store (1);
+
+    std::atomic<bool> done{false};
+    std::thread writer (
+        [&]
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            for (std::uint32_t start = 0; start < total; start += blockSize)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    block.setSample (0, i, (float) (2 * (start + (std::uint32_t) i) + 1));
+                    block.setSample (1, i, 1.0f);
+                }
+                tap->captureInput (block, blockSize, false);
+                block.applyGain (-1.0f);
+                tap->captureOutput (block, blockSize, false);
+            }
+            done.store (true, std::memory_order_release);
+        });
+
+    std::vector<float> lanes[3];
+    for (auto& lane : lanes)
+        lane.resize (HarmonicTap::ringSize);
+    float* const out[3] = {lanes[0].data(), lanes[1].data(), lanes[2].data()};
+
+    std::uint64_t copied = 0, wrong = 0;
+    bool last = false;
+    while (!last)
+    {
+        last = done.load (std::memory_order_acquire);
+        // From further back than the ring reaches, as a reader that fell behind asks.
+        const auto now = tap->writeCount.load (std::memory_order_acquire);
+        const auto range = tap->read (now - HarmonicTap::ringSize, HarmonicTap::ringSize, out);
+        if (range.first + (std::uint32_t) range.length > tap->writeCount.load (std::memory_order_acquire))
+            ++wrong;
+        for (int i = 0; i < range.length; ++i)
+        {
+            const auto frame = (std::int32_t) (range.first + (std::uint32_t) i);
+            const float n = (float) frame;
+            if (frame < 0) // before the first: the ring's initial silence
+                wrong += out[0][i] != 0.0f || out[1][i] != 0.0f || out[2][i] != 0.0f;
+            else if (out[0][i] != n + 1.0f || out[1][i] != -(n + 1.0f) || out[2][i] != n)
+                ++wrong;
+        }
+        copied += (std::uint64_t) range.length;
+    }
+    writer.join();
+
+    EXPECT_EQ (tap->writeCount.load(), total);
+    EXPECT_EQ (wrong, 0u);
+    EXPECT_GE (copied, (std::uint64_t) HarmonicTap::ringSize - 1) << "the last read alone gets all the ring holds";
 }

@@ -1,11 +1,10 @@
 #include "dsp/modules/DynamicsTaps.h"
 #include "DynamicsTestTools.h"
+#include "engine/runtime/LappedRingTools.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
-#include <thread>
 
 using namespace kolvaray;
 
@@ -21,6 +20,7 @@ struct TapDriver
     virtual std::uint32_t frames() const = 0;
     virtual int laneCount() const = 0;
     virtual float lane (int lane, std::uint32_t frame) const = 0;
+    virtual bool read (std::uint32_t frame, float* out) const = 0;
 };
 
 struct ScopeDriver final : TapDriver
@@ -40,6 +40,7 @@ struct ScopeDriver final : TapDriver
     std::uint32_t frames() const override { return tap.framesWritten(); }
     int laneCount() const override { return ScopeTap::numLanes; }
     float lane (int l, std::uint32_t f) const override { return tap.lanes[l][f & ScopeTap::laneMask]; }
+    bool read (std::uint32_t f, float* out) const override { return laptest::readInto (tap, f, out); }
 };
 
 struct DynDriver final : TapDriver
@@ -55,6 +56,7 @@ struct DynDriver final : TapDriver
     std::uint32_t frames() const override { return tap.framesWritten(); }
     int laneCount() const override { return DynTap::numLanes; }
     float lane (int l, std::uint32_t f) const override { return tap.lanes[l][f & DynTap::laneMask]; }
+    bool read (std::uint32_t f, float* out) const override { return laptest::readInto (tap, f, out); }
 };
 
 struct OttDriver final : TapDriver
@@ -71,6 +73,7 @@ struct OttDriver final : TapDriver
     std::uint32_t frames() const override { return tap.framesWritten(); }
     int laneCount() const override { return OttTap::numLanes; }
     float lane (int l, std::uint32_t f) const override { return tap.lanes[l][f & OttTap::laneMask]; }
+    bool read (std::uint32_t f, float* out) const override { return laptest::readInto (tap, f, out); }
 };
 
 enum class Kind
@@ -225,57 +228,71 @@ TEST_P (DynamicsTapKinds, MeasuresALongBlockOnlyUpToThePreparedSize)
     EXPECT_NEAR (tap->lane (0, 0), 0.1f, 1.0e-6f);
 }
 
-// Frame values land in the ring before the counter says they are there: a card reading on
-// another thread never sees a counter ahead of its frame.
-TEST_P (DynamicsTapKinds, AReaderOnAnotherThreadNeverSeesACounterAheadOfItsFrame)
+// A card that lags behind the audio thread by a whole ring, or more, gets whole frames or none.
+TEST_P (DynamicsTapKinds, AReaderTheWriterLapsGetsWholeFramesOrNone)
 {
-    auto tap = makeDriver (GetParam());
-    const int interval = 4;
-    tap->prepare (1000.0, interval); // 4 samples a frame
-    tap->readers().attachReader();
-
-    constexpr std::uint32_t total = 20000;
-    std::atomic<bool> done{false};
-    std::atomic<int> mismatches{0};
-
-    std::thread reader (
-        [&]
-        {
-            std::uint32_t seen = 0;
-            while (!done.load (std::memory_order_acquire))
-            {
-                const std::uint32_t now = tap->frames();
-                // Frames far enough behind the writer that it cannot be rewriting them.
-                const std::uint32_t from = now > seen + 1000 ? now - 1000 : seen;
-                for (std::uint32_t f = from; f < now; ++f)
-                {
-                    const float expected = 0.001f * (float) (1 + f % 997);
-                    const float value = tap->lane (0, f);
-                    // Judged only while the writer cannot have come round to this slot again.
-                    if (value != expected && tap->frames() - f < 2048)
-                        mismatches.fetch_add (1);
-                }
-                seen = now;
-            }
-        });
-
-    juce::AudioBuffer<float> block (2, interval);
-    for (std::uint32_t f = 0; f < total; ++f)
+    struct Lapped final : laptest::LappedRing
     {
-        const float level = 0.001f * (float) (1 + f % 997);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < interval; ++i)
-                block.setSample (ch, i, level);
-        tap->block (block, interval, false);
-    }
-    done.store (true, std::memory_order_release);
-    reader.join();
+        std::unique_ptr<TapDriver> tap;
+        juce::AudioBuffer<float> block{2, 4};
 
-    EXPECT_EQ (tap->frames(), total);
-    EXPECT_EQ (mismatches.load(), 0);
+        explicit Lapped (Kind kind) : tap (makeDriver (kind))
+        {
+            tap->prepare (1000.0, 4); // 4 samples a frame
+            tap->readers().attachReader();
+        }
+        int laneCount() const override { return tap->laneCount(); }
+        std::uint32_t ringSize() const override { return DynamicsTapReaders::laneSize; }
+        std::uint32_t published() const override { return tap->frames(); }
+        void writeFrame (std::uint32_t frame) override
+        {
+            const float level = laptest::levelOf (frame);
+            for (int i = 0; i < 4; ++i)
+            {
+                block.setSample (0, i, i % 2 == 0 ? level : -level);
+                block.setSample (1, i, 0.5f * level);
+            }
+            tap->block (block, 4, false);
+        }
+        bool readFrame (std::uint32_t frame, float* out) const override { return tap->read (frame, out); }
+    };
+
+    const Kind kind = GetParam();
+    laptest::expectWholeFramesWhileLapped ([kind] { return std::make_unique<Lapped> (kind); },
+                                           16 * DynamicsTapReaders::laneSize);
 }
 
 INSTANTIATE_TEST_SUITE_P (Taps, DynamicsTapKinds, testing::Values (Kind::scope, Kind::dyn, Kind::ott), kindName);
+
+// A reader takes the frames on both sides of the frame counter's wrap, and none that is not there.
+TEST (DynTapFrames, AReaderReadsAcrossTheCounterWrap)
+{
+    auto tap = std::make_unique<DynTap>();
+    tap->prepare (1000.0, 4);
+    tap->attachReader();
+    tap->frameCounter.store (0xFFFFFFFEu);
+
+    juce::AudioBuffer<float> block (2, 4);
+    for (std::uint32_t f = 0; f < 4; ++f)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 4; ++i)
+                block.setSample (ch, i, 0.125f * (float) (f + 1));
+        ASSERT_TRUE (tap->beginBlock (block, 4, false));
+        tap->endBlock (block, 4, false, 1.0f, 1.0f, 0.0f, false);
+    }
+    ASSERT_EQ (tap->framesWritten(), 2u);
+
+    float frame[DynTap::numLanes];
+    for (std::uint32_t f = 0; f < 4; ++f)
+    {
+        ASSERT_TRUE (tap->readFrame (0xFFFFFFFEu + f, frame)) << f;
+        EXPECT_EQ (frame[DynTap::inputPeakLane], 0.125f * (float) (f + 1)) << f;
+        EXPECT_EQ (frame[DynTap::outputPeakRightLane], 0.125f * (float) (f + 1)) << f;
+    }
+    EXPECT_FALSE (tap->readFrame (2u, frame)) << "not written yet";
+    EXPECT_FALSE (tap->readFrame (2u - DynTap::laneSize, frame)) << "its place is being rewritten";
+}
 
 // Every tap measures left and right, also from a mid/side block: M = S = 0.5 is left 1, right 0.
 TEST (DynTapLanes, MidSideBlocksAreMeasuredAsLeftAndRight)
@@ -435,7 +452,7 @@ TEST (OttTapLanes, BandPeaksFollowTheSplits)
         {
             float v = 0.0f;
             for (std::uint32_t f = frames - 12; f < frames; ++f)
-                v = std::max (v, tap.lanes[lane][f & OttTap::laneMask]);
+                v = std::max (v, tap.lanes[lane][f & OttTap::laneMask].load());
             return v;
         };
         EXPECT_NEAR (recent (OttTap::inputPeakLane), 1.0f, 2.0e-3f);

@@ -1,5 +1,5 @@
-#include "DynamicsTestTools.h"
 #include "dsp/modules/EqCaptureTaps.h"
+#include "DynamicsTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +122,35 @@ TEST (EqCaptureTap, AntiAliasFilterKeepsTheBandAndRemovesWhatWouldFold)
     }
 }
 
+// At 88.2 kHz the pair counter wraps after 13.5 hours: a reader polls straight across it.
+TEST (EqCaptureReader, PollsAcrossTheCounterWrap)
+{
+    auto tap = std::make_unique<EqCaptureTap>();
+    tap->prepare (48000.0);
+    tap->attachReader();
+    tap->writeCounter.store (0xFFFFFF00u);
+    std::vector<float> mid (EqCaptureTap::maxRead), side (EqCaptureTap::maxRead);
+
+    EqCaptureReader reader;
+    reader.poll (*tap, mid.data(), side.data());
+
+    juce::AudioBuffer<float> block (2, 512);
+    for (int i = 0; i < 512; ++i)
+    {
+        block.setSample (0, i, (float) i);
+        block.setSample (1, i, -(float) i);
+    }
+    tap->push (block, 512, true);
+
+    ASSERT_EQ (reader.poll (*tap, mid.data(), side.data()), 512);
+    EXPECT_EQ (reader.position, 0x100u);
+    for (int i = 0; i < 512; ++i)
+    {
+        ASSERT_EQ (mid[(size_t) i], (float) i) << i;
+        ASSERT_EQ (side[(size_t) i], -(float) i) << i;
+    }
+}
+
 TEST (EqCaptureReader, StartsOverAtTheCounterAfterAPrepare)
 {
     auto tap = std::make_unique<EqCaptureTap>();
@@ -151,50 +180,55 @@ TEST (EqCaptureReader, StartsOverAtTheCounterAfterAPrepare)
     EXPECT_EQ (reader.poll (*tap, mid.data(), side.data()), 25);
 }
 
-// A writer thread publishes numbered pairs while a reader polls: every pair the reader sees under the
-// counter holds its own number, so values land before the counter moves on.
-TEST (EqCaptureTap, PairsArePublishedBeforeTheCounter)
+// A writer thread publishes numbered pairs as fast as it can while a reader polls: every pair a poll
+// hands over holds its own number, however far the writer runs ahead.
+TEST (EqCaptureTap, PolledPairsAreWholeWhileTheWriterRunsAhead)
 {
     auto tap = std::make_unique<EqCaptureTap>();
     tap->prepare (48000.0);
     tap->attachReader();
 
-    constexpr int total = 1 << 18;
+    constexpr int total = 1 << 20;
     constexpr int blockSize = 64;
-    std::atomic<std::uint32_t> readUpTo{0};
-    std::atomic<bool> failed{false};
+    EqCaptureReader reader;
+    std::vector<float> mid (EqCaptureTap::maxRead), side (EqCaptureTap::maxRead);
+    reader.poll (*tap, mid.data(), side.data()); // starts at pair 0
 
-    std::thread writer ([&] {
-        juce::AudioBuffer<float> block (2, blockSize);
-        for (int start = 0; start < total; start += blockSize)
+    std::atomic<bool> done{false};
+    std::thread writer (
+        [&]
         {
-            // Stay well inside the ring so the reader never meets a slot being rewritten.
-            while ((std::uint32_t) start - readUpTo.load (std::memory_order_acquire) > 4096u)
-                std::this_thread::yield();
-            for (int i = 0; i < blockSize; ++i)
+            juce::AudioBuffer<float> block (2, blockSize);
+            for (int start = 0; start < total; start += blockSize)
             {
-                block.setSample (0, i, (float) (start + i));
-                block.setSample (1, i, -(float) (start + i));
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    block.setSample (0, i, (float) (start + i));
+                    block.setSample (1, i, -(float) (start + i));
+                }
+                tap->push (block, blockSize, true);
             }
-            tap->push (block, blockSize, true);
-        }
-    });
+            done.store (true, std::memory_order_release);
+        });
 
-    std::uint32_t position = 0;
-    while (position < (std::uint32_t) total)
+    std::uint64_t polled = 0, wrong = 0;
+    bool last = false;
+    while (!last)
     {
-        const std::uint32_t end = tap->written();
-        for (; position < end; ++position)
+        last = done.load (std::memory_order_acquire);
+        const int n = reader.poll (*tap, mid.data(), side.data());
+        for (int i = 0; i < n; ++i)
         {
-            const auto index = position & EqCaptureTap::ringMask;
-            if (tap->mid[index] != (float) position || tap->side[index] != -(float) position)
-                failed = true;
+            const float number = (float) (reader.position - (std::uint32_t) (n - i));
+            if (mid[(size_t) i] != number || side[(size_t) i] != -number)
+                ++wrong;
         }
-        readUpTo.store (position, std::memory_order_release);
+        polled += (std::uint64_t) n;
     }
-
     writer.join();
-    EXPECT_FALSE (failed.load());
-    EXPECT_EQ (tap->written(), (std::uint32_t) total);
+
+    EXPECT_EQ (wrong, 0u);
+    EXPECT_EQ (reader.position, (std::uint32_t) total);
+    EXPECT_GT (polled, 0u);
 }
 } // namespace

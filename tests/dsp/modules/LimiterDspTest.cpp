@@ -2,6 +2,7 @@
 #include "TruePeakTools.h"
 
 #include "dsp/modules/LimiterDsp.h"
+#include "engine/runtime/LappedRingTools.h"
 #include "engine/runtime/MixHelpers.h"
 
 #include <gtest/gtest.h>
@@ -476,11 +477,49 @@ TEST (LimiterDspTap, FramesCarryPeaksReductionAndTruePeaksWhileAReaderListens)
         EXPECT_LE (limiter.tap.lanes[DynTap::truePeakLeftLane][at], ceiling * 1.02f) << f;
         EXPECT_GE (limiter.tap.lanes[DynTap::truePeakRightLane][at], limiter.tap.lanes[DynTap::outputPeakRightLane][at])
             << f;
-        largestReduction = std::max (largestReduction, limiter.tap.lanes[DynTap::gainReductionLane][at]);
+        largestReduction = std::max (largestReduction, limiter.tap.lanes[DynTap::gainReductionLane][at].load());
     }
     EXPECT_GT (largestReduction, 4.0f);
     EXPECT_GE (largestReduction, limiter.getMeter() - 1e-4f);
     limiter.tap.detachReader();
+}
+
+// The limiter writes its frames itself: a card the audio thread laps gets whole ones or none.
+TEST (LimiterDspTap, AReaderTheWriterLapsGetsWholeFramesOrNone)
+{
+    constexpr int frameLength = 8; // 4 ms at 2 kHz
+    struct Lapped final : laptest::LappedRing
+    {
+        LimiterDsp limiter;
+        SlotRecord slot = limiterSlot ({{inputParam, 6.0f}});
+        juce::AudioBuffer<float> block{2, frameLength};
+
+        Lapped()
+        {
+            limiter.prepare (2000.0, frameLength);
+            limiter.tap.attachReader();
+        }
+        int laneCount() const override { return DynTap::numLanes; }
+        std::uint32_t ringSize() const override { return DynTap::laneSize; }
+        std::uint32_t published() const override { return limiter.tap.framesWritten(); }
+        void writeFrame (std::uint32_t frame) override
+        {
+            const float level = 2.0f * laptest::levelOf (frame); // up to 0 dBFS, driven 6 dB past the ceiling
+            for (int i = 0; i < frameLength; ++i)
+            {
+                block.setSample (0, i, i % 3 == 0 ? level : -0.5f * level);
+                block.setSample (1, i, i % 2 == 0 ? 0.7f * level : -level);
+            }
+            limiter.record = slot;
+            limiter.process (block, slot, ProcessContext{});
+        }
+        bool readFrame (std::uint32_t frame, float* out) const override
+        {
+            return laptest::readInto (limiter.tap, frame, out);
+        }
+    };
+
+    laptest::expectWholeFramesWhileLapped ([] { return std::make_unique<Lapped>(); }, 16 * DynTap::laneSize);
 }
 
 TEST (LimiterDspState, SilenceStaysExactSilenceAndAResetStartsAfresh)

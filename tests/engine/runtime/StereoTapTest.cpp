@@ -1,4 +1,5 @@
 #include "engine/runtime/StereoTap.h"
+#include "LappedRingTools.h"
 
 #include <gtest/gtest.h>
 
@@ -210,4 +211,31 @@ TEST (StereoTap, CounterContinuesAcrossResetAndReattach)
     tap->prepare (48000.0, 192);
     runBlock (*tap, block, false);
     EXPECT_EQ (tap->writeCount.load(), 2u);
+}
+
+// A card that lags behind the audio thread by a whole ring, or more, gets whole frames or none.
+TEST (StereoTap, AReaderTheWriterLapsGetsWholeFramesOrNone)
+{
+    struct Lapped final : laptest::LappedRing
+    {
+        std::unique_ptr<StereoTap> tap = preparedTap (1000.0, 4, 1); // 4 samples a frame
+        juce::AudioBuffer<float> block{2, 4};
+
+        int laneCount() const override { return StereoTap::numLanes; }
+        std::uint32_t ringSize() const override { return StereoTap::laneSize; }
+        std::uint32_t published() const override { return tap->writeCount.load (std::memory_order_acquire); }
+        void writeFrame (std::uint32_t frame) override
+        {
+            const float level = laptest::levelOf (frame);
+            for (int i = 0; i < 4; ++i)
+            {
+                block.setSample (0, i, i % 2 == 0 ? level : -0.25f * level);
+                block.setSample (1, i, i < 2 ? 0.5f * level : -level);
+            }
+            runBlock (*tap, block, false, 0.75f * level);
+        }
+        bool readFrame (std::uint32_t frame, float* out) const override { return laptest::readInto (*tap, frame, out); }
+    };
+
+    laptest::expectWholeFramesWhileLapped ([] { return std::make_unique<Lapped>(); }, 16 * StereoTap::laneSize);
 }

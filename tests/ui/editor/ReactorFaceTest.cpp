@@ -1,0 +1,363 @@
+#include "ui/UiHarness.h"
+
+#include "processor/KolvaRayProcessor.h"
+#include "ui/editor/ReactorFace.h"
+
+#include <cmath>
+#include <memory>
+
+namespace kolvaray
+{
+namespace
+{
+    using testing::isBlank;
+    using testing::paintToImage;
+    using testing::Pointer;
+
+    // A face on a real processor's "reactor", at its design size as the editor places it.
+    struct FaceRig
+    {
+        KolvaRayProcessor processor;
+        juce::RangedAudioParameter& reactor = *processor.parameters.getParameter ("reactor");
+        std::unique_ptr<ReactorFace> face;
+
+        FaceRig()
+        {
+            face = std::make_unique<ReactorFace> (reactor);
+            face->setBounds (0, 0, 1000, 520);
+            face->setVisible (true);
+        }
+
+        // The host parameter's value, -100 .. 100.
+        float hostValue() const { return reactor.convertFrom0to1 (reactor.getValue()); }
+
+        void setHostValue (float value) { reactor.setValueNotifyingHost (reactor.convertTo0to1 (value)); }
+
+        // Eases the shown eye most of the way to the parameter.
+        void settle (int ticks = 40)
+        {
+            for (int i = 0; i < ticks; ++i)
+                face->tick();
+        }
+    };
+
+    class ReactorFacePaint : public testing::UiTest
+    {
+    };
+
+    TEST_F (ReactorFacePaint, PaintsAtTheCleanPointAndOnBothSidesAtTwoScales)
+    {
+        // The tint cache holds the picture in the colours drawn: the base tint at the clean point; only the
+        // ENHANCE tint from a third of the travel, where it covers the base one.
+        const struct
+        {
+            float eye;
+            juce::uint32 tint; // 0 for none
+            bool destroyCopies, enhancePanel;
+        } cases[] = {{0.0f, 0xFFEAF2FF, false, false}, {-60.0f, 0, true, false}, {60.0f, 0xFF3FE3FF, false, true}};
+
+        for (const auto& c : cases)
+        {
+            FaceRig rig;
+            rig.setHostValue (c.eye);
+            rig.settle();
+            ASSERT_NEAR (rig.face->eye(), c.eye / 100.0f, 1.0e-4f);
+
+            // The editor's window at its design width and at 1440 x 893.
+            for (const auto scale : {1.0f, 1.44f})
+            {
+                SCOPED_TRACE (juce::String (c.eye) + " at " + juce::String (scale));
+                const auto image = paintToImage (*rig.face, scale);
+                EXPECT_EQ (image.getWidth(), juce::roundToInt (1000 * scale));
+                EXPECT_FALSE (isBlank (image));
+            }
+
+            // What the paint drew from: the DESTROY copies only on the left, the worn panel only once the
+            // face opens toward ENHANCE.
+            const auto& images = rig.face->reactorImages();
+            ASSERT_EQ (images.tints.entries().size(), c.tint != 0 ? 1u : 0u);
+
+            if (c.tint != 0)
+                EXPECT_EQ (images.tints.entries()[0].colour, c.tint);
+
+            EXPECT_EQ (images.destroyBase.isValid(), c.destroyCopies);
+            EXPECT_EQ (images.destroyTint.getWidth(), c.destroyCopies ? 512 : 0);
+            EXPECT_EQ (rig.face->backdropCache().enhanceBackdrop.isValid(), c.enhancePanel);
+            EXPECT_EQ (rig.face->backdropCache().basePlate[1].isValid(), c.enhancePanel);
+        }
+    }
+
+    // Later frames draw from the caches: the backdrop and tint renders stay where the first frame left
+    // them until the device size changes.
+    TEST_F (ReactorFacePaint, LaterFramesReuseTheCachesUntilTheDeviceSizeChanges)
+    {
+        FaceRig rig;
+        rig.setHostValue (60.0f);
+        rig.settle();
+
+        paintToImage (*rig.face);
+        const auto& backdrop = rig.face->backdropCache();
+        const auto& tints = rig.face->reactorImages().tints;
+        const auto backdropKey = backdrop.key;
+        const auto backdropRenders = backdrop.renders;
+        const auto tintRenders = tints.renders();
+        ASSERT_EQ (tints.entries().size(), 1u);
+        const auto tintKey = ui::TintCache::keyOf (tints.entries()[0]);
+        const auto glowKey = backdrop.tintGlow.key;
+        const auto glowRenders = backdrop.tintGlow.renders;
+
+        EXPECT_EQ (backdropKey, (juce::uint64) 1000 << 32 | 520u);
+        EXPECT_EQ (backdropRenders, 2); // base panel without the top-left screw, and the ENHANCE panel
+        EXPECT_EQ (tintKey, (juce::uint64) 0xFF3FE3FF << 32 | 256u);
+
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            rig.face->tick();
+            paintToImage (*rig.face);
+        }
+
+        EXPECT_EQ (backdrop.key, backdropKey);
+        EXPECT_EQ (backdrop.renders, backdropRenders);
+        EXPECT_EQ (tints.renders(), tintRenders);
+        EXPECT_EQ (ui::TintCache::keyOf (tints.entries()[0]), tintKey);
+        EXPECT_EQ (backdrop.tintGlow.key, glowKey);
+        EXPECT_EQ (backdrop.tintGlow.renders, glowRenders);
+
+        // A window twice as large renders each once more, at the new size.
+        paintToImage (*rig.face, 2.0f);
+        paintToImage (*rig.face, 2.0f);
+        EXPECT_EQ (backdrop.key, (juce::uint64) 2000 << 32 | 1040u);
+        EXPECT_EQ (backdrop.renders, backdropRenders + 2);
+        EXPECT_EQ (tints.renders(), tintRenders + 1);
+        EXPECT_EQ (ui::TintCache::keyOf (tints.entries()[0]), (juce::uint64) 0xFF3FE3FF << 32 | 512u);
+        EXPECT_EQ (backdrop.tintGlow.renders, glowRenders + 1);
+    }
+
+    // Whatever the side, a steady eye renders each cache once: the panels, the tinted pictures, the tint
+    // glow and, on the DESTROY side, the vignette.
+    TEST_F (ReactorFacePaint, ASteadyEyeRendersEachCacheOnce)
+    {
+        const struct
+        {
+            float eye;
+            juce::uint64 vignetteTint;
+        } cases[] = {{-60.0f, 0xFFFF2D3E}, {-100.0f, 0xFFFF2D3E}, {30.0f, 0}, {0.0f, 0}};
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.eye);
+            FaceRig rig;
+            rig.setHostValue (c.eye);
+            rig.settle();
+            paintToImage (*rig.face);
+
+            const auto& backdrop = rig.face->backdropCache();
+            const auto& vignette = rig.face->vignetteCache();
+            const auto renders = backdrop.renders + backdrop.tintGlow.renders + vignette.renders +
+                                 rig.face->reactorImages().tints.renders();
+
+            for (int frame = 0; frame < 6; ++frame)
+            {
+                rig.face->tick();
+                paintToImage (*rig.face);
+            }
+
+            EXPECT_EQ (backdrop.renders + backdrop.tintGlow.renders + vignette.renders +
+                           rig.face->reactorImages().tints.renders(),
+                       renders);
+            EXPECT_EQ (backdrop.tintGlow.renders, 1);
+            EXPECT_EQ (vignette.renders, c.vignetteTint != 0 ? 1 : 0);
+
+            if (c.vignetteTint != 0)
+                EXPECT_EQ (vignette.key >> 32, c.vignetteTint);
+        }
+    }
+
+    // The panels a frame starts from are the cached panels themselves, whatever the display scale: at the
+    // clean point the base panel, from full ENHANCE the ENHANCE panel.
+    TEST_F (ReactorFacePaint, ThePanelsAreTheCachedPanelsAtEveryScale)
+    {
+        for (const auto eye : {0.0f, 100.0f})
+        {
+            FaceRig rig;
+            rig.setHostValue (eye);
+            rig.settle();
+
+            for (const auto scale : {1.0f, 1.44f})
+            {
+                SCOPED_TRACE (juce::String (eye) + " at " + juce::String (scale));
+                paintToImage (*rig.face, scale);
+                const auto& backdrop = rig.face->backdropCache();
+                const auto& panel = eye == 0.0f ? backdrop.basePlate[0] : backdrop.enhanceBackdrop;
+                ASSERT_EQ (backdrop.panels.getBounds(), panel.getBounds());
+                EXPECT_EQ (panel.getWidth(), juce::roundToInt (1000 * scale));
+
+                int differing = 0;
+
+                for (int y = 0; y < panel.getHeight(); y += 7)
+                    for (int x = 0; x < panel.getWidth(); x += 7)
+                        differing += backdrop.panels.getPixelAt (x, y) != panel.getPixelAt (x, y) ? 1 : 0;
+
+                EXPECT_EQ (differing, 0);
+            }
+        }
+    }
+
+    TEST_F (ReactorFacePaint, StartsOnTheParameterAndAnimatesOnlyWhileVisible)
+    {
+        FaceRig rig;
+        rig.setHostValue (-30.0f);
+
+        ReactorFace fresh (rig.reactor);
+        EXPECT_NEAR (fresh.eye(), -0.3f, 1.0e-4f);
+        EXPECT_NEAR (fresh.motion().shownEye, -0.3f, 1.0e-4f) << "no easing in from 0 on opening";
+        EXPECT_TRUE (fresh.isAnimating()) << "the timer starts with the face";
+
+        auto& face = *rig.face;
+        int moved = 0;
+        face.onEyeMoved = [&] { ++moved; };
+
+        face.tick();
+        EXPECT_EQ (moved, 1) << "every tick reports the eye";
+
+        // While the animation runs, a change waits for the tick.
+        rig.setHostValue (10.0f);
+        EXPECT_EQ (moved, 1);
+        EXPECT_NEAR (face.eye(), 0.1f, 1.0e-4f);
+
+        face.setVisible (false);
+        EXPECT_FALSE (face.isAnimating());
+
+        // Hidden: host automation still moves the eye, and reports each change at once.
+        const auto clock = face.motion().clock;
+        rig.setHostValue (20.0f);
+        rig.setHostValue (-40.0f);
+        EXPECT_EQ (moved, 3);
+        EXPECT_NEAR (face.eye(), -0.4f, 1.0e-4f);
+        EXPECT_EQ (face.motion().clock, clock);
+
+        face.setVisible (true);
+        EXPECT_TRUE (face.isAnimating());
+    }
+
+    TEST_F (ReactorFacePaint, HearsTheProcessorsOutput)
+    {
+        FaceRig rig;
+        auto& face = *rig.face;
+        auto& ring = rig.processor.outputScope;
+        face.outputScope = &ring;
+        face.sampleRateSource = [] { return 48000.0; };
+
+        // Not prepared yet: the ring is empty and the face stays quiet.
+        rig.settle (5);
+        EXPECT_EQ (face.motion().levels.full, 0.0f);
+
+        rig.processor.setRateAndBufferSizeDetails (48000.0, 512);
+        rig.processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> block (2, 1600);
+        juce::MidiBuffer midi;
+
+        for (int tick = 0; tick < 15; ++tick)
+        {
+            for (int i = 0; i < block.getNumSamples(); ++i)
+            {
+                const auto s = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 60.0f * (float) i / 48000.0f);
+                block.setSample (0, i, s);
+                block.setSample (1, i, s);
+            }
+
+            rig.processor.processBlock (block, midi);
+            face.tick();
+        }
+
+        EXPECT_GT (face.motion().levels.full, 0.3f);
+        EXPECT_GT (face.motion().levels.low, 0.3f) << "a 60 Hz tone is bass";
+    }
+
+    // The drag, wheel and double-click maths, through JUCE's own mouse paths, as values of the real
+    // processor's host parameter; every gesture is one undo step.
+    class ReactorFaceDesktop : public testing::UiTest
+    {
+    protected:
+        FaceRig rig;
+        testing::DesktopHost host{*rig.face, 1000, 520};
+        Pointer pointer{*rig.face};
+    };
+
+    TEST_F (ReactorFaceDesktop, DragsMoveTheEyeFromWhereTheyStarted)
+    {
+        const auto shift = juce::ModifierKeys::shiftModifier;
+        const auto ctrl = juce::ModifierKeys::ctrlModifier;
+
+        const struct
+        {
+            const char* name;
+            juce::Point<float> from, to;
+            int mods;
+            float start, expected;
+        } cases[] = {
+            {"230 px up", {500, 400}, {500, 170}, 0, 0.0f, 100.0f},
+            {"230 px down", {500, 100}, {500, 330}, 0, 0.0f, -100.0f},
+            {"460 px right", {200, 260}, {660, 260}, 0, 0.0f, 100.0f},
+            {"460 px left", {700, 260}, {240, 260}, 0, 0.0f, -100.0f},
+            {"115 px up from -30", {500, 300}, {500, 185}, 0, -30.0f, 20.0f},
+            {"230 px up with Shift", {500, 400}, {500, 170}, shift, 0.0f, 20.0f},
+            {"230 px up with Ctrl", {500, 400}, {500, 170}, ctrl, 0.0f, 20.0f},
+            {"460 right and 230 up with Shift", {200, 400}, {660, 170}, shift, 0.0f, 40.0f},
+            {"past the top end", {500, 500}, {500, 10}, 0, 50.0f, 100.0f},
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            rig.setHostValue (c.start);
+            rig.processor.undoManager.clearUndoHistory();
+
+            pointer.drag (c.from, c.to, juce::ModifierKeys (c.mods), 6);
+            EXPECT_NEAR (rig.hostValue(), c.expected, 0.051f);
+            EXPECT_NEAR (rig.face->eye(), c.expected / 100.0f, 0.00051f);
+
+            // One drag, one undo step back to where it started.
+            EXPECT_TRUE (rig.processor.undoManager.undo());
+            EXPECT_NEAR (rig.hostValue(), c.start, 0.051f);
+            EXPECT_FALSE (rig.processor.undoManager.canUndo());
+        }
+    }
+
+    TEST_F (ReactorFaceDesktop, AClampedDragMovesAgainOnlyBackOverTheClampedRange)
+    {
+        pointer.down ({500, 400});
+        pointer.dragTo ({500, 100}, 3); // 300 px up: clamped at +100
+        EXPECT_NEAR (rig.hostValue(), 100.0f, 0.051f);
+        pointer.dragTo ({500, 140}, 2); // still 260 px above the start
+        EXPECT_NEAR (rig.hostValue(), 100.0f, 0.051f);
+        pointer.dragTo ({500, 193}, 2); // 207 px above the start: 0.9 of the way
+        EXPECT_NEAR (rig.hostValue(), 90.0f, 0.051f);
+        pointer.up();
+    }
+
+    TEST_F (ReactorFaceDesktop, WheelStepsAndDoubleClickIsTheCleanPoint)
+    {
+        // One X11 notch is 50/256 of wheel delta: 0.08 of the eye per unit.
+        pointer.wheel ({500, 260}, 1);
+        const auto oneNotch = 100.0f * 0.08f * Pointer::notch;
+        EXPECT_NEAR (rig.hostValue(), oneNotch, 0.051f);
+
+        pointer.smoothWheel ({500, 260}, -2.0f);
+        EXPECT_NEAR (rig.hostValue(), oneNotch - 16.0f, 0.051f);
+
+        rig.setHostValue (95.0f);
+        pointer.smoothWheel ({500, 260}, 1.0f);
+        EXPECT_NEAR (rig.hostValue(), 100.0f, 0.051f) << "clamped at the end";
+
+        rig.setHostValue (-73.4f);
+        rig.processor.undoManager.clearUndoHistory();
+        pointer.doubleClick ({500, 260});
+        EXPECT_EQ (rig.hostValue(), 0.0f);
+        EXPECT_EQ (rig.face->eye(), 0.0f);
+
+        EXPECT_TRUE (rig.processor.undoManager.undo());
+        EXPECT_NEAR (rig.hostValue(), -73.4f, 0.051f);
+    }
+} // namespace
+} // namespace kolvaray

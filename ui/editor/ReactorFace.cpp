@@ -1,0 +1,167 @@
+#include "ui/editor/ReactorFace.h"
+
+#include "processor/AnalysisRings.h"
+#include "ui/editor/ReactorGlow.h"
+#include "ui/editor/ReactorMask.h"
+#include "ui/editor/ReactorShape.h"
+
+namespace
+{
+using namespace kolvaray::ui;
+
+// 230 px up, or 460 px sideways, turn the eye from one end of its half to the other.
+constexpr float dragPixelsPerEye = 230.0f;
+constexpr float fineScale = 0.2f;
+constexpr float wheelEyePerDelta = 0.08f;
+
+float physicalScaleOf (juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor();
+}
+} // namespace
+
+ReactorFace::ReactorFace (juce::RangedAudioParameter& reactorParameter)
+    : attachment (
+          reactorParameter, [this] (float value) { parameterChanged (value); }, nullptr)
+{
+    attachment.sendInitialUpdate();
+    state.shownEye = eyeValue;
+    startTimer (tickMs);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+ReactorFace::~ReactorFace()
+{
+    stopTimer();
+}
+
+void ReactorFace::parameterChanged (float value)
+{
+    eyeValue = value / 100.0f;
+    canvasCurrent = false;
+
+    // While the face animates, the tick reports the eye.
+    if (!isTimerRunning() && onEyeMoved)
+        onEyeMoved();
+}
+
+void ReactorFace::visibilityChanged()
+{
+    if (isVisible())
+    {
+        if (!isTimerRunning())
+            startTimer (tickMs);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void ReactorFace::timerCallback()
+{
+    tick();
+}
+
+void ReactorFace::tick()
+{
+    const FeelLevels* heard = nullptr;
+    FeelLevels levels;
+
+    if (outputScope != nullptr)
+    {
+        feel.update (*outputScope, sampleRateSource ? sampleRateSource() : 48000.0, ReactorMotion::dt);
+        levels = {feel.full, feel.pulse, feel.low};
+        heard = &levels;
+    }
+
+    state.tick (eyeValue, {(float) getWidth() / 2.0f, (float) getHeight() / 2.0f}, heard);
+    canvasCurrent = false;
+    repaint();
+
+    if (onEyeMoved)
+        onEyeMoved();
+}
+
+void ReactorFace::paint (juce::Graphics& g)
+{
+    const auto contextScale = physicalScaleOf (g);
+    const auto deviceScale = std::max (contextScale, 1.0f);
+    const auto width = (float) getWidth(), height = (float) getHeight();
+    const auto pw = std::max (juce::roundToInt (width * deviceScale), 1);
+    const auto ph = std::max (juce::roundToInt (height * deviceScale), 1);
+
+    if (canvas.getWidth() != pw || canvas.getHeight() != ph)
+    {
+        canvas = juce::Image (juce::Image::ARGB, pw, ph, false);
+        canvasCurrent = false;
+    }
+
+    // A repaint between two ticks (a popover moving over the face, say) shows the frame already rendered.
+    if (!canvasCurrent)
+    {
+        renderFrame (width, height, deviceScale);
+        canvasCurrent = true;
+    }
+
+    const juce::Graphics::ScopedSaveState state (g);
+    // At device resolution the canvas lands pixel for pixel; only a window drawn smaller resamples it.
+    g.setImageResamplingQuality (contextScale >= 1.0f ? juce::Graphics::lowResamplingQuality
+                                                      : juce::Graphics::mediumResamplingQuality);
+    g.drawImage (canvas, 0.0f, 0.0f, width, height, 0, 0, pw, ph);
+}
+
+void ReactorFace::renderFrame (float width, float height, float deviceScale)
+{
+    const auto frame = makeFaceFrame (width, height, eyeValue, state, deviceScale);
+    const auto shape = buildEyeShape (state.shownEye, state.blink, state.clock, state.kickOffset, frame.cx, frame.cy);
+    makeEyeOutline (outline, shape);
+
+    drawBackdrop (backdrop, canvas, frame, deviceScale);
+
+    juce::Graphics g (canvas);
+    g.addTransform (
+        juce::AffineTransform::scale ((float) canvas.getWidth() / width, (float) canvas.getHeight() / height));
+
+    const auto style = metalStyleFor (frame.openness);
+    drawMaskPlates (g, frame, shape, style);
+    drawSocket (g, frame, shape, outline, style, state.kickFlash, socket);
+
+    drawEyeInterior (images, g, frame, shape, outline, eyeValue, state.spin, state.clock, deviceScale);
+    drawOutlineGlow (g, outline, frame.tint, frame.glow);
+    drawParticles (canvas, (float) canvas.getWidth() / width, state, frame);
+    drawDestroyVignette (vignette, canvas, frame, state.clock, deviceScale);
+    drawPointer (g, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
+}
+
+void ReactorFace::mouseDown (const juce::MouseEvent& e)
+{
+    attachment.beginGesture();
+    dragStartEye = eyeValue;
+    dragStartPos = e.position;
+}
+
+void ReactorFace::mouseDrag (const juce::MouseEvent& e)
+{
+    const auto scale = e.mods.isShiftDown() || e.mods.isCtrlDown() ? fineScale : 1.0f;
+    // Upward movement counts fully, sideways at half weight; always from the start of the drag.
+    const auto delta =
+        ((e.position.x - dragStartPos.x) * 0.5f + (dragStartPos.y - e.position.y)) / dragPixelsPerEye * scale;
+    attachment.setValueAsPartOfGesture (juce::jlimit (-1.0f, 1.0f, dragStartEye + delta) * 100.0f);
+}
+
+void ReactorFace::mouseUp (const juce::MouseEvent&)
+{
+    attachment.endGesture();
+}
+
+void ReactorFace::mouseDoubleClick (const juce::MouseEvent&)
+{
+    attachment.setValueAsCompleteGesture (0.0f);
+}
+
+void ReactorFace::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    attachment.setValueAsCompleteGesture (juce::jlimit (-1.0f, 1.0f, eyeValue + wheel.deltaY * wheelEyePerDelta) *
+                                          100.0f);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ui/editor/ReactorBackdrop.h"
+#include "ui/editor/ReactorFeel.h"
+#include "ui/editor/ReactorInterior.h"
+#include "ui/editor/ReactorMotion.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace kolvaray
+{
+struct OutputScopeRing;
+}
+
+// The EYE page's animated eye. It shows and sets the processor's "reactor" parameter: pulled up or to the
+// right it turns toward ENHANCE, down or to the left toward DESTROY.
+//
+// Use:
+//   ReactorFace face (*processor.parameters.getParameter ("reactor"));
+//   face.outputScope = &processor.outputScope;                          // the audio it reacts to
+//   face.sampleRateSource = [&processor] { return processor.getSampleRate(); };
+//   face.onEyeMoved = [this] { updateEyeTint(); };                      // after each tick, or each change while hidden
+//   addAndMakeVisible (face);
+//   face.setBounds (0, 0, 1000, 520);                                   // its design size; scale it with a transform
+//
+// The parameter must outlive the face, and so must the ring while it is set. The face takes no palette: its
+// colours are its own, and kolvaray::ui::eyeTint (face.eye()) is the tint it paints in, for the window's
+// accents. It animates on its own 33 ms timer while visible; hiding it (the ENGINE page) stops the timer,
+// and showing it starts it again. It writes the parameter through an attachment without an undo manager:
+// each drag, wheel step and double-click is one parameter gesture, which the processor's undo session
+// records as one step. Each tick's frame is rendered once into an image of the face's device size; a repaint
+// before the next tick (a popover over the face) shows that image again.
+class ReactorFace : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int tickMs = 33;
+
+    explicit ReactorFace (juce::RangedAudioParameter& reactorParameter);
+    ~ReactorFace() override;
+
+    // Called after each animation tick and, while the timer is stopped, on each change of the parameter.
+    std::function<void()> onEyeMoved;
+
+    // The processor's output scope ring, null for none: then the face animates without audio reaction.
+    const kolvaray::OutputScopeRing* outputScope = nullptr;
+    // The processor's current sample rate; 48000 when empty.
+    std::function<double()> sampleRateSource;
+
+    // The parameter divided by 100: -1 full DESTROY .. +1 full ENHANCE, 0 the clean point.
+    float eye() const noexcept { return eyeValue; }
+
+    // One animation step of 1/30 s, as the timer makes it: eases the eye, blinks, kicks, listens to the
+    // output, spawns and moves the particles, repaints and calls onEyeMoved.
+    void tick();
+
+    bool isAnimating() const noexcept { return isTimerRunning(); }
+
+    const kolvaray::ui::ReactorMotion& motion() const noexcept { return state; }
+    const kolvaray::ui::BackdropCache& backdropCache() const noexcept { return backdrop; }
+    const kolvaray::ui::ReactorImages& reactorImages() const noexcept { return images; }
+    const kolvaray::ui::GlowCache& vignetteCache() const noexcept { return vignette; }
+
+    void paint (juce::Graphics& g) override;
+    void visibilityChanged() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+private:
+    void timerCallback() override;
+    void parameterChanged (float value);
+    void renderFrame (float width, float height, float deviceScale);
+
+    float dragStartEye = 0.0f;
+    juce::Point<float> dragStartPos;
+    juce::ParameterAttachment attachment;
+    kolvaray::ui::ReactorImages images;
+    float eyeValue = 0.0f;
+    kolvaray::ui::ReactorMotion state;
+    kolvaray::ui::BackdropCache backdrop;
+    kolvaray::ui::GlowCache vignette;
+    kolvaray::ui::AudioFeel feel;
+
+    // Reused by every paint: the frame as rendered since the last tick, and its paths.
+    juce::Image canvas;
+    bool canvasCurrent = false;
+    juce::Path outline, socket;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReactorFace)
+};

@@ -1,0 +1,83 @@
+#include "ui/editor/ReactorGlow.h"
+
+#include <cmath>
+
+namespace kolvaray::ui
+{
+
+void fillSoftEllipse (juce::Graphics& g, juce::Point<float> c, float radius, float squash, juce::Colour inner,
+                      juce::Colour outer)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f, squash, c.x, c.y));
+    g.setGradientFill (juce::ColourGradient (inner, c, outer, {c.x + radius, c.y}, true));
+    g.fillEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
+}
+
+void drawOutlineGlow (juce::Graphics& g, const juce::Path& outline, juce::Colour tint, float glow)
+{
+    static constexpr struct
+    {
+        float width, alpha;
+    } passes[] = {{16.0f, 0.05f}, {8.0f, 0.12f}, {3.0f, 0.45f}, {1.2f, 0.9f}};
+
+    for (const auto& pass : passes)
+    {
+        g.setColour (tint.withAlpha (glow * pass.alpha));
+        g.strokePath (outline, juce::PathStrokeType (pass.width));
+    }
+}
+
+float particleStrength (const Particle& p, float clock, float eyeAbs) noexcept
+{
+    const auto f = p.life / p.maxLife;
+
+    if (p.wobble != 0)
+        return (0.6f + 0.4f * std::sin (31.0f * clock + p.x)) * f;
+
+    return std::sin (3.14159f * f) * (0.35f + 0.35f * eyeAbs);
+}
+
+void drawParticles (juce::Image& canvas, float deviceScale, const ReactorMotion& motion, const FaceFrame& f)
+{
+    const auto ember = f.tint.interpolatedWith (juce::Colour (0xFFFFB347), 0.35f);
+    const auto spark = juce::Colour (0xFFFFD98A);
+
+    for (const auto& p : motion.particles)
+    {
+        if (p.life <= 0.0f)
+            continue;
+
+        const auto strength = particleStrength (p, motion.clock, f.eyeAbs);
+        const auto isSpark = p.kind == 1;
+        const auto colour = p.wobble != 0 ? ember : (isSpark ? spark : f.tint);
+        const auto halo = (isSpark ? 1.6f : 2.5f) * p.size;
+
+        const auto centre = juce::Point<float> (p.x, p.y) * deviceScale;
+        blendDisc (canvas, centre, halo * deviceScale, colour.withAlpha ((isSpark ? 0.1f : 0.25f) * strength));
+        blendDisc (canvas, centre, 0.5f * p.size * deviceScale, colour.withAlpha (strength));
+    }
+}
+
+void drawDestroyVignette (GlowCache& cache, juce::Image& canvas, const FaceFrame& f, float clock, float deviceScale)
+{
+    if (f.destroy <= 0.05f)
+        return;
+
+    // Rendered at the strongest corner alpha and drawn at the share of it that this frame has.
+    constexpr float strongest = 0.16f;
+    const auto a = (0.75f + 0.25f * std::sin (13.0f * clock) * std::sin (7.3f * clock)) * strongest * f.destroy;
+    const auto face = juce::Rectangle<float> (f.width, f.height);
+    const auto size =
+        ((juce::uint64) (juce::uint32) juce::roundToInt (f.width) << 16) ^ (juce::uint64) juce::roundToInt (f.height);
+
+    cache.blendInto (canvas, (juce::uint64) f.tint.getARGB() << 32 | size, face, deviceScale, a / strongest,
+                     [&] (juce::Graphics& target)
+                     {
+                         target.setGradientFill (juce::ColourGradient (f.tint.withAlpha (0.0f), f.cx, f.cy,
+                                                                       f.tint.withAlpha (strongest), 0.0f, 0.0f, true));
+                         target.fillRect (face);
+                     });
+}
+
+} // namespace kolvaray::ui
