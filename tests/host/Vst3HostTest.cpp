@@ -1,10 +1,9 @@
 #include "../MessageLoop.h"
+#include "../XErrors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -554,27 +553,6 @@ namespace
         }
     }
 
-    // Without a window manager the virtual display lacks atoms that JUCE sets on every window, and Xlib's default
-    // handler would end the process on the error; a host program ignores them. Xlib is loaded at run time, by
-    // the host's JUCE and the plug-in's alike, so the handler goes in through the loaded library.
-    void tolerateXErrors()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        [[maybe_unused]] static const bool installed = []
-        {
-            auto* x11 = dlopen ("libX11.so.6", RTLD_NOW);
-            auto* setHandler =
-                x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
-
-            if (setHandler != nullptr)
-                setHandler ([] (void*, void*) { return 0; });
-
-            return setHandler != nullptr;
-        }();
-    }
-
     // Renders small blocks on a thread of its own for as long as it lives, as a host's audio thread does while
     // the user opens and closes the window.
     class AudioThread
@@ -669,7 +647,7 @@ namespace
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_FAIL() << "the editor needs an X display: run the host tests under xvfb-run";
 
-        tolerateXErrors();
+        testing::tolerateXErrors();
 
         auto instance = createPrepared();
         ASSERT_NE (instance, nullptr);

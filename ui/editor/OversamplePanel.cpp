@@ -1,5 +1,6 @@
 #include "ui/editor/OversamplePanel.h"
 
+#include "ui/toolkit/ControlKit.h"
 #include "ui/toolkit/IconToggles.h"
 #include "ui/toolkit/Look.h"
 
@@ -33,6 +34,12 @@ void OversamplePanel::PickSeg::mouseUp (const juce::MouseEvent& e)
 
     if (inside && pick)
         pick();
+}
+
+juce::Rectangle<float> OversamplePanel::PickSeg::choiceArea (int index) const
+{
+    const auto rects = segmentRects (getLocalBounds().toFloat(), captionWidths (segmentCaptionFont(), labels), layout);
+    return juce::isPositiveAndBelow (index, (int) rects.size()) ? rects[(size_t) index] : juce::Rectangle<float>();
 }
 
 void OversamplePanel::PickSeg::detach()

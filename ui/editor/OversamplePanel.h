@@ -29,6 +29,9 @@ public:
         // Writes the choice released on (when it differs from the stored one), then picks when released inside.
         void mouseUp (const juce::MouseEvent& e) override;
 
+        // Where a choice lies in the row's own coordinates; empty for an index outside the choices.
+        juce::Rectangle<float> choiceArea (int index) const;
+
         // Cuts the row loose from the parameter and its owner, for a window that goes while the panel shows.
         void detach();
 

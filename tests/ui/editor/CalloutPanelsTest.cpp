@@ -4,7 +4,6 @@
 #include "ui/editor/OversamplePanel.h"
 #include "ui/editor/SettingsPanel.h"
 #include "ui/toolkit/IconToggles.h"
-#include "ui/toolkit/PaintKit.h"
 
 namespace kolvaray
 {
@@ -84,35 +83,44 @@ namespace
         EXPECT_EQ (row.getSelected(), 4);
     }
 
+    // A panel at scale 1 in a window of its own, counting its picks, with a pointer on its row.
     class OversamplePanelDesktop : public CalloutPanels
     {
     protected:
-        // The centre of a choice in the row's own coordinates.
-        juce::Point<float> centreOf (ui::OversamplePanel::PickSeg& row, int index)
+        void open()
         {
-            const auto labels = ui::oversamplingChoiceLabels();
-            const auto rects = ui::segmentRects (
-                row.getLocalBounds().toFloat(),
-                ui::captionWidths (look::font (house::tokens::buttonCaption, 0.0f), labels), row.getLayout());
-            return rects[(size_t) index].getCentre();
+            panel = std::make_unique<ui::OversamplePanel> (&palette, parameter ("oversample"), 1.0f);
+            panel->onPicked = [this] { ++picked; };
+            host = std::make_unique<DesktopHost> (*panel, panel->getWidth(), panel->getHeight());
+            pointer = std::make_unique<Pointer> (panel->getRow());
+            gestures = std::make_unique<GestureCounter> (parameter ("oversample"));
         }
+
+        void TearDown() override
+        {
+            gestures.reset();
+            pointer.reset();
+            host.reset();
+            panel.reset();
+            CalloutPanels::TearDown();
+        }
+
+        juce::Point<float> centreOf (int index) { return panel->getRow().choiceArea (index).getCentre(); }
+
+        std::unique_ptr<ui::OversamplePanel> panel;
+        std::unique_ptr<DesktopHost> host;
+        std::unique_ptr<Pointer> pointer;
+        std::unique_ptr<GestureCounter> gestures;
+        int picked = 0;
     };
 
     TEST_F (OversamplePanelDesktop, AReleaseOnAChoiceWritesItOnceThenPicks)
     {
-        ui::OversamplePanel panel (&palette, parameter ("oversample"), 1.0f);
-        int picked = 0;
-        panel.onPicked = [&picked] { ++picked; };
-
-        DesktopHost host (panel, panel.getWidth(), panel.getHeight());
-        auto& row = panel.getRow();
-        Pointer pointer (row);
-        GestureCounter gestures (parameter ("oversample"));
-
-        pointer.click (centreOf (row, 4));
+        open();
+        pointer->click (centreOf (4));
         EXPECT_FLOAT_EQ (plain ("oversample"), 4.0f); // AUTO stays AUTO whatever the rate
-        EXPECT_EQ (gestures.begins, 1);
-        EXPECT_EQ (gestures.ends, 1);
+        EXPECT_EQ (gestures->begins, 1);
+        EXPECT_EQ (gestures->ends, 1);
         EXPECT_EQ (picked, 1);
         EXPECT_EQ (undoSteps(), 0); // a choice of oversampling is no undo step
     }
@@ -120,59 +128,38 @@ namespace
     TEST_F (OversamplePanelDesktop, TheStoredChoiceWritesNothingButStillPicks)
     {
         setPlainWithoutHistory ("oversample", 1.0f);
-        ui::OversamplePanel panel (&palette, parameter ("oversample"), 1.0f);
-        int picked = 0;
-        panel.onPicked = [&picked] { ++picked; };
-
-        DesktopHost host (panel, panel.getWidth(), panel.getHeight());
-        auto& row = panel.getRow();
-        Pointer pointer (row);
-        GestureCounter gestures (parameter ("oversample"));
-
-        pointer.click (centreOf (row, 1));
-        EXPECT_EQ (gestures.begins, 0);
+        open();
+        pointer->click (centreOf (1));
+        EXPECT_EQ (gestures->begins, 0);
         EXPECT_FLOAT_EQ (plain ("oversample"), 1.0f);
         EXPECT_EQ (picked, 1);
     }
 
     TEST_F (OversamplePanelDesktop, AReleaseOutsideTheRowChangesNothingAndKeepsTheCalloutOpen)
     {
-        ui::OversamplePanel panel (&palette, parameter ("oversample"), 1.0f);
-        int picked = 0;
-        panel.onPicked = [&picked] { ++picked; };
-
-        DesktopHost host (panel, panel.getWidth(), panel.getHeight());
-        auto& row = panel.getRow();
-        Pointer pointer (row);
-        GestureCounter gestures (parameter ("oversample"));
+        open();
 
         // Pressed on 8X, released over the heading above the row.
-        pointer.down (centreOf (row, 3));
-        pointer.dragTo ({centreOf (row, 3).x, -12.0f});
-        pointer.up();
+        pointer->down (centreOf (3));
+        pointer->dragTo ({centreOf (3).x, -12.0f});
+        pointer->up();
 
-        EXPECT_EQ (gestures.begins, 0);
+        EXPECT_EQ (gestures->begins, 0);
         EXPECT_FLOAT_EQ (plain ("oversample"), 1.0f);
         EXPECT_EQ (picked, 0);
     }
 
     TEST_F (OversamplePanelDesktop, ADetachedRowNoLongerTouchesTheParameter)
     {
-        ui::OversamplePanel panel (&palette, parameter ("oversample"), 1.0f);
-        int picked = 0;
-        panel.onPicked = [&picked] { ++picked; };
+        open();
+        panel->getRow().detach();
 
-        DesktopHost host (panel, panel.getWidth(), panel.getHeight());
-        auto& row = panel.getRow();
-        row.detach();
-
-        Pointer pointer (row);
-        pointer.click (centreOf (row, 3));
+        pointer->click (centreOf (3));
         EXPECT_FLOAT_EQ (plain ("oversample"), 1.0f);
         EXPECT_EQ (picked, 0);
 
         setPlainWithoutHistory ("oversample", 0.0f);
-        EXPECT_EQ (row.getSelected(), 1); // no longer follows it either
+        EXPECT_EQ (panel->getRow().getSelected(), 1); // no longer follows it either
     }
 
 } // namespace

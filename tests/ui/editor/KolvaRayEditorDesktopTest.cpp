@@ -204,16 +204,12 @@ namespace
         ASSERT_NE (editor->getOversamplePanel(), nullptr);
         EXPECT_NE (dynamic_cast<ui::SettingsBoxLnF*> (&box->getLookAndFeel()), nullptr);
 
-        // The labels of the EYE page stay out of the call-out.
+        // The window paints with the call-out over its labels.
         EXPECT_FALSE (testing::isBlank (testing::paintToImage (*editor)));
 
         auto& row = editor->getOversamplePanel()->getRow();
         Pointer rowPointer (row);
-        const auto labels = ui::oversamplingChoiceLabels();
-        const auto rects = ui::segmentRects (
-            row.getLocalBounds().toFloat(), ui::captionWidths (look::font (house::tokens::buttonCaption, 0.0f), labels),
-            row.getLayout());
-        rowPointer.click (rects[3].getCentre());
+        rowPointer.click (row.choiceArea (3).getCentre());
         EXPECT_FLOAT_EQ (plain ("oversample"), 3.0f);
 
         dispatchPendingMessages();

@@ -280,24 +280,6 @@ namespace
         EXPECT_TRUE (KolvaRayEditor::versionText().matchesWildcard ("*.*.*", true));
     }
 
-    TEST_F (EditorOnAProcessor, PaintsTheWholeWindowAtEveryScaleAndOnBothPages)
-    {
-        for (const int width : {1000, 720, 1500})
-        {
-            editor->setSize (width, juce::roundToInt ((float) width * 0.62f));
-
-            for (const bool engine : {false, true})
-            {
-                editor->showEnginePage (engine);
-                EXPECT_FALSE (isBlank (paintToImage (*editor))) << width << (engine ? " engine" : " eye");
-            }
-        }
-
-        editor->setSize (1000, 620);
-        editor->showEnginePage (false);
-        EXPECT_FALSE (isBlank (paintToImage (*editor, 2.0f)));
-    }
-
     bool everyPixelOpaque (const juce::Image& image)
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
@@ -310,9 +292,10 @@ namespace
         return true;
     }
 
-    TEST_F (EditorOnAProcessor, LeavesNoHoleWhereItSkipsTheBackgroundUnderThePage)
+    TEST_F (EditorOnAProcessor, PaintsTheWholeWindowAtEveryScaleAndOnBothPagesWithoutHoles)
     {
-        // The window draws no background under an opaque page; the page must cover that area itself.
+        // The window draws no background under an opaque page: the page must cover that area itself, also
+        // where it lies between pixel rows.
         for (const int width : {1000, 720, 1370})
         {
             editor->setSize (width, juce::roundToInt ((float) width * 0.62f));
@@ -320,9 +303,15 @@ namespace
             for (const bool engine : {false, true})
             {
                 editor->showEnginePage (engine);
-                EXPECT_TRUE (everyPixelOpaque (paintToImage (*editor))) << width << (engine ? " engine" : " eye");
+                const auto image = paintToImage (*editor);
+                EXPECT_FALSE (isBlank (image)) << width << (engine ? " engine" : " eye");
+                EXPECT_TRUE (everyPixelOpaque (image)) << width << (engine ? " engine" : " eye");
             }
         }
+
+        editor->setSize (1000, 620);
+        editor->showEnginePage (false);
+        EXPECT_FALSE (isBlank (paintToImage (*editor, 2.0f)));
     }
 
     TEST_F (EditorOnAProcessor, OpensAndClosesManyTimesAndTwoInstancesLiveSideBySide)
