@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/runtime/CaptureRing.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kolvaray
@@ -62,13 +65,14 @@ private:
     std::vector<float> samples;
 };
 
-// The last 4096 samples of the final output for the editor's scope, read without a lock: the reader
-// takes writeCount and reads the samples behind it.
+// The last 4096 samples of the final output for the editor's scope, read without a lock. The audio thread
+// is the only writer; a reader copies the samples behind writeCount while the writer goes on, so the
+// values are atomics and read() drops whatever the writer reached during the copy (see CaptureRing.h).
 struct OutputScopeRing
 {
     static constexpr int preparedSize = 4096;
 
-    std::vector<float> left, right;
+    std::unique_ptr<CaptureValue[]> left, right;
     int size = 0; // 0 until prepared
     int mask = 0;
     std::atomic<std::uint32_t> writeCount{0};
@@ -78,8 +82,14 @@ struct OutputScopeRing
     {
         if (size != preparedSize)
         {
-            left.assign ((size_t) preparedSize, 0.0f);
-            right.assign ((size_t) preparedSize, 0.0f);
+            left = std::make_unique<CaptureValue[]> ((size_t) preparedSize);
+            right = std::make_unique<CaptureValue[]> ((size_t) preparedSize);
+        }
+
+        for (int i = 0; i < preparedSize; ++i)
+        {
+            left[(size_t) i].store (0.0f, std::memory_order_relaxed);
+            right[(size_t) i].store (0.0f, std::memory_order_relaxed);
         }
 
         size = preparedSize;
@@ -87,7 +97,8 @@ struct OutputScopeRing
         writeCount.store (0, std::memory_order_release);
     }
 
-    // Audio thread; right may be the same channel as left for a mono block.
+    // Audio thread; right may be the same channel as left for a mono block. The count is published after
+    // every sample, as the readers' lap test assumes: a sample is never rewritten ahead of the count.
     void write (const float* l, const float* r, int numSamples) noexcept
     {
         if (size == 0)
@@ -95,15 +106,29 @@ struct OutputScopeRing
 
         auto count = writeCount.load (std::memory_order_relaxed);
 
-        for (int i = 0; i < numSamples; ++i, ++count)
+        for (int i = 0; i < numSamples; ++i)
         {
             const auto index = (size_t) (count & (std::uint32_t) mask);
-            left[index] = l[i];
-            right[index] = r[i];
+            capture::put (left[index], l[i]);
+            capture::put (right[index], r[i]);
+            writeCount.store (++count, std::memory_order_release);
         }
-
-        writeCount.store (count, std::memory_order_release);
     }
+
+    // Reader: the samples from `from` up to the write count, at most maxSamples of the newest, into outLeft
+    // and outRight (room for maxSamples each). Samples the ring no longer held during the copy are left out;
+    // the result says which were copied. Nothing before prepare.
+    capture::Range read (std::uint32_t from, int maxSamples, float* outLeft, float* outRight) const noexcept
+    {
+        if (size == 0)
+            return {published(), 0};
+
+        const CaptureValue* const lanes[2]{left.get(), right.get()};
+        float* const out[2]{outLeft, outRight};
+        return capture::readRange (lanes, (std::uint32_t) size, writeCount, from, maxSamples, out);
+    }
+
+    std::uint32_t published() const noexcept { return capture::published (writeCount); }
 };
 
 } // namespace kolvaray

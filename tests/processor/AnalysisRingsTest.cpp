@@ -68,9 +68,13 @@ TEST (AnalysisFifo, ProcessorFeedsTheRingsAndTheScope)
 
     auto& scope = rig.processor.outputScope;
     ASSERT_EQ (scope.size, 4096);
-    EXPECT_EQ (scope.writeCount.load(), 1000u);
-    EXPECT_EQ (scope.left[999], buffer.getSample (0, 999));
-    EXPECT_EQ (scope.right[999], buffer.getSample (1, 999));
-    EXPECT_EQ (scope.left[(size_t) latency - 1], 0.0f);
+    EXPECT_EQ (scope.published(), 1000u);
+    std::vector<float> left (1000), right (1000);
+    const auto got = scope.read (0, 1000, left.data(), right.data());
+    ASSERT_EQ (got.first, 0u);
+    ASSERT_EQ (got.length, 1000);
+    EXPECT_EQ (left[999], buffer.getSample (0, 999));
+    EXPECT_EQ (right[999], buffer.getSample (1, 999));
+    EXPECT_EQ (left[(size_t) latency - 1], 0.0f);
 }
 } // namespace

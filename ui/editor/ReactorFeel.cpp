@@ -29,46 +29,25 @@ namespace
 
 void AudioFeel::update (const OutputScopeRing& ring, double sampleRate, float dt)
 {
-    // Acquire pairs with the writer's release: the samples behind the count are written.
-    const auto count = ring.writeCount.load (std::memory_order_acquire);
-
     if (!primed)
     {
-        lastCount = count;
+        lastCount = ring.published();
         primed = true;
     }
 
-    const auto delta = (std::int32_t) (count - lastCount);
-    lastCount = count;
+    // The samples that arrived since the last tick, at most a ring's worth; left and right keep their
+    // largest size, so a steady stream allocates only on the first ticks.
+    const auto capacity = (size_t) std::max (ring.size, 0);
+    left.resize (std::max (left.size(), capacity));
+    right.resize (std::max (right.size(), capacity));
 
-    if (delta >= 0)
+    const auto got = ring.read (lastCount, ring.size, left.data(), right.data());
+    lastCount = got.first + (std::uint32_t) got.length;
+
+    if (got.length > 0)
     {
-        const auto n = std::min (std::max (ring.size, 0), (int) delta);
-
-        if (n > 0)
-        {
-            left.resize ((size_t) n);
-            right.resize ((size_t) n);
-
-            if (ring.size == 0)
-            {
-                std::fill (left.begin(), left.end(), 0.0f);
-                std::fill (right.begin(), right.end(), 0.0f);
-            }
-            else
-            {
-                for (int k = 0; k < n; ++k)
-                {
-                    const auto index =
-                        (size_t) ((count - (std::uint32_t) n + (std::uint32_t) k) & (std::uint32_t) ring.mask);
-                    left[(size_t) k] = ring.left[index];
-                    right[(size_t) k] = ring.right[index];
-                }
-            }
-
-            process (left.data(), right.data(), n, sampleRate, dt);
-            return;
-        }
+        process (left.data(), right.data(), got.length, sampleRate, dt);
+        return;
     }
 
     relax (dt);

@@ -131,10 +131,9 @@ namespace
         EXPECT_EQ (feel.pulse, 0.0f);
     }
 
-    // The audio thread publishes the write count after the samples (release) and the reader takes it
-    // first (acquire): every sample behind the count it read is at least as new as the count says. Each
-    // sample carries its own index; one overwritten during the copy is newer by whole turns of the ring.
-    TEST (OutputScopeRing, AReaderNeverSeesSamplesOlderThanTheCount)
+    // A reader that the writer laps while it copies: every sample read() hands back is exactly the one its
+    // position names (each carries its own index), never one the writer put there a turn later.
+    TEST (OutputScopeRing, AReaderTheWriterLapsGetsOnlyTheSamplesItAskedFor)
     {
         OutputScopeRing ring;
         ring.prepare();
@@ -162,34 +161,34 @@ namespace
                 done.store (true);
             });
 
-        int reads = 0, stale = 0, torn = 0;
+        std::vector<float> left ((size_t) OutputScopeRing::preparedSize), right (left.size());
+        int reads = 0, wrong = 0;
+        long copied = 0;
 
         while (!done.load())
         {
-            const auto count = ring.writeCount.load (std::memory_order_acquire);
-            const auto n = std::min<std::uint32_t> (count, 256);
+            // Ask for the oldest samples the ring still holds, which the writer is about to overwrite.
+            constexpr auto span = (std::uint32_t) (OutputScopeRing::preparedSize - 1);
+            const auto count = ring.published();
+            const auto from = count > span ? count - span : 0u;
+            const auto got = ring.read (from, OutputScopeRing::preparedSize, left.data(), right.data());
 
-            for (std::uint32_t k = 0; k < n; ++k)
+            for (int k = 0; k < got.length; ++k)
             {
-                const auto index = count - n + k;
-                const auto slot = (size_t) (index & (std::uint32_t) ring.mask);
-                const auto l = ring.left[slot], r = -ring.right[slot];
-
-                if (l < (float) index || r < (float) index)
-                    ++stale;
-
-                if (std::fmod ((double) l - (double) index, (double) OutputScopeRing::preparedSize) != 0.0)
-                    ++torn;
+                const auto index = (float) (got.first + (std::uint32_t) k);
+                if (left[(size_t) k] != index || right[(size_t) k] != -index)
+                    ++wrong;
             }
 
+            copied += got.length;
             ++reads;
         }
 
         writer.join();
         EXPECT_GT (reads, 0);
-        EXPECT_EQ (stale, 0);
-        EXPECT_EQ (torn, 0);
-        EXPECT_EQ (ring.writeCount.load(), total + (97u - total % 97u) % 97u);
+        EXPECT_GT (copied, 0);
+        EXPECT_EQ (wrong, 0);
+        EXPECT_EQ (ring.published(), total + (97u - total % 97u) % 97u);
     }
 } // namespace
 } // namespace kolvaray
