@@ -66,8 +66,8 @@ KolvaRayEditor::KolvaRayEditor (KolvaRayProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse), processor (processorToUse),
       reactorFace (parameterOf (processorToUse, kolvaray::HostParamIds::reactor)), engineView (processorToUse),
       presetBar (processorToUse), saveButton (&palette, "SAVE"),
-      macroStrip (&palette, [&processorToUse] { return processorToUse.getEngineTree(); }), macrosButton (&palette),
-      undoButtons (processorToUse.undoManager),
+      macroStrip (&palette, processorToUse.parameters, [&processorToUse] { return processorToUse.getEngineTree(); }),
+      macrosButton (&palette), undoButtons (processorToUse.undoManager),
       inMeter ("IN", inMeterText, [&processorToUse] { return takePeak (processorToUse.inputPeak); }),
       outMeter ("OUT", outMeterLegacyText, [&processorToUse] { return takePeak (processorToUse.outputPeak); }),
       usesV144Output (processorToUse.stateUsesV144Output()), statusStrip (statusSources (processorToUse))
@@ -125,14 +125,7 @@ KolvaRayEditor::KolvaRayEditor (KolvaRayProcessor& processorToUse)
 
     viewToggle.onChange = [this] (bool engine) { showEnginePage (engine); };
     macrosButton.onClick = [this] { setMacrosOpen (!macroStrip.open); };
-    macroStrip.onOpenChanged = [this] (bool open)
-    {
-        if (macrosButton.lit != open)
-        {
-            macrosButton.lit = open;
-            macrosButton.repaint();
-        }
-    };
+    macroStrip.onOpenChanged = [this] (bool open) { macrosButton.setLit (open); };
     saveButton.onClick = [this] { presetBar.openSaveDialog(); };
     saveButton.setTooltip ("Save this sound as a preset of your own (it appears under User in the preset list).");
     gearButton.setTooltip ("About: the maker and the version of this plug-in.");
@@ -241,18 +234,6 @@ void KolvaRayEditor::place (juce::Component& child, Child which, float s, const 
     }
 }
 
-void KolvaRayEditor::setStripMode (bool popover)
-{
-    if (popover == macroStrip.popoverMode)
-        return;
-
-    macroStrip.anim.stopTimer();
-    macroStrip.progress = macroStrip.open ? 1.0f : 0.0f;
-    macroStrip.popoverMode = popover;
-    macroStrip.setCellsLarge (popover);
-    macroStrip.place (macroStrip.getPlacedScale(), layout::headerHeight);
-}
-
 void KolvaRayEditor::resized()
 {
     const float s = scale();
@@ -262,7 +243,7 @@ void KolvaRayEditor::resized()
     place (engineView, Child::engineView, s, inputs);
     place (viewToggle, Child::viewToggle, s, inputs);
 
-    setStripMode (!enginePageShown);
+    macroStrip.setPopoverMode (!enginePageShown);
     macroStrip.place (s, layout::headerHeight);
 
     place (mixDial, Child::mixDial, s, inputs);
@@ -320,24 +301,8 @@ void KolvaRayEditor::showEnginePage (bool engine)
 
 void KolvaRayEditor::setMacrosOpen (bool open)
 {
-    if (open == macroStrip.open)
-        return;
-
-    macroStrip.open = open;
-
-    if (macroStrip.onOpenChanged)
-        macroStrip.onOpenChanged (open);
-
-    if (macroStrip.popoverMode)
-    {
-        macroStrip.animLastMs = juce::Time::getMillisecondCounterHiRes();
-        macroStrip.anim.startTimer (16);
-        macroStrip.applyPlacement();
-    }
-    else
-    {
-        macroStrip.progress = open ? 1.0f : 0.0f;
-    }
+    // In popover mode the strip slides and fades; docked, it jumps.
+    macroStrip.setOpen (open);
 }
 
 void KolvaRayEditor::mouseDown (const juce::MouseEvent& e)

@@ -3,7 +3,8 @@
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/EditorTexts.h"
 #include "ui/editor/GearButton.h"
-#include "ui/editor/MacroStripPlaceholder.h"
+#include "ui/editor/MacroStrip.h"
+#include "ui/editor/MacrosButton.h"
 #include "ui/editor/OversamplePanel.h"
 #include "ui/editor/PresetBar.h"
 #include "ui/editor/ReactorFace.h"
@@ -89,8 +90,8 @@ public:
     ViewToggle& getViewToggle() noexcept { return viewToggle; }
     kolvaray::ui::PresetBar& getPresetBar() noexcept { return presetBar; }
     kolvaray::ui::GearButton& getGearButton() noexcept { return gearButton; }
-    kolvaray::ui::PlaceholderMacroStrip& getMacroStrip() noexcept { return macroStrip; }
-    kolvaray::ui::PlaceholderMacrosButton& getMacrosButton() noexcept { return macrosButton; }
+    kolvaray::ui::MacroStrip& getMacroStrip() noexcept { return macroStrip; }
+    kolvaray::ui::MacrosButton& getMacrosButton() noexcept { return macrosButton; }
     kolvaray::ui::CeilingControl& getCeilingControl() noexcept { return *ceilingControl; }
     kolvaray::ui::LimiterToggle& getLimiterToggle() noexcept { return *limiterToggle; }
     kolvaray::ui::OversampleSelector* getOversampleSelector() noexcept { return oversampleSelector.get(); }
@@ -150,7 +151,6 @@ private:
     kolvaray::ui::editorlayout::Inputs layoutInputs() const noexcept;
     void place (juce::Component& child, kolvaray::ui::editorlayout::Child which, float s,
                 const kolvaray::ui::editorlayout::Inputs& inputs);
-    void setStripMode (bool popover);
     void applyPageVisibility();
     void followShowing();
 
@@ -166,8 +166,8 @@ private:
     juce::Component::SafePointer<kolvaray::ui::OversamplePanel> oversamplePanel;
     OsBoxWatch osBoxWatch;
     kolvaray::ui::SettingsBoxLnF settingsBoxLnF;
-    kolvaray::ui::PlaceholderMacroStrip macroStrip;
-    kolvaray::ui::PlaceholderMacrosButton macrosButton;
+    kolvaray::ui::MacroStrip macroStrip;
+    kolvaray::ui::MacrosButton macrosButton;
     std::unique_ptr<kolvaray::ui::ParamIconToggle> levelMatchToggle;
     std::unique_ptr<kolvaray::ui::OversampleSelector> oversampleSelector;
     std::unique_ptr<kolvaray::ui::CeilingControl> ceilingControl;

@@ -131,11 +131,11 @@ namespace
 
         pointer->click (centreOf (button));
         EXPECT_TRUE (editor->getMacroStrip().open);
-        EXPECT_TRUE (button.lit);
+        EXPECT_TRUE (button.isLit());
 
         pointer->click (centreOf (button));
         EXPECT_FALSE (editor->getMacroStrip().open);
-        EXPECT_FALSE (button.lit);
+        EXPECT_FALSE (button.isLit());
 
         pointer->click (centreOf (button));
         ASSERT_TRUE (editor->getMacroStrip().open);

@@ -210,25 +210,25 @@ namespace
     {
         auto& strip = editor->getMacroStrip();
         EXPECT_TRUE (strip.popoverMode);
-        EXPECT_TRUE (strip.areCellsLarge());
+        EXPECT_TRUE (strip.getCell (0)->isLarge());
         EXPECT_FALSE (strip.isVisible());
 
         editor->setMacrosOpen (true);
         EXPECT_TRUE (strip.open);
-        EXPECT_TRUE (editor->getMacrosButton().lit);
+        EXPECT_TRUE (editor->getMacrosButton().isLit());
         EXPECT_TRUE (strip.isVisible());
         EXPECT_TRUE (strip.anim.isTimerRunning());
 
         // Changing page ends the animation where its state points.
         editor->showEnginePage (true);
         EXPECT_FALSE (strip.popoverMode);
-        EXPECT_FALSE (strip.areCellsLarge());
+        EXPECT_FALSE (strip.getCell (0)->isLarge());
         EXPECT_FALSE (strip.anim.isTimerRunning());
         EXPECT_FLOAT_EQ (strip.progress, 1.0f);
 
         editor->setMacrosOpen (false);
         EXPECT_FLOAT_EQ (strip.progress, 0.0f);
-        EXPECT_FALSE (editor->getMacrosButton().lit);
+        EXPECT_FALSE (editor->getMacrosButton().isLit());
         EXPECT_TRUE (strip.isVisible()); // docked: always there
     }
 
