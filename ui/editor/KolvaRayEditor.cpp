@@ -316,7 +316,12 @@ void KolvaRayEditor::mouseDown (const juce::MouseEvent& e)
             setMacrosOpen (false);
     }
 
-    if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) == nullptr)
+    // A call-out keeps the focus it took, for its Escape.
+    const auto inCallout = [clicked = e.originalComponent] (juce::Component* box)
+    { return box != nullptr && (box == clicked || box->isParentOf (clicked)); };
+
+    if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) == nullptr &&
+        !inCallout (oversampleBox.getComponent()) && !inCallout (settingsBox.getComponent()))
         grabKeyboardFocus();
 }
 
@@ -434,12 +439,12 @@ void KolvaRayEditor::updateEyeTint()
         viewToggle.tint = tint;
         viewToggle.repaint();
         palette.ice = tint;
-        presetBar.repaint();
-        levelMatchToggle->repaint();
-        ceilingControl->repaint();
-
-        if (oversampleSelector != nullptr)
-            oversampleSelector->repaint();
+        // Every widget that takes its accent from the palette, the limiter toggle and the macros among them.
+        for (auto* widget : std::initializer_list<juce::Component*>{
+                 &presetBar, levelMatchToggle.get(), ceilingControl.get(), limiterToggle.get(),
+                 oversampleSelector.get(), &macrosButton, &macroStrip})
+            if (widget != nullptr)
+                widget->repaint();
     }
 
     if (tint != barDialLnF.accent)

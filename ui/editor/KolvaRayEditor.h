@@ -104,6 +104,23 @@ public:
     kolvaray::ui::OversamplePanel* getOversamplePanel() const noexcept { return oversamplePanel.getComponent(); }
     bool isPolling() const noexcept { return isTimerRunning(); }
 
+    // What the cached header and footer bands depend on: the window's size and its device pixels per pixel.
+    struct ChromeKey
+    {
+        int width = 0, height = 0;
+        float pixelScale = 0.0f;
+
+        bool operator== (const ChromeKey& other) const noexcept
+        {
+            return width == other.width && height == other.height && pixelScale == other.pixelScale;
+        }
+
+        juce::String toString() const;
+    };
+
+    const ChromeKey& getChromeKey() const noexcept { return chromeKey; }
+    int getChromeRenders() const noexcept { return chromeRenders; }
+
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
@@ -146,6 +163,9 @@ private:
                            juce::Rectangle<float> area, const juce::String& unit) const;
     void paintEyeLabels (juce::Graphics& g);
     juce::Rectangle<int> pageInterior() const;
+    bool pageCoversInterior() const;
+    void paintChrome (juce::Graphics& g) const;
+    void updateChrome (float pixelScale);
     juce::Rectangle<int> subtitleArea() const;
 
     kolvaray::ui::editorlayout::Inputs layoutInputs() const noexcept;
@@ -183,6 +203,9 @@ private:
     juce::TooltipWindow tooltipWindow{this};
     bool enginePageShown = false;
     bool windowShowing = true;
+    juce::Image headerChrome, footerChrome;
+    ChromeKey chromeKey;
+    int chromeRenders = 0;
     ShowingWatch showingWatch{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KolvaRayEditor)

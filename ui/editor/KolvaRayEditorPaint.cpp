@@ -47,17 +47,17 @@ float parameterValue (const KolvaRayProcessor& processor, const char* id, float 
 }
 } // namespace
 
-void KolvaRayEditor::paint (juce::Graphics& g)
+juce::String KolvaRayEditor::ChromeKey::toString() const
+{
+    return juce::String (width) + "x" + juce::String (height) + "@" + juce::String (pixelScale, 2);
+}
+
+// The layers of the window that change only with its size: the background, the two bands and the title.
+void KolvaRayEditor::paintChrome (juce::Graphics& g) const
 {
     const float s = scale();
     const int w = getWidth();
     const int h = getHeight();
-
-    // An opaque page covers its area, apart from the rows and columns it only partly covers: the background
-    // under it would be drawn for nothing on each of its frames.
-    if (const auto& page = enginePageShown ? (const juce::Component&) engineView : reactorFace;
-        page.isVisible() && page.isOpaque())
-        g.excludeClipRegion (pageInterior());
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF0C0C11), 0.0f, 0.0f, juce::Colour (0xFF07070A),
                                              (float) w, (float) h, false));
@@ -69,11 +69,72 @@ void KolvaRayEditor::paint (juce::Graphics& g)
     g.setFont (styleFont (EditorTextStyle::title, s));
     g.drawText ("K O L V A   R A Y", scaled ({18.0f, 0.0f, 180.0f, 44.0f}, s), leftCentred, true);
 
+    paintBand (g, scaled ({0.0f, 564.0f, 1000.0f, 56.0f}, s), 564.0f * s, w, true);
+}
+
+void KolvaRayEditor::updateChrome (float pixelScale)
+{
+    const ChromeKey key{getWidth(), getHeight(), pixelScale};
+
+    if (key == chromeKey)
+        return;
+
+    chromeKey = key;
+    ++chromeRenders;
+
+    const auto interior = pageInterior();
+    const auto render = [this, pixelScale] (int top, int rows)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * pixelScale)),
+                           juce::jmax (1, juce::roundToInt ((float) rows * pixelScale)), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::translation (0.0f, (float) -top).scaled (pixelScale));
+        paintChrome (g);
+        return image;
+    };
+
+    headerChrome = render (0, interior.getY());
+    footerChrome = render (interior.getBottom(), getHeight() - interior.getBottom());
+}
+
+bool KolvaRayEditor::pageCoversInterior() const
+{
+    const auto& page = enginePageShown ? (const juce::Component&) engineView : reactorFace;
+    return page.isVisible() && page.isOpaque();
+}
+
+void KolvaRayEditor::paint (juce::Graphics& g)
+{
+    const float s = scale();
+    const int w = getWidth();
+    const int h = getHeight();
+
+    // An opaque page covers its area, apart from the rows and columns it only partly covers: nothing is drawn
+    // under it, and the bands around it come from images made once per size.
+    if (pageCoversInterior() && w > 0 && h > 0)
+    {
+        const auto interior = pageInterior();
+        updateChrome (g.getInternalContext().getPhysicalPixelScaleFactor());
+
+        g.drawImage (headerChrome, 0, 0, w, interior.getY(), 0, 0, headerChrome.getWidth(), headerChrome.getHeight());
+        g.drawImage (footerChrome, 0, interior.getBottom(), w, h - interior.getBottom(), 0, 0, footerChrome.getWidth(),
+                     footerChrome.getHeight());
+
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (0, interior.getY(), w, interior.getHeight());
+        g.excludeClipRegion (interior);
+
+        if (!g.isClipEmpty())
+            paintChrome (g);
+    }
+    else
+    {
+        paintChrome (g);
+    }
+
     g.setColour (kolvaray::ui::eyeTint (reactorFace.eye()).withAlpha ((juce::uint8) 0xCC));
     g.setFont (styleFont (EditorTextStyle::label, s));
     g.drawText ("DISTORTION REACTOR", scaled (kolvaray::ui::subtitleRect(), s), leftCentred, true);
-
-    paintBand (g, scaled ({0.0f, 564.0f, 1000.0f, 56.0f}, s), 564.0f * s, w, true);
 
     paintDialCaption (g, "DRY/WET", mixDial, dialValueArea (mixDial), {});
     paintDialCaption (g, "IN", inDial, dialValueArea (inDial), " dB");

@@ -232,6 +232,24 @@ namespace
         EXPECT_FALSE (selector->isOpen());
     }
 
+    TEST_F (EditorDesktop, AClickInsideTheCalloutLeavesItItsEscape)
+    {
+        pointer->click (centreOf (*editor->getOversampleSelector()));
+        auto* panel = editor->getOversamplePanel();
+        ASSERT_NE (panel, nullptr);
+
+        // On the heading, above the choices: nothing chosen, the call-out stays.
+        Pointer panelPointer (*panel);
+        panelPointer.click ({20.0f, 8.0f});
+        ASSERT_NE (editor->getOversampleBox(), nullptr);
+
+        EXPECT_TRUE (pressKey (*editor, escape));
+        dispatchPendingMessages();
+        dispatchPendingMessages();
+        EXPECT_EQ (editor->getOversampleBox(), nullptr);
+        EXPECT_FLOAT_EQ (plain ("oversample"), 1.0f);
+    }
+
     TEST_F (EditorDesktop, TheSettingsCalloutShowsTheVersionUnderTheGear)
     {
         auto& gear = editor->getGearButton();

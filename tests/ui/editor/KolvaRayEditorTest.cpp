@@ -314,6 +314,26 @@ namespace
         EXPECT_FALSE (isBlank (paintToImage (*editor, 2.0f)));
     }
 
+    TEST_F (EditorOnAProcessor, DrawsItsBandsFromImagesMadeOncePerSize)
+    {
+        paintToImage (*editor);
+        EXPECT_EQ (editor->getChromeKey().toString(), "1000x620@1.00");
+        const int renders = editor->getChromeRenders();
+
+        setPlainWithoutHistory ("reactor", -50.0f);
+        editor->updateEyeTint();
+        paintToImage (*editor);
+        paintToImage (*editor);
+        EXPECT_EQ (editor->getChromeRenders(), renders);
+
+        editor->setSize (720, 446);
+        paintToImage (*editor);
+        EXPECT_EQ (editor->getChromeKey().toString(), "720x446@1.00");
+        paintToImage (*editor, 2.0f);
+        EXPECT_EQ (editor->getChromeKey().toString(), "720x446@2.00");
+        EXPECT_EQ (editor->getChromeRenders(), renders + 2);
+    }
+
     TEST_F (EditorOnAProcessor, OpensAndClosesManyTimesAndTwoInstancesLiveSideBySide)
     {
         for (int round = 0; round < 20; ++round)
