@@ -6,10 +6,16 @@
 namespace kolvaray::ui
 {
 
-// The widgets' accent: the base shade of the palette's ice colour (the editor's ice without a palette).
+// The three shades of the palette's ice colour (the editor's ice without a palette).
+inline look::Shades widgetShades (const Palette* palette)
+{
+    return look::accentShades (palette != nullptr ? palette->ice : Palette{}.ice);
+}
+
+// The widgets' accent: the base shade of the palette's ice colour.
 inline juce::Colour widgetAccent (const Palette* palette)
 {
-    return look::accentShades (palette != nullptr ? palette->ice : Palette{}.ice).base;
+    return widgetShades (palette).base;
 }
 
 } // namespace kolvaray::ui
