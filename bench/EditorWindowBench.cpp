@@ -130,20 +130,8 @@ void enginePageFrame (benchmark::State& state)
 void openingFrame (benchmark::State& state)
 {
     juce::Image image (juce::Image::ARGB, 1000, 620, true);
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto bench = std::make_unique<EditorBench> (0.0f);
-        state.ResumeTiming();
-
-        bench->paint (image);
-        benchmark::ClobberMemory();
-
-        state.PauseTiming();
-        bench.reset();
-        state.ResumeTiming();
-    }
+    bench::firstPaintBench (
+        state, [] { return std::make_unique<EditorBench> (0.0f); }, [&image] (EditorBench& b) { b.paint (image); });
 }
 
 [[maybe_unused]] const bool registered = []
