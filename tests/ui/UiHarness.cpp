@@ -240,10 +240,14 @@ void Pointer::rightClick (juce::Point<float> p, juce::ModifierKeys mods)
 
 void Pointer::doubleClick (juce::Point<float> p, juce::ModifierKeys mods)
 {
-    down (p, mods);
+    click (p, mods);
+    pressAgain (p, mods);
     up();
+}
+
+void Pointer::pressAgain (juce::Point<float> p, juce::ModifierKeys mods)
+{
     press (p, mods, 30);
-    up();
 }
 
 void Pointer::drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods, int steps)

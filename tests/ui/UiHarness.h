@@ -21,6 +21,7 @@
 //     DesktopHost host (knob, 60, 80);
 //     Pointer pointer (knob);                               // positions are in the component's coordinates
 //     pointer.click ({30, 30});  pointer.doubleClick ({30, 30});  pointer.rightClick ({30, 30});
+//     pointer.click ({30, 30});  pointer.pressAgain ({30, 30});  pointer.dragTo ({30, 27});  pointer.up ();
 //     pointer.down ({30, 30}, juce::ModifierKeys::shiftModifier);  pointer.dragTo ({30, 10});  pointer.up ();
 //     pointer.drag ({30, 30}, {30, 10}, juce::ModifierKeys::ctrlModifier);
 //     pointer.wheel ({30, 30}, 1);                         // one X11 notch: deltaY 50/256, not smooth
@@ -114,6 +115,9 @@ public:
     void click (juce::Point<float> p, juce::ModifierKeys mods = {});
     void rightClick (juce::Point<float> p, juce::ModifierKeys mods = {});
     void doubleClick (juce::Point<float> p, juce::ModifierKeys mods = {});
+    // A press within the double-click time of the last one: after click (), the second press of a double-click,
+    // held until up (), with room for what happens between the two.
+    void pressAgain (juce::Point<float> p, juce::ModifierKeys mods = {});
     void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods = {}, int steps = 4);
 
     // Notches of an X11 wheel (50/256 each, not smooth); positive turns away from the user.
