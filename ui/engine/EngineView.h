@@ -1,13 +1,16 @@
 #pragma once
 
-// The page's code lives in four files:
+// The page's code lives in five files:
 //   EngineView.cpp          structure, layout, scene binding, band model, channels, eye following, glide;
-//   EngineViewBands.cpp     band editing by pointer, the band menu and the tooltips;
+//   EngineViewBands.cpp     band editing by pointer;
+//   EngineViewBandMenu.cpp  the band menu and the tooltips;
 //   EngineViewAnalysis.cpp  timerCallback, analyseChannel, repaintModulatedKnobs (the live analysis);
 //   EngineViewPaint.cpp     paint (everything of the page that is not a child).
-// The timer's tick calls, from EngineView.cpp: followEngineTree (step 1), closeChannelOfOtherScene (step 2),
-// followEyeTick (step 3). Time comes from now(), never from the millisecond counter directly, so that tests
-// can drive it.
+// The analysis and paint files belong with the live analysis and the painting: their helpers go there as free
+// functions or in files of their own, so that this header does not change with them. The tick calls, from
+// EngineView.cpp: followEngineTree (step 1), closeChannelOfOtherScene (step 2), followEyeTick (step 3). Time
+// comes from now(), never from the millisecond counter directly, so that tests can drive it. The band strip
+// painters (drawBandStrip, drawGainBubble) are in BandStrip.h, the band geometry and glue in BandModel.h.
 
 #include "ui/engine/BandChainBlock.h"
 #include "ui/engine/BandModel.h"
