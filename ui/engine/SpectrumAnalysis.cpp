@@ -69,7 +69,16 @@ void spectrumOfHistory (const SpectrumHistory& history, float* fftBuffer,
     std::fill (fftBuffer + n, fftBuffer + spectrum::workSize, 0.0f);
 
     window.multiplyWithWindowingTable (fftBuffer, (size_t) n);
-    fft.performFrequencyOnlyForwardTransform (fftBuffer);
+
+    // The frequency-only transform, for the bins up to Nyquist that the map reads: bin k's magnitude goes to
+    // place k, behind the pair it was read from, so the pass can run in place.
+    fft.performRealOnlyForwardTransform (fftBuffer, true);
+
+    for (int k = 0; k <= usedBins; ++k)
+    {
+        const float re = fftBuffer[2 * k], im = fftBuffer[2 * k + 1];
+        fftBuffer[k] = std::sqrt (re * re + im * im);
+    }
 }
 
 void mapSpectrumToDisplay (const float* m, double sampleRate, float lo, float hi, float* curve, bool reset)

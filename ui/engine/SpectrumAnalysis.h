@@ -69,7 +69,7 @@ float spectrumBallistics (float shown, float measured) noexcept;
 int drainIntoHistory (AnalysisFifo& fifo, float* scratch, SpectrumHistory& history) noexcept;
 
 // The history in time order, windowed and transformed: fftBuffer (workSize floats) then holds the magnitudes
-// of all frameSize bins.
+// of bins 0..frameSize / 2 at their places.
 void spectrumOfHistory (const SpectrumHistory& history, float* fftBuffer,
                         const juce::dsp::WindowingFunction<float>& window, const juce::dsp::FFT& fft) noexcept;
 
