@@ -204,6 +204,7 @@ public:
     ui::BandChainBlock& getBandBlock() noexcept { return bandBlock; }
     eng::GlideVeil& getGlideVeil() noexcept { return glideVeil; }
     juce::AlertWindow* getDeleteBox() const noexcept { return deleteBox.get(); }
+    const juce::String& getDeleteMessage() const noexcept { return deleteBox.getMessage(); }
 
     // Pointer modes.
     enum DragMode

@@ -10,14 +10,15 @@ ScopedMessageBox::~ScopedMessageBox()
     close();
 }
 
-void ScopedMessageBox::show (const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
+void ScopedMessageBox::show (const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
                              juce::MessageBoxIconType icon, juce::Component* associated,
                              std::function<void (int)> onResult)
 {
     close();
     alive = std::make_shared<bool> (true);
+    message = text;
 
-    box = std::make_unique<juce::AlertWindow> (title, message, icon, associated);
+    box = std::make_unique<juce::AlertWindow> (title, text, icon, associated);
 
     for (int i = 0; i < buttons.size(); ++i)
         box->addButton (buttons[i], i + 1, i == 0 ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress(),
@@ -50,6 +51,7 @@ void ScopedMessageBox::close()
 {
     alive.reset();
     box.reset();
+    message = {};
 }
 
 } // namespace kolvaray::eng

@@ -18,14 +18,16 @@ public:
     ~ScopedMessageBox();
 
     // Replaces a box still open (which then reports nothing).
-    void show (const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
+    void show (const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
                juce::MessageBoxIconType icon, juce::Component* associated, std::function<void (int button)> onResult);
     void close();
 
     juce::AlertWindow* get() const noexcept { return box.get(); }
+    const juce::String& getMessage() const noexcept { return message; }
 
 private:
     std::unique_ptr<juce::AlertWindow> box;
+    juce::String message;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE (ScopedMessageBox)
