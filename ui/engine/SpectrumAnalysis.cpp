@@ -30,7 +30,7 @@ void AlignedFloats::Free::operator() (float* p) const noexcept
     ::operator delete[] (p, floatAlignment);
 }
 
-void SpectrumHistory::append (const float* samples, int count) noexcept
+void appendToHistory (float* ring, int& pos, const float* samples, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
@@ -52,20 +52,20 @@ float spectrumBallistics (float shown, float measured) noexcept
     return std::max (shown - fallDbPerTick, measured);
 }
 
-int drainIntoHistory (AnalysisFifo& fifo, float* scratch, SpectrumHistory& history) noexcept
+int drainIntoHistory (AnalysisFifo& fifo, float* scratch, float* ring, int& pos) noexcept
 {
     const int n = fifo.pop (scratch, spectrum::workSize);
-    history.append (scratch, n);
+    appendToHistory (ring, pos, scratch, n);
     return n;
 }
 
-void spectrumOfHistory (const SpectrumHistory& history, float* fftBuffer,
-                        const juce::dsp::WindowingFunction<float>& window, const juce::dsp::FFT& fft) noexcept
+void spectrumOfHistory (const float* ring, int pos, float* fftBuffer, const juce::dsp::WindowingFunction<float>& window,
+                        const juce::dsp::FFT& fft) noexcept
 {
     constexpr int n = spectrum::frameSize;
-    const int oldest = n - history.pos;
-    std::memcpy (fftBuffer, history.ring.data() + history.pos, (size_t) oldest * sizeof (float));
-    std::memcpy (fftBuffer + oldest, history.ring.data(), (size_t) history.pos * sizeof (float));
+    const int oldest = n - pos;
+    std::memcpy (fftBuffer, ring + pos, (size_t) oldest * sizeof (float));
+    std::memcpy (fftBuffer + oldest, ring, (size_t) pos * sizeof (float));
     std::fill (fftBuffer + n, fftBuffer + spectrum::workSize, 0.0f);
 
     window.multiplyWithWindowingTable (fftBuffer, (size_t) n);
@@ -177,6 +177,14 @@ juce::Path spectrumPath (const float* curve, juce::Rectangle<float> area, bool c
     return path;
 }
 
+void analyseSpectrumChannel (const SpectrumChannel& channel, const juce::dsp::WindowingFunction<float>& window,
+                             const juce::dsp::FFT& fft, double sampleRate, float lo, float hi, bool reset)
+{
+    drainIntoHistory (channel.fifo, channel.scratch, channel.ring, channel.pos);
+    spectrumOfHistory (channel.ring, channel.pos, channel.fftBuffer, window, fft);
+    mapSpectrumToDisplay (channel.fftBuffer, analysisSampleRate (sampleRate), lo, hi, channel.curve, reset);
+}
+
 int heatStepOf (float addedAmount, float liveness) noexcept
 {
     return juce::roundToInt (32.0f * addedAmount * liveness);
@@ -186,11 +194,10 @@ SpectrumAnalyser::SpectrumAnalyser() = default;
 
 void SpectrumAnalyser::analyseChannel (int which, AnalysisFifo& fifo, double sampleRate, float lo, float hi)
 {
-    auto& ring = history[which == 0 ? 0 : 1];
-    drainIntoHistory (fifo, fifoScratch.data(), ring);
-    spectrumOfHistory (ring, fftBuffer.data(), window, fft);
-    mapSpectrumToDisplay (fftBuffer.data(), analysisSampleRate (sampleRate), lo, hi, curveOf (which).data(),
-                          spectrumReset);
+    const size_t k = which == 0 ? 0 : 1;
+    analyseSpectrumChannel (
+        {fifo, fifoScratch.data(), history[k].data(), historyPos[k], fftBuffer.data(), curveOf (which).data()}, window,
+        fft, sampleRate, lo, hi, spectrumReset);
 }
 
 void SpectrumAnalyser::analyse (AnalysisFifo& input, AnalysisFifo& output, double sampleRate, float lo, float hi)

@@ -49,15 +49,6 @@ private:
     std::unique_ptr<float[], Free> values;
 };
 
-// The last frameSize samples of one signal, oldest at pos.
-struct SpectrumHistory
-{
-    AlignedFloats ring{spectrum::frameSize};
-    int pos = 0;
-
-    void append (const float* samples, int count) noexcept;
-};
-
 // The rate the analysis assumes: the processor's, or 48 kHz before it is prepared.
 double analysisSampleRate (double sampleRate) noexcept;
 
@@ -65,13 +56,32 @@ double analysisSampleRate (double sampleRate) noexcept;
 // at most 0.4 dB (about 12 dB/s at the page's 33 ms tick).
 float spectrumBallistics (float shown, float measured) noexcept;
 
+// A history ring holds the last frameSize samples of one signal; pos is where the next goes, and so the oldest.
+void appendToHistory (float* ring, int& pos, const float* samples, int count) noexcept;
+
 // Takes what the FIFO holds (at most workSize samples) into scratch and the history. Returns the count.
-int drainIntoHistory (AnalysisFifo& fifo, float* scratch, SpectrumHistory& history) noexcept;
+int drainIntoHistory (AnalysisFifo& fifo, float* scratch, float* ring, int& pos) noexcept;
 
 // The history in time order, windowed and transformed: fftBuffer (workSize floats) then holds the magnitudes
 // of bins 0..frameSize / 2 at their places.
-void spectrumOfHistory (const SpectrumHistory& history, float* fftBuffer,
-                        const juce::dsp::WindowingFunction<float>& window, const juce::dsp::FFT& fft) noexcept;
+void spectrumOfHistory (const float* ring, int pos, float* fftBuffer, const juce::dsp::WindowingFunction<float>& window,
+                        const juce::dsp::FFT& fft) noexcept;
+
+// The buffers of one signal's analysis: its FIFO's samples go through scratch into the ring, its frame through
+// fftBuffer into the curve.
+struct SpectrumChannel
+{
+    AnalysisFifo& fifo;
+    float* scratch;
+    float* ring;
+    int& pos;
+    float* fftBuffer;
+    float* curve;
+};
+
+// Drains the FIFO and recomputes the curve over lo..hi (without ballistics when reset).
+void analyseSpectrumChannel (const SpectrumChannel& channel, const juce::dsp::WindowingFunction<float>& window,
+                             const juce::dsp::FFT& fft, double sampleRate, float lo, float hi, bool reset);
 
 // The 240 display points between lo and hi (Hz, log-spaced) from bins 1..4096 of the magnitudes: quarter-octave
 // RMS averages (bins interpolated where that is narrower than a bin), in dB with a +4.5 dB per octave tilt
@@ -89,8 +99,8 @@ juce::Path spectrumPath (const float* curve, juce::Rectangle<float> area, bool c
 // The heat line's step, 0..32: it repaints only when the step changes.
 int heatStepOf (float addedAmount, float liveness) noexcept;
 
-// The page's analysis state: the FFT, the window, both histories, the work buffers and the curves. The page
-// drains the input (0) and then the output (1) each tick.
+// An analysis state of its own: the FFT, the window, both histories, the work buffers and the curves, as the
+// page keeps them; it drains the input (0) and then the output (1) each tick.
 class SpectrumAnalyser
 {
 public:
@@ -109,7 +119,8 @@ public:
 
     juce::dsp::FFT fft{spectrum::fftOrder};
     juce::dsp::WindowingFunction<float> window{(size_t) spectrum::frameSize, juce::dsp::WindowingFunction<float>::hann};
-    std::array<SpectrumHistory, 2> history;
+    std::array<AlignedFloats, 2> history{AlignedFloats (spectrum::frameSize), AlignedFloats (spectrum::frameSize)};
+    std::array<int, 2> historyPos{};
     AlignedFloats fifoScratch{spectrum::workSize};
     AlignedFloats fftBuffer{spectrum::workSize};
     SpectrumCurve inputCurve{}, outputCurve{}, addedCurve{};

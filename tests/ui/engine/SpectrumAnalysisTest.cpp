@@ -173,7 +173,7 @@ TEST_F (LiveAnalysis, FifosDrainedBeforePrepareAreEmpty)
     for (int which = 0; which < 2; ++which)
     {
         for (int i = 0; i < spectrum::frameSize; ++i)
-            ASSERT_EQ (analyser.history[(size_t) which].ring[i], 0.0f);
+            ASSERT_EQ (analyser.history[(size_t) which][i], 0.0f);
 
         for (float v : analyser.curveOf (which))
             ASSERT_EQ (v, spectrum::floorDb);

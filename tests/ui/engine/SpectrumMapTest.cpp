@@ -137,21 +137,22 @@ TEST (SpectrumMap, InterpolatesNarrowPointsAndAveragesWideOnes)
 // amplitude of v x 4 / N for a Hann-windowed bin), plus the tilt there.
 TEST (SpectrumMap, SineInTheHistoryShowsAtItsLevel)
 {
-    SpectrumHistory history;
+    AlignedFloats ring (spectrum::frameSize);
+    int pos = 0;
     std::vector<float> sine ((size_t) spectrum::frameSize);
 
     for (int i = 0; i < spectrum::frameSize; ++i)
         sine[(size_t) i] = (float) std::sin (2.0 * pi * 1000.0 * i / 48000.0);
 
-    history.append (sine.data(), 3000);
-    history.append (sine.data() + 3000, spectrum::frameSize - 3000);
-    EXPECT_EQ (history.pos, 0);
+    appendToHistory (ring.data(), pos, sine.data(), 3000);
+    appendToHistory (ring.data(), pos, sine.data() + 3000, spectrum::frameSize - 3000);
+    EXPECT_EQ (pos, 0);
 
     juce::dsp::FFT fft (spectrum::fftOrder);
     juce::dsp::WindowingFunction<float> window ((size_t) spectrum::frameSize,
                                                 juce::dsp::WindowingFunction<float>::hann);
     AlignedFloats buffer (spectrum::workSize);
-    spectrumOfHistory (history, buffer.data(), window, fft);
+    spectrumOfHistory (ring.data(), pos, buffer.data(), window, fft);
 
     SpectrumCurve curve{};
     mapSpectrumToDisplay (buffer.data(), 48000.0, 20.0f, 20000.0f, curve.data(), true);
@@ -167,20 +168,21 @@ TEST (SpectrumMap, SineInTheHistoryShowsAtItsLevel)
 // windowed frame's DC bin is the window-weighted sum of the samples oldest first.
 TEST (SpectrumHistory, FrameIsInTimeOrderAcrossTheWrap)
 {
-    SpectrumHistory history;
+    AlignedFloats ring (spectrum::frameSize);
+    int pos = 0;
     std::vector<float> ramp ((size_t) spectrum::frameSize + 100);
 
     for (size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = (float) i / (float) ramp.size();
 
-    history.append (ramp.data(), (int) ramp.size());
-    EXPECT_EQ (history.pos, 100);
+    appendToHistory (ring.data(), pos, ramp.data(), (int) ramp.size());
+    EXPECT_EQ (pos, 100);
 
     juce::dsp::FFT fft (spectrum::fftOrder);
     juce::dsp::WindowingFunction<float> window ((size_t) spectrum::frameSize,
                                                 juce::dsp::WindowingFunction<float>::hann);
     AlignedFloats buffer (spectrum::workSize);
-    spectrumOfHistory (history, buffer.data(), window, fft);
+    spectrumOfHistory (ring.data(), pos, buffer.data(), window, fft);
 
     std::vector<float> frame (ramp.begin() + 100, ramp.end());
     window.multiplyWithWindowingTable (frame.data(), frame.size());
@@ -337,13 +339,10 @@ TEST (SpectrumAnalyser, EmptyFifoRepeatsTheFrameAndResetJumps)
     analyser.analyse (input, output, 48000.0, 20.0f, 20000.0f);
     EXPECT_FALSE (analyser.spectrumReset);
     const auto first = analyser.inputCurve;
-    const auto ring =
-        std::vector<float> (analyser.history[0].ring.data(), analyser.history[0].ring.data() + spectrum::frameSize);
+    const auto ring = std::vector<float> (analyser.history[0].data(), analyser.history[0].data() + spectrum::frameSize);
 
     analyser.analyse (input, output, 0.0, 20.0f, 20000.0f);
-    EXPECT_EQ (
-        std::vector<float> (analyser.history[0].ring.data(), analyser.history[0].ring.data() + spectrum::frameSize),
-        ring);
+    EXPECT_EQ (std::vector<float> (analyser.history[0].data(), analyser.history[0].data() + spectrum::frameSize), ring);
 
     for (int i = 0; i < numPoints; ++i)
         ASSERT_NEAR (analyser.inputCurve[(size_t) i], first[(size_t) i], 1.0e-3f) << i;
@@ -390,8 +389,8 @@ TEST (SpectrumAnalyser, BuffersAreAligned)
 {
     SpectrumAnalyser analyser;
 
-    for (const float* p : {analyser.fifoScratch.data(), analyser.fftBuffer.data(), analyser.history[0].ring.data(),
-                           analyser.history[1].ring.data()})
+    for (const float* p : {analyser.fifoScratch.data(), analyser.fftBuffer.data(), analyser.history[0].data(),
+                           analyser.history[1].data()})
         EXPECT_EQ (reinterpret_cast<std::uintptr_t> (p) % 32, 0u);
 
     EXPECT_EQ (analyser.fftBuffer.size(), spectrum::workSize);
