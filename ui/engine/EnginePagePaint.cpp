@@ -89,11 +89,22 @@ void paintPageWash (juce::Graphics& g, const EnginePageModel& model, const PageC
     const float lineY = (float) model.topBar.getBottom();
     g.setColour (colours.accent.withAlpha (0.7f));
     g.fillRect (juce::Rectangle<float> (0.0f, lineY - 2.0f, page.getWidth(), 2.0f));
+}
 
+juce::String pageBackgroundKey (juce::Colour accent, float liveness)
+{
+    return accent.toDisplayString (true) + "|" + juce::String (liveness, 3);
+}
+
+void paintHeatLine (juce::Graphics& g, const EnginePageModel& model)
+{
     const float t = model.addedAmount * model.liveness;
 
     if (!(t > 0.0f))
         return;
+
+    const auto page = model.bounds.toFloat();
+    const float lineY = (float) model.topBar.getBottom();
 
     const auto c = heatColour (t, model.editIndex == 0);
     const float a = 0.3f + 0.7f * t;
@@ -183,14 +194,16 @@ void paintBandLayer (juce::Graphics& g, const EnginePageModel& model, const Page
         paintNoBandsText (g, plot);
 }
 
-void paintEnginePage (juce::Graphics& g, const EnginePageModel& model, juce::Image& spectrumCache,
-                      juce::String& spectrumCacheKey)
+void paintEnginePage (juce::Graphics& g, const EnginePageModel& model, const EnginePageCaches& caches)
 {
     if (model.palette == nullptr)
         return;
 
     const auto colours = pageColoursFor (*model.palette, model.liveness);
-    paintPageWash (g, model, colours);
+    caches.page.draw (g, model.bounds,
+                      pageBackgroundKey (colours.accent, model.liveness) + "|" + model.topBar.toString(), true,
+                      [&] (juce::Graphics& pg) { paintPageWash (pg, model, colours); });
+    paintHeatLine (g, model);
     paintCaptionStrip (g, model, colours);
 
     if (model.multi)
@@ -204,7 +217,7 @@ void paintEnginePage (juce::Graphics& g, const EnginePageModel& model, juce::Ima
     {
         const bool destroySide = model.editIndex == 0;
         drawCachedSpectrumBackground (g, model.spectrumArea, model.zoomLo, model.zoomHi, model.editIndex,
-                                      destroySide ? model.grain : nullptr, spectrumCache, spectrumCacheKey);
+                                      destroySide ? model.grain : nullptr, caches.spectrum, caches.spectrumKey);
 
         juce::Graphics::ScopedSaveState save (g);
         g.reduceClipRegion (model.spectrumArea);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/engine/LayerCache.h"
 #include "ui/engine/SpectrumPaint.h"
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/Palette.h"
@@ -75,13 +76,24 @@ struct EnginePageModel
     std::function<void (juce::Graphics&)> paintBandBubbles;
 };
 
-// The whole page layer; the spectrum background comes from the cache and is rendered again only when its key
-// changes.
-void paintEnginePage (juce::Graphics& g, const EnginePageModel& model, juce::Image& spectrumCache,
-                      juce::String& spectrumCacheKey);
+// The caches the page keeps for its layer: the background with its accent wash and top-bar line, which change
+// with the accent and the liveness only, and the spectrum background.
+struct EnginePageCaches
+{
+    LayerCache& page;
+    juce::Image& spectrum;
+    juce::String& spectrumKey;
+};
 
-// Its parts, in paint order.
+// The whole page layer; the backgrounds come from the caches and are rendered again only when their keys change.
+void paintEnginePage (juce::Graphics& g, const EnginePageModel& model, const EnginePageCaches& caches);
+
+// What the cached page background shows besides its size: the accent and the wash's strength.
+juce::String pageBackgroundKey (juce::Colour accent, float liveness);
+
+// Its parts, in paint order: the page background with the wash and the top-bar line (cached), the heat line.
 void paintPageWash (juce::Graphics& g, const EnginePageModel& model, const PageColours& colours);
+void paintHeatLine (juce::Graphics& g, const EnginePageModel& model);
 void paintCaptionStrip (juce::Graphics& g, const EnginePageModel& model, const PageColours& colours);
 void paintSectionHeader (juce::Graphics& g, juce::Rectangle<int> rect, const juce::String& title,
                          const juce::String& subtitle, bool lampShown, bool lampOn, const PageColours& colours);

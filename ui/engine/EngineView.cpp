@@ -52,6 +52,7 @@ EngineView::EngineView (KolvaRayProcessor& processorToUse)
       masterRow (&pagePalette, [this] (int channel) { return chainAt (channel); }),
       bandBlock (&pagePalette, [this] (int channel) { return chainAt (channel); })
 {
+    setOpaque (true); // the paint covers the page, so the window draws nothing under it
     miniEye.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 
     for (auto& block : history)

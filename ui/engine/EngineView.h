@@ -19,6 +19,7 @@
 #include "ui/engine/CoreAmount.h"
 #include "ui/engine/DialPanel.h"
 #include "ui/engine/GlideVeil.h"
+#include "ui/engine/LayerCache.h"
 #include "ui/engine/MiniEye.h"
 #include "ui/engine/ScopedMessageBox.h"
 #include "ui/toolkit/Palette.h"
@@ -272,6 +273,7 @@ public:
     juce::Image grainImage;
     juce::Image spectrumCache;
     juce::String spectrumCacheKey;
+    ui::LayerCache pageCache; // the page background with its accent wash and top-bar line
 
     float zoomLo = 20.0f, zoomHi = 20000.0f;
 

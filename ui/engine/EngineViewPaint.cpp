@@ -68,7 +68,8 @@ void EngineView::paint (juce::Graphics& g)
         b.splitShown = b.gluedBelow && (hoveredLink == band || (dragMode == sharedEdge && dragBand == band));
 
         if (i + 1 < bands.size())
-            b.rightEdge = std::abs (bandRect (bands.getReference (i + 1)).getX() - b.column.getRight()) > sharedLineReach;
+            b.rightEdge =
+                std::abs (bandRect (bands.getReference (i + 1)).getX() - b.column.getRight()) > sharedLineReach;
 
         model.bands.push_back (b);
     }
@@ -116,7 +117,7 @@ void EngineView::paint (juce::Graphics& g)
         }
     };
 
-    ui::paintEnginePage (g, model, spectrumCache, spectrumCacheKey);
+    ui::paintEnginePage (g, model, {pageCache, spectrumCache, spectrumCacheKey});
 }
 
 } // namespace kolvaray

@@ -368,22 +368,39 @@ protected:
 
     juce::Image paint()
     {
-        return paintToImage (1000, 520, [this] (juce::Graphics& g) { paintEnginePage (g, model, cache, key); });
+        return paintToImage (1000, 520,
+                             [this] (juce::Graphics& g) {
+                                 paintEnginePage (g, model, {pageCache, cache, key});
+                             });
     }
 
     SpectrumCurve input, output, added;
     ModulationSnapshot snapshot;
     Palette palette;
     EnginePageModel model;
+    LayerCache pageCache;
     juce::Image cache;
     juce::String key;
 };
 
-TEST_F (EnginePagePainting, SingleModePaints)
+// The page background is kept by the accent and the liveness: the eye's shading or a glide renders it again,
+// the curves moving do not.
+TEST_F (EnginePagePainting, SingleModePaintsFromItsCaches)
 {
     const auto image = paint();
     EXPECT_FALSE (isBlank (image));
     EXPECT_EQ (key, "968x282|20.00|20000.00|0|1.00");
+    const auto background = pageCache.getKey();
+    EXPECT_TRUE (background.startsWith (pageBackgroundKey (palette.destroy, 1.0f)));
+
+    input.fill (-30.0f);
+    paint();
+    EXPECT_EQ (pageCache.getKey(), background);
+
+    model.liveness = 0.5f;
+    paint();
+    EXPECT_NE (pageCache.getKey(), background);
+    EXPECT_EQ (pageBackgroundKey (juce::Colour (0xFFFF2D3E), 0.5f), "FFFF2D3E|0.500");
 }
 
 // The band layer calls the strip painter once per band in view, in frequency order, and the bubble painter
