@@ -767,8 +767,13 @@ namespace
         return true;
     }
 
+    // Moves the display's real pointer: runs one at a time with the other desktop tests.
+    class Vst3HostDesktop : public Vst3Host
+    {
+    };
+
     // The window at its design size, scale 1: design points are pixels from the view's top left.
-    TEST_F (Vst3Host, AComponentAddedOnTheEnginePageByPointerAndKeysIsSavedAndHeard)
+    TEST_F (Vst3HostDesktop, AComponentAddedOnTheEnginePageByPointerAndKeysIsSavedAndHeard)
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_FAIL() << "the editor needs an X display: run the host tests under xvfb-run";
