@@ -818,6 +818,10 @@ namespace
 
             EXPECT_TRUE (pumpUntil ([&] { return savedMasterOf (*instance).order.size() > chainBefore.size(); }))
                 << "the MASTER chain stayed " << chainBefore.joinIntoString (",");
+
+            // Parked out of the way again, where the other desktop tests expect the pointer.
+            if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+                input.moveTo (display->totalArea.getRight() - 1, display->totalArea.getBottom() - 1);
         }
 
         view.reset();
