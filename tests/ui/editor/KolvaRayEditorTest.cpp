@@ -162,7 +162,6 @@ namespace
         float reactor;
         int editBefore;
         int editAfter;
-        bool refreshed;
     };
 
     class EnginePageSwitch : public EditorOnAProcessor, public ::testing::WithParamInterface<PageCase>
@@ -176,12 +175,11 @@ namespace
         editor->getEngineView().refreshScene();
         setPlainWithoutHistory ("reactor", c.reactor);
         processor->getEngineTree().setProperty (EngineIds::edit, c.editBefore, nullptr);
-        const int boundBefore = editor->getEngineView().getBoundSceneIndex();
 
         editor->showEnginePage (true);
 
         EXPECT_EQ (editScene(), c.editAfter);
-        EXPECT_EQ (editor->getEngineView().getBoundSceneIndex(), c.refreshed ? c.editAfter : boundBefore);
+        EXPECT_EQ (editor->getEngineView().getBoundSceneIndex(), c.editAfter);
         EXPECT_EQ (undoSteps(), 0);
         EXPECT_TRUE (editor->isEnginePageShown());
         EXPECT_TRUE (editor->getEngineView().isVisible());
@@ -189,11 +187,11 @@ namespace
         EXPECT_FALSE (editor->getMacrosButton().isVisible());
         EXPECT_TRUE (editor->getViewToggle().showingEngine);
 
-        // Back to the EYE page: nothing written, nothing rebound.
+        // Back to the EYE page: nothing written; the page follows the tree while hidden too.
         processor->getEngineTree().setProperty (EngineIds::edit, 1 - c.editAfter, nullptr);
         editor->showEnginePage (false);
         EXPECT_EQ (editScene(), 1 - c.editAfter);
-        EXPECT_EQ (editor->getEngineView().getBoundSceneIndex(), c.refreshed ? c.editAfter : boundBefore);
+        EXPECT_EQ (editor->getEngineView().getBoundSceneIndex(), 1 - c.editAfter);
         EXPECT_TRUE (editor->getReactorFace().isVisible());
         EXPECT_FALSE (editor->getEngineView().isVisible());
         EXPECT_TRUE (editor->getMacrosButton().isVisible());
@@ -202,9 +200,8 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Table, EnginePageSwitch,
-                              ::testing::Values (PageCase{0.4f, 0, 0, false}, PageCase{0.4f, 1, 1, false},
-                                                 PageCase{0.6f, 0, 1, true}, PageCase{-30.0f, 1, 0, true},
-                                                 PageCase{100.0f, 1, 1, true}));
+                              ::testing::Values (PageCase{0.4f, 0, 0}, PageCase{0.4f, 1, 1}, PageCase{0.6f, 0, 1},
+                                                 PageCase{-30.0f, 1, 0}, PageCase{100.0f, 1, 1}));
 
     TEST_F (EditorOnAProcessor, TheMacrosStripIsAPopoverOnTheEyePageAndDockedOnTheEnginePage)
     {
