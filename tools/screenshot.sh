@@ -6,8 +6,12 @@
 #   tools/screenshot.sh --all [folder]    the EYE page with the eye at 0, -60 and +60, then the open preset
 #                                         menu: eye-0.png, eye-minus-60.png, eye-plus-60.png, preset-menu.png
 #                                         in the folder (default build/screenshots)
+#   tools/screenshot.sh --engine [folder] the ENGINE page with the eye at -60: SINGLE with a DISTORT on the
+#                                         MASTER, MULTI with three bands drawn, a band's channel open, the dial
+#                                         panel: engine-single.png, engine-multi.png, engine-channel.png,
+#                                         engine-dial.png
 #
-# --all plays the window as a user would, with the pointer (xdotool): a drag of the eye 138 px up or down
+# --all and --engine play the window as a user would, with the pointer (xdotool): a drag of the eye 138 px up or down
 # turns it to +60 or -60 (230 px make the full turn), a click on the preset name opens the menu.
 #
 # KOLVARAY_BUILD_DIR picks another build folder. Needs Xvfb, xwininfo, ImageMagick's import and, for --all,
@@ -19,8 +23,8 @@ build_dir="${KOLVARAY_BUILD_DIR:-$root/build}"
 program="$build_dir/targets/KolvaRay_artefacts/Release/Standalone/Kolva Ray"
 
 mode=single
-if [ "${1:-}" = "--all" ]; then
-    mode=all
+if [ "${1:-}" = "--all" ] || [ "${1:-}" = "--engine" ]; then
+    mode="${1#--}"
     shift
     output="${1:-$build_dir/screenshots}"
 else
@@ -29,11 +33,11 @@ fi
 
 if [ "${KOLVARAY_SCREENSHOT_DISPLAY:-}" != 1 ]; then
     [ -x "$program" ] || { echo "screenshot: no standalone program at $program" >&2; exit 1; }
-    if [ "$mode" = all ]; then
-        command -v xdotool > /dev/null || { echo "screenshot: --all needs xdotool" >&2; exit 1; }
+    if [ "$mode" != single ]; then
+        command -v xdotool > /dev/null || { echo "screenshot: --$mode needs xdotool" >&2; exit 1; }
         mkdir -p "$output"
         output="$(cd "$output" && pwd)"
-        flag=(--all)
+        flag=("--$mode")
     else
         mkdir -p "$(dirname "$output")"
         output="$(cd "$(dirname "$output")" && pwd)/$(basename "$output")"
@@ -134,6 +138,57 @@ drag_eye() {
     xdotool mousemove $((wx + ww - 2)) $((wy + wh + 40))
     sleep 1.5
 }
+
+# A click at editor coordinates, then the pointer out of the picture.
+click_at() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $(at "$1" "$2") click 1
+    xdotool mousemove $((wx + ww - 2)) $((wy + wh + 40))
+    sleep 0.5
+}
+
+# A drag at editor coordinates, in steps, as a hand makes it.
+drag_at() {
+    local x0="$1" y0="$2" x1="$3" y1="$4" steps=10 i
+    # shellcheck disable=SC2046
+    xdotool mousemove $(at "$x0" "$y0") mousedown 1
+    for i in $(seq 1 "$steps"); do
+        # shellcheck disable=SC2046
+        xdotool mousemove $(at $((x0 + (x1 - x0) * i / steps)) $((y0 + (y1 - y0) * i / steps)))
+        sleep 0.02
+    done
+    xdotool mouseup 1
+    sleep 0.3
+}
+
+if [ "$mode" = engine ]; then
+    # The page sits from y 44; its MASTER row, spectrum and top bar are where the page lays them out.
+    sleep 1
+    drag_eye 138
+    click_at 527 592 # the page switch: ENGINE
+    # shellcheck disable=SC2046
+    xdotool mousemove $(at 938 494) click 1 # the MASTER row's last place, an empty one, opens the add menu
+    sleep 0.5
+    xdotool key d Return # type-ahead: DISTORT, which then opens in the channel editor
+    sleep 0.5
+    click_at 933 130 # the channel editor's CLOSE
+    shoot "$window" "$output/engine-single.png"
+
+    click_at 216 71 # SINGLE / MULTI: MULTI
+    drag_at 90 280 300 280
+    drag_at 330 280 560 280
+    drag_at 600 280 880 280
+    xdotool mousemove $((wx + ww - 2)) $((wy + wh + 40))
+    sleep 0.5
+    shoot "$window" "$output/engine-multi.png"
+
+    click_at 195 140 # the first band's name tab opens its channel
+    shoot "$window" "$output/engine-channel.png"
+
+    click_at 909 84 # EYE MAP: the dial panel over the channel
+    shoot "$window" "$output/engine-dial.png"
+    exit 0
+fi
 
 sleep 1
 shoot "$window" "$output/eye-0.png"

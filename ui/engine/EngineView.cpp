@@ -745,7 +745,9 @@ void EngineView::startGlide (int index)
 
     glide = {true, now(), index == 1 ? 1 : -1, 0.0f};
     glideVeil.setBounds (area);
-    glideVeil.snapshot = createComponentSnapshot (area, true);
+    // At the display's resolution, so that the old scene does not blur as it slides away.
+    glideVeil.snapshot =
+        createComponentSnapshot (area, true, juce::Component::getApproximateScaleFactorForComponent (this));
     glideVeil.direction = glide.direction;
     glideVeil.progress = 0.0f;
     glideVeil.setVisible (true);

@@ -527,7 +527,10 @@ void EngineView::mouseDoubleClick (const juce::MouseEvent& e)
 void EngineView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     if (!spectrumArea.contains (e.position.roundToInt()))
+    {
+        juce::Component::mouseWheelMove (e, wheel);
         return;
+    }
 
     const auto range = eng::zoomAfterWheel ({zoomLo, zoomHi}, freqAtX (e.position.x), wheel.deltaX, wheel.deltaY,
                                             e.mods.isShiftDown());

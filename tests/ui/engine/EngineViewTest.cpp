@@ -293,6 +293,48 @@ namespace
         EXPECT_FALSE (page->getChannelEditor().isVisible()) << "no band 4";
     }
 
+    TEST_F (EnginePage, TheBandBlockFollowsTheBandsOrderAndOpensWhatItIsAskedFor)
+    {
+        setMulti (true);
+        auto first = addBandTree (100, 400, 3);
+        auto second = addBandTree (400, 1600, 8);
+        eng::addComponent (second, true, ModuleType::eq);
+        auto& block = page->getBandBlock();
+        ASSERT_EQ (block.bands.size(), 2);
+        EXPECT_EQ (block.bands[0], first);
+
+        first.setProperty (EngineIds::lo, 2000.0, nullptr);
+        first.setProperty (EngineIds::hi, 4000.0, nullptr);
+        EXPECT_EQ (block.bands[0], second) << "a changed edge re-sorts the chains";
+        EXPECT_TRUE (block.dirty);
+
+        block.onOpenSlot (0, "e1");
+        ASSERT_TRUE (page->getChannelEditor().isVisible());
+        EXPECT_EQ (page->getChannelEditor().getChannel(), second);
+        EXPECT_EQ (page->getChannelEditor().getCardId(), "e1");
+        EXPECT_EQ (page->getChannelEditor().getChannelIndex(), 8);
+
+        block.onOpenBand (1);
+        EXPECT_EQ (page->getChannelEditor().getChannel(), first);
+
+        page->getMasterRow().onOpen ("d1");
+        EXPECT_EQ (page->getChannelEditor().getChannelIndex(), 20);
+    }
+
+    TEST_F (EnginePage, EyeMapShowsAndHidesTheDialPanelOnTheEditedScenes)
+    {
+        auto& button = page->getEyeMapButton();
+        ASSERT_TRUE (button.onClick != nullptr);
+        button.onClick();
+        EXPECT_TRUE (page->getDialPanel().isVisible());
+        button.onClick();
+        EXPECT_FALSE (page->getDialPanel().isVisible());
+
+        button.onClick();
+        page->getDialPanel().onClose();
+        EXPECT_FALSE (page->getDialPanel().isVisible());
+    }
+
     TEST_F (EnginePage, TheEditedSceneBindsTheControlsAndShowsGritOnlyForDestroy)
     {
         scene (1).setProperty (EngineIds::core, 0.25, nullptr);
