@@ -13,6 +13,18 @@ using namespace kolvaray::ui;
 constexpr int numPoints = spectrum::numPoints;
 constexpr double pi = 3.14159265358979323846;
 
+// The same half-scale sine at 48 kHz into both FIFOs, from phase 0.
+void pushSine (AnalysisFifo& input, AnalysisFifo& output, double frequency, int count)
+{
+    std::vector<float> sine ((size_t) count);
+
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * (float) std::sin (2.0 * pi * frequency * (double) i / 48000.0);
+
+    input.push (sine.data(), count);
+    output.push (sine.data(), count);
+}
+
 // Every bin at one magnitude: each point then shows that level plus the tilt.
 std::vector<float> flatMagnitudes (float magnitude)
 {
@@ -327,13 +339,7 @@ TEST (SpectrumPath, SpacesThePointsEvenly)
 TEST (SpectrumAnalyser, EmptyFifoRepeatsTheFrameAndResetJumps)
 {
     AnalysisFifo input (8192), output (8192);
-    std::vector<float> sine (6000);
-
-    for (size_t i = 0; i < sine.size(); ++i)
-        sine[i] = 0.5f * (float) std::sin (2.0 * pi * 500.0 * (double) i / 48000.0);
-
-    input.push (sine.data(), (int) sine.size());
-    output.push (sine.data(), (int) sine.size());
+    pushSine (input, output, 500.0, 6000);
 
     SpectrumAnalyser analyser;
     analyser.analyse (input, output, 48000.0, 20.0f, 20000.0f);
@@ -351,8 +357,7 @@ TEST (SpectrumAnalyser, EmptyFifoRepeatsTheFrameAndResetJumps)
     analyser.analyse (input, output, 48000.0, 200.0f, 2000.0f);
 
     SpectrumAnalyser fresh;
-    input.push (sine.data(), (int) sine.size());
-    output.push (sine.data(), (int) sine.size());
+    pushSine (input, output, 500.0, 6000);
     fresh.analyse (input, output, 48000.0, 200.0f, 2000.0f);
 
     for (int i = 0; i < numPoints; ++i)
@@ -363,13 +368,7 @@ TEST (SpectrumAnalyser, EmptyFifoRepeatsTheFrameAndResetJumps)
 TEST (SpectrumAnalyser, SameSignalAddsNothing)
 {
     AnalysisFifo input (8192), output (8192);
-    std::vector<float> sine (8000);
-
-    for (size_t i = 0; i < sine.size(); ++i)
-        sine[i] = 0.5f * (float) std::sin (2.0 * pi * 300.0 * (double) i / 48000.0);
-
-    input.push (sine.data(), (int) sine.size());
-    output.push (sine.data(), (int) sine.size());
+    pushSine (input, output, 300.0, 8000);
 
     SpectrumAnalyser analyser;
     analyser.addedAmount = 0.5f;
