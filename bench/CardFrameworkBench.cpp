@@ -68,13 +68,13 @@ const bool registered = bench::registerPainters ({
     {"cardKit/meterColumn", 24, 140,
      [] (juce::Graphics& g, juce::Rectangle<float> r)
      {
-         static const ui::MeterBallistics meter{-60.0f, 0.0f, 0.0f, -12.0f, -3.0f};
+         static const ui::CardMeterBallistics meter{-60.0f, 0.0f, 0.0f, -12.0f, -3.0f};
          ui::drawMeterColumn (g, r, meter, 6.0f, "IN", juce::Colour (0xFF949DAB), true);
      }},
     {"cardKit/meterColumnCurved", 24, 140,
      [] (juce::Graphics& g, juce::Rectangle<float> r)
      {
-         static const ui::MeterBallistics meter{-60.0f, 3.0f, -18.0f, -12.0f, -3.0f};
+         static const ui::CardMeterBallistics meter{-60.0f, 3.0f, -18.0f, -12.0f, -3.0f};
          ui::drawMeterColumn (g, r, meter, 6.0f, "GR", juce::Colour (0xFF949DAB), true);
      }},
     {"cardKit/scope", 320, 120, [] (juce::Graphics& g, juce::Rectangle<float> r) { fullScope().draw (g, r); }},

@@ -79,7 +79,8 @@ juce::String formatFreqShort (float frequency)
     if (frequency >= 1000.0f)
     {
         const float k = frequency / 1000.0f;
-        const bool whole = std::abs (k - std::round (k)) < 0.001f;
+        // A tenth that rounds to zero reads as a whole number: 1005 Hz is "1k", not "1.0k".
+        const bool whole = std::abs (k - std::round (k)) < 0.05f;
 
         if (frequency < 10000.0f && !whole)
             return juce::String (k, 1) + "k";

@@ -55,7 +55,7 @@ namespace
         }
 
         Knob amount;
-        MeterBallistics meter;
+        CardMeterBallistics meter;
         juce::Rectangle<float> readoutArea;
     };
 
