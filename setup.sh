@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config ccache juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
-          imagemagick)
+          imagemagick libjack-jackd2-dev xdotool)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,8 +38,8 @@ case "${1:-}" in
         else
             ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
         fi
-        # A picture of the standalone program's window for people to look at; nothing compares it.
-        KOLVARAY_BUILD_DIR="$build_dir" bash tools/screenshot.sh "$build_dir/screenshots/standalone.png"
+        # Pictures of the standalone program's window for people to look at; nothing compares them.
+        KOLVARAY_BUILD_DIR="$build_dir" bash tools/screenshot.sh --all "$build_dir/screenshots"
         ;;
     *)
         echo "usage: $0 run|test" >&2

@@ -1,3 +1,4 @@
+#include "bench/UiBench.h"
 #include "processor/AnalysisRings.h"
 #include "ui/editor/ReactorFace.h"
 
@@ -17,13 +18,6 @@
 namespace
 {
 using namespace kolvaray;
-
-void ensureGui()
-{
-    // Started once for the process and never shut down: fonts must not be made before JUCE's GUI runs.
-    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (gui);
-}
 
 constexpr int windowWidth = 1000, windowHeight = 620, pageTop = 44;
 constexpr int samplesPerTick = 1600; // 48 kHz at 30 ticks a second
@@ -89,7 +83,7 @@ struct FaceBench
 
 void steadyFrame (benchmark::State& state, float eye)
 {
-    ensureGui();
+    bench::ensureGui();
     FaceBench bench (eye);
     bench.warmUp();
     juce::Image window (juce::Image::ARGB, windowWidth, windowHeight, true);
@@ -111,23 +105,18 @@ void steadyFrame (benchmark::State& state, float eye)
 // decode stays in JUCE's image cache and the brushed tile is the process's, as for a second editor.
 void firstFrame (benchmark::State& state, float eye)
 {
-    ensureGui();
+    bench::ensureGui();
     juce::Image window (juce::Image::ARGB, windowWidth, windowHeight, true);
 
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto bench = std::make_unique<FaceBench> (eye);
-        bench->warmUp();
-        state.ResumeTiming();
-
-        bench->paintFrame (window);
-        benchmark::ClobberMemory();
-
-        state.PauseTiming();
-        bench.reset();
-        state.ResumeTiming();
-    }
+    bench::firstPaintBench (
+        state,
+        [eye]
+        {
+            auto bench = std::make_unique<FaceBench> (eye);
+            bench->warmUp();
+            return bench;
+        },
+        [&window] (FaceBench& bench) { bench.paintFrame (window); });
 }
 
 [[maybe_unused]] const bool registered = []

@@ -59,4 +59,24 @@ inline bool registerPainters (const std::vector<Painter>& painters)
     return true;
 }
 
+// Times the first paint of a freshly made view: making it (make returns an owning pointer) and destroying it
+// are not measured, so what is timed is the paint that fills its caches.
+template <typename Make, typename Paint>
+void firstPaintBench (benchmark::State& state, const Make& make, const Paint& paint)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto view = make();
+        state.ResumeTiming();
+
+        paint (*view);
+        benchmark::ClobberMemory();
+
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace kolvaray::bench

@@ -29,7 +29,10 @@ target_link_libraries(kolvaray_host_tests PRIVATE
     juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     GTest::gtest)
 
-gtest_discover_tests(kolvaray_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+gtest_discover_tests(kolvaray_host_tests TEST_FILTER "-*Desktop.*" DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+# Suites ending in "Desktop" move the display's pointer, so they take the display as the desktop tests do.
+gtest_discover_tests(kolvaray_host_tests TEST_FILTER "*Desktop.*"
+    DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 RESOURCE_LOCK desktop)
 
 # The standalone program as a person starts it: a window under the display, then a clean quit.
 add_test(NAME StandaloneSmoke.StartsShowsItsWindowAndQuits

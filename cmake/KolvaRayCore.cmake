@@ -37,7 +37,12 @@ target_compile_definitions(kolvaray_core PRIVATE
     JUCE_REPORT_APP_USAGE=0
     JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    # The standalone program offers JACK (and PipeWire's JACK) beside ALSA; JUCE loads libjack at run time, so
+    # a machine without it still starts. Only the headers are needed to build.
+    JUCE_JACK=1
+    # The settings call-out shows the version the plug-in reports to its host.
+    "KOLVARAY_VERSION_STRING=\"${PROJECT_VERSION}\"")
 
 target_link_libraries(kolvaray_core
     PRIVATE

@@ -2,6 +2,7 @@
 
 #include "engine/model/EngineTree.h"
 #include "presets/PresetLoader.h"
+#include "ui/editor/KolvaRayEditor.h"
 
 #include <cmath>
 
@@ -107,7 +108,7 @@ bool KolvaRayProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 juce::AudioProcessorEditor* KolvaRayProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KolvaRayEditor (*this);
 }
 
 float KolvaRayProcessor::rawValue (const std::atomic<float>* value, float fallback) const noexcept

@@ -92,6 +92,10 @@ public:
     // and may switch level match on. Returns the number of modules the upgrade placed.
     int applyEngineStateToParameters (bool mayEnableLevelMatch);
 
+    // For the views: the live chain of a channel (0..19 a band's slot, 20 the MASTER) of a scene (1 SCENE_E,
+    // else SCENE_D) in the engine at an oversampling index 0..3; null for another index or an engine not made.
+    kolvaray::ChainProcessor* liveChain (int oversamplingIndex, int scene, int channel) const noexcept;
+
     int getGeneration() const noexcept { return generation; }
     int getReportedLatency() const noexcept { return reportedLatency; }
 

@@ -375,6 +375,20 @@ kolvaray::EngineRuntime* KolvaRayProcessor::activeEngine() const noexcept
     return engineSlots[engines.activeIndex.load (std::memory_order_acquire) & 3].load (std::memory_order_acquire);
 }
 
+kolvaray::ChainProcessor* KolvaRayProcessor::liveChain (int oversamplingIndex, int scene, int channel) const noexcept
+{
+    if (oversamplingIndex < 0 || oversamplingIndex >= kolvaray::kNumOversamplingFactors)
+        return nullptr;
+
+    auto* engine = engineSlots[oversamplingIndex].load (std::memory_order_acquire);
+
+    if (engine == nullptr)
+        return nullptr;
+
+    auto& chains = engine->scenes[scene == 1 ? 1 : 0].chains;
+    return chains[(size_t) juce::jlimit (0, kolvaray::kMasterChain, channel)].get();
+}
+
 int KolvaRayProcessor::activeConfigLatency (const kolvaray::EngineRuntime& engine) const noexcept
 {
     return activeConfig != nullptr ? kolvaray::computeConfigLatency (engine, *activeConfig) : 0;

@@ -1,11 +1,17 @@
+#include "../MessageLoop.h"
+#include "../XErrors.h"
+#include "SyntheticInput.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Drives the built VST3 bundle through JUCE's own VST3 hosting, as a host on this platform would.
@@ -546,6 +552,296 @@ namespace
             EXPECT_EQ (parameter->isAutomatable(), row.automatable);
             EXPECT_EQ (parameter->getText (row.sampleValue, 64), row.sampleText);
         }
+    }
+
+    // Renders small blocks on a thread of its own for as long as it lives, as a host's audio thread does while
+    // the user opens and closes the window.
+    class AudioThread
+    {
+    public:
+        explicit AudioThread (juce::AudioPluginInstance& instanceToRun)
+            : instance (instanceToRun), thread ([this] { run(); })
+        {
+        }
+
+        ~AudioThread()
+        {
+            stop.store (true);
+            thread.join();
+        }
+
+        int blocks() const noexcept { return rendered.load(); }
+        bool stayedFinite() const noexcept { return finite.load(); }
+
+    private:
+        void run()
+        {
+            const auto input = makeSignal (2, 256, defaultRate);
+            juce::AudioBuffer<float> block (2, 256);
+            juce::MidiBuffer midi;
+
+            while (!stop.load())
+            {
+                block.makeCopyOf (input, true);
+                instance.processBlock (block, midi);
+                midi.clear();
+
+                if (!allFinite (block))
+                    finite.store (false);
+
+                rendered.fetch_add (1);
+            }
+        }
+
+        juce::AudioPluginInstance& instance;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> finite{true};
+        std::atomic<int> rendered{0};
+        std::thread thread;
+    };
+
+    // The window a host gives the plug-in's view: a top-level window holding JUCE's VST3 view component.
+    struct HostWindow : juce::Component
+    {
+        explicit HostWindow (juce::AudioProcessorEditor& view) : editor (view)
+        {
+            setOpaque (true);
+            addAndMakeVisible (editor);
+            setSize (editor.getWidth(), editor.getHeight());
+            addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            setVisible (true);
+        }
+
+        ~HostWindow() override
+        {
+            removeChildComponent (&editor);
+            removeFromDesktop();
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+        // Resizes as a host does on a user's drag of its frame: the view asks the plug-in for the size it
+        // accepts and takes that.
+        void resizeBy (int width, int height)
+        {
+            editor.setSize (width, height);
+            setSize (editor.getWidth(), editor.getHeight());
+        }
+
+        juce::AudioProcessorEditor& editor;
+    };
+
+    void runMessages()
+    {
+        for (int i = 0; i < 50 && testing::dispatchNextMessage(); ++i)
+        {
+        }
+    }
+
+    bool keepsTheDesignAspect (const juce::Component& c)
+    {
+        return std::abs ((double) c.getWidth() / (double) c.getHeight() - 1000.0 / 620.0) < 0.01;
+    }
+
+    TEST_F (Vst3Host, TheEditorOpensResizesAndClosesTenTimesWhileAudioRuns)
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_FAIL() << "the editor needs an X display: run the host tests under xvfb-run";
+
+        testing::tolerateXErrors();
+
+        auto instance = createPrepared();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (instance->hasEditor());
+
+        AudioThread audio (*instance);
+
+        for (int round = 0; round < 10; ++round)
+        {
+            SCOPED_TRACE ("round " + std::to_string (round));
+            std::unique_ptr<juce::AudioProcessorEditor> view (instance->createEditorIfNeeded());
+            ASSERT_NE (view, nullptr);
+
+            // The plug-in's own window at its design size, not a generic parameter list.
+            EXPECT_EQ (view->getWidth(), 1000);
+            EXPECT_EQ (view->getHeight(), 620);
+
+            {
+                HostWindow window (*view);
+                runMessages();
+                EXPECT_EQ (view->getWidth(), 1000);
+                EXPECT_EQ (view->getHeight(), 620);
+
+                window.resizeBy (1600, 992);
+                runMessages();
+                EXPECT_EQ (view->getWidth(), 1600);
+                EXPECT_EQ (view->getHeight(), 992);
+
+                window.resizeBy (5000, 5000);
+                runMessages();
+                EXPECT_LE (view->getWidth(), 3200);
+                EXPECT_LE (view->getHeight(), 1984);
+                EXPECT_TRUE (keepsTheDesignAspect (*view)) << view->getWidth() << " x " << view->getHeight();
+
+                window.resizeBy (300, 200);
+                runMessages();
+                EXPECT_GE (view->getWidth(), 720);
+                EXPECT_GE (view->getHeight(), 446);
+                EXPECT_TRUE (keepsTheDesignAspect (*view)) << view->getWidth() << " x " << view->getHeight();
+            }
+
+            view.reset();
+            runMessages();
+            EXPECT_EQ (instance->getActiveEditor(), nullptr);
+        }
+
+        const int before = audio.blocks();
+
+        while (audio.blocks() < before + 4)
+            std::this_thread::yield();
+
+        EXPECT_TRUE (audio.stayedFinite());
+    }
+
+    // The saved state's edited scene and the "order" of its MASTER chain.
+    struct SavedMaster
+    {
+        int edit = -1;
+        juce::StringArray order;
+    };
+
+    SavedMaster savedMasterOf (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock hostState;
+        instance.getStateInformation (hostState);
+        const auto component = componentStateOf (hostState);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+
+        if (xml == nullptr)
+            return {};
+
+        const auto engine = juce::ValueTree::fromXml (*xml).getChildWithName ("ENGINE");
+        const int edit = static_cast<int> (engine.getProperty ("edit", 0)) == 1 ? 1 : 0;
+        const auto master = engine.getChildWithName (edit == 1 ? "SCENE_E" : "SCENE_D").getChildWithName ("MASTER");
+        return {edit, juce::StringArray::fromTokens (master.getProperty ("order").toString(), ",", "")};
+    }
+
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* parameter : instance.getParameters())
+            if (parameter->getName (64) == name)
+                return parameter;
+
+        return nullptr;
+    }
+
+    float rms (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>* minus = nullptr)
+    {
+        double sum = 0.0;
+
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+            {
+                const double x = a.getSample (channel, i) - (minus != nullptr ? minus->getSample (channel, i) : 0.0f);
+                sum += x * x;
+            }
+
+        return (float) std::sqrt (sum / std::max (1, a.getNumChannels() * a.getNumSamples()));
+    }
+
+    // Pumps the host's messages, and with them the plug-in's, until the condition holds; false when it does not
+    // within the allowance (a guard against a hang, not a timing check).
+    template <typename Condition> bool pumpUntil (Condition condition)
+    {
+        const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+
+        while (!condition())
+        {
+            if (juce::Time::getMillisecondCounter() > giveUp)
+                return false;
+
+            if (!testing::dispatchNextMessage())
+                std::this_thread::yield();
+        }
+
+        return true;
+    }
+
+    // Moves the display's real pointer: runs one at a time with the other desktop tests.
+    class Vst3HostDesktop : public Vst3Host
+    {
+    };
+
+    // The window at its design size, scale 1: design points are pixels from the view's top left.
+    TEST_F (Vst3HostDesktop, AComponentAddedOnTheEnginePageByPointerAndKeysIsSavedAndHeard)
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_FAIL() << "the editor needs an X display: run the host tests under xvfb-run";
+
+        testing::tolerateXErrors();
+        testing::SyntheticInput input;
+        ASSERT_TRUE (input.isReady()) << "no X test extension (libXtst.so.6) on this display";
+
+        auto instance = createPrepared();
+        ASSERT_NE (instance, nullptr);
+
+        // Full DESTROY, so that the MASTER chain of SCENE_D is what plays and what the page opens on.
+        auto* reactor = parameterNamed (*instance, "Reactor");
+        ASSERT_NE (reactor, nullptr);
+        reactor->setValueNotifyingHost (0.0f);
+
+        const auto signal = makeSignal (2, 16384, defaultRate);
+        render (*instance, signal, preparedBlock); // the eye's glide and the start-up settle
+        const auto before = render (*instance, signal, preparedBlock);
+        const auto beforeAgain = render (*instance, signal, preparedBlock);
+        const auto chainBefore = savedMasterOf (*instance).order;
+
+        std::unique_ptr<juce::AudioProcessorEditor> view (instance->createEditorIfNeeded());
+        ASSERT_NE (view, nullptr);
+
+        {
+            HostWindow window (*view);
+            runMessages();
+            ASSERT_EQ (view->getWidth(), 1000);
+            const auto origin = view->getScreenPosition();
+            const auto clickAt = [&] (int x, int y)
+            {
+                input.click (origin.x + x, origin.y + y);
+                runMessages();
+            };
+
+            clickAt (527, 592); // the footer's page switch: ENGINE
+            clickAt (938, 520); // the MASTER row's last place: an empty one opens the add menu
+
+            input.key ("d"); // type-ahead: the first kind beginning with d
+            input.key ("Return");
+
+            EXPECT_TRUE (pumpUntil ([&] { return savedMasterOf (*instance).order.size() > chainBefore.size(); }))
+                << "the MASTER chain stayed " << chainBefore.joinIntoString (",");
+
+            // Parked out of the way again, where the other desktop tests expect the pointer.
+            if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+                input.moveTo (display->totalArea.getRight() - 1, display->totalArea.getBottom() - 1);
+        }
+
+        view.reset();
+        runMessages();
+
+        const auto saved = savedMasterOf (*instance);
+        EXPECT_EQ (saved.edit, 0);
+        ASSERT_EQ (saved.order.size(), chainBefore.size() + 1);
+        EXPECT_TRUE (saved.order[saved.order.size() - 1].startsWith ("d")) << saved.order.joinIntoString (",");
+
+        // The new DISTORT plays: after the engine has taken the new configuration and faded over to it, the same
+        // input comes out clearly different, far beyond what two renders of the old chain differ by.
+        pumpUntil ([] { return !testing::dispatchNextMessage(); });
+        render (*instance, signal, preparedBlock);
+        const auto after = render (*instance, signal, preparedBlock);
+        const float unchanged = rms (beforeAgain, &before);
+        const float changed = rms (after, &before);
+        EXPECT_TRUE (allFinite (after));
+        EXPECT_GT (changed, 0.05f * rms (before)) << "unchanged chain differs by " << unchanged;
+        EXPECT_GT (changed, 10.0f * unchanged);
     }
 
     INSTANTIATE_TEST_SUITE_P (States, Vst3HostBadState,

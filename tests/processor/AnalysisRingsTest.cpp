@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -34,6 +37,53 @@ TEST (AnalysisFifo, DropsWhatDoesNotFitAndKeepsTheOrderAcrossTheWrap)
         EXPECT_EQ (out[(size_t) i], (float) (i + 3));
 
     EXPECT_EQ (fifo.pop (out.data(), 10), 0);
+}
+
+// A reader draining on its own thread while the writer fills gets every sample the writer took in, in order
+// and never a place still being written: it reads only what the write index published.
+TEST (AnalysisFifo, ReaderThreadGetsWhatTheWriterPublishedInOrder)
+{
+    AnalysisFifo fifo (512);
+    constexpr int total = 300000;
+
+    std::thread writer (
+        [&fifo]
+        {
+            std::vector<float> chunk (97);
+            int next = 0;
+
+            while (next < total)
+            {
+                const int count = std::min ((int) chunk.size(), total - next);
+
+                for (int i = 0; i < count; ++i)
+                    chunk[(size_t) i] = (float) (next + i);
+
+                const int taken = fifo.push (chunk.data(), count);
+                next += taken;
+
+                if (taken == 0)
+                    std::this_thread::yield();
+            }
+        });
+
+    std::vector<float> out (300);
+    int expected = 0, wrong = 0;
+
+    while (expected < total)
+    {
+        const int n = fifo.pop (out.data(), (int) out.size());
+
+        for (int i = 0; i < n; ++i, ++expected)
+            wrong += out[(size_t) i] != (float) expected ? 1 : 0;
+
+        if (n == 0)
+            std::this_thread::yield();
+    }
+
+    writer.join();
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (fifo.getNumReady(), 0);
 }
 
 // The processor feeds the input ring with the mean of the channels after the input gain, the output ring

@@ -1,8 +1,7 @@
 #include "ui/UiHarness.h"
 
+#include "XErrors.h"
 #include "ui/toolkit/Look.h"
-
-#include <dlfcn.h>
 
 #include <memory>
 #include <typeinfo>
@@ -17,27 +16,6 @@ namespace
         // Never destroyed: an exit () from inside a test must not run JUCE's shutdown among destroyed statics.
         static auto* session = new std::unique_ptr<juce::ScopedJuceInitialiser_GUI>();
         return *session;
-    }
-
-    // Without a window manager the display lacks atoms such as WM_PROTOCOLS that JUCE sets on every window,
-    // and Xlib's default handler ends the process on the error. JUCE's standalone program ignores X errors
-    // the same way; it loads Xlib at run time, so the handler is installed through the loaded library too.
-    void tolerateXErrors()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        [[maybe_unused]] static const bool installed = []
-        {
-            auto* x11 = dlopen ("libX11.so.6", RTLD_NOW);
-            auto* setHandler =
-                x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
-
-            if (setHandler != nullptr)
-                setHandler ([] (void*, void*) { return 0; });
-
-            return setHandler != nullptr;
-        }();
     }
 
     // JUCE's shutdown runs after the last test, while everything it deletes still exists; at static
@@ -359,6 +337,19 @@ bool pickMenuItem (const juce::String& text)
 void dismissMenus()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+}
+
+bool pressKey (juce::Component& inWindow, const juce::KeyPress& key)
+{
+    auto* peer = inWindow.getPeer();
+
+    if (peer == nullptr)
+    {
+        ADD_FAILURE() << "the key's target is not on the desktop";
+        return false;
+    }
+
+    return peer->handleKeyPress (key);
 }
 
 juce::Component* findComponent (juce::Component& root, const std::function<bool (juce::Component&)>& accepts)

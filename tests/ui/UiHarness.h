@@ -31,6 +31,7 @@
 //   comes later than the double-click time), except the second press of doubleClick. The real X pointer is
 //   parked in a screen corner, away from the test windows: isMouseOver () is false in these tests, so test
 //   hover through a widget's model (ButtonState), not through its painting.
+//   pressKey (component, juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)) types a key into its window.
 //
 // Undo steps
 //   undo::undoManagerForEdit groups edits by the last press of the main mouse source (every Pointer press is a
@@ -144,6 +145,10 @@ private:
     juce::ModifierKeys keys, buttons;
     juce::Point<float> last;
 };
+
+// Sends a key press through the component's window as its peer does: to the component with keyboard focus, then
+// up through its parents until one uses it. True when one did.
+bool pressKey (juce::Component& inWindow, const juce::KeyPress& key);
 
 struct MenuEntry
 {

@@ -3,9 +3,9 @@
 namespace kolvaray::ui
 {
 
-namespace
+segmentLayout controlSegmentLayout() noexcept
 {
-    constexpr segmentLayout controlLayout{8.0f, false, 24.0f};
+    return {8.0f, false, 24.0f};
 }
 
 juce::Colour controlAccent (const Palette* palette)
@@ -24,14 +24,16 @@ juce::Font segmentCaptionFont()
     return look::font (house::tokens::buttonCaption, 0.0f);
 }
 
-int segmentUnder (const juce::Component& control, const juce::StringArray& labels, juce::Point<float> point)
+int segmentUnder (const juce::Component& control, const juce::StringArray& labels, juce::Point<float> point,
+                  const segmentLayout& layout)
 {
-    return segmentAt (control.getLocalBounds().toFloat(), segmentCaptionFont(), labels, point, controlLayout);
+    return segmentAt (control.getLocalBounds().toFloat(), segmentCaptionFont(), labels, point, layout);
 }
 
-void trackSegmentHover (juce::Component& control, const juce::StringArray& labels, int& hover, juce::Point<float> point)
+void trackSegmentHover (juce::Component& control, const juce::StringArray& labels, int& hover, juce::Point<float> point,
+                        const segmentLayout& layout)
 {
-    const int under = segmentUnder (control, labels, point);
+    const int under = segmentUnder (control, labels, point, layout);
 
     if (under != hover)
     {
@@ -50,10 +52,10 @@ void clearSegmentHover (juce::Component& control, int& hover)
 }
 
 void paintSegmentControl (juce::Graphics& g, const juce::Component& control, const juce::StringArray& labels,
-                          int selected, int hover, juce::Colour accent, bool relevant)
+                          int selected, int hover, juce::Colour accent, bool relevant, const segmentLayout& layout)
 {
-    drawSegments (g, control.getLocalBounds().toFloat(), labels, segmentCaptionFont(), selected, hover, accent,
-                  controlLayout, relevant);
+    drawSegments (g, control.getLocalBounds().toFloat(), labels, segmentCaptionFont(), selected, hover, accent, layout,
+                  relevant);
 }
 
 } // namespace kolvaray::ui

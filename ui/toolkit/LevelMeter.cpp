@@ -88,6 +88,14 @@ LevelMeter::~LevelMeter()
     stopTimer();
 }
 
+void LevelMeter::setPolling (bool on)
+{
+    if (!on)
+        stopTimer();
+    else if (!isTimerRunning())
+        startTimer (timerMs);
+}
+
 void LevelMeter::setClock (MillisecondClock newClock)
 {
     clock = newClock ? std::move (newClock) : systemMillisecondClock();

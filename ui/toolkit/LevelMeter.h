@@ -71,6 +71,10 @@ public:
     // One poll of the getter; repaints and returns true only when something visible changed. The timer calls it.
     bool tick();
 
+    // The owner stops the polling while its window is hidden and starts it again when it shows.
+    void setPolling (bool on);
+    bool isPolling() const noexcept { return isTimerRunning(); }
+
     void setClock (MillisecondClock clock);
     const MeterBallistics& getBallistics() const noexcept { return ballistics; }
 

@@ -29,7 +29,7 @@ void ParamSeg::parameterMoved (float value)
 
 int ParamSeg::segmentAtPoint (juce::Point<float> point) const
 {
-    return segmentUnder (*this, labels, point);
+    return segmentUnder (*this, labels, point, layout);
 }
 
 void ParamSeg::choose (int index)
@@ -45,7 +45,7 @@ void ParamSeg::choose (int index)
 
 void ParamSeg::mouseMove (const juce::MouseEvent& e)
 {
-    trackSegmentHover (*this, labels, hover, e.position);
+    trackSegmentHover (*this, labels, hover, e.position, layout);
 }
 
 void ParamSeg::mouseExit (const juce::MouseEvent&)
@@ -61,7 +61,7 @@ void ParamSeg::mouseUp (const juce::MouseEvent& e)
 
 void ParamSeg::paint (juce::Graphics& g)
 {
-    paintSegmentControl (g, *this, labels, selected, hover, controlAccent (palette), true);
+    paintSegmentControl (g, *this, labels, selected, hover, controlAccent (palette), true, layout);
 }
 
 } // namespace kolvaray::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/toolkit/ControlKit.h"
 #include "ui/toolkit/Palette.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,6 +24,10 @@ public:
     // Called with the new index after every change of the parameter that reaches the picker.
     std::function<void (int)> onChange;
 
+    // The space on each side of a caption; 8 unless the owner narrows it.
+    void setTextMargin (float margin) noexcept { layout.margin = margin; }
+    const segmentLayout& getLayout() const noexcept { return layout; }
+
     int getSelected() const noexcept { return selected; }
     int getHover() const noexcept { return hover; }
 
@@ -41,6 +46,7 @@ protected:
     juce::StringArray labels;
     int selected = 0;
     int hover = -1;
+    segmentLayout layout = controlSegmentLayout();
     std::unique_ptr<juce::ParameterAttachment> attachment;
 
 private:

@@ -55,6 +55,19 @@ StatusStrip::~StatusStrip()
     stopTimer();
 }
 
+void StatusStrip::setPolling (bool on)
+{
+    if (!on)
+    {
+        stopTimer();
+    }
+    else if (!isTimerRunning())
+    {
+        refresh();
+        startTimer (timerMs);
+    }
+}
+
 bool StatusStrip::refresh()
 {
     const auto next = statusTextsFor (read (sources.cpuLoad, 0.0), read (sources.oversamplingFactor, 2),

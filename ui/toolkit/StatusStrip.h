@@ -50,6 +50,10 @@ public:
 
     const StatusTexts& getTexts() const noexcept { return texts; }
 
+    // The owner stops the polling while its window is hidden; starting it again reads the sources at once.
+    void setPolling (bool on);
+    bool isPolling() const noexcept { return isTimerRunning(); }
+
 private:
     void timerCallback() override { refresh(); }
 

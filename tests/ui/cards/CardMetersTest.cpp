@@ -14,7 +14,7 @@ namespace
 
     TEST_F (CardMeters, TheShownLevelFallsAndTheHoldWaitsTwoSeconds)
     {
-        ui::MeterBallistics meter{-60.0f, 0.0f, 0.0f, -10.0f, -10.0f};
+        ui::CardMeterBallistics meter{-60.0f, 0.0f, 0.0f, -10.0f, -10.0f};
         EXPECT_FALSE (meter.update (-10.0f, 0.0)) << "the first update has no time step";
 
         const struct
@@ -38,7 +38,7 @@ namespace
         EXPECT_FALSE (meter.update (-80.0f, 9100.0)) << "nothing moved";
         EXPECT_TRUE (meter.update (-30.0f, 9200.0));
 
-        ui::MeterBallistics silent;
+        ui::CardMeterBallistics silent;
         silent.update (std::numeric_limits<float>::quiet_NaN(), 0.0);
         EXPECT_FLOAT_EQ (silent.shownDb, -60.0f) << "a level that is not a number is silence";
         EXPECT_FALSE (std::isnan (silent.holdDb));
@@ -103,7 +103,7 @@ namespace
 
         EXPECT_EQ (ui::meterColumnLayout ({3, 4, 10, 50}, false).bar, juce::Rectangle<float> (3, 4, 10, 50));
 
-        ui::MeterBallistics meter;
+        ui::CardMeterBallistics meter;
         EXPECT_EQ (ui::meterPeakText (meter), "-inf");
         meter.holdDb = -3.3f;
         EXPECT_EQ (ui::meterPeakText (meter), "-3.3");
@@ -113,8 +113,8 @@ namespace
 
     TEST_F (CardMeters, MetersPaint)
     {
-        ui::MeterBallistics linear{-60.0f, 0.0f, 0.0f, -12.0f, -3.0f};
-        ui::MeterBallistics curved{-60.0f, 3.0f, -18.0f, -20.0f, 1.0f};
+        ui::CardMeterBallistics linear{-60.0f, 0.0f, 0.0f, -12.0f, -3.0f};
+        ui::CardMeterBallistics curved{-60.0f, 3.0f, -18.0f, -20.0f, 1.0f};
 
         const std::function<void (juce::Graphics&, juce::Rectangle<float>)> painters[] = {
             [] (juce::Graphics& g, juce::Rectangle<float> r) {

@@ -26,8 +26,10 @@ public:
         if (const char* home = std::getenv ("HOME"))
             previous = std::make_unique<std::string> (home);
 
+        // A name no other test process can pick at the same moment: ctest runs many of them side by side, and
+        // two homes of one name would see and delete each other's presets.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("kolvaray-home", {}, false);
+                     .getChildFile ("kolvaray-home-" + juce::Uuid().toString());
         folder.createDirectory();
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }

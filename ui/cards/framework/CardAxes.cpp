@@ -209,21 +209,6 @@ float labelWidth (const juce::String& text)
     return std::ceil (labelFont().getStringWidthFloat (text)) + 2.0f;
 }
 
-juce::String formatFreqShort (float hz)
-{
-    if (hz >= 1000.0f)
-    {
-        const auto k = hz / 1000.0f;
-
-        if (k < 10.0f && std::abs (k - std::round (k)) > 0.01f)
-            return juce::String (k, 1) + "k";
-
-        return wholeNumber (k) + "k";
-    }
-
-    return wholeNumber (hz);
-}
-
 std::vector<DbLabel> makeFreqAxisLabels (juce::Rectangle<float> labelArea, const FreqAxis& axis, float minGap)
 {
     std::vector<DbLabel> labels;

@@ -81,8 +81,9 @@ struct DbLabel
     juce::Rectangle<float> bounds;
 };
 
-// "440", "1.5k", "2k", "12k".
-juce::String formatFreqShort (float hz);
+// "440", "1.5k", "2k", "12k". The ENGINE page's spectrum labels its axis the same way and holds the definition
+// (ui/engine/SpectrumPaint.cpp).
+juce::String formatFreqShort (float frequency);
 // 20 Hz .. 20 kHz on a 1-2-5 scale, each at least minGap right of the last one shown.
 std::vector<DbLabel> makeFreqAxisLabels (juce::Rectangle<float> labelArea, const FreqAxis& axis, float minGap);
 void drawFreqAxisLabels (juce::Graphics& g, juce::Rectangle<float> labelArea, const FreqAxis& axis, float minGap);

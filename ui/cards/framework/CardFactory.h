@@ -13,7 +13,8 @@
 //   #include "ui/cards/CompCard.h"
 //   KOLVARAY_CARD_OF_KIND (comp, CompCard);
 //
-// A kind whose card does not exist yet shows EmptyCard.
+// The class is named as it is inside namespace kolvaray::ui. A kind whose card does not exist yet shows EmptyCard;
+// REVERB's block names its two cards: KOLVARAY_REVERB_CARDS (ReverbCard, RoomCard).
 
 #include "ui/cards/framework/LiveCard.h"
 #include "ui/toolkit/Palette.h"

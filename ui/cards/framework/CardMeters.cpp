@@ -79,7 +79,7 @@ namespace
     }
 } // namespace
 
-bool MeterBallistics::update (float levelDb, double nowMs) noexcept
+bool CardMeterBallistics::update (float levelDb, double nowMs) noexcept
 {
     const auto level = std::isnan (levelDb) ? -90.0f : levelDb;
     const auto dt = lastMs >= 0.0 ? (float) ((nowMs - lastMs) / 1000.0) : 0.0f;
@@ -151,14 +151,14 @@ MeterColumnLayout meterColumnLayout (juce::Rectangle<float> area, bool withLabel
     return layout;
 }
 
-juce::String meterPeakText (const MeterBallistics& meter)
+juce::String meterPeakText (const CardMeterBallistics& meter)
 {
     return meter.holdDb > meter.floorDb + 0.5f ? juce::String (meter.holdDb, 1) : juce::String ("-inf");
 }
 
-juce::Rectangle<float> drawMeterColumn (juce::Graphics& g, juce::Rectangle<float> area, const MeterBallistics& meter,
-                                        float topDb, const juce::String& caption, juce::Colour captionColour,
-                                        bool withLabels)
+juce::Rectangle<float> drawMeterColumn (juce::Graphics& g, juce::Rectangle<float> area,
+                                        const CardMeterBallistics& meter, float topDb, const juce::String& caption,
+                                        juce::Colour captionColour, bool withLabels)
 {
     const auto layout = meterColumnLayout (area, withLabels);
 

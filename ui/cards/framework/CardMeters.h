@@ -2,7 +2,7 @@
 
 // The cards' level meters: a meter's ballistics (a falling level and a peak hold) and its bar.
 //
-//   MeterBallistics input{-60.0f, 0.0f, 0.0f, -60.0f, -60.0f};   // floor, curve, knee, shown, hold
+//   CardMeterBallistics input{-60.0f, 0.0f, 0.0f, -60.0f, -60.0f};   // floor, curve, knee, shown, hold
 //
 //   // in the tick, with the time beginTick returned:
 //   if (input.update (live.inputDb, now))
@@ -22,9 +22,10 @@
 namespace kolvaray::ui
 {
 
-// One meter's state. The shown level falls by 40 dB/s; the hold stays 2 s after it was last raised, then falls
+// One card meter's state (the header's level meter keeps its own ui::MeterBallistics). The shown level falls by
+// 40 dB/s; the hold stays 2 s after it was last raised, then falls
 // by 20 dB/s, never below the level.
-struct MeterBallistics
+struct CardMeterBallistics
 {
     float floorDb = -60.0f;
     float curve = 0.0f; // the bar's axis shape, as in DbAxis
@@ -81,11 +82,11 @@ struct MeterColumnLayout
 
 MeterColumnLayout meterColumnLayout (juce::Rectangle<float> area, bool withLabels) noexcept;
 // The hold with one decimal, or "-inf" while it is not above the floor.
-juce::String meterPeakText (const MeterBallistics& meter);
+juce::String meterPeakText (const CardMeterBallistics& meter);
 
 // Returns the bar's rectangle.
-juce::Rectangle<float> drawMeterColumn (juce::Graphics& g, juce::Rectangle<float> area, const MeterBallistics& meter,
-                                        float topDb, const juce::String& caption, juce::Colour captionColour,
-                                        bool withLabels);
+juce::Rectangle<float> drawMeterColumn (juce::Graphics& g, juce::Rectangle<float> area,
+                                        const CardMeterBallistics& meter, float topDb, const juce::String& caption,
+                                        juce::Colour captionColour, bool withLabels);
 
 } // namespace kolvaray::ui

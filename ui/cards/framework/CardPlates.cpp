@@ -43,8 +43,18 @@ void drawCachedPlate (PlateCache& cache, juce::Graphics& g, juce::Rectangle<floa
     }
 
     const juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
+
+    // Where one unit is one device pixel, a plate at whole pixels is a plain copy, not a resampled draw.
+    const auto origin = area.getPosition();
+    if (scale == 1.0f && origin == origin.roundToInt().toFloat() && area.getWidth() == (float) width &&
+        area.getHeight() == (float) height)
+    {
+        g.drawImageAt (cache.image, (int) origin.x, (int) origin.y);
+        return;
+    }
+
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImage (cache.image, area);
 }
 

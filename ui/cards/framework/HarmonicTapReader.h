@@ -17,7 +17,7 @@
 //           return;
 //       if (harmonics.pull (live, *now))                     // true: the analyzer finished a new analysis
 //           repaint (harmonicArea.toNearestInt());
-//       // harmonics.inputMeter / outputMeter: MeterBallistics for drawMeterColumn
+//       // harmonics.inputMeter / outputMeter: CardMeterBallistics for drawMeterColumn
 //   }
 //
 // The analyzer is any class with bool pull (const HarmonicTap&): it reads the tap on its own, from its own
@@ -112,8 +112,8 @@ public:
     float inputHoldDb = -90.0f;  // the input peak, falling by 30 dB/s
     float inputDb = -90.0f;      // this pull's peaks
     float outputDb = -90.0f;
-    MeterBallistics inputMeter{-60.0f, 0.0f, 1.0e9f, -60.0f, -60.0f, -1.0, 0.0};
-    MeterBallistics outputMeter{-60.0f, 0.0f, 1.0e9f, -60.0f, -60.0f, -1.0, 0.0};
+    CardMeterBallistics inputMeter{-60.0f, 0.0f, 1.0e9f, -60.0f, -60.0f, -1.0, 0.0};
+    CardMeterBallistics outputMeter{-60.0f, 0.0f, 1.0e9f, -60.0f, -60.0f, -1.0, 0.0};
 
 private:
     void remember (float mid, float side) noexcept

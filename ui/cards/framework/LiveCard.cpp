@@ -73,8 +73,10 @@ const char* LiveCard::passThroughNoteText() noexcept
 
 juce::Rectangle<float> LiveCard::passThroughNoteArea (juce::Rectangle<float> area) noexcept
 {
+    // A body lower than the note's margins keeps it at no height, inside the body.
     const auto height = std::min (16.0f, std::max (0.0f, std::max (0.0f, area.getHeight() - 10.0f) - 17.0f));
-    return {area.getX() + 8.0f, area.getY() + 22.0f, std::max (0.0f, area.getWidth() - 16.0f), height};
+    const auto top = std::min (area.getY() + 22.0f, area.getY() + std::max (0.0f, area.getHeight()));
+    return {area.getX() + 8.0f, top, std::max (0.0f, area.getWidth() - 16.0f), height};
 }
 
 void LiveCard::paintPassThroughNote (juce::Graphics& g, juce::Rectangle<float> area) const

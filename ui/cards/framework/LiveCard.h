@@ -47,7 +47,7 @@
 //       }
 //
 //       Knob amount;
-//       MeterBallistics meter;
+//       CardMeterBallistics meter;
 //       juce::Rectangle<float> readoutArea;
 //   };
 //

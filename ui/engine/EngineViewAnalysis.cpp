@@ -1,0 +1,122 @@
+#include "ui/engine/EngineView.h"
+
+#include "processor/HostParameters.h"
+#include "processor/KolvaRayProcessor.h"
+#include "ui/editor/MacroModel.h"
+#include "ui/engine/SpectrumAnalysis.h"
+#include "ui/toolkit/Knob.h"
+
+#include <cmath>
+
+// The page's 33 ms tick: binding, scene following, then, while the page is visible, the live spectrum, the
+// added content and its heat, the tiles' live levels, the modulation snapshot and what all of it repaints.
+namespace kolvaray
+{
+
+namespace
+{
+    // Smaller moves of the eye or a macro do not repaint the knobs that follow them.
+    constexpr float modulationStep = 0.0005f;
+    // The knobs' modulation rings reach this far outside their dials.
+    constexpr float modulationRingReach = 35.7f;
+} // namespace
+
+void EngineView::timerCallback()
+{
+    followEngineTree();
+    closeChannelOfOtherScene();
+    followEyeTick();
+
+    // A hidden page leaves the FIFOs alone; the processor drops what does not fit.
+    if (!isVisible())
+        return;
+
+    analyseChannel (0);
+    analyseChannel (1);
+    spectrumReset = false;
+    ui::computeAddedContent (addedCurve.data(), addedAmount, inputCurve.data(), outputCurve.data());
+
+    const bool destroySide = editSceneIndex() == 0;
+    masterRow.destroySide = bandBlock.destroySide = destroySide;
+    masterRow.heatDrive = bandBlock.heatDrive = addedAmount * liveness;
+
+    if (!channelEditor.isVisible())
+    {
+        masterRow.updateLiveLevels();
+
+        if (multiMode)
+            bandBlock.updateLiveLevels();
+    }
+
+    const int step = ui::heatStepOf (addedAmount, liveness);
+
+    if (step != heatStep)
+    {
+        heatStep = step;
+        repaint (0, topBar.getBottom(), getWidth(), 2);
+    }
+
+    const float eye = miniEye.getEye();
+    bool changed = std::abs (eye - modulationSnapshot.eye) > modulationStep;
+
+    for (int i = 0; i < ui::ModulationSnapshot::numMacros; ++i)
+    {
+        const auto* value = processor.parameters.getRawParameterValue (macroParameterId (i));
+        const float v = value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+        auto& shown = modulationSnapshot.macroValues[(size_t) i];
+        changed = changed || std::abs (v - shown) > modulationStep;
+        shown = v;
+        modulationSnapshot.macroNames[(size_t) i] = ui::macroDisplayName (engineTree, i);
+    }
+
+    if (changed)
+    {
+        modulationSnapshot.eye = eye;
+
+        if (channelEditor.isVisible())
+            repaintModulatedKnobs (channelEditor);
+
+        if (dialPanel.isVisible())
+            dialPanel.repaint();
+    }
+
+    if (!channelEditor.isVisible() && !dialPanel.isVisible())
+        repaint (spectrumArea.expanded (2));
+}
+
+void EngineView::analyseChannel (int which)
+{
+    const size_t k = which == 0 ? 0 : 1;
+    auto& curve = k == 0 ? inputCurve : outputCurve;
+    ui::analyseSpectrumChannel ({k == 0 ? processor.inputFifo : processor.outputFifo, fifoScratch->data(),
+                                 history[k]->data(), historyPos[k], fftBuffer->data(), curve.data()},
+                                window, fft, processor.getSampleRate(), zoomLo, zoomHi, spectrumReset);
+}
+
+void EngineView::repaintModulatedKnobs (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        auto* knob = dynamic_cast<ui::Knob*> (child);
+
+        if (knob == nullptr)
+        {
+            repaintModulatedKnobs (*child);
+            continue;
+        }
+
+        if (knob->getCatalogueIndex() < 0 || !knob->getState().isValid() || !knob->isShowing())
+            continue;
+
+        const auto& link = knob->getLinkInfo();
+        bool moving = link.followsEye && link.startValue != link.endValue;
+
+        for (const float depth : link.macroDepth)
+            moving = moving || depth != 0.0f;
+
+        if (moving)
+            knob->repaint (knob->getFace().expanded (modulationRingReach).getSmallestIntegerContainer());
+    }
+}
+
+} // namespace kolvaray
