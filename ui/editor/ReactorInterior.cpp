@@ -98,15 +98,33 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    // The source at size x size in ARGB. JUCE's own rescaling and conversion of an RGB picture blend it over
+    // pixels they never cleared, and a scaled image drawn leaves part of its last column uncovered: a fill of
+    // the whole cleared image covers every pixel, its samples at the edges wrapping to the opposite edge.
+    juce::Image resampledArgb (const juce::Image& source, int size)
+    {
+        if (source.getFormat() == juce::Image::ARGB && source.getWidth() == size && source.getHeight() == size)
+            return source;
+
+        juce::Image result (juce::Image::ARGB, size, size, true);
+        juce::Graphics g (result);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.setFillType (
+            juce::FillType (source, juce::AffineTransform::scale ((float) size / (float) source.getWidth(),
+                                                                  (float) size / (float) source.getHeight())));
+        g.fillAll();
+        return result;
+    }
+} // namespace
+
 juce::Image makeTintedImage (const juce::Image& source, juce::Colour tint, int size)
 {
     if (!source.isValid() || size <= 0)
         return {};
 
-    const auto scaled = source.getWidth() == size && source.getHeight() == size
-                            ? source
-                            : source.rescaled (size, size, juce::Graphics::highResamplingQuality);
-    const auto argb = scaled.convertedToFormat (juce::Image::ARGB);
+    const auto argb = resampledArgb (source, size);
 
     // v is one of 256 byte values: each output channel comes from a table.
     std::array<std::array<juce::uint8, 3>, 256> table{};
@@ -212,9 +230,7 @@ void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame
         if (!images.destroyBase.isValid())
         {
             const auto picture = images.loader();
-            const auto scaled = picture.isValid() ? picture.rescaled (destroyCopySize, destroyCopySize,
-                                                                      juce::Graphics::highResamplingQuality)
-                                                  : juce::Image();
+            const auto scaled = picture.isValid() ? resampledArgb (picture, destroyCopySize) : juce::Image();
             images.destroyBase = makeTintedImage (scaled, juce::Colour (baseTint), destroyCopySize);
             images.destroyTint = makeTintedImage (scaled, juce::Colour (destroyTint), destroyCopySize);
         }

@@ -246,6 +246,42 @@ namespace
         EXPECT_EQ (cache.renders(), 3);
     }
 
+    TEST (ReactorTintCache, AUniformPictureTintsEveryPixelAlikeEdgesIncluded)
+    {
+        // Rescaled down, up and not at all, from RGB as the embedded picture is and from ARGB: every pixel,
+        // the edge rows and columns too, is the one tinted grey, opaque.
+        const struct
+        {
+            juce::Image::PixelFormat format;
+            int sourceSize, size;
+        } cases[] = {{juce::Image::RGB, 128, 64},
+                     {juce::Image::RGB, 32, 64},
+                     {juce::Image::RGB, 64, 64},
+                     {juce::Image::ARGB, 128, 64}};
+        const auto tint = juce::Colour (0xFF3FE3FF);
+        const auto grey = juce::Colour (0xFF666666);
+
+        juce::Image onePixel (juce::Image::ARGB, 1, 1, true);
+        onePixel.setPixelAt (0, 0, grey);
+        const auto expected = ui::makeTintedImage (onePixel, tint, 1).getPixelAt (0, 0);
+        ASSERT_EQ (expected.getAlpha(), 255);
+
+        for (const auto& c : cases)
+        {
+            juce::Image source (c.format, c.sourceSize, c.sourceSize, false);
+            source.clear (source.getBounds(), grey);
+            const auto tinted = ui::makeTintedImage (source, tint, c.size);
+            ASSERT_EQ (tinted.getWidth(), c.size);
+            int wrong = 0;
+
+            for (int y = 0; y < c.size; ++y)
+                for (int x = 0; x < c.size; ++x)
+                    wrong += tinted.getPixelAt (x, y) == expected ? 0 : 1;
+
+            EXPECT_EQ (wrong, 0) << c.sourceSize << " to " << c.size;
+        }
+    }
+
     TEST (ReactorTintCache, DarkTakesTheTintAndBrightBurnsToWhite)
     {
         // Columns: black, grey 0x66, white, a colour whose brightest channel is 0x80, grey 0x80.
