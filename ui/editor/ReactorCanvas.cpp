@@ -108,6 +108,138 @@ void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<in
         blendLine (to.getLinePointer (y), from.getLinePointer (y), to.width, o);
 }
 
+namespace
+{
+    // Shorter stretches of clear pixels are laid over with their neighbours, shorter opaque ones blended:
+    // a run costs more than a few pixels.
+    constexpr int minClearRun = 8;
+    constexpr int minOpaqueRun = 32;
+} // namespace
+
+void LayerCache::keep (const juce::Image& image)
+{
+    runs.clear();
+    pixels.clear();
+    bounds = image.getBounds();
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const auto alphaAt = [&data] (int x, int y) { return data.getPixelPointer (x, y)[juce::PixelARGB::indexA]; };
+
+    const auto addRun = [&] (int x, int y, int width, bool opaque)
+    {
+        runs.push_back ({x, y, width, (int) pixels.size(), opaque});
+        const auto* line = reinterpret_cast<const juce::uint32*> (data.getPixelPointer (x, y));
+        pixels.insert (pixels.end(), line, line + width);
+    };
+
+    for (int y = 0; y < data.height; ++y)
+    {
+        int x = 0;
+
+        while (x < data.width)
+        {
+            while (x < data.width && alphaAt (x, y) == 0)
+                ++x;
+
+            if (x == data.width)
+                break;
+
+            // Up to the next long clear stretch or the end of the row; long opaque stretches within it are
+            // runs of their own.
+            int start = x;
+
+            for (;;)
+            {
+                int clear = 0;
+
+                while (x + clear < data.width && alphaAt (x + clear, y) == 0)
+                    ++clear;
+
+                if (clear >= minClearRun || x + clear == data.width)
+                    break;
+
+                x += clear;
+                int opaque = 0;
+
+                while (x + opaque < data.width && alphaAt (x + opaque, y) == 255)
+                    ++opaque;
+
+                if (opaque >= minOpaqueRun)
+                {
+                    if (x > start)
+                        addRun (start, y, x - start, false);
+
+                    addRun (x, y, opaque, true);
+                    start = x + opaque;
+                }
+
+                x += std::max (opaque, 1);
+
+                if (x >= data.width)
+                {
+                    x = data.width;
+                    break;
+                }
+            }
+
+            if (x > start)
+                addRun (start, y, x - start, false);
+        }
+    }
+}
+
+int LayerCache::opaquePixels() const noexcept
+{
+    int n = 0;
+
+    for (const auto& run : runs)
+        n += run.opaque ? run.width : 0;
+
+    return n;
+}
+
+void LayerCache::blendInto (juce::Image& canvas) const
+{
+    if (canvas.getFormat() != juce::Image::ARGB || canvas.getBounds() != bounds)
+        return;
+
+    const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::readWrite);
+
+    for (const auto& run : runs)
+    {
+        auto* d = to.getPixelPointer (run.x, run.y);
+        const auto* s = reinterpret_cast<const juce::uint8*> (pixels.data() + run.offset);
+
+        if (run.opaque)
+            std::memcpy (d, s, (size_t) run.width * sizeof (juce::uint32));
+        else
+            blendLine (d, s, run.width, 256);
+    }
+}
+
+void CoverageCache::fill (juce::Image& canvas, size_t i, juce::Colour colour) const
+{
+    if (i >= tables.size() || canvas.getFormat() != juce::Image::ARGB || colour.getAlpha() == 0)
+        return;
+
+    const juce::Image::BitmapData data (canvas, juce::Image::BitmapData::readWrite);
+    juce::RenderingHelpers::EdgeTableFillers::renderSolidFill (tables[i], data, colour.getPixelARGB(), false,
+                                                               (juce::PixelARGB*) nullptr);
+}
+
+juce::EdgeTable strokeCoverage (const juce::Path& path, float width, juce::Rectangle<int> bounds,
+                                const juce::AffineTransform& toDevice, float physicalScale, const juce::EdgeTable* clip)
+{
+    juce::Path stroke;
+    juce::PathStrokeType (width).createStrokedPath (stroke, path, {}, physicalScale);
+    juce::EdgeTable table (bounds, stroke, toDevice);
+
+    if (clip != nullptr)
+        table.clipToEdgeTable (*clip);
+
+    return table;
+}
+
 void blendDisc (juce::Image& canvas, juce::Point<float> c, float radius, juce::Colour colour)
 {
     const auto alpha = colour.getFloatAlpha();

@@ -243,12 +243,9 @@ void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame
     }
 }
 
-void drawEyeInterior (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, const EyeShape& shape,
-                      const juce::Path& outline, float eye, float spin, float clock, float physicalScale)
+void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, const juce::Path& outline, float eye,
+                    float spin, float clock, float physicalScale)
 {
-    const juce::Graphics::ScopedSaveState clipped (g);
-    reduceClipToPath (g, outline);
-
     g.setColour (juce::Colour (0xFF030306));
     g.fillPath (outline);
 
@@ -278,7 +275,10 @@ void drawEyeInterior (ReactorImages& images, juce::Graphics& g, const FaceFrame&
     }
 
     drawDialGauge (g, centre, eye, f.tint, f.glow);
+}
 
+void drawLidShades (juce::Graphics& g, const FaceFrame& f, const EyeShape& shape)
+{
     // The lids' shadows: only the half inside the eye shows.
     juce::Path upper, lower;
     makeLidPath (upper, shape.upperCurve);

@@ -61,10 +61,12 @@ struct ReactorImages
 void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame& frame, float eye, float spin,
                        float physicalScale);
 
-// Layer 5, clipped to the eye outline: the dark fill, the picture, the core and level glows, the dial gauge,
-// the lids' shadows and, toward ENHANCE, reflections.
-void drawEyeInterior (ReactorImages& images, juce::Graphics& g, const FaceFrame& frame, const EyeShape& shape,
-                      const juce::Path& outline, float eye, float spin, float clock, float physicalScale);
+// Layer 5, drawn clipped to the eye outline: what moves from frame to frame (the dark fill, the picture, the
+// core and level glows, the dial gauge), then what changes only with the eye's shape (the lids' shadows and,
+// toward ENHANCE, reflections).
+void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& frame, const juce::Path& outline,
+                    float eye, float spin, float clock, float physicalScale);
+void drawLidShades (juce::Graphics& g, const FaceFrame& frame, const EyeShape& shape);
 
 // The dial's angle for an eye value: -135..135 degrees clockwise from straight up, in radians.
 float dialAngle (float eye) noexcept;
