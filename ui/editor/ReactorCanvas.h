@@ -15,6 +15,10 @@ namespace kolvaray::ui
 // Copies an image of the canvas's size and format onto it.
 void copyPixels (juce::Image& canvas, const juce::Image& source);
 
+// Copies an opaque ARGB image into an RGB one of its size, leaving out the alpha: JUCE copies RGB pixels
+// onto a window several times faster than it blends ARGB ones.
+void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb);
+
 // Lays a premultiplied ARGB image over the ARGB canvas at a device position, at opacity 0..1.
 void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity);
 
@@ -138,6 +142,7 @@ public:
     void fill (juce::Image& canvas, size_t i, juce::Colour colour) const;
 
     size_t size() const noexcept { return tables.size(); }
+    const juce::EdgeTable& table (size_t i) const { return tables[i]; }
     juce::uint64 key() const noexcept { return tablesKey; }
     int builds() const noexcept { return buildCount; }
 
@@ -146,6 +151,14 @@ private:
     juce::uint64 tablesKey = 0;
     int buildCount = 0;
 };
+
+// Draws an ARGB image through a transform to device pixels, smoothed, at an opacity, onto the ARGB canvas
+// within the coverage of clip: what JUCE's drawImageTransformed draws at its better qualities under a path
+// clip with that coverage, pixel for pixel, with the inside of the image averaged four pixels at a time in
+// SSE2. The span buffer is the caller's, kept between frames. False when it cannot (a transform that is only
+// a move, or none; other formats): JUCE draws those.
+bool drawSmoothImage (juce::Image& canvas, const juce::EdgeTable& clip, const juce::Image& image,
+                      const juce::AffineTransform& toDevice, float opacity, std::vector<juce::PixelARGB>& span);
 
 // The coverage of a stroke of a path, as JUCE's strokePath rasterises it through a transform to device
 // pixels at a physical pixel scale, cut to clip when there is one (as a path clip cuts it).

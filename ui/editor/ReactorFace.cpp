@@ -5,6 +5,8 @@
 #include "ui/editor/ReactorMask.h"
 #include "ui/editor/ReactorShape.h"
 
+#include <optional>
+
 namespace
 {
 using namespace kolvaray::ui;
@@ -94,6 +96,7 @@ void ReactorFace::paint (juce::Graphics& g)
     if (canvas.getWidth() != pw || canvas.getHeight() != ph)
     {
         canvas = juce::Image (juce::Image::ARGB, pw, ph, false);
+        shown = juce::Image (juce::Image::RGB, pw, ph, true);
         canvasCurrent = false;
     }
 
@@ -101,14 +104,15 @@ void ReactorFace::paint (juce::Graphics& g)
     if (!canvasCurrent)
     {
         renderFrame (width, height, deviceScale);
+        copyOpaquePixels (shown, canvas);
         canvasCurrent = true;
     }
 
     const juce::Graphics::ScopedSaveState state (g);
-    // At device resolution the canvas lands pixel for pixel; only a window drawn smaller resamples it.
+    // At device resolution the frame lands pixel for pixel; only a window drawn smaller resamples it.
     g.setImageResamplingQuality (contextScale >= 1.0f ? juce::Graphics::lowResamplingQuality
                                                       : juce::Graphics::mediumResamplingQuality);
-    g.drawImage (canvas, 0.0f, 0.0f, width, height, 0, 0, pw, ph);
+    g.drawImage (shown, 0.0f, 0.0f, width, height, 0, 0, pw, ph);
 }
 
 void ReactorFace::renderFrame (float width, float height, float deviceScale)
@@ -127,6 +131,8 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
     const auto style = metalStyleFor (frame.openness);
     const auto key = shapeKey (state, width, height, scale);
     const auto bounds = canvas.getBounds();
+    const auto toDevice = juce::AffineTransform::scale (scale.x, scale.y);
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     // A layer that stays with the shape is drawn from its cache once the shape held for a frame.
     const auto layer = [&] (LayerCache& cache, juce::uint64 layerKey, auto&& paint)
@@ -159,9 +165,6 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
 
     layer (layers.socket, key, [&] (juce::Graphics& target) { drawSocketPlate (target, frame, socket, style); });
 
-    const auto toDevice = juce::AffineTransform::scale (scale.x, scale.y);
-    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-
     if (layers.steady)
         fillSocketLight (layers.socketLight, key, canvas, frame, socket, outline, toDevice, physicalScale,
                          state.kickFlash);
@@ -174,7 +177,18 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
     {
         const juce::Graphics::ScopedSaveState clipped (g);
         reduceClipToPath (g, outline);
-        drawEyeDepths (images, g, frame, outline, eyeValue, state.spin, state.clock, deviceScale);
+
+        // The clip's coverage, for the picture drawn straight onto the canvas.
+        std::optional<juce::EdgeTable> eyeArea;
+
+        if (layers.steady)
+            layers.eyeArea.update (key, [&] (std::vector<juce::EdgeTable>& tables)
+                                   { tables.emplace_back (bounds, outline, toDevice); });
+        else
+            eyeArea.emplace (bounds, outline, toDevice);
+
+        const CanvasTarget target{canvas, eyeArea ? *eyeArea : layers.eyeArea.table (0), toDevice};
+        drawEyeDepths (images, g, frame, outline, eyeValue, state.spin, state.clock, deviceScale, &target);
 
         if (layers.steady)
         {

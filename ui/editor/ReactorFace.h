@@ -91,8 +91,9 @@ private:
     kolvaray::ui::ShapeLayers layers;
     kolvaray::ui::AudioFeel feel;
 
-    // Reused by every paint: the frame as rendered since the last tick, and its paths.
-    juce::Image canvas;
+    // Reused by every paint: the frame as rendered since the last tick, the same without its alpha (what the
+    // window is given), and its paths.
+    juce::Image canvas, shown;
     bool canvasCurrent = false;
     juce::Path outline, socket;
 

@@ -50,14 +50,20 @@ namespace
             .translated (f.cx, f.cy);
     }
 
-    void drawPicture (juce::Graphics& g, const juce::Image& image, const FaceFrame& f, float spin, float diameter,
-                      float opacity)
+    void drawPicture (ReactorImages& images, juce::Graphics& g, const CanvasTarget* target, const juce::Image& image,
+                      const FaceFrame& f, float spin, float diameter, float opacity)
     {
         if (!image.isValid())
             return;
 
+        const auto transform = pictureTransform (image, f, spin, diameter);
+
+        if (target != nullptr && drawSmoothImage (target->canvas, target->eyeArea, image,
+                                                  transform.followedBy (target->toDevice), opacity, images.span))
+            return;
+
         g.setOpacity (opacity);
-        g.drawImageTransformed (image, pictureTransform (image, f, spin, diameter));
+        g.drawImageTransformed (image, transform);
     }
 
     void drawReflections (juce::Graphics& g, const FaceFrame& f, const EyeShape& shape)
@@ -206,7 +212,7 @@ juce::Image loadReactorPicture()
 }
 
 void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, float eye, float spin,
-                       float physicalScale)
+                       float physicalScale, const CanvasTarget* target)
 {
     const auto diameter = 2.16f * f.unit;
     const auto k = std::min (3.0f * f.eyeAbs, 1.0f);
@@ -220,10 +226,12 @@ void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame
 
         // The tinted pictures are opaque: under a side's picture in full the base one would not show.
         if (k < 1.0f)
-            drawPicture (g, images.tints.get (juce::Colour (baseTint), px, images.loader), f, spin, diameter, 1.0f);
+            drawPicture (images, g, target, images.tints.get (juce::Colour (baseTint), px, images.loader), f, spin,
+                         diameter, 1.0f);
 
         if (k > 0.0f)
-            drawPicture (g, images.tints.get (juce::Colour (enhanceTint), px, images.loader), f, spin, diameter, k);
+            drawPicture (images, g, target, images.tints.get (juce::Colour (enhanceTint), px, images.loader), f, spin,
+                         diameter, k);
     }
     else
     {
@@ -236,20 +244,20 @@ void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame
         }
 
         if (k < 1.0f)
-            drawPicture (g, images.destroyBase, f, spin, diameter, 1.0f);
+            drawPicture (images, g, target, images.destroyBase, f, spin, diameter, 1.0f);
 
         if (k > 0.0f)
-            drawPicture (g, images.destroyTint, f, spin, diameter, k);
+            drawPicture (images, g, target, images.destroyTint, f, spin, diameter, k);
     }
 }
 
 void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, const juce::Path& outline, float eye,
-                    float spin, float clock, float physicalScale)
+                    float spin, float clock, float physicalScale, const CanvasTarget* target)
 {
     g.setColour (juce::Colour (0xFF030306));
     g.fillPath (outline);
 
-    drawReactorImage (images, g, f, eye, spin, physicalScale);
+    drawReactorImage (images, g, f, eye, spin, physicalScale, target);
 
     const juce::Point<float> centre (f.cx, f.cy);
     const auto u = f.unit;

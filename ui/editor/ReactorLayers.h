@@ -25,6 +25,7 @@ struct ShapeLayers
     LayerCache details;                     // bloom, rivets and seams, over the light the eye spills onto the socket
     LayerCache lidShades;                   // the lids' shadows and the reflections, inside the eye
     CoverageCache socketLight, outlineGlow; // the glows along the eye's edge, in each frame's colours
+    CoverageCache eyeArea;                  // the eye's inside, where the picture turns
     juce::uint64 lastKey = 0;
     bool steady = false;
 

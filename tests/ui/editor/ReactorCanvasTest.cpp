@@ -116,6 +116,103 @@ namespace
         EXPECT_EQ (canvas.getPixelAt (0, 0), juce::Colour (0xFF123456));
         EXPECT_EQ (canvas.getPixelAt (4, 3), juce::Colours::red);
     }
+    TEST (ReactorCanvas, CopiesAnOpaqueImageIntoRgb)
+    {
+        // Widths around the four-pixel steps and the row's last pixels.
+        for (const auto width : {1, 3, 4, 7, 8, 9, 13, 24})
+        {
+            SCOPED_TRACE (width);
+            juce::Image argb (juce::Image::ARGB, width, 3, false);
+
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x)
+                    argb.setPixelAt (x, y,
+                                     juce::Colour ((juce::uint8) (x * 37 + y), (juce::uint8) (x * 11 + 90),
+                                                   (juce::uint8) (255 - x * 5 - y * 40)));
+
+            juce::Image rgb (juce::Image::RGB, width, 3, true);
+            ui::copyOpaquePixels (rgb, argb);
+
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ (rgb.getPixelAt (x, y), argb.getPixelAt (x, y)) << x << "," << y;
+        }
+    }
+
+    // The turning picture drawn straight onto the canvas is what JUCE draws under the same clip, pixel for
+    // pixel: smoothed inside the image and along its edges, at full and part opacity, opaque or not.
+    TEST (ReactorCanvas, DrawsATransformedImageAsJuceDoesUnderAClip)
+    {
+        juce::Image picture (juce::Image::ARGB, 37, 29, true);
+        juce::Random random (5);
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                picture.setPixelAt (x, y, juce::Colour (random.nextInt()).withAlpha ((juce::uint8) 255));
+
+        auto translucent = picture.createCopy();
+        translucent.multiplyAllAlphas (0.6f);
+
+        juce::Path eye;
+        eye.startNewSubPath (6.0f, 30.0f);
+        eye.quadraticTo (40.0f, -4.0f, 74.0f, 30.0f);
+        eye.quadraticTo (40.0f, 61.0f, 6.0f, 30.0f);
+        eye.closeSubPath();
+
+        std::vector<juce::PixelARGB> span;
+
+        for (const auto scale : {1.0f, 1.44f})
+        {
+            for (const auto& image : {picture, translucent})
+            {
+                for (const auto opacity : {1.0f, 0.45f})
+                {
+                    SCOPED_TRACE (juce::String (scale) + " at " + juce::String (opacity));
+                    const auto w = juce::roundToInt (80 * scale), h = juce::roundToInt (60 * scale);
+                    const auto place = juce::AffineTransform::translation (-18.5f, -14.5f)
+                                           .rotated (0.7f)
+                                           .scaled (1.37f)
+                                           .translated (40.0f, 30.0f);
+                    const auto fresh = [&]
+                    {
+                        juce::Image canvas (juce::Image::ARGB, w, h, false);
+                        canvas.clear (canvas.getBounds(), juce::Colour (0xFF101418));
+                        return canvas;
+                    };
+
+                    auto drawn = fresh();
+                    {
+                        juce::Graphics g (drawn);
+                        g.addTransform (juce::AffineTransform::scale (scale));
+                        ui::reduceClipToPath (g, eye);
+                        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+                        g.setOpacity (opacity);
+                        g.drawImageTransformed (image, place);
+                    }
+
+                    auto straight = fresh();
+                    const auto toDevice = juce::AffineTransform::scale (scale);
+                    const juce::EdgeTable inside (straight.getBounds(), eye, toDevice);
+                    ASSERT_TRUE (
+                        ui::drawSmoothImage (straight, inside, image, place.followedBy (toDevice), opacity, span));
+
+                    int differing = 0;
+
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            differing += drawn.getPixelAt (x, y) != straight.getPixelAt (x, y) ? 1 : 0;
+
+                    EXPECT_EQ (differing, 0);
+                }
+            }
+        }
+
+        // A transform that only moves the image is left to JUCE.
+        juce::Image canvas (juce::Image::ARGB, 8, 8, true);
+        EXPECT_FALSE (ui::drawSmoothImage (canvas, juce::EdgeTable (canvas.getBounds()), picture,
+                                           juce::AffineTransform::translation (1.5f, 0.0f), 1.0f, span));
+    }
+
     // Laid over a canvas, a cached layer gives what drawing it there gives, within rounding; it keeps only
     // its pixels that show, copies its long opaque stretches, and renders again only for a new key.
     TEST (ReactorLayerCache, LaysOverWhatDrawingThereGivesAndKeepsOnlyWhatShows)
