@@ -155,12 +155,13 @@ void drawMetalPlate (juce::Graphics& g, const juce::Path& path, float height, fl
     for (size_t i = 1; i + 1 < style.stops.size(); ++i)
         body.addColour (style.stops[i].position, juce::Colour (style.stops[i].colour));
 
-    g.setGradientFill (body);
-    g.fillPath (path);
-
     {
         const juce::Graphics::ScopedSaveState clipped (g);
         reduceClipToPath (g, path);
+
+        // Filled through the clip, which covers the path's pixels as a fill of it would.
+        g.setGradientFill (body);
+        g.fillAll();
 
         if (auto* holder = metal::BrushTileHolder::getInstance())
         {
@@ -170,7 +171,7 @@ void drawMetalPlate (juce::Graphics& g, const juce::Path& path, float height, fl
             // Faint noise: nearest pixels look the same as smoothed ones and cost far less.
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
             g.setFillType (texture);
-            g.fillPath (path);
+            g.fillAll();
         }
 
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x8C));

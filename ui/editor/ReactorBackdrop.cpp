@@ -22,9 +22,10 @@ namespace
         return {c.x - r, c.y - r, 2.0f * r, 2.0f * r};
     }
 
+    // Cleared: JUCE's fills read the pixels under them even where they paint opaquely.
     juce::Image newPanel (int pw, int ph)
     {
-        return juce::Image (juce::Image::RGB, std::max (pw, 1), std::max (ph, 1), false);
+        return juce::Image (juce::Image::RGB, std::max (pw, 1), std::max (ph, 1), true);
     }
 
     void addGrain (juce::Image& image)
@@ -240,7 +241,7 @@ void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& f
 
     if (panelsKey != cache.panelsKey || !cache.panels.isValid())
     {
-        cache.panels = juce::Image (juce::Image::ARGB, pw, ph, false);
+        cache.panels = juce::Image (juce::Image::ARGB, pw, ph, true);
         juce::Graphics g (cache.panels);
         g.drawImageAt (base, 0, 0); // the panels are at device resolution already
 

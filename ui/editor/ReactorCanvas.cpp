@@ -83,6 +83,51 @@ void copyPixels (juce::Image& canvas, const juce::Image& source)
         std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (to.width * to.pixelStride));
 }
 
+void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb)
+{
+    if (rgb.getFormat() != juce::Image::RGB || argb.getFormat() != juce::Image::ARGB ||
+        rgb.getBounds() != argb.getBounds())
+    {
+        juce::Graphics g (rgb);
+        g.drawImageAt (argb, 0, 0);
+        return;
+    }
+
+    static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2 && juce::PixelARGB::indexB == 0,
+                   "both keep blue, green, red in that order");
+    const juce::Image::BitmapData to (rgb, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData from (argb, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < to.height; ++y)
+    {
+        auto* d = to.getLinePointer (y);
+        const auto* s = from.getLinePointer (y);
+        int x = 0;
+
+#if defined(__SSE2__)
+        // Four pixels, 16 bytes, into 12: each pair of pixels closes up to six bytes, then the second pair
+        // moves down to follow the first. Each store writes four bytes too many, which the next one
+        // overwrites; the row's last four pixels are left to the loop after.
+        const auto low3 = _mm_set1_epi64x (0xFFFFFF);
+        const auto next3 = _mm_set1_epi64x (0xFFFFFF000000);
+        const auto firstSix = _mm_set_epi32 (0, 0, 0x0000FFFF, -1);
+        const auto secondSix = _mm_set_epi32 (0, -1, (int) 0xFFFF0000, 0);
+
+        for (; x + 8 <= to.width; x += 4, s += 16, d += 12)
+        {
+            const auto p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s));
+            const auto pairs = _mm_or_si128 (_mm_and_si128 (p, low3), _mm_and_si128 (_mm_srli_epi64 (p, 8), next3));
+            const auto packed =
+                _mm_or_si128 (_mm_and_si128 (pairs, firstSix), _mm_and_si128 (_mm_srli_si128 (pairs, 2), secondSix));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (d), packed);
+        }
+#endif
+
+        for (; x < to.width; ++x, s += 4, d += 3)
+            std::memcpy (d, s, 3);
+    }
+}
+
 void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity)
 {
     const auto o = fraction256 (opacity);
@@ -106,6 +151,391 @@ void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<in
 
     for (int y = 0; y < to.height; ++y)
         blendLine (to.getLinePointer (y), from.getLinePointer (y), to.width, o);
+}
+
+namespace
+{
+    // Shorter stretches of clear pixels are laid over with their neighbours, shorter opaque ones blended:
+    // a run costs more than a few pixels.
+    constexpr int minClearRun = 8;
+    constexpr int minOpaqueRun = 32;
+} // namespace
+
+void LayerCache::keep (const juce::Image& image)
+{
+    runs.clear();
+    pixels.clear();
+    bounds = image.getBounds();
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const auto alphaAt = [&data] (int x, int y) { return data.getPixelPointer (x, y)[juce::PixelARGB::indexA]; };
+
+    const auto addRun = [&] (int x, int y, int width, bool opaque)
+    {
+        runs.push_back ({x, y, width, (int) pixels.size(), opaque});
+        const auto* line = reinterpret_cast<const juce::uint32*> (data.getPixelPointer (x, y));
+        pixels.insert (pixels.end(), line, line + width);
+    };
+
+    for (int y = 0; y < data.height; ++y)
+    {
+        int x = 0;
+
+        while (x < data.width)
+        {
+            while (x < data.width && alphaAt (x, y) == 0)
+                ++x;
+
+            if (x == data.width)
+                break;
+
+            // Up to the next long clear stretch or the end of the row; long opaque stretches within it are
+            // runs of their own.
+            int start = x;
+
+            for (;;)
+            {
+                int clear = 0;
+
+                while (x + clear < data.width && alphaAt (x + clear, y) == 0)
+                    ++clear;
+
+                if (clear >= minClearRun || x + clear == data.width)
+                    break;
+
+                x += clear;
+                int opaque = 0;
+
+                while (x + opaque < data.width && alphaAt (x + opaque, y) == 255)
+                    ++opaque;
+
+                if (opaque >= minOpaqueRun)
+                {
+                    if (x > start)
+                        addRun (start, y, x - start, false);
+
+                    addRun (x, y, opaque, true);
+                    start = x + opaque;
+                }
+
+                x += std::max (opaque, 1);
+
+                if (x >= data.width)
+                {
+                    x = data.width;
+                    break;
+                }
+            }
+
+            if (x > start)
+                addRun (start, y, x - start, false);
+        }
+    }
+}
+
+int LayerCache::opaquePixels() const noexcept
+{
+    int n = 0;
+
+    for (const auto& run : runs)
+        n += run.opaque ? run.width : 0;
+
+    return n;
+}
+
+void LayerCache::blendInto (juce::Image& canvas) const
+{
+    if (canvas.getFormat() != juce::Image::ARGB || canvas.getBounds() != bounds)
+        return;
+
+    const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::readWrite);
+
+    for (const auto& run : runs)
+    {
+        auto* d = to.getPixelPointer (run.x, run.y);
+        const auto* s = reinterpret_cast<const juce::uint8*> (pixels.data() + run.offset);
+
+        if (run.opaque)
+            std::memcpy (d, s, (size_t) run.width * sizeof (juce::uint32));
+        else
+            blendLine (d, s, run.width, 256);
+    }
+}
+
+namespace
+{
+    // Steps from n1 to n2 (256ths of a pixel) over a span, as JUCE's transformed image fills do.
+    struct SpanStepper
+    {
+        void set (int n1, int n2, int steps, int offset) noexcept
+        {
+            numSteps = steps;
+            step = (n2 - n1) / numSteps;
+            remainder = modulo = (n2 - n1) % numSteps;
+            n = n1 + offset;
+
+            if (modulo <= 0)
+            {
+                modulo += numSteps;
+                remainder += numSteps;
+                --step;
+            }
+
+            modulo -= numSteps;
+        }
+
+        void next() noexcept
+        {
+            modulo += remainder;
+            n += step;
+
+            if (modulo > 0)
+            {
+                modulo -= numSteps;
+                ++n;
+            }
+        }
+
+        int n = 0, numSteps = 1, step = 0, modulo = 0, remainder = 0;
+    };
+
+    // The four pixels at src and to its right and below, weighted by the position within them in 256ths,
+    // rounded as JUCE rounds them. Two steps in 16 bits, across then down, give the same sums as JUCE's four
+    // products.
+    juce::uint32 average4 (const juce::uint8* src, int lineStride, int subX, int subY) noexcept
+    {
+#if defined(__SSE2__)
+        const auto zero = _mm_setzero_si128();
+        const auto top = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (src)), zero);
+        const auto bottom =
+            _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (src + lineStride)), zero);
+        // Four lanes of 256 - w, then four of w.
+        const auto weights = [] (int w)
+        {
+            const auto pair = _mm_cvtsi32_si128 ((256 - w) | (w << 16));
+            const auto twice = _mm_unpacklo_epi16 (pair, pair);
+            return _mm_unpacklo_epi32 (twice, twice);
+        };
+        const auto across = weights (subX);
+        // (256 - x) left + x right, at most 256 x 255: in 16 bits without a carry.
+        const auto t = _mm_mullo_epi16 (top, across), b = _mm_mullo_epi16 (bottom, across);
+        const auto rows =
+            _mm_unpacklo_epi64 (_mm_add_epi16 (t, _mm_srli_si128 (t, 8)), _mm_add_epi16 (b, _mm_srli_si128 (b, 8)));
+        const auto down = weights (subY);
+        // (256 - y) top + y bottom in 32 bits, from the low and high halves of the 16-bit products.
+        const auto lo = _mm_mullo_epi16 (rows, down), hi = _mm_mulhi_epu16 (rows, down);
+        const auto sum = _mm_add_epi32 (_mm_unpacklo_epi16 (lo, hi), _mm_unpackhi_epi16 (lo, hi));
+        const auto rounded = _mm_srli_epi32 (_mm_add_epi32 (sum, _mm_set1_epi32 (32768)), 16);
+        const auto packed = _mm_packs_epi32 (rounded, zero);
+        return (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (packed, zero));
+#else
+        juce::uint32 c[4] = {32768, 32768, 32768, 32768};
+        const juce::uint32 w[4] = {(juce::uint32) ((256 - subX) * (256 - subY)), (juce::uint32) (subX * (256 - subY)),
+                                   (juce::uint32) ((256 - subX) * subY), (juce::uint32) (subX * subY)};
+        const juce::uint8* p[4] = {src, src + 4, src + lineStride, src + lineStride + 4};
+
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 4; ++i)
+                c[i] += w[k] * p[k][i];
+
+        juce::uint32 result;
+        juce::uint8 bytes[4] = {(juce::uint8) (c[0] >> 16), (juce::uint8) (c[1] >> 16), (juce::uint8) (c[2] >> 16),
+                                (juce::uint8) (c[3] >> 16)};
+        std::memcpy (&result, bytes, sizeof result);
+        return result;
+#endif
+    }
+
+    // Two pixels at src and one step further, weighted in 256ths, rounded as JUCE rounds them.
+    juce::PixelARGB average2 (const juce::uint8* src, int stride, juce::uint32 sub) noexcept
+    {
+        juce::uint8 c[4];
+
+        for (int i = 0; i < 4; ++i)
+            c[i] = (juce::uint8) ((128 + (256 - sub) * src[i] + sub * src[stride + i]) >> 8);
+
+        juce::PixelARGB pixel;
+        std::memcpy (static_cast<void*> (&pixel), c, sizeof pixel);
+        return pixel;
+    }
+
+    // JUCE's transformed image fill of an ARGB image onto ARGB pixels at its better qualities, without
+    // tiling: the sample positions, the edge cases and the blending are JUCE's own.
+    class SmoothImageFill
+    {
+    public:
+        SmoothImageFill (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src,
+                         const juce::AffineTransform& transform, int alpha, std::vector<juce::PixelARGB>& spanBuffer)
+            : inverse (transform.inverted()), destData (dest), srcData (src), span (spanBuffer), extraAlpha (alpha + 1),
+              maxX (src.width - 1), maxY (src.height - 1)
+        {
+            if ((int) span.size() < dest.width)
+                span.resize ((size_t) dest.width);
+        }
+
+        void setEdgeTableYPos (int y) noexcept
+        {
+            currentY = y;
+            line = destData.getLinePointer (y);
+        }
+
+        void handleEdgeTablePixel (int x, int level) noexcept
+        {
+            juce::PixelARGB p;
+            generate (&p, x, 1);
+            at (x)->blend (p, (juce::uint32) (level * extraAlpha) >> 8);
+        }
+
+        void handleEdgeTablePixelFull (int x) noexcept
+        {
+            juce::PixelARGB p;
+            generate (&p, x, 1);
+            at (x)->blend (p, (juce::uint32) extraAlpha);
+        }
+
+        void handleEdgeTableLine (int x, int width, int level) noexcept
+        {
+            generate (span.data(), x, width);
+            auto* d = at (x);
+            const auto* s = span.data();
+            level = (level * extraAlpha) >> 8;
+
+            if (level < 0xfe)
+            {
+                for (int i = 0; i < width; ++i, d = nextPixel (d))
+                    d->blend (s[i], (juce::uint32) level);
+            }
+            else
+            {
+                // An opaque pixel blended in full is that pixel.
+                for (int i = 0; i < width; ++i, d = nextPixel (d))
+                {
+                    if (s[i].getAlpha() == 255)
+                        *d = s[i];
+                    else
+                        d->blend (s[i]);
+                }
+            }
+        }
+
+        void handleEdgeTableLineFull (int x, int width) noexcept { handleEdgeTableLine (x, width, 255); }
+
+    private:
+        juce::PixelARGB* at (int x) const noexcept
+        {
+            return reinterpret_cast<juce::PixelARGB*> (line + x * destData.pixelStride);
+        }
+
+        juce::PixelARGB* nextPixel (juce::PixelARGB* p) const noexcept
+        {
+            return juce::addBytesToPointer (p, destData.pixelStride);
+        }
+
+        const juce::uint8* source (int x, int y) const noexcept { return srcData.getPixelPointer (x, y); }
+
+        void generate (juce::PixelARGB* out, int x, int count) noexcept
+        {
+            // Pixel centres, in 256ths, a half pixel back.
+            auto x1 = (float) x + 0.5f, y1 = (float) currentY + 0.5f;
+            auto x2 = x1 + (float) count, y2 = y1;
+            inverse.transformPoints (x1, y1, x2, y2);
+            SpanStepper stepX, stepY;
+            stepX.set ((int) (x1 * 256.0f), (int) (x2 * 256.0f), count, -128);
+            stepY.set ((int) (y1 * 256.0f), (int) (y2 * 256.0f), count, -128);
+
+            const auto* pixels = srcData.data;
+            const auto lineStride = srcData.lineStride;
+            const auto right = maxX, bottom = maxY;
+
+            for (int i = 0; i < count; ++i, ++out)
+            {
+                const auto hiX = stepX.n, hiY = stepY.n;
+                stepX.next();
+                stepY.next();
+                auto loX = hiX >> 8, loY = hiY >> 8;
+
+                if (juce::isPositiveAndBelow (loX, right))
+                {
+                    if (juce::isPositiveAndBelow (loY, bottom))
+                    {
+                        const auto value =
+                            average4 (pixels + loY * lineStride + loX * 4, lineStride, hiX & 255, hiY & 255);
+                        std::memcpy (static_cast<void*> (out), &value, sizeof value);
+                        continue;
+                    }
+
+                    // At the top or bottom edge.
+                    *out = average2 (source (loX, loY < 0 ? 0 : maxY), srcData.pixelStride, (juce::uint32) (hiX & 255));
+                    continue;
+                }
+
+                if (juce::isPositiveAndBelow (loY, maxY))
+                {
+                    // At the left or right edge.
+                    *out = average2 (source (loX < 0 ? 0 : maxX, loY), srcData.lineStride, (juce::uint32) (hiY & 255));
+                    continue;
+                }
+
+                loX = juce::jlimit (0, maxX, loX);
+                loY = juce::jlimit (0, maxY, loY);
+                std::memcpy (static_cast<void*> (out), source (loX, loY), sizeof (juce::PixelARGB));
+            }
+        }
+
+        const juce::AffineTransform inverse;
+        const juce::Image::BitmapData& destData;
+        const juce::Image::BitmapData& srcData;
+        std::vector<juce::PixelARGB>& span;
+        const int extraAlpha, maxX, maxY;
+        int currentY = 0;
+        juce::uint8* line = nullptr;
+    };
+} // namespace
+
+bool drawSmoothImage (juce::Image& canvas, const juce::EdgeTable& clip, const juce::Image& image,
+                      const juce::AffineTransform& toDevice, float opacity, std::vector<juce::PixelARGB>& span)
+{
+    const auto onlyMoves = std::abs (toDevice.mat01) < 0.002f && std::abs (toDevice.mat10) < 0.002f &&
+                           std::abs (toDevice.mat00 - 1.0f) < 0.002f && std::abs (toDevice.mat11 - 1.0f) < 0.002f;
+
+    if (canvas.getFormat() != juce::Image::ARGB || image.getFormat() != juce::Image::ARGB || onlyMoves ||
+        toDevice.isSingularity() || image.getWidth() < 2 || image.getHeight() < 2)
+        return false;
+
+    // The clip cut to the image's outline, as JUCE cuts a clone of its clip.
+    juce::Path outline;
+    outline.addRectangle (image.getBounds());
+    auto area = clip;
+    area.clipToEdgeTable (juce::EdgeTable (area.getMaximumBounds(), outline, toDevice));
+
+    const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    SmoothImageFill fill (to, from, toDevice, juce::Colours::black.withAlpha (opacity).getAlpha(), span);
+    area.iterate (fill);
+    return true;
+}
+
+void CoverageCache::fill (juce::Image& canvas, size_t i, juce::Colour colour) const
+{
+    if (i >= tables.size() || canvas.getFormat() != juce::Image::ARGB || colour.getAlpha() == 0)
+        return;
+
+    const juce::Image::BitmapData data (canvas, juce::Image::BitmapData::readWrite);
+    juce::RenderingHelpers::EdgeTableFillers::renderSolidFill (tables[i], data, colour.getPixelARGB(), false,
+                                                               (juce::PixelARGB*) nullptr);
+}
+
+juce::EdgeTable strokeCoverage (const juce::Path& path, float width, juce::Rectangle<int> bounds,
+                                const juce::AffineTransform& toDevice, float physicalScale, const juce::EdgeTable* clip)
+{
+    juce::Path stroke;
+    juce::PathStrokeType (width).createStrokedPath (stroke, path, {}, physicalScale);
+    juce::EdgeTable table (bounds, stroke, toDevice);
+
+    if (clip != nullptr)
+        table.clipToEdgeTable (*clip);
+
+    return table;
 }
 
 void blendDisc (juce::Image& canvas, juce::Point<float> c, float radius, juce::Colour colour)

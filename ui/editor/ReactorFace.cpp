@@ -5,6 +5,8 @@
 #include "ui/editor/ReactorMask.h"
 #include "ui/editor/ReactorShape.h"
 
+#include <optional>
+
 namespace
 {
 using namespace kolvaray::ui;
@@ -94,6 +96,7 @@ void ReactorFace::paint (juce::Graphics& g)
     if (canvas.getWidth() != pw || canvas.getHeight() != ph)
     {
         canvas = juce::Image (juce::Image::ARGB, pw, ph, false);
+        shown = juce::Image (juce::Image::RGB, pw, ph, true);
         canvasCurrent = false;
     }
 
@@ -101,14 +104,15 @@ void ReactorFace::paint (juce::Graphics& g)
     if (!canvasCurrent)
     {
         renderFrame (width, height, deviceScale);
+        copyOpaquePixels (shown, canvas);
         canvasCurrent = true;
     }
 
     const juce::Graphics::ScopedSaveState state (g);
-    // At device resolution the canvas lands pixel for pixel; only a window drawn smaller resamples it.
+    // At device resolution the frame lands pixel for pixel; only a window drawn smaller resamples it.
     g.setImageResamplingQuality (contextScale >= 1.0f ? juce::Graphics::lowResamplingQuality
                                                       : juce::Graphics::mediumResamplingQuality);
-    g.drawImage (canvas, 0.0f, 0.0f, width, height, 0, 0, pw, ph);
+    g.drawImage (shown, 0.0f, 0.0f, width, height, 0, 0, pw, ph);
 }
 
 void ReactorFace::renderFrame (float width, float height, float deviceScale)
@@ -116,20 +120,98 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
     const auto frame = makeFaceFrame (width, height, eyeValue, state, deviceScale);
     const auto shape = buildEyeShape (state.shownEye, state.blink, state.clock, state.kickOffset, frame.cx, frame.cy);
     makeEyeOutline (outline, shape);
+    makeSocketPath (socket, shape, outline);
 
     drawBackdrop (backdrop, canvas, frame, deviceScale);
 
+    const juce::Point<float> scale ((float) canvas.getWidth() / width, (float) canvas.getHeight() / height);
     juce::Graphics g (canvas);
-    g.addTransform (
-        juce::AffineTransform::scale ((float) canvas.getWidth() / width, (float) canvas.getHeight() / height));
+    g.addTransform (juce::AffineTransform::scale (scale.x, scale.y));
 
     const auto style = metalStyleFor (frame.openness);
-    drawMaskPlates (g, frame, shape, style);
-    drawSocket (g, frame, shape, outline, style, state.kickFlash, socket);
+    const auto key = shapeKey (state, width, height, scale);
+    const auto bounds = canvas.getBounds();
+    const auto toDevice = juce::AffineTransform::scale (scale.x, scale.y);
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    drawEyeInterior (images, g, frame, shape, outline, eyeValue, state.spin, state.clock, deviceScale);
-    drawOutlineGlow (g, outline, frame.tint, frame.glow);
-    drawParticles (canvas, (float) canvas.getWidth() / width, state, frame);
+    // A layer that stays with the shape is drawn from its cache once the shape held for a frame.
+    const auto layer = [&] (LayerCache& cache, juce::uint64 layerKey, auto&& paint)
+    {
+        if (layers.steady)
+        {
+            cache.update (layerKey, bounds, scale, paint);
+            cache.blendInto (canvas);
+        }
+        else
+        {
+            paint (g);
+        }
+    };
+
+    layers.follow (key);
+    const auto browBreathes = browEdgeBreathes (frame);
+
+    layer (layers.plates, mixKey (key, browBreathes ? 0 : (juce::uint64) frame.tint.getARGB() << 1 | 1),
+           [&] (juce::Graphics& target)
+           {
+               drawCablesAndPlates (target, frame, shape, style);
+
+               if (!browBreathes)
+                   drawBrowEdge (target, frame, shape);
+           });
+
+    if (browBreathes)
+        drawBrowEdge (g, frame, shape);
+
+    layer (layers.socket, key, [&] (juce::Graphics& target) { drawSocketPlate (target, frame, socket, style); });
+
+    if (layers.steady)
+        fillSocketLight (layers.socketLight, key, canvas, frame, socket, outline, toDevice, physicalScale,
+                         state.kickFlash);
+    else
+        drawSocketLight (g, frame, socket, outline, state.kickFlash);
+
+    layer (layers.details, key,
+           [&] (juce::Graphics& target) { drawSocketDetails (target, frame, shape, socket, outline); });
+
+    {
+        const juce::Graphics::ScopedSaveState clipped (g);
+        reduceClipToPath (g, outline);
+
+        // The clip's coverage, for the picture drawn straight onto the canvas.
+        std::optional<juce::EdgeTable> eyeArea;
+
+        if (layers.steady)
+            layers.eyeArea.update (key, [&] (std::vector<juce::EdgeTable>& tables)
+                                   { tables.emplace_back (bounds, outline, toDevice); });
+        else
+            eyeArea.emplace (bounds, outline, toDevice);
+
+        const CanvasTarget target{canvas, eyeArea ? *eyeArea : layers.eyeArea.table (0), toDevice};
+        drawEyeDepths (images, g, frame, outline, eyeValue, state.spin, state.clock, deviceScale, &target);
+
+        if (layers.steady)
+        {
+            layers.lidShades.update (key, bounds, scale,
+                                     [&] (juce::Graphics& target)
+                                     {
+                                         reduceClipToPath (target, outline);
+                                         drawLidShades (target, frame, shape);
+                                     });
+            layers.lidShades.blendInto (canvas);
+        }
+        else
+        {
+            drawLidShades (g, frame, shape);
+        }
+    }
+
+    if (layers.steady)
+        fillOutlineGlow (layers.outlineGlow, key, canvas, outline, toDevice, physicalScale, frame.tint, frame.glow);
+    else
+        drawOutlineGlow (g, outline, frame.tint, frame.glow);
+
+    drawParticles (canvas, scale.x, state, frame);
     drawDestroyVignette (vignette, canvas, frame, state.clock, deviceScale);
     drawPointer (g, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
 }

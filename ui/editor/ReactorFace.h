@@ -3,6 +3,7 @@
 #include "ui/editor/ReactorBackdrop.h"
 #include "ui/editor/ReactorFeel.h"
 #include "ui/editor/ReactorInterior.h"
+#include "ui/editor/ReactorLayers.h"
 #include "ui/editor/ReactorMotion.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,7 +33,8 @@ struct OutputScopeRing;
 // and showing it starts it again. It writes the parameter through an attachment without an undo manager:
 // each drag, wheel step and double-click is one parameter gesture, which the processor's undo session
 // records as one step. Each tick's frame is rendered once into an image of the face's device size; a repaint
-// before the next tick (a popover over the face) shows that image again.
+// before the next tick (a popover over the face) shows that image again. While the eye keeps its shape, the
+// mask, the socket and the lids' shadows come from layers cached for that shape.
 class ReactorFace : public juce::Component, private juce::Timer
 {
 public:
@@ -62,6 +64,7 @@ public:
     const kolvaray::ui::BackdropCache& backdropCache() const noexcept { return backdrop; }
     const kolvaray::ui::ReactorImages& reactorImages() const noexcept { return images; }
     const kolvaray::ui::GlowCache& vignetteCache() const noexcept { return vignette; }
+    const kolvaray::ui::ShapeLayers& shapeLayers() const noexcept { return layers; }
 
     void paint (juce::Graphics& g) override;
     void visibilityChanged() override;
@@ -85,10 +88,12 @@ private:
     kolvaray::ui::ReactorMotion state;
     kolvaray::ui::BackdropCache backdrop;
     kolvaray::ui::GlowCache vignette;
+    kolvaray::ui::ShapeLayers layers;
     kolvaray::ui::AudioFeel feel;
 
-    // Reused by every paint: the frame as rendered since the last tick, and its paths.
-    juce::Image canvas;
+    // Reused by every paint: the frame as rendered since the last tick, the same without its alpha (what the
+    // window is given), and its paths.
+    juce::Image canvas, shown;
     bool canvasCurrent = false;
     juce::Path outline, socket;
 

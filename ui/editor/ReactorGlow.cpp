@@ -16,16 +16,26 @@ void fillSoftEllipse (juce::Graphics& g, juce::Point<float> c, float radius, flo
 
 void drawOutlineGlow (juce::Graphics& g, const juce::Path& outline, juce::Colour tint, float glow)
 {
-    static constexpr struct
-    {
-        float width, alpha;
-    } passes[] = {{16.0f, 0.05f}, {8.0f, 0.12f}, {3.0f, 0.45f}, {1.2f, 0.9f}};
-
-    for (const auto& pass : passes)
+    for (const auto& pass : outlineGlowStrokes)
     {
         g.setColour (tint.withAlpha (glow * pass.alpha));
         g.strokePath (outline, juce::PathStrokeType (pass.width));
     }
+}
+
+void fillOutlineGlow (CoverageCache& cache, juce::uint64 key, juce::Image& canvas, const juce::Path& outline,
+                      const juce::AffineTransform& toDevice, float physicalScale, juce::Colour tint, float glow)
+{
+    cache.update (key,
+                  [&] (std::vector<juce::EdgeTable>& tables)
+                  {
+                      for (const auto& pass : outlineGlowStrokes)
+                          tables.push_back (
+                              strokeCoverage (outline, pass.width, canvas.getBounds(), toDevice, physicalScale));
+                  });
+
+    for (size_t i = 0; i < outlineGlowStrokes.size(); ++i)
+        cache.fill (canvas, i, tint.withAlpha (glow * outlineGlowStrokes[i].alpha));
 }
 
 float particleStrength (const Particle& p, float clock, float eyeAbs) noexcept

@@ -6,6 +6,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
+
 namespace kolvaray::ui
 {
 
@@ -14,8 +16,22 @@ namespace kolvaray::ui
 void fillSoftEllipse (juce::Graphics& g, juce::Point<float> centre, float radius, float squash, juce::Colour inner,
                       juce::Colour outer);
 
+// A stroke of a glow: its width and the share of the glow its alpha takes.
+struct GlowStroke
+{
+    float width, alpha;
+};
+
 // Four strokes of the eye outline in the tint, wide and faint to narrow and bright.
+inline constexpr std::array<GlowStroke, 4> outlineGlowStrokes{
+    {{16.0f, 0.05f}, {8.0f, 0.12f}, {3.0f, 0.45f}, {1.2f, 0.9f}}};
+
 void drawOutlineGlow (juce::Graphics& g, const juce::Path& outline, juce::Colour tint, float glow);
+
+// The same glow onto the frame's canvas from the strokes' coverage, kept in the cache for the outline's
+// shape (key); toDevice and physicalScale are those of the canvas's graphics.
+void fillOutlineGlow (CoverageCache& cache, juce::uint64 key, juce::Image& canvas, const juce::Path& outline,
+                      const juce::AffineTransform& toDevice, float physicalScale, juce::Colour tint, float glow);
 
 // The live particles onto the frame's canvas (deviceScale device pixels per face pixel): embers flicker,
 // sparks and drift particles fade in and out over their lives.

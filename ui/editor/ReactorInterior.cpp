@@ -50,14 +50,20 @@ namespace
             .translated (f.cx, f.cy);
     }
 
-    void drawPicture (juce::Graphics& g, const juce::Image& image, const FaceFrame& f, float spin, float diameter,
-                      float opacity)
+    void drawPicture (ReactorImages& images, juce::Graphics& g, const CanvasTarget* target, const juce::Image& image,
+                      const FaceFrame& f, float spin, float diameter, float opacity)
     {
         if (!image.isValid())
             return;
 
+        const auto transform = pictureTransform (image, f, spin, diameter);
+
+        if (target != nullptr && drawSmoothImage (target->canvas, target->eyeArea, image,
+                                                  transform.followedBy (target->toDevice), opacity, images.span))
+            return;
+
         g.setOpacity (opacity);
-        g.drawImageTransformed (image, pictureTransform (image, f, spin, diameter));
+        g.drawImageTransformed (image, transform);
     }
 
     void drawReflections (juce::Graphics& g, const FaceFrame& f, const EyeShape& shape)
@@ -98,15 +104,33 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    // The source at size x size in ARGB. JUCE's own rescaling and conversion of an RGB picture blend it over
+    // pixels they never cleared, and a scaled image drawn leaves part of its last column uncovered: a fill of
+    // the whole cleared image covers every pixel, its samples at the edges wrapping to the opposite edge.
+    juce::Image resampledArgb (const juce::Image& source, int size)
+    {
+        if (source.getFormat() == juce::Image::ARGB && source.getWidth() == size && source.getHeight() == size)
+            return source;
+
+        juce::Image result (juce::Image::ARGB, size, size, true);
+        juce::Graphics g (result);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.setFillType (
+            juce::FillType (source, juce::AffineTransform::scale ((float) size / (float) source.getWidth(),
+                                                                  (float) size / (float) source.getHeight())));
+        g.fillAll();
+        return result;
+    }
+} // namespace
+
 juce::Image makeTintedImage (const juce::Image& source, juce::Colour tint, int size)
 {
     if (!source.isValid() || size <= 0)
         return {};
 
-    const auto scaled = source.getWidth() == size && source.getHeight() == size
-                            ? source
-                            : source.rescaled (size, size, juce::Graphics::highResamplingQuality);
-    const auto argb = scaled.convertedToFormat (juce::Image::ARGB);
+    const auto argb = resampledArgb (source, size);
 
     // v is one of 256 byte values: each output channel comes from a table.
     std::array<std::array<juce::uint8, 3>, 256> table{};
@@ -188,7 +212,7 @@ juce::Image loadReactorPicture()
 }
 
 void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, float eye, float spin,
-                       float physicalScale)
+                       float physicalScale, const CanvasTarget* target)
 {
     const auto diameter = 2.16f * f.unit;
     const auto k = std::min (3.0f * f.eyeAbs, 1.0f);
@@ -202,41 +226,38 @@ void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame
 
         // The tinted pictures are opaque: under a side's picture in full the base one would not show.
         if (k < 1.0f)
-            drawPicture (g, images.tints.get (juce::Colour (baseTint), px, images.loader), f, spin, diameter, 1.0f);
+            drawPicture (images, g, target, images.tints.get (juce::Colour (baseTint), px, images.loader), f, spin,
+                         diameter, 1.0f);
 
         if (k > 0.0f)
-            drawPicture (g, images.tints.get (juce::Colour (enhanceTint), px, images.loader), f, spin, diameter, k);
+            drawPicture (images, g, target, images.tints.get (juce::Colour (enhanceTint), px, images.loader), f, spin,
+                         diameter, k);
     }
     else
     {
         if (!images.destroyBase.isValid())
         {
             const auto picture = images.loader();
-            const auto scaled = picture.isValid() ? picture.rescaled (destroyCopySize, destroyCopySize,
-                                                                      juce::Graphics::highResamplingQuality)
-                                                  : juce::Image();
+            const auto scaled = picture.isValid() ? resampledArgb (picture, destroyCopySize) : juce::Image();
             images.destroyBase = makeTintedImage (scaled, juce::Colour (baseTint), destroyCopySize);
             images.destroyTint = makeTintedImage (scaled, juce::Colour (destroyTint), destroyCopySize);
         }
 
         if (k < 1.0f)
-            drawPicture (g, images.destroyBase, f, spin, diameter, 1.0f);
+            drawPicture (images, g, target, images.destroyBase, f, spin, diameter, 1.0f);
 
         if (k > 0.0f)
-            drawPicture (g, images.destroyTint, f, spin, diameter, k);
+            drawPicture (images, g, target, images.destroyTint, f, spin, diameter, k);
     }
 }
 
-void drawEyeInterior (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, const EyeShape& shape,
-                      const juce::Path& outline, float eye, float spin, float clock, float physicalScale)
+void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, const juce::Path& outline, float eye,
+                    float spin, float clock, float physicalScale, const CanvasTarget* target)
 {
-    const juce::Graphics::ScopedSaveState clipped (g);
-    reduceClipToPath (g, outline);
-
     g.setColour (juce::Colour (0xFF030306));
     g.fillPath (outline);
 
-    drawReactorImage (images, g, f, eye, spin, physicalScale);
+    drawReactorImage (images, g, f, eye, spin, physicalScale, target);
 
     const juce::Point<float> centre (f.cx, f.cy);
     const auto u = f.unit;
@@ -262,7 +283,10 @@ void drawEyeInterior (ReactorImages& images, juce::Graphics& g, const FaceFrame&
     }
 
     drawDialGauge (g, centre, eye, f.tint, f.glow);
+}
 
+void drawLidShades (juce::Graphics& g, const FaceFrame& f, const EyeShape& shape)
+{
     // The lids' shadows: only the half inside the eye shows.
     juce::Path upper, lower;
     makeLidPath (upper, shape.upperCurve);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/ReactorCanvas.h"
 #include "ui/editor/ReactorShape.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -55,16 +56,29 @@ struct ReactorImages
     TintCache tints;
     juce::Image destroyBase, destroyTint;
     TintCache::Loader loader = loadReactorPicture;
+    std::vector<juce::PixelARGB> span; // the smoothed picture's row buffer, kept between frames
 };
 
-// The turning picture: the base tint with the side's tint over it in proportion to the eye.
-void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame& frame, float eye, float spin,
-                       float physicalScale);
+// Where the picture lands when it is drawn straight onto the frame's canvas: the canvas, the coverage of the
+// eye's inside (the clip of the graphics drawing around it) and the graphics' transform to device pixels.
+struct CanvasTarget
+{
+    juce::Image& canvas;
+    const juce::EdgeTable& eyeArea;
+    juce::AffineTransform toDevice;
+};
 
-// Layer 5, clipped to the eye outline: the dark fill, the picture, the core and level glows, the dial gauge,
-// the lids' shadows and, toward ENHANCE, reflections.
-void drawEyeInterior (ReactorImages& images, juce::Graphics& g, const FaceFrame& frame, const EyeShape& shape,
-                      const juce::Path& outline, float eye, float spin, float clock, float physicalScale);
+// The turning picture: the base tint with the side's tint over it in proportion to the eye. Onto the canvas
+// when there is one, as the graphics would draw it there; else through the graphics.
+void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame& frame, float eye, float spin,
+                       float physicalScale, const CanvasTarget* target = nullptr);
+
+// Layer 5, drawn clipped to the eye outline: what moves from frame to frame (the dark fill, the picture, the
+// core and level glows, the dial gauge), then what changes only with the eye's shape (the lids' shadows and,
+// toward ENHANCE, reflections).
+void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& frame, const juce::Path& outline,
+                    float eye, float spin, float clock, float physicalScale, const CanvasTarget* target = nullptr);
+void drawLidShades (juce::Graphics& g, const FaceFrame& frame, const EyeShape& shape);
 
 // The dial's angle for an eye value: -135..135 degrees clockwise from straight up, in radians.
 float dialAngle (float eye) noexcept;

@@ -13,6 +13,20 @@ namespace
         juce::uint32 colour;
     };
 
+    // The light the eye spills onto the socket, in its tint: widths and shares of the light's intensity.
+    constexpr std::array<GlowStroke, 3> socketLightStrokes{{{9.0f, 0.10f}, {4.0f, 0.22f}, {1.4f, 0.55f}}};
+
+    // The tinted light fades out toward full ENHANCE, where the cool bloom takes its place.
+    float bloomOf (const FaceFrame& f) noexcept
+    {
+        return smoothstep01 ((f.enhance - 0.4f) / 0.6f);
+    }
+
+    float socketLightIntensity (const FaceFrame& f, float kickFlash) noexcept
+    {
+        return (0.35f + 0.65f * f.eyeAbs) * f.glow * (1.0f - bloomOf (f)) + 0.6f * kickFlash;
+    }
+
     // Strokes of the eye outline clipped to the socket, so that only their outer halves show on the metal.
     void strokeOnSocket (juce::Graphics& g, const juce::Path& socket, const juce::Path& outline,
                          std::initializer_list<GlowPass> passes, float widthFactor)
@@ -29,6 +43,12 @@ namespace
 } // namespace
 
 void drawMaskPlates (juce::Graphics& g, const FaceFrame& f, const EyeShape& s, const MetalStyle& style)
+{
+    drawCablesAndPlates (g, f, s, style);
+    drawBrowEdge (g, f, s);
+}
+
+void drawCablesAndPlates (juce::Graphics& g, const FaceFrame& f, const EyeShape& s, const MetalStyle& style)
 {
     const auto& up = s.upperRim;
     const auto& lo = s.lowerRim;
@@ -57,34 +77,80 @@ void drawMaskPlates (juce::Graphics& g, const FaceFrame& f, const EyeShape& s, c
     // The brushing follows the brow's tilt.
     const auto angle = std::atan2 (s.brow[8].y - s.brow[0].y, s.brow[8].x - s.brow[0].x);
     drawMetalPlate (g, brow, f.height, 9.0f, angle, style);
+}
 
+bool browEdgeBreathes (const FaceFrame& f) noexcept
+{
+    // Below this its alpha moves by less than a tenth of a step.
+    return f.destroy > 0.001f;
+}
+
+void drawBrowEdge (juce::Graphics& g, const FaceFrame& f, const EyeShape& s)
+{
     g.setColour (f.tint.withAlpha (0.1f + 0.25f * f.destroy * f.glow));
 
     for (size_t i = 0; i + 1 < s.brow.size(); ++i)
         g.drawLine ({s.brow[i], s.brow[i + 1]}, 1.4f);
 }
 
-void drawSocket (juce::Graphics& g, const FaceFrame& f, const EyeShape& s, const juce::Path& outline,
-                 const MetalStyle& style, float kickFlash, juce::Path& socket)
+void makeSocketPath (juce::Path& socket, const EyeShape& s, const juce::Path& outline)
 {
     socket.clear();
     addThereAndBack (socket, s.upperRim, s.lowerRim);
     socket.addPath (outline);
     socket.setUsingNonZeroWinding (false); // the eye is a hole
+}
 
+void drawSocketPlate (juce::Graphics& g, const FaceFrame& f, const juce::Path& socket, const MetalStyle& style)
+{
     drawMetalPlate (g, socket, f.height, 8.0f, 0.0f, style);
+}
 
-    // The tinted light fades out toward full ENHANCE, where the cool bloom takes its place.
-    const auto bloom = smoothstep01 ((f.enhance - 0.4f) / 0.6f);
-    const auto intensity = (0.35f + 0.65f * f.eyeAbs) * f.glow * (1.0f - bloom) + 0.6f * kickFlash;
+void drawSocketLight (juce::Graphics& g, const FaceFrame& f, const juce::Path& socket, const juce::Path& outline,
+                      float kickFlash)
+{
+    const auto intensity = socketLightIntensity (f, kickFlash);
 
     if (intensity > 0.01f)
     {
         const auto tint = f.tint.getARGB();
-        strokeOnSocket (
-            g, socket, outline,
-            {{9.0f, intensity * 0.10f, tint}, {4.0f, intensity * 0.22f, tint}, {1.4f, intensity * 0.55f, tint}}, 1.0f);
+        const auto& p = socketLightStrokes;
+        strokeOnSocket (g, socket, outline,
+                        {{p[0].width, intensity * p[0].alpha, tint},
+                         {p[1].width, intensity * p[1].alpha, tint},
+                         {p[2].width, intensity * p[2].alpha, tint}},
+                        1.0f);
     }
+}
+
+void fillSocketLight (CoverageCache& cache, juce::uint64 key, juce::Image& canvas, const FaceFrame& f,
+                      const juce::Path& socket, const juce::Path& outline, const juce::AffineTransform& toDevice,
+                      float physicalScale, float kickFlash)
+{
+    const auto intensity = socketLightIntensity (f, kickFlash);
+
+    if (!(intensity > 0.01f))
+        return;
+
+    cache.update (key,
+                  [&] (std::vector<juce::EdgeTable>& tables)
+                  {
+                      // Cut to the socket as the clip to it cuts the strokes.
+                      const juce::EdgeTable inside (canvas.getBounds(), socket, toDevice);
+
+                      for (const auto& pass : socketLightStrokes)
+                          tables.push_back (strokeCoverage (outline, pass.width, canvas.getBounds(), toDevice,
+                                                            physicalScale, &inside));
+                  });
+
+    for (size_t i = 0; i < socketLightStrokes.size(); ++i)
+        cache.fill (canvas, i, f.tint.withAlpha (intensity * socketLightStrokes[i].alpha));
+}
+
+void drawSocketDetails (juce::Graphics& g, const FaceFrame& f, const EyeShape& s, const juce::Path& socket,
+                        const juce::Path& outline)
+{
+    const auto bloom = bloomOf (f);
 
     if (bloom > 0.0f)
         strokeOnSocket (g, socket, outline,

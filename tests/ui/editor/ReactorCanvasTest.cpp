@@ -1,7 +1,10 @@
 #include "ui/editor/ReactorCanvas.h"
 
+#include "ui/editor/MetalPlate.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kolvaray
@@ -112,6 +115,245 @@ namespace
         ui::copyPixels (canvas, panel);
         EXPECT_EQ (canvas.getPixelAt (0, 0), juce::Colour (0xFF123456));
         EXPECT_EQ (canvas.getPixelAt (4, 3), juce::Colours::red);
+    }
+    TEST (ReactorCanvas, CopiesAnOpaqueImageIntoRgb)
+    {
+        // Widths around the four-pixel steps and the row's last pixels.
+        for (const auto width : {1, 3, 4, 7, 8, 9, 13, 24})
+        {
+            SCOPED_TRACE (width);
+            juce::Image argb (juce::Image::ARGB, width, 3, false);
+
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x)
+                    argb.setPixelAt (x, y,
+                                     juce::Colour ((juce::uint8) (x * 37 + y), (juce::uint8) (x * 11 + 90),
+                                                   (juce::uint8) (255 - x * 5 - y * 40)));
+
+            juce::Image rgb (juce::Image::RGB, width, 3, true);
+            ui::copyOpaquePixels (rgb, argb);
+
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ (rgb.getPixelAt (x, y), argb.getPixelAt (x, y)) << x << "," << y;
+        }
+    }
+
+    // The turning picture drawn straight onto the canvas is what JUCE draws under the same clip, pixel for
+    // pixel: smoothed inside the image and along its edges, at full and part opacity, opaque or not.
+    TEST (ReactorCanvas, DrawsATransformedImageAsJuceDoesUnderAClip)
+    {
+        juce::Image picture (juce::Image::ARGB, 37, 29, true);
+        juce::Random random (5);
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                picture.setPixelAt (x, y, juce::Colour (random.nextInt()).withAlpha ((juce::uint8) 255));
+
+        auto translucent = picture.createCopy();
+        translucent.multiplyAllAlphas (0.6f);
+
+        juce::Path eye;
+        eye.startNewSubPath (6.0f, 30.0f);
+        eye.quadraticTo (40.0f, -4.0f, 74.0f, 30.0f);
+        eye.quadraticTo (40.0f, 61.0f, 6.0f, 30.0f);
+        eye.closeSubPath();
+
+        std::vector<juce::PixelARGB> span;
+
+        for (const auto scale : {1.0f, 1.44f})
+        {
+            for (const auto& image : {picture, translucent})
+            {
+                for (const auto opacity : {1.0f, 0.45f})
+                {
+                    SCOPED_TRACE (juce::String (scale) + " at " + juce::String (opacity));
+                    const auto w = juce::roundToInt (80 * scale), h = juce::roundToInt (60 * scale);
+                    const auto place = juce::AffineTransform::translation (-18.5f, -14.5f)
+                                           .rotated (0.7f)
+                                           .scaled (1.37f)
+                                           .translated (40.0f, 30.0f);
+                    const auto fresh = [&]
+                    {
+                        juce::Image canvas (juce::Image::ARGB, w, h, false);
+                        canvas.clear (canvas.getBounds(), juce::Colour (0xFF101418));
+                        return canvas;
+                    };
+
+                    auto drawn = fresh();
+                    {
+                        juce::Graphics g (drawn);
+                        g.addTransform (juce::AffineTransform::scale (scale));
+                        ui::reduceClipToPath (g, eye);
+                        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+                        g.setOpacity (opacity);
+                        g.drawImageTransformed (image, place);
+                    }
+
+                    auto straight = fresh();
+                    const auto toDevice = juce::AffineTransform::scale (scale);
+                    const juce::EdgeTable inside (straight.getBounds(), eye, toDevice);
+                    ASSERT_TRUE (
+                        ui::drawSmoothImage (straight, inside, image, place.followedBy (toDevice), opacity, span));
+
+                    int differing = 0;
+
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            differing += drawn.getPixelAt (x, y) != straight.getPixelAt (x, y) ? 1 : 0;
+
+                    EXPECT_EQ (differing, 0);
+                }
+            }
+        }
+
+        // A transform that only moves the image is left to JUCE.
+        juce::Image canvas (juce::Image::ARGB, 8, 8, true);
+        EXPECT_FALSE (ui::drawSmoothImage (canvas, juce::EdgeTable (canvas.getBounds()), picture,
+                                           juce::AffineTransform::translation (1.5f, 0.0f), 1.0f, span));
+    }
+
+    // Laid over a canvas, a cached layer gives what drawing it there gives, within rounding; it keeps only
+    // its pixels that show, copies its long opaque stretches, and renders again only for a new key.
+    TEST (ReactorLayerCache, LaysOverWhatDrawingThereGivesAndKeepsOnlyWhatShows)
+    {
+        const auto paint = [] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colour (0xFF5A606B));
+            g.fillRect (4.0f, 4.0f, 40.0f, 6.0f); // opaque, a long stretch on each row
+            g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x38));
+            g.fillEllipse (20.0f, 8.0f, 18.0f, 9.0f); // a shadow, partly over it
+            g.setColour (juce::Colours::white.withAlpha (0.4f));
+            g.drawLine (0.0f, 19.5f, 60.0f, 12.0f, 1.3f); // an anti-aliased wire
+        };
+
+        for (const auto scale : {1.0f, 1.44f})
+        {
+            SCOPED_TRACE (scale);
+            const juce::Rectangle<int> bounds (juce::roundToInt (64 * scale), juce::roundToInt (24 * scale));
+            const auto background = [&]
+            {
+                juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false);
+                juce::Graphics g (image);
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF15171D), 0.0f, 0.0f,
+                                                         juce::Colour (0xFF3050A0), 60.0f, 20.0f, false));
+                g.fillAll();
+                return image;
+            };
+
+            auto direct = background();
+            {
+                juce::Graphics g (direct);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                paint (g);
+            }
+
+            ui::LayerCache layer;
+            EXPECT_TRUE (layer.update (7, bounds, {scale, scale}, paint));
+            auto laid = background();
+            layer.blendInto (laid);
+
+            const auto under = background();
+            int shown = 0, worst = 0;
+
+            for (int y = 0; y < bounds.getHeight(); ++y)
+            {
+                for (int x = 0; x < bounds.getWidth(); ++x)
+                {
+                    const auto a = direct.getPixelAt (x, y), b = laid.getPixelAt (x, y);
+                    worst = std::max ({worst, std::abs (a.getRed() - b.getRed()),
+                                       std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue())});
+                    shown += a != under.getPixelAt (x, y) ? 1 : 0;
+                }
+            }
+
+            EXPECT_LE (worst, 2);
+            EXPECT_GE (layer.keptPixels(), shown);
+            EXPECT_LT (layer.keptPixels(), bounds.getWidth() * bounds.getHeight() / 2);
+            EXPECT_GE (layer.opaquePixels(), 5 * 32) << "the plate's rows are copied";
+
+            EXPECT_FALSE (layer.update (7, bounds, {scale, scale}, paint));
+            EXPECT_TRUE (layer.update (8, bounds, {scale, scale}, paint));
+            EXPECT_EQ (layer.renders(), 2);
+            EXPECT_EQ (layer.key(), 8u);
+        }
+    }
+
+    // A stroke's cached coverage, filled in a colour, is the stroke JUCE draws, pixel for pixel: on its own
+    // and cut to an even-odd path with a hole, as the glows on the socket are.
+    TEST (ReactorCoverageCache, FillsAStrokeAsJuceDrawsIt)
+    {
+        juce::Path outline;
+        outline.startNewSubPath (8.0f, 20.0f);
+        outline.quadraticTo (40.0f, 2.5f, 72.0f, 20.0f);
+        outline.quadraticTo (40.0f, 37.3f, 8.0f, 20.0f);
+        outline.closeSubPath();
+
+        juce::Path socket;
+        socket.addRectangle (2.0f, 1.0f, 76.0f, 38.0f);
+        socket.addPath (outline);
+        socket.setUsingNonZeroWinding (false);
+
+        const auto colour = juce::Colour (0xFF3FE3FF).withAlpha (0.37f);
+
+        for (const auto scale : {1.0f, 1.44f})
+        {
+            for (const auto clipped : {false, true})
+            {
+                SCOPED_TRACE (juce::String (scale) + (clipped ? " cut to the socket" : ""));
+                const auto w = juce::roundToInt (80 * scale), h = juce::roundToInt (40 * scale);
+                const auto fresh = [&]
+                {
+                    juce::Image image (juce::Image::ARGB, w, h, false);
+                    image.clear (image.getBounds(), juce::Colour (0xFF202428));
+                    return image;
+                };
+
+                auto drawn = fresh();
+                float physicalScale = 1.0f;
+                {
+                    juce::Graphics g (drawn);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+                    if (clipped)
+                        ui::reduceClipToPath (g, socket);
+
+                    for (const auto width : {9.0f, 1.4f})
+                    {
+                        g.setColour (colour);
+                        g.strokePath (outline, juce::PathStrokeType (width));
+                    }
+                }
+
+                auto filled = fresh();
+                ui::CoverageCache cache;
+                const auto toDevice = juce::AffineTransform::scale (scale);
+                cache.update (1,
+                              [&] (std::vector<juce::EdgeTable>& tables)
+                              {
+                                  const juce::EdgeTable inside (filled.getBounds(), socket, toDevice);
+
+                                  for (const auto width : {9.0f, 1.4f})
+                                      tables.push_back (ui::strokeCoverage (outline, width, filled.getBounds(),
+                                                                            toDevice, physicalScale,
+                                                                            clipped ? &inside : nullptr));
+                              });
+                ASSERT_EQ (cache.size(), 2u);
+                cache.fill (filled, 0, colour);
+                cache.fill (filled, 1, colour);
+
+                int differing = 0;
+
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        differing += drawn.getPixelAt (x, y) != filled.getPixelAt (x, y) ? 1 : 0;
+
+                EXPECT_EQ (differing, 0);
+                EXPECT_FALSE (cache.update (1, [] (std::vector<juce::EdgeTable>&) {}));
+                EXPECT_EQ (cache.builds(), 1);
+            }
+        }
     }
 } // namespace
 } // namespace kolvaray

@@ -21,7 +21,10 @@ namespace
         juce::RangedAudioParameter& reactor = *processor.parameters.getParameter ("reactor");
         std::unique_ptr<ReactorFace> face;
 
-        FaceRig()
+        FaceRig() { open(); }
+
+        // A new face, as a reopened editor makes one: it starts on the parameter without easing.
+        void open()
         {
             face = std::make_unique<ReactorFace> (reactor);
             face->setBounds (0, 0, 1000, 520);
@@ -171,6 +174,78 @@ namespace
             if (c.vignetteTint != 0)
                 EXPECT_EQ (vignette.key >> 32, c.vignetteTint);
         }
+    }
+
+    int shapeLayerRenders (const ReactorFace& face)
+    {
+        const auto& layers = face.shapeLayers();
+        return layers.plates.renders() + layers.socket.renders() + layers.details.renders() +
+               layers.lidShades.renders() + layers.outlineGlow.builds();
+    }
+
+    // While the eye holds its shape, its mask, socket, lids' shadows and edge glows come from layers rendered
+    // once for its shape; deep on the DESTROY side the eye shakes, and every frame draws them anew.
+    TEST_F (ReactorFacePaint, ASettledEyeDrawsItsShapeFromLayersRenderedOnce)
+    {
+        const struct
+        {
+            float eye;
+            bool shakes;
+        } cases[] = {{0.0f, false}, {60.0f, false}, {-60.0f, false}, {-100.0f, true}};
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.eye);
+            FaceRig rig;
+            rig.setHostValue (c.eye);
+            rig.open();
+            paintToImage (*rig.face);
+
+            for (int frame = 0; frame < 6; ++frame)
+            {
+                rig.face->tick();
+                paintToImage (*rig.face);
+            }
+
+            ASSERT_EQ (rig.face->motion().blink, 0.0f);
+            EXPECT_EQ (rig.face->shapeLayers().steady, !c.shakes);
+            EXPECT_EQ (shapeLayerRenders (*rig.face), c.shakes ? 0 : 5);
+
+            // A new display scale is a new shape of pixels.
+            paintToImage (*rig.face, 1.44f);
+            rig.face->tick();
+            paintToImage (*rig.face, 1.44f);
+            EXPECT_EQ (shapeLayerRenders (*rig.face), c.shakes ? 0 : 10);
+        }
+    }
+
+    // While the eye blinks its shape changes every frame and is drawn directly; when the lids are back, so is
+    // the shape the layers hold, and nothing is rendered again.
+    TEST_F (ReactorFacePaint, ABlinkIsDrawnDirectlyAndTheLayersServeAgainAfterIt)
+    {
+        FaceRig rig;
+        rig.settle (30);
+        paintToImage (*rig.face);
+        rig.face->tick();
+        paintToImage (*rig.face);
+        ASSERT_TRUE (rig.face->shapeLayers().steady);
+        const auto renders = shapeLayerRenders (*rig.face);
+        ASSERT_EQ (renders, 5);
+
+        int blinkFrames = 0, steadyFrames = 0;
+
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            rig.face->tick();
+            paintToImage (*rig.face);
+            blinkFrames += rig.face->motion().blink > 0.0f ? 1 : 0;
+            steadyFrames += rig.face->shapeLayers().steady ? 1 : 0;
+        }
+
+        EXPECT_GT (blinkFrames, 2) << "the first blink comes after two seconds";
+        EXPECT_LE (steadyFrames, 60 - blinkFrames);
+        EXPECT_GT (steadyFrames, 60 - blinkFrames - 3);
+        EXPECT_EQ (shapeLayerRenders (*rig.face), renders);
     }
 
     // The panels a frame starts from are the cached panels themselves, whatever the display scale: at the

@@ -1,6 +1,7 @@
 #include "ui/editor/ReactorShape.h"
 #include "ui/editor/ReactorGlow.h"
 #include "ui/editor/ReactorInterior.h"
+#include "ui/editor/ReactorLayers.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,48 @@ namespace
         EXPECT_EQ (ui::particleStrength (ember, 3.0f, 1.0f), 0.0f); // fades to nothing at its end
     }
 
+    // The key of the shape's layers moves with what moves the shape by a visible fraction of a pixel, and
+    // with the clock only while the eye shakes.
+    TEST (ReactorShapeKey, FollowsWhatMovesTheShape)
+    {
+        ui::ReactorMotion base;
+        base.shownEye = 0.6f;
+        base.clock = 3.0f;
+        const auto keyOf = [] (const ui::ReactorMotion& m, float width = 1000.0f, float scale = 1.0f) {
+            return ui::shapeKey (m, width, 520.0f, {scale, scale});
+        };
+        const auto reference = keyOf (base);
+
+        const struct
+        {
+            const char* name;
+            void (*change) (ui::ReactorMotion&);
+            bool moves;
+        } cases[] = {
+            {"the clock off the shake", [] (ui::ReactorMotion& m) { m.clock += 1.0f / 30.0f; }, false},
+            {"the eye by a ten-millionth", [] (ui::ReactorMotion& m) { m.shownEye += 1.0e-7f; }, false},
+            {"the eye by a ten-thousandth", [] (ui::ReactorMotion& m) { m.shownEye += 1.0e-4f; }, true},
+            {"a blink", [] (ui::ReactorMotion& m) { m.blink = 0.5f; }, true},
+            {"the kick by a hundredth of a pixel", [] (ui::ReactorMotion& m) { m.kickOffset += 0.01f; }, true},
+        };
+
+        for (const auto& c : cases)
+        {
+            auto m = base;
+            c.change (m);
+            EXPECT_EQ (keyOf (m) != reference, c.moves) << c.name;
+        }
+
+        EXPECT_NE (keyOf (base, 720.0f), reference);
+        EXPECT_NE (keyOf (base, 1000.0f, 1.44f), reference);
+
+        auto shaking = base;
+        shaking.shownEye = -0.9f;
+        auto later = shaking;
+        later.clock += 1.0f / 30.0f;
+        EXPECT_NE (keyOf (later), keyOf (shaking)) << "the shake moves with the clock";
+    }
+
     TEST (ReactorTintCache, SizesRoundUpToSixtyFourWithinLimits)
     {
         const struct
@@ -244,6 +287,42 @@ namespace
         EXPECT_EQ (cache.entries().size(), 2u);
         EXPECT_EQ (loads, 3);
         EXPECT_EQ (cache.renders(), 3);
+    }
+
+    TEST (ReactorTintCache, AUniformPictureTintsEveryPixelAlikeEdgesIncluded)
+    {
+        // Rescaled down, up and not at all, from RGB as the embedded picture is and from ARGB: every pixel,
+        // the edge rows and columns too, is the one tinted grey, opaque.
+        const struct
+        {
+            juce::Image::PixelFormat format;
+            int sourceSize, size;
+        } cases[] = {{juce::Image::RGB, 128, 64},
+                     {juce::Image::RGB, 32, 64},
+                     {juce::Image::RGB, 64, 64},
+                     {juce::Image::ARGB, 128, 64}};
+        const auto tint = juce::Colour (0xFF3FE3FF);
+        const auto grey = juce::Colour (0xFF666666);
+
+        juce::Image onePixel (juce::Image::ARGB, 1, 1, true);
+        onePixel.setPixelAt (0, 0, grey);
+        const auto expected = ui::makeTintedImage (onePixel, tint, 1).getPixelAt (0, 0);
+        ASSERT_EQ (expected.getAlpha(), 255);
+
+        for (const auto& c : cases)
+        {
+            juce::Image source (c.format, c.sourceSize, c.sourceSize, false);
+            source.clear (source.getBounds(), grey);
+            const auto tinted = ui::makeTintedImage (source, tint, c.size);
+            ASSERT_EQ (tinted.getWidth(), c.size);
+            int wrong = 0;
+
+            for (int y = 0; y < c.size; ++y)
+                for (int x = 0; x < c.size; ++x)
+                    wrong += tinted.getPixelAt (x, y) == expected ? 0 : 1;
+
+            EXPECT_EQ (wrong, 0) << c.sourceSize << " to " << c.size;
+        }
     }
 
     TEST (ReactorTintCache, DarkTakesTheTintAndBrightBurnsToWhite)
