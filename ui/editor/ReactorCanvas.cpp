@@ -161,7 +161,7 @@ namespace
     constexpr int minOpaqueRun = 32;
 } // namespace
 
-void LayerCache::keep (const juce::Image& image)
+void FaceLayer::keep (const juce::Image& image)
 {
     runs.clear();
     pixels.clear();
@@ -233,7 +233,7 @@ void LayerCache::keep (const juce::Image& image)
     }
 }
 
-int LayerCache::opaquePixels() const noexcept
+int FaceLayer::opaquePixels() const noexcept
 {
     int n = 0;
 
@@ -243,7 +243,7 @@ int LayerCache::opaquePixels() const noexcept
     return n;
 }
 
-void LayerCache::blendInto (juce::Image& canvas) const
+void FaceLayer::blendInto (juce::Image& canvas) const
 {
     if (canvas.getFormat() != juce::Image::ARGB || canvas.getBounds() != bounds)
         return;

@@ -64,7 +64,7 @@ struct GlowCache
 // stays: rendered once into premultiplied ARGB at device resolution and laid over each frame's canvas. Only
 // its pixels that are not fully transparent are kept, row by row, so that laying it over costs in
 // proportion to what it covers, and its opaque stretches are copied.
-class LayerCache
+class FaceLayer
 {
 public:
     // Renders paint (its graphics in face pixels, scale device pixels each) over a transparent image of the

@@ -135,7 +135,7 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     // A layer that stays with the shape is drawn from its cache once the shape held for a frame.
-    const auto layer = [&] (LayerCache& cache, juce::uint64 layerKey, auto&& paint)
+    const auto layer = [&] (FaceLayer& cache, juce::uint64 layerKey, auto&& paint)
     {
         if (layers.steady)
         {

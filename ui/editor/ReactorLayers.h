@@ -20,10 +20,10 @@ juce::uint64 mixKey (juce::uint64 key, juce::uint64 value) noexcept;
 // stay for when the shape comes back.
 struct ShapeLayers
 {
-    LayerCache plates;                      // cables, lower and brow plates, and the brow's edge unless it breathes
-    LayerCache socket;                      // the socket plate
-    LayerCache details;                     // bloom, rivets and seams, over the light the eye spills onto the socket
-    LayerCache lidShades;                   // the lids' shadows and the reflections, inside the eye
+    FaceLayer plates;                       // cables, lower and brow plates, and the brow's edge unless it breathes
+    FaceLayer socket;                       // the socket plate
+    FaceLayer details;                      // bloom, rivets and seams, over the light the eye spills onto the socket
+    FaceLayer lidShades;                    // the lids' shadows and the reflections, inside the eye
     CoverageCache socketLight, outlineGlow; // the glows along the eye's edge, in each frame's colours
     CoverageCache eyeArea;                  // the eye's inside, where the picture turns
     juce::uint64 lastKey = 0;

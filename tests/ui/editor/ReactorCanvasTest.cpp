@@ -248,7 +248,7 @@ namespace
                 paint (g);
             }
 
-            ui::LayerCache layer;
+            ui::FaceLayer layer;
             EXPECT_TRUE (layer.update (7, bounds, {scale, scale}, paint));
             auto laid = background();
             layer.blendInto (laid);
