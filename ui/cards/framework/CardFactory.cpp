@@ -48,7 +48,8 @@ KOLVARAY_CARD_OF_KIND (comp, EmptyCard);
 KOLVARAY_CARD_OF_KIND (delay, EmptyCard);
 
 // DISTORT
-KOLVARAY_CARD_OF_KIND (distort, EmptyCard);
+#include "ui/cards/drive/DistCard.h"
+KOLVARAY_CARD_OF_KIND (distort, DistCard);
 
 // EQ
 KOLVARAY_CARD_OF_KIND (eq, EmptyCard);
