@@ -182,19 +182,9 @@ DistDisplayLayout distDisplayLayout (juce::Rectangle<float> display)
 }
 
 DistCard::DistCard (const Palette* p, LiveSource source, juce::String slot)
-    : LiveCard (p, std::move (source), std::move (slot)),
-      algorithm (p),
-      drive (p),
-      character (p),
-      tone (p),
-      bias (p),
-      mix (p),
-      out (p),
-      hiss (p),
-      motion (p),
-      viewToggle (p, {"TRANSFER", "CYCLE"}),
-      spectrogramButton (p, "SPECTROGRAM"),
-      popup (p, &harmonics.analyzer)
+    : LiveCard (p, std::move (source), std::move (slot)), algorithm (p), drive (p), character (p), tone (p), bias (p),
+      mix (p), out (p), hiss (p), motion (p), viewToggle (p, {"TRANSFER", "CYCLE"}),
+      spectrogramButton (p, "SPECTROGRAM"), popup (p, &harmonics.analyzer)
 {
     harmonics.analyzer.prepare ({}, 48000.0);
 
@@ -283,14 +273,15 @@ void DistCard::onSettingsChanged()
     const auto tape = isTapeAlgorithm (algo);
     const auto current = record.slotV143c && tape;
     const auto alpha = current ? 1.0f : 0.45f;
-    if (motion.getAlpha() != alpha)
+    // A component keeps its alpha in 8 bits.
+    if (std::abs (motion.getAlpha() - alpha) > 0.5f / 255.0f)
         motion.setAlpha (alpha);
 
     hiss.setTooltip (juce::String ("HISS: tape noise added after the tape stage, at a fixed level (dB(A) of a silent "
                                    "input) that does not follow your music, DRIVE or OUT. OFF = silent. MIX scales "
                                    "it. Drag: the value (shift: fine); double-click: -72; right-click: follow the "
-                                   "eye, macros.")
-                     + (current ? "" : tapeUpdateNote));
+                                   "eye, macros.") +
+                     (current ? "" : tapeUpdateNote));
 
     if (tape != hissShown)
     {
@@ -346,8 +337,8 @@ void DistCard::tick (double nowMs)
         return;
     }
 
-    const auto quiet = harmonics.inputMeter.shownDb <= quietDb && harmonics.outputMeter.shownDb <= quietDb
-                       && harmonics.inputHoldDb <= quietDb;
+    const auto quiet = harmonics.inputMeter.shownDb <= quietDb && harmonics.outputMeter.shownDb <= quietDb &&
+                       harmonics.inputHoldDb <= quietDb;
 
     if (!analysed && quiet)
     {
@@ -451,8 +442,8 @@ juce::String DistCard::tipTextAt (juce::Point<float> point)
     if (motion.isVisible() && motion.getBounds().toFloat().contains (point))
         return juce::String ("MOTION - tape wear: the tape transport's life. Left and right drift a hair apart in "
                              "time and level, with a slow level wobble of a few hundredths of a dB, like a real "
-                             "machine's flutter. Fixed depth; off by default.")
-               + (isTapeCurrent() ? "" : tapeUpdateNote);
+                             "machine's flutter. Fixed depth; off by default.") +
+               (isTapeCurrent() ? "" : tapeUpdateNote);
 
     const auto& d = displayLayout;
     if (d.thd.contains (point))
@@ -508,8 +499,8 @@ void DistCard::paint (juce::Graphics& g)
         {
             const auto n = (int) preview.cycle.size();
             drawCycleTrace (
-                n, d.plot, g,
-                [n] (int i) { return (float) std::sin (juce::MathConstants<double>::twoPi * i / n); }, dimGrey, 1.0f);
+                n, d.plot, g, [n] (int i) { return (float) std::sin (juce::MathConstants<double>::twoPi * i / n); },
+                dimGrey, 1.0f);
             drawCycleTrace (
                 n, d.plot, g, [this] (int i) { return preview.cycle[(size_t) i]; }, shades.light, 2.0f);
         }

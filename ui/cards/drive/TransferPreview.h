@@ -51,8 +51,8 @@ struct TransferDot
 TransferDot transferDot (juce::Rectangle<float> plot, const TransferPreview& preview, float inputDb) noexcept;
 
 // Grid, the dashed no-change line, the curve and, when shown, the live dot on it with its crosshair.
-void drawTransferPlot (juce::Graphics& g, juce::Rectangle<float> plot, const TransferPreview& preview,
-                       float inputDb, bool showDot, const look::Shades& shades);
+void drawTransferPlot (juce::Graphics& g, juce::Rectangle<float> plot, const TransferPreview& preview, float inputDb,
+                       bool showDot, const look::Shades& shades);
 
 // The points of a trace of n samples across the plot, the value 0 on its middle and +-1 at 40 % of its
 // height from there (clamped at +-1.2).

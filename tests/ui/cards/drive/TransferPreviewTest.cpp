@@ -75,13 +75,14 @@ namespace
             EXPECT_GT (halfWaveAsymmetry (preview), 0.15f);
     }
 
-    INSTANTIATE_TEST_SUITE_P (
-        Algorithms, TransferPreviewShaper,
-        ::testing::Values (SymmetryCase{"softClip", 41, 0.5f, true}, SymmetryCase{"hardClip", 43, 0.5f, true},
-                           SymmetryCase{"opAmpClip", 9, 0.5f, true}, SymmetryCase{"siliconSquare", 12, 0.5f, true},
-                           SymmetryCase{"triodeWarmAsymmetric", 0, 1.0f, false},
-                           SymmetryCase{"halfWave", 17, 0.5f, false}),
-        [] (const auto& info) { return std::string (info.param.name); });
+    INSTANTIATE_TEST_SUITE_P (Algorithms, TransferPreviewShaper,
+                              ::testing::Values (SymmetryCase{"softClip", 41, 0.5f, true},
+                                                 SymmetryCase{"hardClip", 43, 0.5f, true},
+                                                 SymmetryCase{"opAmpClip", 9, 0.5f, true},
+                                                 SymmetryCase{"siliconSquare", 12, 0.5f, true},
+                                                 SymmetryCase{"triodeWarmAsymmetric", 0, 1.0f, false},
+                                                 SymmetryCase{"halfWave", 17, 0.5f, false}),
+                              [] (const auto& info) { return std::string (info.param.name); });
 
     TEST (TransferPreview, AClipperFollowsItsInputWhenQuietAndFlattensWhenDriven)
     {
@@ -124,8 +125,8 @@ namespace
         {
             float input, expected;
         } cases[] = {
-            {-60.0f, -100.0f},  {6.0f, -12.0f},     {-58.5f, -98.0f},  {-59.25f, -99.0f}, {4.5f, -14.0f},
-            {5.25f, -13.0f},    {-100.0f, -100.0f}, {30.0f, -12.0f},   {-0.75f, -21.0f},  {-24.0f, -52.0f},
+            {-60.0f, -100.0f}, {6.0f, -12.0f},     {-58.5f, -98.0f}, {-59.25f, -99.0f}, {4.5f, -14.0f},
+            {5.25f, -13.0f},   {-100.0f, -100.0f}, {30.0f, -12.0f},  {-0.75f, -21.0f},  {-24.0f, -52.0f},
         };
 
         for (const auto& c : cases)
@@ -178,7 +179,8 @@ namespace
     TEST (TransferPreview, CycleTracePointsSpanThePlot)
     {
         const juce::Rectangle<float> plot (0.0f, 0.0f, 99.0f, 100.0f);
-        const auto points = cycleTracePoints (100, plot, [] (int i) { return i == 0 ? 1.0f : (i == 99 ? -5.0f : 0.0f); });
+        const auto points =
+            cycleTracePoints (100, plot, [] (int i) { return i == 0 ? 1.0f : (i == 99 ? -5.0f : 0.0f); });
         ASSERT_EQ (points.size(), 100u);
         EXPECT_FLOAT_EQ (points[0].x, 0.0f);
         EXPECT_FLOAT_EQ (points[0].y, 10.0f) << "+1 is 40 % of the height above the middle";
@@ -200,12 +202,11 @@ namespace
 
         for (const auto* p : {&empty, &preview})
         {
-            const auto image = testing::paintToImage (160, 160,
-                                                      [&] (juce::Graphics& g)
-                                                      {
-                                                          drawTransferPlot (g, {8.0f, 8.0f, 140.0f, 140.0f}, *p,
-                                                                            -6.0f, p->valid, shades);
-                                                      });
+            const auto image = testing::paintToImage (
+                160, 160,
+                [&] (juce::Graphics& g) {
+                    drawTransferPlot (g, {8.0f, 8.0f, 140.0f, 140.0f}, *p, -6.0f, p->valid, shades);
+                });
             EXPECT_FALSE (testing::isBlank (image)) << "grid and no-change line at least";
         }
 
