@@ -64,7 +64,8 @@ KOLVARAY_CARD_OF_KIND (gate, EmptyCard);
 KOLVARAY_CARD_OF_KIND (limiter, EmptyCard);
 
 // OTT
-KOLVARAY_CARD_OF_KIND (ott, EmptyCard);
+#include "ui/cards/dynamics/OttCard.h"
+KOLVARAY_CARD_OF_KIND (ott, OttCard);
 
 // PHASER
 KOLVARAY_CARD_OF_KIND (phaser, EmptyCard);
