@@ -99,9 +99,9 @@ float ottDragGain (float startDb, int dx, float sliderHalfWidth, bool fine) noex
     return startDb + (float) dx / sliderHalfWidth * sliderScaleDb * (fine ? 0.2f : 1.0f);
 }
 
-float ottStoredGain (float db) noexcept
+double ottStoredGain (float db) noexcept
 {
-    return std::round (std::clamp (db, -gainLimitDb, gainLimitDb) * 10.0f) / 10.0f;
+    return std::round ((double) std::clamp (db, -gainLimitDb, gainLimitDb) * 10.0) / 10.0;
 }
 
 int ottHistoryRow (float peak, int height) noexcept

@@ -51,7 +51,7 @@ OttText ottGainText (float db);
 // The gain a slider drag asks for: half the slider's width is 18 dB, a fifth of that with shift or ctrl.
 float ottDragGain (float startDb, int dx, float sliderHalfWidth, bool fine) noexcept;
 // What a band's GAIN property stores: -12..12 dB on a 0.1 dB step.
-float ottStoredGain (float db) noexcept;
+double ottStoredGain (float db) noexcept;
 
 // The history row of a level: 0 dB at the top, -48 dB at the bottom.
 int ottHistoryRow (float peak, int height) noexcept;
