@@ -373,8 +373,9 @@ namespace
         const auto face = card.drive.getBounds().toFloat().getCentre();
         pointer.drag (face, face - juce::Point<float> (0.0f, 40.0f));
         EXPECT_GT (card.drive.getValue(), driveBefore);
-        card.tick (1.0e6);
-        EXPECT_EQ (card.getLastRebuildMs(), 1.0e6) << "the drag changed the shaper";
+        // Later than any tick the card's own timer may have run meanwhile.
+        card.tick (1.0e15);
+        EXPECT_EQ (card.getLastRebuildMs(), 1.0e15) << "the drag changed the shaper";
         ASSERT_TRUE (rig.processor.undoManager.canUndo());
         rig.processor.undoManager.undo();
         EXPECT_FLOAT_EQ (card.drive.getValue(), driveBefore);
