@@ -57,7 +57,8 @@ KOLVARAY_CARD_OF_KIND (eq, EmptyCard);
 KOLVARAY_CARD_OF_KIND (filter, EmptyCard);
 
 // GATE
-KOLVARAY_CARD_OF_KIND (gate, EmptyCard);
+#include "ui/cards/dynamics/GateCard.h"
+KOLVARAY_CARD_OF_KIND (gate, GateCard);
 
 // LIMITER
 KOLVARAY_CARD_OF_KIND (limiter, EmptyCard);
