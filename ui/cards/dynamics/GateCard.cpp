@@ -253,9 +253,12 @@ void GateCard::addScopeColumn (const TapColumn& column)
 
 void GateCard::timerCallback()
 {
-    if (!beginTick())
-        return;
+    if (beginTick())
+        refresh();
+}
 
+void GateCard::refresh()
+{
     const auto frames = pullTap ([this] (const TapColumn& column) { addScopeColumn (column); });
 
     if (frames > 0)

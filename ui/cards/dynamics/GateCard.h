@@ -81,8 +81,10 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
-    // The 33 ms tick (tests drive it directly).
+    // The 33 ms tick (tests drive it directly): the snapshot, then refresh.
     void timerCallback() override;
+    // The tick's work after its snapshot: the tap's new frames into the scopes and the chip, and the repaints.
+    void refresh();
 
     // The column callback of the tap pull: one column into each scope.
     void addScopeColumn (const TapColumn& column);

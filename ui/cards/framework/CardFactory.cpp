@@ -76,7 +76,8 @@ KOLVARAY_REVERB_CARDS (EmptyCard, EmptyCard);
 KOLVARAY_CARD_OF_KIND (spreader, EmptyCard);
 
 // TRANSIENT
-KOLVARAY_CARD_OF_KIND (transient, EmptyCard);
+#include "ui/cards/dynamics/TransCard.h"
+KOLVARAY_CARD_OF_KIND (transient, TransCard);
 
 // UTILITY
 KOLVARAY_CARD_OF_KIND (utility, EmptyCard);
