@@ -83,7 +83,8 @@ KOLVARAY_CARD_OF_KIND (transient, TransCard);
 KOLVARAY_CARD_OF_KIND (utility, EmptyCard);
 
 // WIDTH
-KOLVARAY_CARD_OF_KIND (width, EmptyCard);
+#include "ui/cards/space/WidthCard.h"
+KOLVARAY_CARD_OF_KIND (width, WidthCard);
 
 // End of the kinds.
 
