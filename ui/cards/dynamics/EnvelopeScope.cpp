@@ -50,7 +50,7 @@ float envelopeFramesPerColumn (int imageWidth) noexcept
     return std::max (999.99994f / (float) std::max (1, imageWidth), 1.0f);
 }
 
-float peakRatioDb (float out, float in) noexcept
+float envelopePeakRatioDb (float out, float in) noexcept
 {
     const auto ratio = out / in;
     return ratio > 0.0f ? levelDb (ratio) : -90.0f;

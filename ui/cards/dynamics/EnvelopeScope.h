@@ -32,7 +32,7 @@ EnvelopeRows envelopeRowsFor (juce::Rectangle<float> interior, float laneHeight,
 float envelopeFramesPerColumn (int imageWidth) noexcept;
 
 // 20 log10 (out / in), floored at -90 dB; -90 when the ratio is not positive.
-float peakRatioDb (float out, float in) noexcept;
+float envelopePeakRatioDb (float out, float in) noexcept;
 
 // The card's title, left in the header in the small mono face, dim grey.
 void drawEnvelopeTitle (juce::Graphics& g, juce::Rectangle<float> header, const juce::String& title);

@@ -66,7 +66,7 @@ GateColumn gateColumnFor (float in, float out, float previousGainDb) noexcept
     column.gainDb = previousGainDb;
 
     if (in > 0.0001f)
-        column.gainDb = std::clamp (peakRatioDb (out, in), offDb, 0.0f);
+        column.gainDb = std::clamp (envelopePeakRatioDb (out, in), offDb, 0.0f);
 
     const auto audible = in > 0.001f;
     column.open = column.gainDb > -6.0f && audible;
@@ -83,7 +83,7 @@ float gateReductionDb (float maxIn, float maxOut) noexcept
     if (maxIn <= 0.001f)
         return 0.0f;
 
-    return std::clamp (-peakRatioDb (maxOut, maxIn), 0.0f, 80.0f);
+    return std::clamp (-envelopePeakRatioDb (maxOut, maxIn), 0.0f, 80.0f);
 }
 
 GateChip gateChipFor (float reduction, juce::Colour accent)

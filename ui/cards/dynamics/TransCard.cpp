@@ -41,7 +41,7 @@ TransLayout transLayoutFor (juce::Rectangle<float> area) noexcept
     return {frame.header, frame.plot, rows.scale, rows.scope, rows.laneLabel, rows.lane};
 }
 
-juce::String signedPercentText (float value)
+juce::String transientPercentText (float value)
 {
     return (value > 0.0f ? "+" : "") + juce::String ((int) std::lround (value * 100.0f)) + "%";
 }
@@ -62,7 +62,7 @@ float transColumnGainDb (float in, float out) noexcept
     if (in <= 0.0001f)
         return 0.0f;
 
-    return std::clamp (peakRatioDb (out, in), -laneRangeDb, laneRangeDb);
+    return std::clamp (envelopePeakRatioDb (out, in), -laneRangeDb, laneRangeDb);
 }
 
 float TransGainHistory::push (float gainDb) noexcept
@@ -97,8 +97,8 @@ TransCard::TransCard (const Palette* p, LiveSource source, juce::String slot)
     sustainKnob.setup ("SUSTAIN", paramIdentifier ("Sus"), -1.0f, 1.0f, 0.0f, 1.0f, "", 1);
     mixKnob.setup ("MIX", paramIdentifier ("Mix"), 0.0f, 1.0f, 1.0f, 1.0f, "", 1);
 
-    attackKnob.textFromValue = signedPercentText;
-    sustainKnob.textFromValue = signedPercentText;
+    attackKnob.textFromValue = transientPercentText;
+    sustainKnob.textFromValue = transientPercentText;
     mixKnob.textFromValue = percentText;
 
     for (auto* knob : {&attackKnob, &sustainKnob, &mixKnob})

@@ -23,7 +23,7 @@ struct TransLayout
 TransLayout transLayoutFor (juce::Rectangle<float> area) noexcept;
 
 // ATTACK and SUSTAIN: "+30%", "0%", "-25%".
-juce::String signedPercentText (float value);
+juce::String transientPercentText (float value);
 
 // The header legend, from the right: the SUSTAIN label and its swatch, then the ATTACK label and its swatch,
 // in the right 60 % of the header; labels take their text width (+ 4 px) while there is room.

@@ -45,7 +45,7 @@ juce::String widthHeaderText (float width, float monoHz)
     return text;
 }
 
-juce::String monoBelowText (float hz)
+juce::String widthMonoText (float hz)
 {
     return hz <= 20.0f ? juce::String ("OFF") : juce::String ((int) std::lround (hz)) + " Hz";
 }
@@ -96,7 +96,7 @@ WidthCard::WidthCard (const Palette* p, LiveSource source, juce::String slot)
     mixKnob.setup ("MIX", paramIdentifier ("Mix"), 0.0f, 1.0f, 1.0f, 1.0f, "", 1);
 
     widthKnob.textFromValue = percentText;
-    monoKnob.textFromValue = monoBelowText;
+    monoKnob.textFromValue = widthMonoText;
     monoKnob.useParameterSpec();
     mixKnob.textFromValue = percentText;
 

@@ -26,7 +26,7 @@ WidthLayout widthLayoutFor (juce::Rectangle<float> area) noexcept;
 juce::String widthHeaderText (float width, float monoHz);
 
 // MONO BELOW: "OFF" at 20 Hz and below, else "120 Hz".
-juce::String monoBelowText (float hz);
+juce::String widthMonoText (float hz);
 
 // The fan's pie segment in its box: centre of its baseline, radius and the angles (0 straight up, clockwise).
 struct WidthFan

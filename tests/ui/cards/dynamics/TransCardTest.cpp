@@ -1,6 +1,7 @@
 #include "ui/cards/dynamics/TransCard.h"
 
 #include "../CardTestRig.h"
+#include "../KnobDragCheck.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
 #include "ui/UiHarness.h"
@@ -25,7 +26,7 @@ namespace
         };
 
         for (const auto& c : cases)
-            EXPECT_EQ (signedPercentText (c.value), c.text) << c.value;
+            EXPECT_EQ (transientPercentText (c.value), c.text) << c.value;
 
         EXPECT_EQ (percentText (0.5f), "50%");
     }
@@ -182,6 +183,19 @@ namespace
     class TransCardDesktop : public testing::UiTest
     {
     };
+
+    TEST_F (TransCardDesktop, KnobDragsAreOneUndoStepEach)
+    {
+        testing::ControlRig rig;
+        const Palette palette;
+        TransCard card (&palette, {}, "t1");
+        card.setSlotState (rig.channel);
+        testing::DesktopHost host (card, designWidth, designHeight);
+        card.setBounds (0, 0, designWidth, designHeight);
+
+        for (auto* knob : {&card.attackKnob, &card.sustainKnob})
+            testing::expectKnobDragIsOneUndoStep (rig, card, *knob);
+    }
 
     TEST_F (TransCardDesktop, AnOnsetThroughARunningShaperLightsTheLaneAndLiftsTheGain)
     {

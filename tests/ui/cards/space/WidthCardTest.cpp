@@ -1,6 +1,7 @@
 #include "ui/cards/space/WidthCard.h"
 
 #include "../CardTestRig.h"
+#include "../KnobDragCheck.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
 #include "ui/UiHarness.h"
@@ -37,7 +38,7 @@ namespace
         } monos[] = {{20.0f, "OFF"}, {12.0f, "OFF"}, {20.5f, "21 Hz"}, {120.0f, "120 Hz"}, {499.5f, "500 Hz"}};
 
         for (const auto& c : monos)
-            EXPECT_EQ (monoBelowText (c.hz), c.text) << c.hz;
+            EXPECT_EQ (widthMonoText (c.hz), c.text) << c.hz;
     }
 
     TEST (WidthFan, OpensWithTheSetting)
@@ -220,6 +221,19 @@ namespace
     class WidthCardDesktop : public testing::UiTest
     {
     };
+
+    TEST_F (WidthCardDesktop, KnobDragsAreOneUndoStepEach)
+    {
+        testing::ControlRig rig;
+        const Palette palette;
+        WidthCard card (&palette, {}, "w1");
+        card.setSlotState (rig.channel);
+        testing::DesktopHost host (card, designWidth, designHeight);
+        card.setBounds (0, 0, designWidth, designHeight);
+
+        for (auto* knob : {&card.widthKnob, &card.monoKnob})
+            testing::expectKnobDragIsOneUndoStep (rig, card, *knob);
+    }
 
     double fixedClock()
     {
