@@ -632,10 +632,19 @@ namespace
         const auto rowCentre = [&] (int row)
         { return editor->getLocalPoint (&list, juce::Point<float> (100.0f, step * (float) row + step / 2.0f - 2.0f)); };
 
+        // Whichever card class the kind has: a live card or the empty one.
         const auto cardPrefix = [&]
         {
-            auto* holder = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (editor->getPane().card);
-            return holder == nullptr ? juce::String ("(none)") : holder->card.prefix;
+            auto* holder = editor->getPane().card;
+            auto* card = holder == nullptr ? nullptr : holder->getChildComponent (0);
+
+            if (auto* live = dynamic_cast<ui::LiveCard*> (card))
+                return live->prefix;
+
+            if (auto* empty = dynamic_cast<ui::EmptyCard*> (card))
+                return empty->prefix;
+
+            return juce::String ("(none)");
         };
 
         EXPECT_EQ (cardPrefix(), "d1");
