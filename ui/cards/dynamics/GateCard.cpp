@@ -257,7 +257,7 @@ void GateCard::timerCallback()
         refresh();
 }
 
-void GateCard::refresh()
+bool GateCard::refresh()
 {
     const auto frames = pullTap ([this] (const TapColumn& column) { addScopeColumn (column); });
 
@@ -267,11 +267,12 @@ void GateCard::refresh()
         ++idleTicks;
 
     // Idle ticks repaint only at first; the count runs over the card's life.
-    if (frames > 0 || idleTicks <= 2)
-    {
-        repaint (plotArea.toNearestInt());
-        repaint (gateChipArea.toNearestInt());
-    }
+    if (frames <= 0 && idleTicks > 2)
+        return false;
+
+    repaint (plotArea.toNearestInt());
+    repaint (gateChipArea.toNearestInt());
+    return true;
 }
 
 void GateCard::setThresholdHot (bool hot)

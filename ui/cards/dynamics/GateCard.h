@@ -84,7 +84,8 @@ public:
     // The 33 ms tick (tests drive it directly): the snapshot, then refresh.
     void timerCallback() override;
     // The tick's work after its snapshot: the tap's new frames into the scopes and the chip, and the repaints.
-    void refresh();
+    // True when it asked for a repaint.
+    bool refresh();
 
     // The column callback of the tap pull: one column into each scope.
     void addScopeColumn (const TapColumn& column);

@@ -217,7 +217,7 @@ void TransCard::timerCallback()
         refresh();
 }
 
-void TransCard::refresh()
+bool TransCard::refresh()
 {
     const auto frames = pullTap ([this] (const TapColumn& column) { addScopeColumn (column); });
 
@@ -225,8 +225,11 @@ void TransCard::refresh()
         ++idleTicks;
 
     // Idle ticks repaint only at first; the count runs over the card's life. The header holds nothing live.
-    if (frames > 0 || idleTicks <= 2)
-        repaint (plotArea.toNearestInt());
+    if (frames <= 0 && idleTicks > 2)
+        return false;
+
+    repaint (plotArea.toNearestInt());
+    return true;
 }
 
 } // namespace kolvaray::ui

@@ -78,7 +78,8 @@ public:
     // The 33 ms tick (tests drive it directly): the snapshot, then refresh.
     void timerCallback() override;
     // The tick's work after its snapshot: the tap's new frames into the scopes, and the repaint.
-    void refresh();
+    // True when it asked for a repaint.
+    bool refresh();
 
     // The column callback of the tap pull: one column into the signal scope and one into the lane.
     void addScopeColumn (const TapColumn& column);

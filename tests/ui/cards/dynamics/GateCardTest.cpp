@@ -244,6 +244,26 @@ namespace
         EXPECT_FALSE (testing::isBlank (testing::paintToImage (card)));
     }
 
+    TEST_F (GateCardPaint, IdleTicksRepaintOnlyAtFirstOverTheCardsLife)
+    {
+        testing::AudioRunner audio ({ModuleType::gate}, 0.5f);
+        const Palette palette;
+        GateCard card (&palette, {}, "g1");
+        card.setBounds (0, 0, designWidth, designHeight);
+
+        EXPECT_TRUE (card.refresh()) << "no module: the first idle tick repaints";
+        EXPECT_TRUE (card.refresh());
+        EXPECT_FALSE (card.refresh()) << "the third does not";
+
+        card.live.module = audio.module (stageIdOf (ModuleType::gate, 1));
+        EXPECT_FALSE (card.refresh()) << "the attaching pull reads nothing";
+
+        audio.runBlocks (8);
+        EXPECT_TRUE (card.refresh()) << "frames always repaint";
+        EXPECT_FALSE (card.refresh()) << "the idle count is never reset";
+        EXPECT_EQ (card.idleTicks, 5u);
+    }
+
     class GateCardDesktop : public testing::UiTest
     {
     };
