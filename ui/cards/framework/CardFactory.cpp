@@ -58,7 +58,8 @@ KOLVARAY_CARD_OF_KIND (eq, EmptyCard);
 KOLVARAY_CARD_OF_KIND (filter, EmptyCard);
 
 // GATE
-KOLVARAY_CARD_OF_KIND (gate, EmptyCard);
+#include "ui/cards/dynamics/GateCard.h"
+KOLVARAY_CARD_OF_KIND (gate, GateCard);
 
 // LIMITER
 KOLVARAY_CARD_OF_KIND (limiter, EmptyCard);
@@ -77,13 +78,15 @@ KOLVARAY_REVERB_CARDS (EmptyCard, EmptyCard);
 KOLVARAY_CARD_OF_KIND (spreader, EmptyCard);
 
 // TRANSIENT
-KOLVARAY_CARD_OF_KIND (transient, EmptyCard);
+#include "ui/cards/dynamics/TransCard.h"
+KOLVARAY_CARD_OF_KIND (transient, TransCard);
 
 // UTILITY
 KOLVARAY_CARD_OF_KIND (utility, EmptyCard);
 
 // WIDTH
-KOLVARAY_CARD_OF_KIND (width, EmptyCard);
+#include "ui/cards/space/WidthCard.h"
+KOLVARAY_CARD_OF_KIND (width, WidthCard);
 
 // End of the kinds.
 
