@@ -65,10 +65,11 @@ namespace
         const auto body = l.body.toFloat();
         l.mainPlot = l.plotFrame = body;
 
+        // A body lower or narrower than its insets keeps its parts inside, at no size.
         const float iw = std::max (body.getWidth() - 16.0f, 0.0f);
         const float ih = std::max (body.getHeight() - 12.0f, 0.0f);
-        const float x = body.getX() + 8.0f;
-        const float y = body.getY() + 6.0f;
+        const float x = body.getX() + std::min (8.0f, body.getWidth() * 0.5f);
+        const float y = body.getY() + std::min (6.0f, body.getHeight() * 0.5f);
 
         // The header line: title, THD, balance and the SPECTROGRAM button from the right.
         const float hh = std::min (ih, 22.0f);
@@ -102,7 +103,7 @@ namespace
         l.outMeter = {std::max (right - 12.0f, x), top, std::min (12.0f, iw), plotH};
         l.inMeter = {std::max (l.outMeter.getX() - 26.0f, x), top, std::min (12.0f, iw), plotH};
 
-        const float responseX = body.getX() + 38.0f;
+        const float responseX = std::min (body.getX() + 38.0f, body.getRight());
         l.response = {responseX, top, std::max (l.inMeter.getX() - 20.0f - responseX, 0.0f), plotH};
         l.frequencyLabels = {l.response.getX(), l.response.getBottom(), l.response.getWidth(), labelRow};
 
@@ -327,7 +328,8 @@ void AmpCard::setSlotState (juce::ValueTree channel)
 
 void AmpCard::relabelCharacter()
 {
-    characterKnob.setLabel (ampModelKnobLabel (modelChooser.getIndex()));
+    characterCaption = ampModelKnobLabel (modelChooser.getIndex());
+    characterKnob.setLabel (characterCaption);
 }
 
 void AmpCard::resized()

@@ -110,6 +110,7 @@ public:
     HarmonicPopup popup;
     AmpVoicing voicing;
 
+    juce::String characterCaption; // CHARACTER's label, the model's own
     AmpCurve responseCurve{};
     bool hasResponse = false;
     AmpResponseKey responseKey{};
