@@ -531,10 +531,11 @@ void AmpCard::paint (juce::Graphics& g)
     const auto shades = look::accentShades (palette->ice);
     const auto& result = reader.analyzer.getResult();
 
+    // The readouts sit in the plot's header line: over the plate, not under it.
+    drawCachedPlate (plate, g, layout.plotFrame, 6.0f);
     drawThdReadout (g, layout.thd, result);
     drawEvenOddBar (g, layout.balance, result, shades);
 
-    drawCachedPlate (plate, g, layout.plotFrame, 6.0f);
     g.setColour (juce::Colour (dimGrey));
     g.setFont (labelFont());
     g.drawText ("MODEL + CAB  RESPONSE", layout.title, juce::Justification::centredLeft, true);
@@ -542,7 +543,8 @@ void AmpCard::paint (juce::Graphics& g)
     const DbAxis axis{ampPlotTopDb, ampPlotBottomDb, layout.response.getY(), layout.response.getBottom(), 0.0f, 0.0f};
     drawDbGridLines (g, layout.response.getX(), layout.response.getRight(), axis, 6.0f, 12.0f);
     drawFrequencyGrid (g);
-    drawDbScaleLabels (g, layout.scale, axis, 6.0f, juce::Colour (dimGrey), juce::Justification::centredRight, 0.0f,
+    // On a low plot the labels thin out to every 12 or 18 dB rather than overlap.
+    drawDbScaleLabels (g, layout.scale, axis, 6.0f, juce::Colour (dimGrey), juce::Justification::centredRight, 14.0f,
                        {});
     drawResponseCurve (g);
     drawLiveDot (g, shades);
