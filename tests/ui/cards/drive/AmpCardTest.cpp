@@ -327,6 +327,22 @@ namespace
         EXPECT_FALSE (rig.processor.undoManager.canUndo()) << "the drag was more than one undo step";
     }
 
+    TEST_F (AmpCardDesktop, AChooserStepIsOneUndoStepAndRedrawsTheResponse)
+    {
+        testing::ControlRig rig;
+        const auto card = makeAmpCard (palette, rig.channel);
+        testing::DesktopHost host (*card, designWidth, designHeight);
+        testing::Pointer pointer (*card);
+
+        // The step arrow at the chooser's right end: from the first cabinet to the next one in the menu.
+        const auto arrow =
+            card->cabChooser.getBounds().toFloat().getCentre().withX ((float) card->cabChooser.getRight() - 6.0f);
+        rig.expectOneUndoStep ("a1Type", {}, cabinetAtPosition (2), [&] { pointer.click (arrow); });
+
+        pointer.click (arrow);
+        EXPECT_EQ (card->responseKey[1], (float) cabinetAtPosition (2)) << "the curve follows the new cabinet";
+    }
+
     TEST_F (AmpCardDesktop, RandomIsOneUndoStepAndTheSameSeedSetsTheSameLevel)
     {
         testing::ControlRig rig;
