@@ -566,7 +566,7 @@ void AmpCard::drawFrequencyGrid (juce::Graphics& g) const
     for (const auto& line : ampFrequencyGrid (r))
     {
         g.setColour (juce::Colours::white.withAlpha (line.alpha));
-        g.fillRect (juce::Rectangle<float> ((float) line.x, r.getY(), 1.0f, r.getHeight()));
+        g.fillRect (juce::Rectangle<float> ((float) line.position, r.getY(), 1.0f, r.getHeight()));
     }
 
     g.setFont (labelFont());

@@ -195,8 +195,7 @@ AmpCurve ampResponseCurve (AmpVoicing& voicing, const AmpControls& settings, int
 
 float ampFreqToX (juce::Rectangle<float> plot, float hz) noexcept
 {
-    const auto f = std::clamp (hz, 20.0f, 20000.0f);
-    return plot.getX() + std::log (f / 20.0f) / std::log (1000.0f) * plot.getWidth();
+    return freqToX ({20.0f, 20000.0f, plot.getX(), plot.getRight()}, std::clamp (hz, 20.0f, 20000.0f));
 }
 
 float ampCurveDbAt (const AmpCurve& curve, float hz) noexcept
@@ -208,15 +207,14 @@ float ampCurveDbAt (const AmpCurve& curve, float hz) noexcept
     return curve[(size_t) i] + (curve[(size_t) i + 1] - curve[(size_t) i]) * t;
 }
 
-std::vector<AmpGridLine> ampFrequencyGrid (juce::Rectangle<float> plot)
+std::vector<GridLine> ampFrequencyGrid (juce::Rectangle<float> plot)
 {
-    std::vector<AmpGridLine> lines;
+    std::vector<GridLine> lines;
 
     for (const int hz : {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000})
     {
         const bool decade = hz == 100 || hz == 1000 || hz == 10000;
-        lines.push_back (
-            {juce::roundToInt (ampFreqToX (plot, (float) hz)), (std::uint8_t) ((decade ? 0.09f : 0.045f) * 255.0f)});
+        lines.push_back ({juce::roundToInt (ampFreqToX (plot, (float) hz)), decade ? 0.09f : 0.045f});
     }
 
     return lines;

@@ -55,14 +55,8 @@ float ampFreqToX (juce::Rectangle<float> plot, float hz) noexcept;
 // The curve's dB at a frequency, interpolated between its points.
 float ampCurveDbAt (const AmpCurve& curve, float hz) noexcept;
 
-// One vertical line of the frequency grid.
-struct AmpGridLine
-{
-    int x = 0;
-    std::uint8_t alpha = 0;
-};
-
-std::vector<AmpGridLine> ampFrequencyGrid (juce::Rectangle<float> plot);
+// The vertical lines at 20, 50, 100 .. 20k Hz, brighter on the decades.
+std::vector<GridLine> ampFrequencyGrid (juce::Rectangle<float> plot);
 
 // The labels under the plot, those that would overlap left out.
 std::vector<DbLabel> ampFrequencyLabels (juce::Rectangle<float> plot, juce::Rectangle<float> labelArea);

@@ -140,10 +140,10 @@ namespace
     {
         const auto lines = ampFrequencyGrid (plot);
         ASSERT_EQ (lines.size(), 10u);
-        EXPECT_EQ (lines.front().x, 40);
-        EXPECT_EQ (lines.back().x, 610);
-        EXPECT_EQ (lines[2].alpha, (std::uint8_t) (0.09f * 255.0f)) << "100 Hz is a decade line";
-        EXPECT_EQ (lines[1].alpha, (std::uint8_t) (0.045f * 255.0f));
+        EXPECT_EQ (lines.front().position, 40);
+        EXPECT_EQ (lines.back().position, 610);
+        EXPECT_EQ (lines[2].alpha, 0.09f) << "100 Hz is a decade line";
+        EXPECT_EQ (lines[1].alpha, 0.045f);
 
         for (const float width : {570.0f, 200.0f, 90.0f})
         {
