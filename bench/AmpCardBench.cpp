@@ -90,6 +90,14 @@ struct AmpCardRig
         card->paintEntireComponent (g, false);
     }
 
+    // What a tick repaints: the plot with its readouts and meters; the knobs and header lie outside it.
+    void paintTickArea()
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (card->mainPlotArea().getSmallestIntegerContainer());
+        card->paintEntireComponent (g, false);
+    }
+
     kolvaray::ui::Palette palette;
     juce::dsp::ConvolutionMessageQueue queue;
     std::unique_ptr<kolvaray::AmpDsp> module;
@@ -108,7 +116,7 @@ AmpCardRig& rig()
     return instance;
 }
 
-// One tick and the paint it asks for, the audio rendered outside the timing.
+// One tick and the repaint it asks for, the audio rendered outside the timing.
 void ampCardTickPaint (benchmark::State& state)
 {
     auto& r = rig();
@@ -121,11 +129,12 @@ void ampCardTickPaint (benchmark::State& state)
 
         r.card->live = r.card->liveSource();
         r.card->tick (r.nowMs += 33.0);
-        r.paint();
+        r.paintTickArea();
         benchmark::ClobberMemory();
     }
 }
 
+// The whole card, as when it is first shown.
 void ampCardPaint (benchmark::State& state)
 {
     auto& r = rig();
