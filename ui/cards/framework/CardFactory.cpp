@@ -36,7 +36,8 @@ EmptyCard::EmptyCard (const Palette* paletteToUse, LiveSource source, juce::Stri
     }
 
 // AMP
-KOLVARAY_CARD_OF_KIND (amp, EmptyCard);
+#include "ui/cards/drive/AmpCard.h"
+KOLVARAY_CARD_OF_KIND (amp, AmpCard);
 
 // CLIP
 KOLVARAY_CARD_OF_KIND (clip, EmptyCard);
