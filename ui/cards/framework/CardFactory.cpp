@@ -42,7 +42,8 @@ KOLVARAY_CARD_OF_KIND (amp, EmptyCard);
 KOLVARAY_CARD_OF_KIND (clip, EmptyCard);
 
 // COMP
-KOLVARAY_CARD_OF_KIND (comp, EmptyCard);
+#include "ui/cards/dynamics/CompCard.h"
+KOLVARAY_CARD_OF_KIND (comp, CompCard);
 
 // DELAY
 KOLVARAY_CARD_OF_KIND (delay, EmptyCard);
