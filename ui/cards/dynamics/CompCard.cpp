@@ -25,14 +25,6 @@ namespace
 
     constexpr int glueMode = 1;
     constexpr float glueRatios[] = {2.0f, 4.0f, 10.0f};
-
-    // Takes up to `size` px off the right end of the span [left, right); returns the piece.
-    juce::Rectangle<float> takeRight (float& right, float left, float size, float top, float height) noexcept
-    {
-        const auto width = std::clamp (size, 0.0f, std::max (right - left, 0.0f));
-        right -= width;
-        return {right, top, width, height};
-    }
 } // namespace
 
 CompCurve compCurveFor (const SlotRecord& record) noexcept
@@ -110,12 +102,12 @@ CompLayout compLayout (juce::Rectangle<float> display) noexcept
 
     auto right = ix + iw;
     const auto left = l.grScale.getRight();
-    l.grMeter = takeRight (right, left, 12.0f, top, height);
-    takeRight (right, left, 16.0f, top, height);
+    l.grMeter = takeFromRight (right, left, 12.0f, top, height);
+    takeFromRight (right, left, 16.0f, top, height);
     const auto avail = std::max (iw - 28.0f - 12.0f - 16.0f, 0.0f);
-    l.transfer = takeRight (right, left, std::min (avail, std::clamp (0.3f * avail, 100.0f, 220.0f)), top, height);
-    l.thresholdTag = takeRight (right, left, 38.0f, top, height);
-    l.levelScale = takeRight (right, left, 28.0f, top, height);
+    l.transfer = takeFromRight (right, left, std::min (avail, std::clamp (0.3f * avail, 100.0f, 220.0f)), top, height);
+    l.thresholdTag = takeFromRight (right, left, 38.0f, top, height);
+    l.levelScale = takeFromRight (right, left, 28.0f, top, height);
 
     const auto gap = std::min (4.0f, std::max (right - left, 0.0f));
     l.scope = {left + gap, top, std::max (right - left - gap, 0.0f), height};
@@ -293,19 +285,9 @@ void CompCard::paint (juce::Graphics& g)
 
 void CompCard::pushScopeColumn (const TapColumn& column)
 {
-    const auto height = scope.image.getHeight();
-    const auto range = -levelFloorDb;
-    const auto reduction = column[DynTap::gainReductionLane];
-    const auto rows = traces.push (
-        curvedScopeRow (levelDb (column[DynTap::inputPeakLane]), range, height),
-        curvedScopeRow (levelDb (std::max (column[DynTap::outputPeakLeftLane], column[DynTap::outputPeakRightLane])),
-                        range, height),
-        reduction >= 0.05f ? std::max (curvedScopeRow (-reduction, reductionRangeDb, height), 1) : 0);
-
-    ScopeSpans spans;
-    addLevelSpans (spans, rows, height);
-    addReductionSpan (spans, rows, (int) std::lround (0.6f * (float) height));
-    scope.pushColumn (spans);
+    pushReductionColumn (
+        scope, traces, column,
+        {-levelFloorDb, reductionRangeDb, 0.05f, (int) std::lround (0.6f * (float) scope.image.getHeight())});
 }
 
 void CompCard::timerCallback()

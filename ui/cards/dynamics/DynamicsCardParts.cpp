@@ -1,5 +1,7 @@
 #include "ui/cards/dynamics/DynamicsCardParts.h"
 
+#include "dsp/modules/DynamicsTaps.h"
+#include "ui/cards/LiveSnapshot.h"
 #include "ui/toolkit/Knob.h"
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/PaintKit.h"
@@ -28,6 +30,13 @@ namespace
         trace.current = -1;
     }
 } // namespace
+
+juce::Rectangle<float> takeFromRight (float& right, float left, float size, float top, float height) noexcept
+{
+    const auto width = std::clamp (size, 0.0f, std::max (right - left, 0.0f));
+    right -= width;
+    return {right, top, width, height};
+}
 
 DbAxis curvedLevelAxis (juce::Rectangle<float> area, float bottomDb) noexcept
 {
@@ -103,6 +112,23 @@ void addReductionSpan (ScopeSpans& spans, const ScopeRows& rows, int gradientRow
     reduction.edgeTo = rows.lastReduction > 0 ? rows.lastReduction - 1 : -1;
     reduction.haloColour = withAlpha (0xFF9C9C9C, 0.45f);
     spans.add (reduction);
+}
+
+void pushReductionColumn (ScrollingScope& scope, ScopeTraces& traces, const TapFold<6>& column,
+                          const ReductionScopeScale& scale)
+{
+    const auto height = scope.image.getHeight();
+    const auto levelRow = [&] (float peak) { return curvedScopeRow (levelDb (peak), scale.levelRangeDb, height); };
+    const auto reduction = column[DynTap::gainReductionLane];
+    const auto rows = traces.push (
+        levelRow (column[DynTap::inputPeakLane]),
+        levelRow (std::max (column[DynTap::outputPeakLeftLane], column[DynTap::outputPeakRightLane])),
+        reduction >= scale.shownFromDb ? std::max (curvedScopeRow (-reduction, scale.reductionRangeDb, height), 1) : 0);
+
+    ScopeSpans spans;
+    addLevelSpans (spans, rows, height);
+    addReductionSpan (spans, rows, scale.gradientRows);
+    scope.pushColumn (spans);
 }
 
 ReductionBar reductionBarLayout (juce::Rectangle<float> bounds, const CardMeterBallistics& meter, float rangeDb)

@@ -14,6 +14,10 @@ namespace kolvaray::ui
 
 class Knob;
 
+// Takes up to `size` px (never more than is left) off the right end of the span from left to right, which
+// shrinks; returns the piece with the given top and height.
+juce::Rectangle<float> takeFromRight (float& right, float left, float size, float top, float height) noexcept;
+
 // A level axis over the area: 0 dB on top, bottomDb at the bottom, with more room near the top (curve 3).
 DbAxis curvedLevelAxis (juce::Rectangle<float> area, float bottomDb) noexcept;
 
@@ -44,6 +48,18 @@ void addLevelSpans (ScopeSpans& spans, const ScopeRows& rows, int height);
 // The gain reduction hanging from the top, its gradient reaching full strength after gradientRows rows; nothing
 // while the reduction row is 0.
 void addReductionSpan (ScopeSpans& spans, const ScopeRows& rows, int gradientRows);
+
+// How a COMP or LIMITER scope shows its column: levels down to -levelRange dB, the reduction from `shownFrom`
+// dB on a 0 .. reductionRange dB scale, its gradient full after gradientRows rows.
+struct ReductionScopeScale
+{
+    float levelRangeDb, reductionRangeDb, shownFromDb;
+    int gradientRows;
+};
+
+// Pushes the column of a DynTap fold (input, output and reduction lanes) into the scope through the traces.
+void pushReductionColumn (ScrollingScope& scope, ScopeTraces& traces, const TapFold<6>& column,
+                          const ReductionScopeScale& scale);
 
 // The hanging gain-reduction bar over bounds, for a reduction of 0 .. range dB.
 struct ReductionBar

@@ -61,7 +61,8 @@ KOLVARAY_CARD_OF_KIND (filter, EmptyCard);
 KOLVARAY_CARD_OF_KIND (gate, EmptyCard);
 
 // LIMITER
-KOLVARAY_CARD_OF_KIND (limiter, EmptyCard);
+#include "ui/cards/dynamics/LimiterCard.h"
+KOLVARAY_CARD_OF_KIND (limiter, LimiterCard);
 
 // OTT
 KOLVARAY_CARD_OF_KIND (ott, EmptyCard);
