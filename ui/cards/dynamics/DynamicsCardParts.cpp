@@ -68,7 +68,7 @@ ScopeRows ScopeTraces::push (int inputRow, int outputRow, int reductionRow) noex
     return rows;
 }
 
-void addLevelSpans (ScopeSpans& spans, const ScopeRows& rows, int height)
+void addLevelSpans (ScopeSpans& spans, const ScopeRows& rows, int height, int ceilingRow)
 {
     ScopeSpan body;
     body.top = rows.output;
@@ -78,11 +78,22 @@ void addLevelSpans (ScopeSpans& spans, const ScopeRows& rows, int height)
     body.fillRows = height;
     spans.add (body);
 
+    const bool over = ceilingRow >= 0 && rows.input < ceilingRow;
+
+    if (over)
+    {
+        ScopeSpan aboveCeiling;
+        aboveCeiling.top = rows.input;
+        aboveCeiling.bottom = std::min (ceilingRow, height);
+        aboveCeiling.fill = 0x66E4595B;
+        spans.add (aboveCeiling);
+    }
+
     ScopeSpan inputLine;
     inputLine.top = rows.input;
     inputLine.bottom = height;
     inputLine.edge = 1;
-    inputLine.edgeColour = 0x6BB8B8B8;
+    inputLine.edgeColour = over ? 0xFFE4595B : 0x6BB8B8B8;
     inputLine.edgeTo = rows.lastInput;
     spans.add (inputLine);
 

@@ -43,8 +43,9 @@ struct ScopeTraces
     ScopeRows push (int inputRow, int outputRow, int reductionRow) noexcept;
 };
 
-// The shaded output body and its bright edge, the grey input line over them.
-void addLevelSpans (ScopeSpans& spans, const ScopeRows& rows, int height);
+// The shaded output body and its bright edge, the grey input line over them. With a ceiling row (0 or more)
+// the input above it is shaded red down to the ceiling and its line turns red.
+void addLevelSpans (ScopeSpans& spans, const ScopeRows& rows, int height, int ceilingRow = -1);
 // The gain reduction hanging from the top, its gradient reaching full strength after gradientRows rows; nothing
 // while the reduction row is 0.
 void addReductionSpan (ScopeSpans& spans, const ScopeRows& rows, int gradientRows);

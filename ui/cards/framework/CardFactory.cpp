@@ -39,7 +39,8 @@ EmptyCard::EmptyCard (const Palette* paletteToUse, LiveSource source, juce::Stri
 KOLVARAY_CARD_OF_KIND (amp, EmptyCard);
 
 // CLIP
-KOLVARAY_CARD_OF_KIND (clip, EmptyCard);
+#include "ui/cards/dynamics/ClipCard.h"
+KOLVARAY_CARD_OF_KIND (clip, ClipCard);
 
 // COMP
 #include "ui/cards/dynamics/CompCard.h"
