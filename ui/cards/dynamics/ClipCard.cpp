@@ -288,10 +288,12 @@ void ClipCard::pushScopeColumn (const TapColumn& column)
 
 void ClipCard::timerCallback()
 {
-    const auto now = beginTick();
+    if (const auto now = beginTick())
+        tickAt (*now);
+}
 
-    if (!now)
-        return;
+void ClipCard::tickAt (double nowMs)
+{
 
     columnCeilingDb = ceilingDb();
     const auto frames = pullTap ([this] (const TapColumn& column) { pushScopeColumn (column); });
@@ -300,33 +302,33 @@ void ClipCard::timerCallback()
 
     if (frames >= 1)
     {
-        inMeter.update (inDb, *now);
+        inMeter.update (inDb, nowMs);
         outMeter.update (levelDb (std::max (pulled[DynTap::outputPeakLeftLane], pulled[DynTap::outputPeakRightLane])),
-                         *now);
+                         nowMs);
     }
     else
     {
-        inMeter.update (-90.0f, *now);
-        outMeter.update (-90.0f, *now);
+        inMeter.update (-90.0f, nowMs);
+        outMeter.update (-90.0f, nowMs);
     }
 
     // The curve, the dot and the PEAK tick are before the INPUT gain.
     const auto pre = inDb - input;
-    const auto elapsed = lastTickMs >= 0.0 ? (float) (*now - lastTickMs) / 1000.0f : 0.0f;
+    const auto elapsed = lastTickMs >= 0.0 ? (float) (nowMs - lastTickMs) / 1000.0f : 0.0f;
     inputDotDb -= 30.0f * elapsed;
 
     if (frames >= 1 && pre >= inputDotDb)
         inputDotDb = pre;
 
     inputDotDb = std::max (inputDotDb, -48.0f);
-    lastTickMs = *now;
+    lastTickMs = nowMs;
 
     if (frames >= 1 && pre > peakDb)
     {
         peakDb = pre;
-        peakTimeMs = *now;
+        peakTimeMs = nowMs;
     }
-    else if (*now - peakTimeMs > 2000.0)
+    else if (nowMs - peakTimeMs > 2000.0)
     {
         peakDb = std::max (peakDb - 20.0f * elapsed, inputDotDb);
     }

@@ -292,27 +292,29 @@ void CompCard::pushScopeColumn (const TapColumn& column)
 
 void CompCard::timerCallback()
 {
-    const auto now = beginTick();
+    if (const auto now = beginTick())
+        tickAt (*now);
+}
 
-    if (!now)
-        return;
+void CompCard::tickAt (double nowMs)
+{
 
     if (slotState.isValid() && modeSelector.getIndex() != lastMode)
         applyMode();
 
     const auto frames = pullTap ([this] (const TapColumn& column) { pushScopeColumn (column); });
-    grMeter.update (pulled[DynTap::gainReductionLane], *now);
+    grMeter.update (pulled[DynTap::gainReductionLane], nowMs);
 
     const auto in = levelDb (pulled[DynTap::inputPeakLane]);
 
     if (lastTickMs >= 0.0)
-        inputDotDb -= 30.0f * (float) (*now - lastTickMs) / 1000.0f;
+        inputDotDb -= 30.0f * (float) (nowMs - lastTickMs) / 1000.0f;
 
     if (frames > 0 && in > inputDotDb)
         inputDotDb = in;
 
     inputDotDb = std::max (inputDotDb, levelFloorDb);
-    lastTickMs = *now;
+    lastTickMs = nowMs;
 
     if (frames < 1)
         ++idleTicks;

@@ -239,29 +239,31 @@ void LimiterCard::pushScopeColumn (const TapColumn& column)
 
 void LimiterCard::timerCallback()
 {
-    const auto now = beginTick();
+    if (const auto now = beginTick())
+        tickAt (*now);
+}
 
-    if (!now)
-        return;
+void LimiterCard::tickAt (double nowMs)
+{
 
     const auto frames = pullTap ([this] (const TapColumn& column) { pushScopeColumn (column); });
 
     // Every meter gets the tick's time, so all of them fall at their rate whether frames came or not.
-    grMeter.update (pulled[DynTap::gainReductionLane], *now);
+    grMeter.update (pulled[DynTap::gainReductionLane], nowMs);
 
     if (frames >= 1)
     {
         const auto left = pulled[DynTap::truePeakLeftLane], right = pulled[DynTap::truePeakRightLane];
-        outLeftMeter.update (levelDb (left), *now);
-        outRightMeter.update (levelDb (right), *now);
+        outLeftMeter.update (levelDb (left), nowMs);
+        outRightMeter.update (levelDb (right), nowMs);
         grMaxDb = std::max (grMaxDb, pulled[DynTap::gainReductionLane]);
         truePeakMaxDb = std::max (truePeakMaxDb, levelDb (std::max (left, right)));
         repaint (layout.plot.getSmallestIntegerContainer());
         return;
     }
 
-    outLeftMeter.update (-90.0f, *now);
-    outRightMeter.update (-90.0f, *now);
+    outLeftMeter.update (-90.0f, nowMs);
+    outRightMeter.update (-90.0f, nowMs);
     ++idleTicks;
 
     if (idleTicks <= 40 || grMeter.shownDb > 0.0f || outLeftMeter.shownDb > outLeftMeter.floorDb)

@@ -43,6 +43,8 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
+    // The tick's work once the snapshot is taken: the tap pull, the ballistics and the repaint.
+    void tickAt (double nowMs);
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;

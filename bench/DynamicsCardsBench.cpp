@@ -1,0 +1,125 @@
+#include "dsp/modules/ClipDsp.h"
+#include "dsp/modules/CompDsp.h"
+#include "dsp/modules/LimiterDsp.h"
+#include "ui/cards/dynamics/ClipCard.h"
+#include "ui/cards/dynamics/CompCard.h"
+#include "ui/cards/dynamics/LimiterCard.h"
+
+#include "UiBench.h"
+
+#include <cmath>
+#include <memory>
+
+// What the COMP, LIMITER and CLIP cards cost at their design size: a paint of the whole card (knobs included),
+// and one 33 ms tick (the tap pull of the 8 frames that 33 ms of audio writes, the scope columns, the ballistics)
+// followed by that paint, with a module whose tap a steady loud signal fills.
+namespace
+{
+using namespace kolvaray;
+
+constexpr int cardWidth = 680, cardHeight = 380;
+
+const ui::Palette& palette()
+{
+    static const ui::Palette p;
+    return p;
+}
+
+// A card over a module of its own, fed frames as the audio thread would write them.
+template <class Card, class Module> struct CardRig
+{
+    explicit CardRig (const char* prefix)
+    {
+        bench::ensureGui();
+        card = std::make_unique<Card> (
+            &palette(), [this] { return liveOf(); }, prefix);
+        card->setSlotState (channel);
+        card->setBounds (0, 0, cardWidth, cardHeight);
+        tick(); // attaches
+        for (int i = 0; i < 300; ++i)
+            tick();
+    }
+
+    ui::Live liveOf()
+    {
+        ui::Live live;
+        live.module = &module;
+        return live;
+    }
+
+    // 33 ms of frames, then the card's tick.
+    void tick()
+    {
+        for (int f = 0; f < 8; ++f, ++frame)
+        {
+            const auto swell = 0.5f + 0.45f * std::sin ((float) frame * 0.05f);
+            const float values[] = {swell, 0.6f * swell, 0.55f * swell, 6.0f * swell, 0.62f * swell, 0.57f * swell};
+            module.tap.publish (values);
+        }
+
+        card->live = liveOf();
+        card->tickAt (nowMs += 33.0);
+    }
+
+    void paint (juce::Graphics& g) { card->paintEntireComponent (g, false); }
+
+    Module module;
+    juce::ValueTree channel{"MASTER"};
+    std::unique_ptr<Card> card;
+    double nowMs = 1000.0;
+    int frame = 0;
+};
+
+template <class Rig> Rig& rigOf (const char* prefix)
+{
+    static auto* rig = new Rig (prefix);
+    return *rig;
+}
+
+using CompRig = CardRig<ui::CompCard, CompDsp>;
+using LimiterRig = CardRig<ui::LimiterCard, LimiterDsp>;
+using ClipRig = CardRig<ui::ClipCard, ClipDsp>;
+
+template <class Rig> void tickAndPaint (benchmark::State& state, const char* prefix)
+{
+    auto& rig = rigOf<Rig> (prefix);
+    juce::Image image (juce::Image::ARGB, cardWidth, cardHeight, true);
+
+    for (auto _ : state)
+    {
+        rig.tick();
+        juce::Graphics g (image);
+        rig.paint (g);
+        benchmark::ClobberMemory();
+    }
+}
+
+void compTickAndPaint (benchmark::State& state)
+{
+    tickAndPaint<CompRig> (state, "k1");
+}
+
+void limiterTickAndPaint (benchmark::State& state)
+{
+    tickAndPaint<LimiterRig> (state, "l1");
+}
+
+void clipTickAndPaint (benchmark::State& state)
+{
+    tickAndPaint<ClipRig> (state, "c1");
+}
+
+BENCHMARK (compTickAndPaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (limiterTickAndPaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (clipTickAndPaint)->Unit (benchmark::kMicrosecond);
+
+const bool registered = bench::registerPainters ({
+    {"dynamicsCards/comp", cardWidth, cardHeight,
+     [] (juce::Graphics& g, juce::Rectangle<float>) { rigOf<CompRig> ("k1").paint (g); }},
+    {"dynamicsCards/limiter", cardWidth, cardHeight,
+     [] (juce::Graphics& g, juce::Rectangle<float>) { rigOf<LimiterRig> ("l1").paint (g); }},
+    {"dynamicsCards/clip", cardWidth, cardHeight,
+     [] (juce::Graphics& g, juce::Rectangle<float>) { rigOf<ClipRig> ("c1").paint (g); }},
+});
+
+} // namespace
