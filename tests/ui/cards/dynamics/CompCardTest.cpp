@@ -217,6 +217,10 @@ namespace
         EXPECT_TRUE (card.tipTextAt ({l.transfer.getCentreX(), lineY + 30.0f}).startsWith ("The compressor's"));
         EXPECT_TRUE (card.tipTextAt ({l.grMeter.getCentreX(), lineY}).isEmpty());
 
+        EXPECT_FLOAT_EQ (card.inputX (0.0f), l.transfer.getRight()) << "0 dBFS and above sit at the right edge";
+        EXPECT_FLOAT_EQ (card.inputX (6.0f), l.transfer.getRight());
+        EXPECT_FLOAT_EQ (card.inputX (-60.0f), l.transfer.getX());
+
         card.slotState = {};
         EXPECT_FALSE (card.isOverThreshold ({l.scope.getCentreX(), lineY})) << "no tree: nothing to drag";
     }
