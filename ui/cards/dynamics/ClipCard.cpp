@@ -179,6 +179,11 @@ juce::Rectangle<float> ClipCard::ceilingChipArea() const noexcept
     return {title.getRight() - 118.0f, title.getY(), 118.0f, title.getHeight()};
 }
 
+ClipCard::Chip ClipCard::ceilingChip() const
+{
+    return {juce::String (ceilingDb(), 1), marker.state.isActive()};
+}
+
 void ClipCard::resized()
 {
     auto area = getLocalBounds();
@@ -260,7 +265,8 @@ void ClipCard::paint (juce::Graphics& g)
                    {l.scope.getX(), l.scopeTitle.getY(), std::max (l.scopeTitle.getRight() - l.scope.getX(), 0.0f),
                     l.scopeTitle.getHeight()},
                    "SIGNAL AT THE CLIPPER", juce::Justification::centredLeft, dimGrey);
-    drawPlotFrame (g, ceilingChipArea(), "CEILING", juce::String (ceiling, 1), valueWhite, marker.state.isActive());
+    const auto chip = ceilingChip();
+    drawPlotFrame (g, ceilingChipArea(), "CEILING", chip.text, valueWhite, chip.highlighted);
 
     const auto afterWidth = std::ceil (labelFont().getStringWidthFloat ("AFTER INPUT")) + 2.0f;
     drawSmallText (g, {l.inMeter.getRight() + 6.0f - afterWidth, l.header.getY(), afterWidth, l.header.getHeight()},

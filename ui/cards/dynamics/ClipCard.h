@@ -81,6 +81,15 @@ public:
     bool isOverCeiling (juce::Point<float> p) const;
     DbAxis stripAxis() const noexcept { return clipStripAxis (layout.scope); }
     juce::Rectangle<float> ceilingChipArea() const noexcept;
+
+    // The CEILING readout: the ceiling at one decimal, lit while the line is hovered or dragged.
+    struct Chip
+    {
+        juce::String text;
+        bool highlighted = false;
+    };
+
+    Chip ceilingChip() const;
     void pushScopeColumn (const TapColumn& column);
 
     Knob inputKnob, ceilingKnob, kneeKnob, mixKnob;

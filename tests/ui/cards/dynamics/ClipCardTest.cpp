@@ -160,6 +160,35 @@ namespace
         testing::paintToImage (*rig.holder);
     }
 
+    TEST_F (ClipCardTest, TheCeilingChipReadsTheCeilingAtOneDecimal)
+    {
+        CardOnChannel<ClipCard> rig (ModuleType::clip);
+        auto& card = rig.card();
+
+        struct Case
+        {
+            double stored;
+            const char* text;
+        };
+
+        for (const auto& c : {Case{-0.3, "-0.3"}, Case{-6.04, "-6.0"}, Case{-23.96, "-24.0"}, Case{0.0, "0.0"}})
+        {
+            rig.store ("Ceil", c.stored);
+            EXPECT_EQ (card.ceilingChip().text, c.text) << c.stored;
+            EXPECT_FALSE (card.ceilingChip().highlighted);
+        }
+
+        card.marker.state.hovered = true;
+        EXPECT_TRUE (card.ceilingChip().highlighted);
+        card.marker.state = {true, true};
+        EXPECT_TRUE (card.ceilingChip().highlighted);
+        card.marker.state = {false, true};
+        EXPECT_TRUE (card.ceilingChip().highlighted) << "lit through a drag that left the line";
+
+        card.setSlotState ({});
+        EXPECT_EQ (card.ceilingChip().text, "-0.3") << "no tree: the default";
+    }
+
     TEST_F (ClipCardTest, TipsByPlace)
     {
         CardOnChannel<ClipCard> rig (ModuleType::clip);
@@ -211,7 +240,7 @@ namespace
         pointer.move ({x, lineY() + 12.0f});
         EXPECT_FALSE (card.marker.state.isActive());
         pointer.move ({x, lineY() + 3.0f});
-        EXPECT_TRUE (card.marker.state.isActive()) << "the CEILING readout lights while over the line";
+        EXPECT_TRUE (card.ceilingChip().highlighted) << "the CEILING readout lights while over the line";
         pointer.move ({x, lineY() + 12.0f});
         EXPECT_FALSE (card.marker.state.isActive());
     }
