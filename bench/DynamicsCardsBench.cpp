@@ -17,7 +17,7 @@ namespace
 {
 using namespace kolvaray;
 
-constexpr int cardWidth = 680, cardHeight = 380;
+constexpr int cardWidth = 704, cardHeight = 352; // the channel editor's card area at the editor's design size
 
 const ui::Palette& palette()
 {

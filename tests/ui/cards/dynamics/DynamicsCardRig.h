@@ -24,7 +24,7 @@ struct TestClock
 
 template <class Card> struct CardOnChannel
 {
-    static constexpr int width = 680, height = 380;
+    static constexpr int width = 704, height = 352; // the channel editor's card area at its design size
 
     explicit CardOnChannel (int kind, ui::LiveSource source = {})
     {
