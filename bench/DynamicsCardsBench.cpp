@@ -10,9 +10,10 @@
 #include <cmath>
 #include <memory>
 
-// What the COMP, LIMITER and CLIP cards cost at their design size: a paint of the whole card (knobs included),
-// and one 33 ms tick (the tap pull of the 8 frames that 33 ms of audio writes, the scope columns, the ballistics)
-// followed by that paint, with a module whose tap a steady loud signal fills.
+// What the COMP, LIMITER and CLIP cards cost at their design size: a paint of the whole card (knobs included);
+// one 33 ms tick (the tap pull of the 8 frames that 33 ms of audio writes, the scope columns, the ballistics)
+// followed by that paint, the worst case; and the tick with the repaint it asks for, of the plots alone. The
+// module's tap is fed as a steady loud signal would fill it.
 namespace
 {
 using namespace kolvaray;
@@ -63,6 +64,13 @@ template <class Card, class Module> struct CardRig
 
     void paint (juce::Graphics& g) { card->paintEntireComponent (g, false); }
 
+    // What a tick repaints: the plot area, over which no knob lies.
+    void paintPlots (juce::Graphics& g)
+    {
+        g.reduceClipRegion (card->mainPlotArea().getSmallestIntegerContainer());
+        card->paintEntireComponent (g, false);
+    }
+
     Module module;
     juce::ValueTree channel{"MASTER"};
     std::unique_ptr<Card> card;
@@ -80,7 +88,7 @@ using CompRig = CardRig<ui::CompCard, CompDsp>;
 using LimiterRig = CardRig<ui::LimiterCard, LimiterDsp>;
 using ClipRig = CardRig<ui::ClipCard, ClipDsp>;
 
-template <class Rig> void tickAndPaint (benchmark::State& state, const char* prefix)
+template <class Rig> void tickAndPaint (benchmark::State& state, const char* prefix, bool plotsOnly)
 {
     auto& rig = rigOf<Rig> (prefix);
     juce::Image image (juce::Image::ARGB, cardWidth, cardHeight, true);
@@ -89,29 +97,52 @@ template <class Rig> void tickAndPaint (benchmark::State& state, const char* pre
     {
         rig.tick();
         juce::Graphics g (image);
-        rig.paint (g);
+
+        if (plotsOnly)
+            rig.paintPlots (g);
+        else
+            rig.paint (g);
+
         benchmark::ClobberMemory();
     }
 }
 
 void compTickAndPaint (benchmark::State& state)
 {
-    tickAndPaint<CompRig> (state, "k1");
+    tickAndPaint<CompRig> (state, "k1", false);
 }
 
 void limiterTickAndPaint (benchmark::State& state)
 {
-    tickAndPaint<LimiterRig> (state, "l1");
+    tickAndPaint<LimiterRig> (state, "l1", false);
 }
 
 void clipTickAndPaint (benchmark::State& state)
 {
-    tickAndPaint<ClipRig> (state, "c1");
+    tickAndPaint<ClipRig> (state, "c1", false);
+}
+
+void compTickAndRepaint (benchmark::State& state)
+{
+    tickAndPaint<CompRig> (state, "k1", true);
+}
+
+void limiterTickAndRepaint (benchmark::State& state)
+{
+    tickAndPaint<LimiterRig> (state, "l1", true);
+}
+
+void clipTickAndRepaint (benchmark::State& state)
+{
+    tickAndPaint<ClipRig> (state, "c1", true);
 }
 
 BENCHMARK (compTickAndPaint)->Unit (benchmark::kMicrosecond);
 BENCHMARK (limiterTickAndPaint)->Unit (benchmark::kMicrosecond);
 BENCHMARK (clipTickAndPaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (compTickAndRepaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (limiterTickAndRepaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (clipTickAndRepaint)->Unit (benchmark::kMicrosecond);
 
 const bool registered = bench::registerPainters ({
     {"dynamicsCards/comp", cardWidth, cardHeight,
