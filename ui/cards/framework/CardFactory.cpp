@@ -40,10 +40,12 @@ EmptyCard::EmptyCard (const Palette* paletteToUse, LiveSource source, juce::Stri
 KOLVARAY_CARD_OF_KIND (amp, AmpCard);
 
 // CLIP
-KOLVARAY_CARD_OF_KIND (clip, EmptyCard);
+#include "ui/cards/dynamics/ClipCard.h"
+KOLVARAY_CARD_OF_KIND (clip, ClipCard);
 
 // COMP
-KOLVARAY_CARD_OF_KIND (comp, EmptyCard);
+#include "ui/cards/dynamics/CompCard.h"
+KOLVARAY_CARD_OF_KIND (comp, CompCard);
 
 // DELAY
 KOLVARAY_CARD_OF_KIND (delay, EmptyCard);
@@ -63,7 +65,8 @@ KOLVARAY_CARD_OF_KIND (filter, EmptyCard);
 KOLVARAY_CARD_OF_KIND (gate, GateCard);
 
 // LIMITER
-KOLVARAY_CARD_OF_KIND (limiter, EmptyCard);
+#include "ui/cards/dynamics/LimiterCard.h"
+KOLVARAY_CARD_OF_KIND (limiter, LimiterCard);
 
 // OTT
 #include "ui/cards/dynamics/OttCard.h"
