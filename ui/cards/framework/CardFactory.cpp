@@ -45,7 +45,8 @@ KOLVARAY_CARD_OF_KIND (clip, EmptyCard);
 KOLVARAY_CARD_OF_KIND (comp, EmptyCard);
 
 // DELAY
-KOLVARAY_CARD_OF_KIND (delay, EmptyCard);
+#include "ui/cards/space/DelayCard.h"
+KOLVARAY_CARD_OF_KIND (delay, DelayCard);
 
 // DISTORT
 KOLVARAY_CARD_OF_KIND (distort, EmptyCard);
