@@ -2,6 +2,7 @@
 #include "engine/model/ModuleTypes.h"
 #include "tests/ui/cards/CardTestRig.h"
 #include "ui/cards/space/DelayCard.h"
+#include "ui/cards/space/SpreaderCard.h"
 
 #include "UiBench.h"
 
@@ -90,7 +91,19 @@ void delayCardPaint (benchmark::State& state)
     cardBench<ui::DelayCard> (state, ModuleType::delay, "y1", false);
 }
 
+void spreaderCardTickAndPaint (benchmark::State& state)
+{
+    cardBench<ui::SpreaderCard> (state, ModuleType::spreader, "s1", true);
+}
+
+void spreaderCardPaint (benchmark::State& state)
+{
+    cardBench<ui::SpreaderCard> (state, ModuleType::spreader, "s1", false);
+}
+
 } // namespace
 
 BENCHMARK (delayCardTickAndPaint)->Unit (benchmark::kMicrosecond);
 BENCHMARK (delayCardPaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (spreaderCardTickAndPaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (spreaderCardPaint)->Unit (benchmark::kMicrosecond);

@@ -73,7 +73,8 @@ KOLVARAY_CARD_OF_KIND (phaser, EmptyCard);
 KOLVARAY_REVERB_CARDS (EmptyCard, EmptyCard);
 
 // SPREADER
-KOLVARAY_CARD_OF_KIND (spreader, EmptyCard);
+#include "ui/cards/space/SpreaderCard.h"
+KOLVARAY_CARD_OF_KIND (spreader, SpreaderCard);
 
 // TRANSIENT
 KOLVARAY_CARD_OF_KIND (transient, EmptyCard);

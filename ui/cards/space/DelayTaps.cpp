@@ -62,42 +62,25 @@ DelayTapsModel delayTapsModel (const SlotRecord& record) noexcept
 
 DelayAreas delayAreasFor (juce::Rectangle<float> display) noexcept
 {
-    const auto x = display.getX(), y = display.getY(), w = display.getWidth(), h = display.getHeight();
+    const auto panels = splitPanels (display, 0.55f);
     DelayAreas a;
+    a.bodyArea = panels.body;
+    a.wetPanel = panels.left;
+    a.tapsPanel = panels.right;
+    a.tapsHeader = panels.rightHeader;
 
-    const auto hh = std::min (h, 18.0f);
-    a.bodyArea = {x, y + hh, w, h - hh};
-    const auto& body = a.bodyArea;
+    // The readouts along the bottom, REPEAT on the right with TIME 6 px left of it; the plot with its dB
+    // column and tap labels above.
+    const auto inside = panelInside (a.tapsPanel);
+    a.repeatReadout = inside.readoutAt (inside.x + inside.width, inside.width, 128.0f);
+    const auto beside = inside.width - std::min (inside.width, 128.0f);
+    const auto room = beside - std::min (beside, 6.0f);
+    a.timeReadout = inside.readoutAt (inside.x + room, room, 120.0f);
 
-    a.wetPanel = {body.getX(), body.getY(), std::max (std::floor (body.getWidth() * 0.55f), 0.0f), body.getHeight()};
-    a.tapsPanel = {a.wetPanel.getRight(), body.getY(), std::max (body.getRight() - a.wetPanel.getRight(), 0.0f),
-                   body.getHeight()};
-    a.tapsHeader = {a.tapsPanel.getX() + 8.0f, y, std::max (x + w - a.tapsPanel.getX() - 8.0f, 0.0f), hh};
-
-    // The taps side's inner box: the readouts along its bottom, the plot with its dB column and labels above.
-    const auto X = a.tapsPanel.getX() + 8.0f, Y = a.tapsPanel.getY() + 6.0f;
-    const auto W = std::max (a.tapsPanel.getWidth() - 16.0f, 0.0f),
-               H = std::max (a.tapsPanel.getHeight() - 12.0f, 0.0f);
-    const auto s = std::min (H, 24.0f);
-    const auto rowTop = Y + H - s + (s - 20.0f) / 2.0f;
-
-    const auto repeatSlot = std::min (W, 128.0f);
-    a.repeatReadout = {X + W - repeatSlot + (repeatSlot - 128.0f) / 2.0f, rowTop, 128.0f, 20.0f};
-    const auto W2 = W - repeatSlot;
-    const auto W3 = W2 - std::min (W2, 6.0f);
-    const auto timeSlot = std::min (W3, 120.0f);
-    a.timeReadout = {X + W3 - timeSlot + (timeSlot - 120.0f) / 2.0f, rowTop, 120.0f, 20.0f};
-
-    const auto H2 = H - s;
-    const auto c = std::min (H2, 14.0f);
-    const auto Hp = H2 - c;
-    const auto column = std::min (W, 28.0f);
-    a.dbColumn = {X, Y, column, std::max (Hp, 0.0f)};
-    const auto R1 = W - column;
-    const auto gap = std::min (R1, 4.0f);
-    const auto R2 = R1 - gap;
-    a.tapsPlot = {X + column + gap, Y, R2 - std::min (R2, 6.0f), Hp};
-    a.tapsCaption = {a.tapsPlot.getX(), Y + H2 - c, std::max (a.tapsPlot.getWidth(), 0.0f), c};
+    const auto plot = plotBeside (inside, 28.0f, 6.0f);
+    a.dbColumn = plot.column;
+    a.tapsPlot = plot.plot;
+    a.tapsCaption = plot.caption;
     return a;
 }
 

@@ -64,6 +64,55 @@ bool drawPlotImage (PlotImageCache& cache, juce::Graphics& g, juce::Rectangle<fl
     return stale;
 }
 
+SplitPanels splitPanels (juce::Rectangle<float> display, float leftShare) noexcept
+{
+    const auto x = display.getX(), y = display.getY(), w = display.getWidth(), h = display.getHeight();
+    SplitPanels p;
+
+    p.headerHeight = std::min (h, 18.0f);
+    p.body = {x, y + p.headerHeight, w, h - p.headerHeight};
+    p.left = {p.body.getX(), p.body.getY(), std::max (std::floor (p.body.getWidth() * leftShare), 0.0f),
+              p.body.getHeight()};
+    p.right = {p.left.getRight(), p.body.getY(), std::max (p.body.getRight() - p.left.getRight(), 0.0f),
+               p.body.getHeight()};
+    p.rightHeader = {p.right.getX() + 8.0f, y, std::max (x + w - p.right.getX() - 8.0f, 0.0f), p.headerHeight};
+    return p;
+}
+
+juce::Rectangle<float> PanelInside::readoutAt (float right, float room, float boxWidth) const noexcept
+{
+    const auto slot = std::min (room, boxWidth);
+    return {right - slot + (slot - boxWidth) / 2.0f, y + height - strip + (strip - 20.0f) / 2.0f, boxWidth, 20.0f};
+}
+
+PanelInside panelInside (juce::Rectangle<float> panel) noexcept
+{
+    PanelInside inside;
+    inside.x = panel.getX() + 8.0f;
+    inside.y = panel.getY() + 6.0f;
+    inside.width = std::max (panel.getWidth() - 16.0f, 0.0f);
+    inside.height = std::max (panel.getHeight() - 12.0f, 0.0f);
+    inside.strip = std::min (inside.height, 24.0f);
+    return inside;
+}
+
+PlotBeside plotBeside (const PanelInside& inside, float columnWidth, float rightMargin) noexcept
+{
+    const auto above = inside.height - inside.strip;
+    const auto captionHeight = std::min (above, 14.0f);
+    const auto plotHeight = above - captionHeight;
+    const auto column = std::min (inside.width, columnWidth);
+    const auto rest = inside.width - column;
+    const auto gap = std::min (rest, 4.0f);
+    const auto plotWidth = rest - gap - std::min (rest - gap, rightMargin);
+
+    PlotBeside p;
+    p.column = {inside.x, inside.y, column, std::max (plotHeight, 0.0f)};
+    p.plot = {inside.x + column + gap, inside.y, plotWidth, plotHeight};
+    p.caption = {p.plot.getX(), inside.y + above - captionHeight, std::max (plotWidth, 0.0f), captionHeight};
+    return p;
+}
+
 int cardToggleWidth (const juce::String& caption)
 {
     const auto font = look::font (house::tokens::toggleLabel, 0.0f);

@@ -43,6 +43,38 @@ juce::Point<int> plotImageSize (juce::Rectangle<float> area, float scale) noexce
 bool drawPlotImage (PlotImageCache& cache, juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key,
                     const std::function<void (juce::Graphics&)>& render);
 
+// The display side of a space card: a header strip (18 px at most) over a body split into a left panel of a
+// share of its width (whole pixels) and a right panel, with the right panel's header strip.
+struct SplitPanels
+{
+    float headerHeight = 0.0f;
+    juce::Rectangle<float> body, left, right, rightHeader;
+};
+
+SplitPanels splitPanels (juce::Rectangle<float> display, float leftShare) noexcept;
+
+// A panel's inside, 8 px in at the sides and 6 px at the top and bottom, with the strip along its bottom that
+// holds the readouts (24 px at most).
+struct PanelInside
+{
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f, strip = 0.0f;
+
+    // A readout box boxWidth px wide and 20 px high in the strip, centred in the last min(room, boxWidth) px
+    // before right.
+    juce::Rectangle<float> readoutAt (float right, float room, float boxWidth) const noexcept;
+};
+
+PanelInside panelInside (juce::Rectangle<float> panel) noexcept;
+
+// A plot above the strip with its caption line (14 px at most) below, a label column of up to columnWidth px
+// and a 4 px gap on its left, and a margin on its right.
+struct PlotBeside
+{
+    juce::Rectangle<float> column, plot, caption;
+};
+
+PlotBeside plotBeside (const PanelInside& inside, float columnWidth, float rightMargin) noexcept;
+
 // The width of a card's lamp toggle for its caption: the caption in the toggle's label font, lamp and margins.
 int cardToggleWidth (const juce::String& caption);
 

@@ -8,14 +8,17 @@
 #include "ui/cards/framework/CardFactory.h"
 #include "ui/toolkit/ControlRig.h"
 
+#include "SpaceCardRig.h"
+
 #include <gtest/gtest.h>
 
 namespace kolvaray::ui
 {
 namespace
 {
-    // The card's place in the ENGINE page's selected-module pane at the editor's design size.
-    constexpr int designWidth = 704, designHeight = 352;
+    using testing::cardDesignHeight;
+    using testing::cardDesignWidth;
+    using testing::cardIn;
 
     double fakeNow = 0.0;
     double fakeClock()
@@ -23,30 +26,14 @@ namespace
         return fakeNow;
     }
 
+    constexpr char delaySlot[] = "y1";
+
     std::unique_ptr<CardBody> delayHolder (const Palette& palette, LiveSource source = {})
     {
-        return makeHolder<DelayCard> (&palette, "y1", std::move (source));
+        return testing::holderOf<DelayCard> (palette, delaySlot, std::move (source));
     }
 
-    DelayCard& cardOf (CardBody& holder)
-    {
-        return dynamic_cast<CardOf<DelayCard>&> (holder).card;
-    }
-
-    class DelayCardTest : public testing::UiTest
-    {
-    protected:
-        Palette palette;
-        juce::ValueTree channel{"MASTER"};
-        std::unique_ptr<CardBody> holder = delayHolder (palette);
-        DelayCard& card = cardOf (*holder);
-
-        void SetUp() override
-        {
-            holder->setSlotState (channel, 20.0f, 20000.0f);
-            holder->setBounds (0, 0, designWidth, designHeight);
-        }
-    };
+    using DelayCardTest = testing::CardOnChannel<DelayCard, delaySlot>;
 
     TEST_F (DelayCardTest, TheFactoryMakesItForADelaySlot)
     {
@@ -87,7 +74,7 @@ namespace
         for (auto* knob : {&card.timeKnob, &card.feedbackKnob, &card.lowCutKnob, &card.highCutKnob, &card.mixKnob})
         {
             EXPECT_EQ (knob->getY(), knobsTop) << "one row of five";
-            EXPECT_LE (knob->getBottom(), designHeight);
+            EXPECT_LE (knob->getBottom(), cardDesignHeight);
         }
 
         EXPECT_EQ (card.syncToggle.getBounds(), juce::Rectangle<int> (0, 0, cardToggleWidth ("SYNC"), 26));
@@ -175,9 +162,9 @@ namespace
     TEST_F (DelayCardTest, TheDivisionShowsUntilTheTreeSaysSyncIsOff)
     {
         auto fresh = delayHolder (palette);
-        EXPECT_TRUE (cardOf (*fresh).noteChooser.isVisible()) << "before the holder hands over the tree";
+        EXPECT_TRUE (cardIn<DelayCard> (*fresh).noteChooser.isVisible()) << "before the holder hands over the tree";
         fresh->setSlotState (channel, 20.0f, 20000.0f);
-        EXPECT_FALSE (cardOf (*fresh).noteChooser.isVisible());
+        EXPECT_FALSE (cardIn<DelayCard> (*fresh).noteChooser.isVisible());
     }
 
     TEST_F (DelayCardTest, TheTapsPlotRendersOnlyWhenWhatItShowsChanges)
@@ -214,31 +201,11 @@ namespace
         EXPECT_TRUE (at (card.areas.tapsPlot).startsWith ("Every repeat at its real time and level"));
         EXPECT_TRUE (at (card.wetArea.plotArea).startsWith ("The output (dark) and the delay's wet signal"));
         EXPECT_EQ (at (card.wetArea.meterArea), at (card.wetArea.plotArea));
-        EXPECT_EQ (card.tipTextAt ({1.0f, (float) designHeight - 1.0f}), "");
+        EXPECT_EQ (card.tipTextAt ({1.0f, (float) cardDesignHeight - 1.0f}), "");
     }
 
     // Edits through the card's widgets with a real pointer and the processor's undo session.
-    class DelayCardDesktop : public testing::UiTest
-    {
-    protected:
-        testing::ControlRig rig;
-        Palette palette;
-        std::unique_ptr<CardBody> holder = delayHolder (palette);
-        DelayCard& card = cardOf (*holder);
-        std::unique_ptr<testing::DesktopHost> host;
-
-        void SetUp() override
-        {
-            holder->setSlotState (rig.channel, 20.0f, 20000.0f);
-            host = std::make_unique<testing::DesktopHost> (*holder, designWidth, designHeight);
-            holder->setBounds (0, 0, designWidth, designHeight);
-        }
-
-        juce::Point<float> faceOf (const Knob& knob)
-        {
-            return knob.getFace().getCentre() + knob.getPosition().toFloat();
-        }
-    };
+    using DelayCardDesktop = testing::CardOnProcessor<DelayCard, delaySlot>;
 
     TEST_F (DelayCardDesktop, AKnobDragIsOneUndoStepAndMovesTheTaps)
     {
@@ -328,11 +295,11 @@ namespace
         ASSERT_NE (delay, nullptr);
 
         auto live = delayHolder (palette, [&] { return fetchLive (&audio.chain, ModuleType::delay, stage); });
-        auto& liveCard = cardOf (*live);
+        auto& liveCard = cardIn<DelayCard> (*live);
         liveCard.setTickClock (fakeClock);
         live->setSlotState (audio.channel, 20.0f, 20000.0f);
-        testing::DesktopHost liveHost (*live, designWidth, designHeight);
-        live->setBounds (0, 0, designWidth, designHeight);
+        testing::DesktopHost liveHost (*live, cardDesignWidth, cardDesignHeight);
+        live->setBounds (0, 0, cardDesignWidth, cardDesignHeight);
 
         // 33 ms of audio per tick: six blocks of 256 at 48 kHz.
         const auto tick = [&] (bool input)
