@@ -35,7 +35,7 @@ DelayCard::DelayCard (const Palette* p, LiveSource source, juce::String slot)
                      pingToggle.repaint();
                  if (name == "Div")
                      noteChooser.repaint();
-                 repaint (areas.tapsPanel.toNearestInt());
+                 repaint (tapsSide());
              })
 {
     timeKnob.setup ("TIME", paramIdentifier ("Time"), 1.0f, 2000.0f, 250.0f, 0.4f, " ms", 0);
@@ -64,6 +64,12 @@ DelayCard::DelayCard (const Palette* p, LiveSource source, juce::String slot)
     addAndMakeVisible (noteChooser);
 
     startLiveTimer();
+}
+
+juce::Rectangle<int> DelayCard::tapsSide() const
+{
+    // The header strip names the division and the ping-pong sides: it changes with the plot.
+    return areas.tapsPanel.getUnion (areas.tapsHeader).getSmallestIntegerContainer();
 }
 
 std::vector<Knob*> DelayCard::knobs()

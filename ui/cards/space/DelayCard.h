@@ -29,6 +29,8 @@ public:
 
     // The note division shows, and TIME lights, as SYNC is on or off.
     void updateSyncControls();
+    // What a change of the taps' settings repaints: the taps panel and its header strip.
+    juce::Rectangle<int> tapsSide() const;
 
     juce::String tipTextAt (juce::Point<float> point) override;
     std::vector<juce::Rectangle<float>> resetAreas() override;

@@ -96,6 +96,11 @@ namespace
         EXPECT_FALSE (card.areas.tapsPlot.intersects (card.areas.timeReadout));
         EXPECT_GT (card.areas.tapsPlot.getHeight(), 60.0f);
 
+        const auto tapsSide = card.tapsSide().toFloat();
+        EXPECT_TRUE (tapsSide.contains (card.areas.tapsHeader)) << "the header names the division: it repaints too";
+        EXPECT_TRUE (tapsSide.contains (card.areas.tapsPanel));
+        EXPECT_FALSE (tapsSide.intersects (card.areas.wetPanel));
+
         EXPECT_EQ (card.mainPlotArea(), card.areas.bodyArea);
         EXPECT_EQ (card.plotAreas(), (std::vector<juce::Rectangle<float>>{card.wetArea.plotArea, card.areas.tapsPlot}));
         EXPECT_EQ (card.resetAreas(), (std::vector<juce::Rectangle<float>>{card.wetHeader, card.areas.tapsHeader}));
