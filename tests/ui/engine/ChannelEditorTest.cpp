@@ -7,7 +7,6 @@
 #include "engine/runtime/ChainProcessor.h"
 #include "processor/KolvaRayProcessor.h"
 #include "ui/UiHarness.h"
-#include "ui/cards/space/DelayCard.h"
 #include "ui/engine/ChainOps.h"
 
 #include <optional>
@@ -311,9 +310,8 @@ namespace
         openMaster ("");
         eng::addComponent (master, false, ModuleType::delay);
         EXPECT_EQ (editor.getChainList().selectedId, "y1");
-        auto* delay = dynamic_cast<ui::CardOf<ui::DelayCard>*> (pane().card);
-        ASSERT_NE (delay, nullptr);
-        EXPECT_EQ (delay->card.prefix, "y1");
+        ASSERT_NE (shownCard(), nullptr);
+        EXPECT_EQ (shownCard()->prefix, "y1");
     }
 
     TEST_F (ChannelEditor, SwitchingTheSelectedComponentOffChangesOnlyTheCaption)
