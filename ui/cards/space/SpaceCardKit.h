@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces the DELAY and SPREADER cards share: a plot rendered into a cached image and re-rendered only when
+// What the DELAY and SPREADER cards share: a plot rendered into a cached image and re-rendered only when
 // what it shows changes, the key over what it shows, the width of a card's lamp toggle, and a watch on the
 // slot's properties so a card redraws what undo, presets or other views change behind its widgets.
 //
