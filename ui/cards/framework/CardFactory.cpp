@@ -48,7 +48,8 @@ KOLVARAY_CARD_OF_KIND (clip, ClipCard);
 KOLVARAY_CARD_OF_KIND (comp, CompCard);
 
 // DELAY
-KOLVARAY_CARD_OF_KIND (delay, EmptyCard);
+#include "ui/cards/space/DelayCard.h"
+KOLVARAY_CARD_OF_KIND (delay, DelayCard);
 
 // DISTORT
 #include "ui/cards/drive/DistCard.h"
@@ -79,7 +80,8 @@ KOLVARAY_CARD_OF_KIND (phaser, EmptyCard);
 KOLVARAY_REVERB_CARDS (EmptyCard, EmptyCard);
 
 // SPREADER
-KOLVARAY_CARD_OF_KIND (spreader, EmptyCard);
+#include "ui/cards/space/SpreaderCard.h"
+KOLVARAY_CARD_OF_KIND (spreader, SpreaderCard);
 
 // TRANSIENT
 #include "ui/cards/dynamics/TransCard.h"
