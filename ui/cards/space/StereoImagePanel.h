@@ -28,7 +28,7 @@ public:
     virtual void paint (juce::Graphics& g, juce::Rectangle<float> area) const = 0;
 };
 
-// The panel the WIDTH card shows; none yet in this build, which leaves the card's image box empty.
+// The panel the WIDTH card shows: the space cards' shared stereo image readout.
 std::unique_ptr<StereoImagePanel> makeStereoImagePanel();
 
 } // namespace kolvaray::ui

@@ -175,7 +175,7 @@ namespace
         EXPECT_TRUE (card.tipTextAt (card.fanBox.getCentre()).startsWith ("The stereo image as a fan"));
         EXPECT_EQ (card.tipTextAt (card.widthKnob.getBounds().getCentre().toFloat()), "");
 
-        EXPECT_EQ (card.stereo, nullptr) << "no stereo image readout in this build: the box stays empty";
+        ASSERT_NE (card.stereo, nullptr) << "the image box shows the shared stereo image readout";
 
         for (const float scale : {1.0f, 2.0f})
             EXPECT_FALSE (testing::isBlank (testing::paintToImage (*holder, scale)));
@@ -283,6 +283,37 @@ namespace
 
         holder.reset();
         EXPECT_EQ (width->tap.readers.load(), 0) << "closing the card detaches it";
+    }
+
+    // With the card's own image box: the runner's sine, the same on both sides, is heard as mono, fully
+    // correlated and centred, whatever WIDTH does to a signal without sides.
+    TEST_F (WidthCardDesktop, ItsImageBoxReadsTheRunningModulesOutput)
+    {
+        testing::AudioRunner audio ({ModuleType::width}, 0.5f);
+        const auto stage = stageIdOf (ModuleType::width, 1);
+        const Palette palette;
+        auto holder = makeCard (
+            &palette, "w1", [&] { return fetchLive (&audio.chain, ModuleType::width, stage); }, audio.channel);
+        auto& card = dynamic_cast<CardOf<WidthCard>&> (*holder).card;
+        card.setTickClock (fixedClock);
+        holder->setSlotState (audio.channel, 20.0f, 20000.0f);
+        testing::DesktopHost host (*holder, designWidth, designHeight);
+        holder->setBounds (0, 0, designWidth, designHeight);
+        ASSERT_NE (card.stereo, nullptr);
+
+        card.timerCallback();
+
+        for (int t = 0; t < 20; ++t)
+        {
+            audio.runBlocks (8);
+            card.timerCallback();
+        }
+
+        const auto figures = card.stereo->figures();
+        EXPECT_NEAR (figures[0], 0.0f, 0.01f) << "heard width of a mono signal";
+        EXPECT_NEAR (figures[1], 1.0f, 0.01f) << "correlation";
+        EXPECT_NEAR (figures[2], 0.0f, 0.1f) << "balance";
+        EXPECT_FALSE (testing::isBlank (testing::paintToImage (card)));
     }
 
 } // namespace
