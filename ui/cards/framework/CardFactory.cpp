@@ -51,7 +51,8 @@ KOLVARAY_CARD_OF_KIND (delay, EmptyCard);
 KOLVARAY_CARD_OF_KIND (distort, EmptyCard);
 
 // EQ
-KOLVARAY_CARD_OF_KIND (eq, EmptyCard);
+#include "ui/cards/eq/EqStage.h"
+KOLVARAY_CARD_OF_KIND (eq, EqStage);
 
 // FILTER
 KOLVARAY_CARD_OF_KIND (filter, EmptyCard);
