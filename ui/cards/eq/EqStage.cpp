@@ -167,6 +167,10 @@ void EqStage::syncStyleControls()
 
 void EqStage::showPointInspector (int band)
 {
+    // Points are inspected in POINTS only; without a tree nothing has been shown yet.
+    if (shownStyle != 0)
+        return;
+
     band = std::clamp (band, 0, 7);
     const bool cut = eqplot::isCut (band);
 
