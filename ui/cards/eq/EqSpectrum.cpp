@@ -30,7 +30,8 @@ void EqSpectrumAnalyzer::prepare (const EqSpectrumSettings& newSettings, double 
     for (int i = 0; i < n; ++i)
         window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (twoPi * i / n));
 
-    fftBuffer.assign ((size_t) (2 * n), 0.0f);
+    fftInput.assign ((size_t) n, {});
+    fftOutput.assign ((size_t) n, {});
     polledMid.assign ((size_t) EqCaptureTap::maxRead, 0.0f);
     polledSide.assign ((size_t) EqCaptureTap::maxRead, 0.0f);
 
@@ -161,27 +162,32 @@ void EqSpectrumAnalyzer::analyseFrame()
     const int n = fftSize;
     const double dt = settings.hop / sampleRate;
     const float scale = 4.0f / (float) n;
+    const float powerScale = 0.25f * scale * scale;
+
+    // Both channels in one complex transform, mid as the real part and side as the imaginary part (oldest
+    // first); their spectra part again by symmetry: M[k] = (X[k] + X*[N-k]) / 2, S[k] = (X[k] - X*[N-k]) / 2j.
+    const auto& midRing = lanes[0].ring;
+    const auto& sideRing = lanes[1].ring;
+    for (int i = 0; i < n; ++i)
+    {
+        const int r = (writeIndex + i) & (n - 1);
+        fftInput[(size_t) i] = {midRing[(size_t) r] * window[(size_t) i], sideRing[(size_t) r] * window[(size_t) i]};
+    }
+
+    fft->perform (fftInput.data(), fftOutput.data(), false);
+
+    auto& midPower = lanes[0].power;
+    auto& sidePower = lanes[1].power;
+    for (int k = 0; k <= n / 2; ++k)
+    {
+        const auto a = fftOutput[(size_t) k];
+        const auto b = std::conj (fftOutput[(size_t) ((n - k) & (n - 1))]);
+        midPower[(size_t) k] = std::norm (a + b) * powerScale;
+        sidePower[(size_t) k] = std::norm (a - b) * powerScale;
+    }
 
     for (auto& lane : lanes)
-    {
-        // Oldest first.
-        const int tail = n - writeIndex;
-        for (int i = 0; i < tail; ++i)
-            fftBuffer[(size_t) i] = lane.ring[(size_t) (writeIndex + i)] * window[(size_t) i];
-        for (int i = tail; i < n; ++i)
-            fftBuffer[(size_t) i] = lane.ring[(size_t) (i - tail)] * window[(size_t) i];
-        std::fill (fftBuffer.begin() + n, fftBuffer.end(), 0.0f);
-
-        fft->performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
-
-        for (int k = 0; k <= n / 2; ++k)
-        {
-            const float m = scale * fftBuffer[(size_t) k];
-            lane.power[(size_t) k] = m * m;
-        }
-
         smoothPoints (lane, dt);
-    }
 
     ++frameCounter;
 }
@@ -197,9 +203,16 @@ void EqSpectrumAnalyzer::smoothPoints (Lane& lane, double dt)
     for (size_t j = 0; j < weightsOfPoint.size(); ++j)
     {
         const auto& record = weightsOfPoint[j];
-        double x = 0.0;
-        for (int i = 0; i < record.count; ++i)
-            x += (double) weights[(size_t) (record.firstWeight + i)] * lane.power[(size_t) (record.firstBin + i)];
+        const float* w = weights.data() + record.firstWeight;
+        const float* p = lane.power.data() + record.firstBin;
+        float partial[4] = {};
+        int i = 0;
+        for (; i + 4 <= record.count; i += 4)
+            for (int l = 0; l < 4; ++l)
+                partial[l] += w[i + l] * p[i + l];
+        for (; i < record.count; ++i)
+            partial[0] += w[i] * p[i];
+        double x = (double) partial[0] + partial[1] + partial[2] + partial[3];
 
         auto& previous = lane.smoothed[j];
         x = x > previous * jump ? x : previous + (x - previous) * a;

@@ -10,6 +10,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -95,7 +96,8 @@ private:
     std::uint32_t tapGeneration = 0;
     EqCaptureReader reader;
     std::unique_ptr<juce::dsp::FFT> fft;
-    std::vector<float> window, fftBuffer, polledMid, polledSide;
+    std::vector<float> window, polledMid, polledSide;
+    std::vector<std::complex<float>> fftInput, fftOutput;
     std::array<Lane, numChannels> lanes;
     std::vector<PointWeights> weightsOfPoint;
     std::vector<float> weights;
