@@ -7,6 +7,7 @@
 #include "engine/runtime/ChainProcessor.h"
 #include "processor/KolvaRayProcessor.h"
 #include "ui/UiHarness.h"
+#include "ui/cards/eq/EqStage.h"
 #include "ui/engine/ChainOps.h"
 
 #include <optional>
@@ -634,6 +635,8 @@ namespace
 
         const auto cardPrefix = [&]
         {
+            if (auto* eq = dynamic_cast<ui::CardOf<ui::EqStage>*> (editor->getPane().card))
+                return eq->card.prefix;
             auto* holder = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (editor->getPane().card);
             return holder == nullptr ? juce::String ("(none)") : holder->card.prefix;
         };
