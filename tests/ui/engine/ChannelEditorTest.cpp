@@ -16,6 +16,31 @@ namespace kolvaray
 {
 namespace
 {
+    // What the tests read of the card a pane shows, whichever card class its kind has.
+    struct ShownCard
+    {
+        juce::String prefix;
+        juce::ValueTree slotState;
+        const ui::Palette* palette = nullptr;
+        ui::LiveSource liveSource;
+    };
+
+    std::optional<ShownCard> shownCardOf (ui::CardBody* body)
+    {
+        auto* card = body != nullptr && body->getNumChildComponents() == 1 ? body->getChildComponent (0) : nullptr;
+
+        if (auto* empty = dynamic_cast<ui::EmptyCard*> (card))
+            return ShownCard{empty->prefix, empty->slotState, empty->palette, empty->liveSource};
+
+        if (auto* live = dynamic_cast<ui::LiveCard*> (card))
+            return ShownCard{live->prefix, live->slotState, live->palette, live->liveSource};
+
+        if (auto* eq = dynamic_cast<ui::EqStage*> (card))
+            return ShownCard{eq->prefix, eq->slotState, eq->palette, eq->liveSource};
+
+        return std::nullopt;
+    }
+
     using testing::DesktopHost;
     using testing::isBlank;
     using testing::paintToImage;
@@ -149,11 +174,13 @@ namespace
 
         ui::SelectedPane& pane() { return editor.getPane(); }
 
-        const ui::EmptyCard* shownCard()
+        const ShownCard* shownCard()
         {
-            auto* holder = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (pane().card);
-            return holder == nullptr ? nullptr : &holder->card;
+            shown = shownCardOf (pane().card);
+            return shown ? &*shown : nullptr;
         }
+
+        std::optional<ShownCard> shown;
 
         void openMaster (const char* order)
         {
@@ -383,9 +410,9 @@ namespace
         chainGiven = nullptr;
         ui::ChannelEditor withoutAccessor (&palette, nullptr);
         withoutAccessor.open (band, 3, "BAND 1", true);
-        auto* holder = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (withoutAccessor.getPane().card);
-        ASSERT_NE (holder, nullptr);
-        EXPECT_FALSE (holder->card.liveSource().valid) << "without an accessor the snapshot still answers";
+        const auto card = shownCardOf (withoutAccessor.getPane().card);
+        ASSERT_TRUE (card.has_value());
+        EXPECT_FALSE (card->liveSource().valid) << "without an accessor the snapshot still answers";
     }
 
     TEST_F (ChannelEditor, BandEdgesAreReadInTheirRange)
@@ -635,10 +662,8 @@ namespace
 
         const auto cardPrefix = [&]
         {
-            if (auto* eq = dynamic_cast<ui::CardOf<ui::EqStage>*> (editor->getPane().card))
-                return eq->card.prefix;
-            auto* holder = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (editor->getPane().card);
-            return holder == nullptr ? juce::String ("(none)") : holder->card.prefix;
+            const auto card = shownCardOf (editor->getPane().card);
+            return card ? card->prefix : juce::String ("(none)");
         };
 
         EXPECT_EQ (cardPrefix(), "d1");
