@@ -232,11 +232,10 @@ void EqCurveCore::renderGridImage (juce::Graphics& g, juce::Rectangle<float> plo
     const float range = (float) eqPlotRangeDb;
     drawWell (g, getLocalBounds().toFloat(), 6.0f);
 
-    if (minHz > 21.0f || maxHz < 19900.0f)
+    if (const auto tint = eqplot::bandTint (plot, minHz, maxHz); !tint.isEmpty())
     {
-        const float x0 = eqplot::freqToX (plot, minHz), x1 = eqplot::freqToX (plot, maxHz);
         g.setColour ((palette != nullptr ? palette->ice : Palette{}.ice).withAlpha ((juce::uint8) 0x0F));
-        g.fillRect (juce::Rectangle<float> (x0, plot.getY(), std::max (x1 - x0, 0.0f), plot.getHeight()));
+        g.fillRect (tint);
     }
 
     for (const float decade : {10.0f, 100.0f, 1000.0f, 10000.0f})
@@ -252,8 +251,7 @@ void EqCurveCore::renderGridImage (juce::Graphics& g, juce::Rectangle<float> plo
 
     g.setFont (monoFont());
 
-    const float step = range <= 6.5f ? 3.0f : range > 18.5f ? 10.0f : 6.0f;
-    for (float v = -std::floor (range / step) * step; v <= range + 0.01f; v += step)
+    for (const float v : eqplot::dbGridValues (range))
     {
         const float y = eqplot::dbToY (plot, v, range);
         const bool zero = std::abs (v) < 0.01f;
@@ -577,20 +575,9 @@ void EqCurveCore::paintHoverBubble (juce::Graphics& g, const SlotRecord& record,
     const auto text = eqplot::pointLabel (record, hovered);
     const auto font = monoFont();
     const float tw = font.getStringWidthFloat (text);
-    const float innerW = std::max (plot.getWidth() - 4.0f, 0.0f);
-    const float innerH = std::max (plot.getHeight() - 4.0f, 0.0f);
-    const float width = std::min (innerW, tw + 16.0f);
-    const float height = std::min (innerH, 20.0f);
-    const auto point = pointPosition (record, hovered, false);
+    const auto bubble = eqplot::hoverBubble (plot, pointPosition (record, hovered, false), tw);
+    const float width = bubble.getWidth(), height = bubble.getHeight();
 
-    float top = point.y - 34.0f;
-    if (top < plot.getY() + 2.0f)
-        top = point.y + 14.0f;
-    const float left = std::clamp (point.x - (tw + 16.0f) / 2.0f, plot.getX() + 2.0f,
-                                   plot.getX() + 2.0f + std::max (innerW - (tw + 16.0f), 0.0f));
-    top = std::clamp (top, plot.getY() + 2.0f, plot.getY() + 2.0f + std::max (innerH - 20.0f, 0.0f));
-
-    const juce::Rectangle<float> bubble (left, top, width, height);
     g.setColour (juce::Colour (0xEB07080B));
     g.fillRoundedRectangle (bubble, 4.0f);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x3D));

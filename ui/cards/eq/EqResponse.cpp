@@ -87,6 +87,36 @@ namespace eqplot
         return text;
     }
 
+    std::vector<float> dbGridValues (float range)
+    {
+        const float step = range <= 6.5f ? 3.0f : range > 18.5f ? 10.0f : 6.0f;
+        std::vector<float> values;
+        for (float v = -std::floor (range / step) * step; v <= range + 0.01f; v += step)
+            values.push_back (v);
+        return values;
+    }
+
+    juce::Rectangle<float> bandTint (juce::Rectangle<float> plot, float lowHz, float highHz) noexcept
+    {
+        if (!(lowHz > 21.0f || highHz < 19900.0f))
+            return {};
+        const float x0 = freqToX (plot, lowHz), x1 = freqToX (plot, highHz);
+        return {x0, plot.getY(), std::max (x1 - x0, 0.0f), plot.getHeight()};
+    }
+
+    juce::Rectangle<float> hoverBubble (juce::Rectangle<float> plot, juce::Point<float> point, float tw) noexcept
+    {
+        const float innerW = std::max (plot.getWidth() - 4.0f, 0.0f);
+        const float innerH = std::max (plot.getHeight() - 4.0f, 0.0f);
+        float top = point.y - 34.0f;
+        if (top < plot.getY() + 2.0f)
+            top = point.y + 14.0f;
+        const float left = std::clamp (point.x - (tw + 16.0f) / 2.0f, plot.getX() + 2.0f,
+                                       plot.getX() + 2.0f + std::max (innerW - (tw + 16.0f), 0.0f));
+        top = std::clamp (top, plot.getY() + 2.0f, plot.getY() + 2.0f + std::max (innerH - 20.0f, 0.0f));
+        return {left, top, std::min (innerW, tw + 16.0f), std::min (innerH, 20.0f)};
+    }
+
     float quantiseLiveGain (float db) noexcept
     {
         if (!std::isfinite (db))

@@ -54,6 +54,14 @@ namespace eqplot
     // The hover text: "1.00 kHz  -2.5 dB  Q 0.70", "120 Hz  24 dB/oct", with "  DYN" on dynamic bands.
     juce::String pointLabel (const SlotRecord& slot, int band);
 
+    // The dB lines of the grid for a range: every 3 dB up to 6.5, every 10 above 18.5, else every 6.
+    std::vector<float> dbGridValues (float range);
+    // The grid's tint of the channel's band, empty when the band is the whole range.
+    juce::Rectangle<float> bandTint (juce::Rectangle<float> plot, float lowHz, float highHz) noexcept;
+    // Where the hover text of a point goes: above it, or below when that leaves the plot, kept inside.
+    juce::Rectangle<float> hoverBubble (juce::Rectangle<float> plot, juce::Point<float> point,
+                                        float textWidth) noexcept;
+
     // A live dynamic gain as the view shows it: clamped to +-40 dB, on a 0.05 dB step.
     float quantiseLiveGain (float db) noexcept;
 } // namespace eqplot

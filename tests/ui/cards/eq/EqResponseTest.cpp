@@ -260,3 +260,45 @@ namespace
     }
 } // namespace
 } // namespace kolvaray
+
+namespace kolvaray
+{
+namespace
+{
+    TEST (EqPlotGrid, DbLinesByRangeBandTintAndHoverBubble)
+    {
+        const std::pair<float, std::vector<float>> grids[] = {
+            {6.0f, {-6.0f, -3.0f, 0.0f, 3.0f, 6.0f}},
+            {12.0f, {-12.0f, -6.0f, 0.0f, 6.0f, 12.0f}},
+            {18.0f, {-18.0f, -12.0f, -6.0f, 0.0f, 6.0f, 12.0f, 18.0f}},
+            {30.0f, {-30.0f, -20.0f, -10.0f, 0.0f, 10.0f, 20.0f, 30.0f}},
+        };
+        for (const auto& [range, values] : grids)
+            EXPECT_EQ (ui::eqplot::dbGridValues (range), values) << range;
+
+        const juce::Rectangle<float> plot (34.0f, 2.0f, 400.0f, 200.0f);
+        EXPECT_TRUE (ui::eqplot::bandTint (plot, 20.0f, 20000.0f).isEmpty());
+        const auto tint = ui::eqplot::bandTint (plot, 200.0f, 2000.0f);
+        EXPECT_FLOAT_EQ (tint.getX(), ui::eqplot::freqToX (plot, 200.0f));
+        EXPECT_FLOAT_EQ (tint.getRight(), ui::eqplot::freqToX (plot, 2000.0f));
+        EXPECT_EQ (tint.getY(), 2.0f);
+        EXPECT_EQ (tint.getHeight(), 200.0f);
+
+        struct Bubble
+        {
+            juce::Point<float> point;
+            float textWidth;
+            juce::Rectangle<float> expected;
+        };
+        const Bubble bubbles[] = {
+            {{200.0f, 100.0f}, 84.0f, {150.0f, 66.0f, 100.0f, 20.0f}},  // centred above
+            {{200.0f, 20.0f}, 84.0f, {150.0f, 34.0f, 100.0f, 20.0f}},   // too high: below
+            {{40.0f, 100.0f}, 84.0f, {36.0f, 66.0f, 100.0f, 20.0f}},    // kept inside on the left
+            {{430.0f, 100.0f}, 84.0f, {332.0f, 66.0f, 100.0f, 20.0f}},  // and on the right
+            {{200.0f, 195.0f}, 500.0f, {36.0f, 161.0f, 396.0f, 20.0f}}, // wider than the plot
+        };
+        for (const auto& b : bubbles)
+            EXPECT_EQ (ui::eqplot::hoverBubble (plot, b.point, b.textWidth), b.expected) << b.point.toString();
+    }
+} // namespace
+} // namespace kolvaray
