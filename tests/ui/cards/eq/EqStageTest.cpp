@@ -264,6 +264,47 @@ namespace
         }
     }
 
+    // The module's live dynamics as the card reads them: gains on a 0.05 dB step for active bands only, the
+    // detector level to the whole dB, and the curve's key following them.
+    TEST_F (EqStage, LiveDynamicsMoveTheDotTheLawAndTheCurveKey)
+    {
+        EqCompDsp module;
+        module.prepare (44100.0, 256);
+        ui::EqStage stage (&palette, "e1",
+                           [&module] { return ui::Live{0.0f, -90.0f, -90.0f, -90.0f, {}, 0.0f, true, &module}; });
+        channel.setProperty ("e1eq3DynOn", 1, nullptr);
+        channel.setProperty ("e1eq3g", 2.0, nullptr);
+        stage.setSlotState (channel, 20.0f, 20000.0f);
+        stage.setBounds (0, 0, 760, 400);
+        stage.curve.selectPoint (3);
+        stage.timerTick();
+        ASSERT_EQ (stage.spectrum.attachedModule(), &module);
+        EXPECT_EQ (stage.dspSampleRate(), 44100.0);
+
+        const auto record = stage.curve.currentRecord();
+        const auto plot = stage.curve.plotRect();
+        const auto keyBefore = stage.curve.curveCacheKey (record, plot, 1.0f);
+        module.dynamics.liveGain[3].store (-3.33f);
+        module.dynamics.liveGain[0].store (-5.0f);
+        module.dynamics.liveLevel[3].store (-17.6f);
+        EXPECT_EQ (stage.curve.liveGainOffset (3), 0.0f) << "inactive dynamics move nothing";
+
+        module.dynamics.bands[3].active.store (true);
+        module.dynamics.bands[0].active.store (true);
+        EXPECT_NEAR (stage.curve.liveGainOffset (3), -3.35f, 1e-5f);
+        EXPECT_EQ (stage.curve.liveGainOffset (0), 0.0f) << "cuts have no dynamics";
+        EXPECT_NE (stage.curve.curveCacheKey (record, plot, 1.0f), keyBefore);
+        EXPECT_FLOAT_EQ (stage.curve.pointPosition (record, 3, true).y, ui::eqplot::dbToY (plot, 2.0f - 3.35f, 18.0f));
+        EXPECT_FLOAT_EQ (stage.curve.pointPosition (record, 3, false).y, ui::eqplot::dbToY (plot, 2.0f, 18.0f));
+
+        EXPECT_TRUE (stage.pullLiveState());
+        EXPECT_NEAR (stage.liveGains[3], -3.35f, 1e-5f);
+        EXPECT_FALSE (stage.pullLiveState()) << "nothing moved since";
+        EXPECT_TRUE (stage.lawView.liveValid);
+        EXPECT_EQ (stage.lawView.liveLevel, -18.0f);
+        EXPECT_FALSE (testing::isBlank (testing::paintToImage (stage)));
+    }
+
     // Audio through a real chain on its own thread: the card attaches to the EQ's taps and its analyser shows the
     // runner's 220 Hz sine at 220 Hz; closing the card detaches it.
     TEST_F (EqStage, WithAudioRunningTheAnalyserShowsTheSineAtItsFrequency)
