@@ -7,6 +7,7 @@
 #include "engine/runtime/ChainProcessor.h"
 #include "processor/KolvaRayProcessor.h"
 #include "ui/UiHarness.h"
+#include "ui/cards/eq/EqStage.h"
 #include "ui/engine/ChainOps.h"
 
 #include <optional>
@@ -33,6 +34,9 @@ namespace
 
         if (auto* live = dynamic_cast<ui::LiveCard*> (card))
             return ShownCard{live->prefix, live->slotState, live->palette, live->liveSource};
+
+        if (auto* eq = dynamic_cast<ui::EqStage*> (card))
+            return ShownCard{eq->prefix, eq->slotState, eq->palette, eq->liveSource};
 
         return std::nullopt;
     }

@@ -56,7 +56,8 @@ KOLVARAY_CARD_OF_KIND (delay, DelayCard);
 KOLVARAY_CARD_OF_KIND (distort, DistCard);
 
 // EQ
-KOLVARAY_CARD_OF_KIND (eq, EmptyCard);
+#include "ui/cards/eq/EqStage.h"
+KOLVARAY_CARD_OF_KIND (eq, EqStage);
 
 // FILTER
 KOLVARAY_CARD_OF_KIND (filter, EmptyCard);
