@@ -69,7 +69,8 @@ KOLVARAY_CARD_OF_KIND (ott, EmptyCard);
 KOLVARAY_CARD_OF_KIND (phaser, EmptyCard);
 
 // REVERB: the plain card for "Model" 0, the room-model card for the others
-KOLVARAY_REVERB_CARDS (EmptyCard, EmptyCard);
+#include "ui/cards/space/ReverbCard.h"
+KOLVARAY_REVERB_CARDS (ReverbCard, EmptyCard);
 
 // SPREADER
 KOLVARAY_CARD_OF_KIND (spreader, EmptyCard);
