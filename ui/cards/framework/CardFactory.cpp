@@ -70,7 +70,8 @@ KOLVARAY_CARD_OF_KIND (phaser, EmptyCard);
 
 // REVERB: the plain card for "Model" 0, the room-model card for the others
 #include "ui/cards/space/ReverbCard.h"
-KOLVARAY_REVERB_CARDS (ReverbCard, EmptyCard);
+#include "ui/cards/space/RoomCard.h"
+KOLVARAY_REVERB_CARDS (ReverbCard, RoomCard);
 
 // SPREADER
 KOLVARAY_CARD_OF_KIND (spreader, EmptyCard);
