@@ -358,13 +358,15 @@ std::vector<juce::Rectangle<float>> ReverbCard::plotAreas()
 
 void ReverbCard::timerCallback()
 {
-    const auto now = beginTick();
-    if (!now)
-        return;
+    if (const auto now = beginTick())
+        tickAt (*now);
+}
 
+void ReverbCard::tickAt (double nowMs)
+{
     const auto frames = pullTap ([this] (const TapColumn& column) { pushWetColumn (wetView, column); });
 
-    if (!updateWetPeak (wetView, pulled, frames >= 1, *now))
+    if (!updateWetPeak (wetView, pulled, frames >= 1, nowMs))
     {
         ++idleTicks;
         if (idleTicks > 40 && !(wetView.ballistics.shownDb > wetView.ballistics.floorDb))

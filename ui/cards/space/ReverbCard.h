@@ -67,6 +67,8 @@ public:
 
     // The 33 ms tick; tests call it directly.
     void timerCallback() override;
+    // The tick after its snapshot was taken: reads the tap and moves the wet view on.
+    void tickAt (double nowMs);
 
     std::vector<Knob*> knobsInGridOrder();
 
