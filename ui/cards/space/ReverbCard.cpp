@@ -250,28 +250,12 @@ void ReverbCard::renderDecay (juce::Graphics& g, const ReverbDecayFigures& f, ju
                     juce::Justification::centred, true);
 
     const auto t0 = f.onset + f.spread / 2.0f;
-    juce::Path fill, stroke;
-    fill.startNewSubPath (x (t0), plot.getBottom());
-
-    for (int i = 0; i <= 96; ++i)
-    {
-        const auto t = t0 + (float) i * (f.span - t0) / 96.0f;
-        const juce::Point<float> p (x (t), y ((t - t0) * -60.0f / std::max (f.span - t0, 1.0f)));
-        fill.lineTo (p);
-        if (i == 0)
-            stroke.startNewSubPath (p);
-        else
-            stroke.lineTo (p);
-    }
-
-    fill.lineTo (plot.getRight(), plot.getBottom());
-    fill.closeSubPath();
-    g.setColour (juce::Colour (0xF23C3C3C));
-    g.fillPath (fill);
-    g.setColour (juce::Colour (0x779C9C9C));
-    g.fillPath (fill);
-    g.setColour (juce::Colour (0xE6D6D6D6));
-    g.strokePath (stroke, juce::PathStrokeType (1.4f));
+    drawCurveSweep (g, {x (t0), plot.getBottom()}, plot.getBottomRight(), 96,
+                    [&] (int i)
+                    {
+                        const auto t = t0 + (float) i * (f.span - t0) / 96.0f;
+                        return juce::Point<float> (x (t), y ((t - t0) * -60.0f / std::max (f.span - t0, 1.0f)));
+                    });
 
     g.setColour (juce::Colour (0xCCD6D6D6));
     for (const auto& stick : reverbEarlySticks (f))

@@ -212,55 +212,41 @@ void RoomCard::layoutPanels (juce::Rectangle<float> a)
         const auto y1 = responsePanel.getY() + 4.0f;
         const auto w = std::max (responsePanel.getWidth() - 16.0f, 0.0f);
         auto h = std::max (responsePanel.getHeight() - 8.0f, 0.0f);
+        const auto readout = takeUpTo (h, 19.0f);
+        const auto time = takeUpTo (h, 13.0f);
+        const auto metres = takeUpTo (h, 14.0f);
 
-        const auto readout = std::min (h, 19.0f);
-        h -= readout;
-        const auto time = std::min (h, 13.0f);
-        h -= time;
-        const auto metres = std::min (h, 14.0f);
-        h -= metres;
-
-        const auto label = std::min (w, 26.0f);
-        auto across = w - label;
-        const auto gap = std::min (across, 4.0f);
-        across -= gap;
-        const auto plotWidth = across - std::min (across, 6.0f);
+        auto across = w;
+        const auto label = takeUpTo (across, 26.0f);
+        const auto gap = takeUpTo (across, 4.0f);
+        takeUpTo (across, 6.0f);
 
         responseReadoutArea = {x1, y1 + metres + h + time, w, readout};
-        responsePlotArea = {x1 + label + gap, y1 + metres, plotWidth, h};
-        metresAxisArea = {responsePlotArea.getX(), y1, std::max (plotWidth, 0.0f), metres};
-        timeAxisArea = {responsePlotArea.getX(), responsePlotArea.getBottom(), std::max (plotWidth, 0.0f), time};
+        responsePlotArea = {x1 + label + gap, y1 + metres, across, h};
+        metresAxisArea = {responsePlotArea.getX(), y1, across, metres};
+        timeAxisArea = {responsePlotArea.getX(), responsePlotArea.getBottom(), across, time};
         responseLabelArea = {x1, responsePlotArea.getY(), label, h};
     }
 
-    {
-        const auto x1 = decayPanel.getX() + 8.0f;
-        const auto y1 = decayPanel.getY() + 4.0f;
-        const auto w = std::max (decayPanel.getWidth() - 16.0f, 0.0f);
-        auto h = std::max (decayPanel.getHeight() - 8.0f, 0.0f);
+    const auto x1 = decayPanel.getX() + 8.0f;
+    const auto y1 = decayPanel.getY() + 4.0f;
+    const auto w = std::max (decayPanel.getWidth() - 16.0f, 0.0f);
+    auto h = std::max (decayPanel.getHeight() - 8.0f, 0.0f);
+    const auto readout = takeUpTo (h, 19.0f);
+    const auto freq = takeUpTo (h, 13.0f);
+    const auto margin = takeUpTo (h, 7.0f);
 
-        const auto readout = std::min (h, 19.0f);
-        h -= readout;
-        const auto freq = std::min (h, 13.0f);
-        h -= freq;
-        const auto margin = std::min (h, 7.0f);
-        h -= margin;
+    auto across = w;
+    const auto ratio = takeUpTo (across, 26.0f);
+    const auto gap = takeUpTo (across, 4.0f);
+    const auto shelf = takeUpTo (across, 24.0f);
+    takeUpTo (across, 4.0f);
 
-        const auto ratio = std::min (w, 26.0f);
-        auto across = w - ratio;
-        const auto gap = std::min (across, 4.0f);
-        across -= gap;
-        const auto shelf = std::min (across, 24.0f);
-        across -= shelf;
-        const auto shelfGap = std::min (across, 4.0f);
-        across -= shelfGap;
-
-        decayReadoutArea = {x1, y1 + margin + h + freq, w, readout};
-        decayPlotArea = {x1 + ratio + gap, y1 + margin, across, h};
-        freqAxisArea = {decayPlotArea.getX(), decayPlotArea.getBottom(), across, freq};
-        ratioLabelArea = {x1, decayPlotArea.getY(), ratio, h};
-        shelfLabelArea = {x1 + w - shelf, decayPlotArea.getY(), shelf, h};
-    }
+    decayReadoutArea = {x1, y1 + margin + h + freq, w, readout};
+    decayPlotArea = {x1 + ratio + gap, y1 + margin, across, h};
+    freqAxisArea = {decayPlotArea.getX(), decayPlotArea.getBottom(), across, freq};
+    ratioLabelArea = {x1, decayPlotArea.getY(), ratio, h};
+    shelfLabelArea = {x1 + w - shelf, decayPlotArea.getY(), shelf, h};
 }
 
 float RoomCard::roomResponseX (float ms) const noexcept

@@ -2,6 +2,7 @@
 
 #include "ui/cards/framework/CardKit.h"
 #include "ui/cards/space/RoomCard.h"
+#include "ui/cards/space/SpacePlotCache.h"
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/WidgetAccent.h"
 
@@ -53,15 +54,6 @@ namespace
         return kept;
     }
 
-    void fillSweep (juce::Graphics& g, const juce::Path& fill, const juce::Path& stroke)
-    {
-        g.setColour (juce::Colour (0xF23C3C3C));
-        g.fillPath (fill);
-        g.setColour (juce::Colour (0x779C9C9C));
-        g.fillPath (fill);
-        g.setColour (juce::Colour (0xE6D6D6D6));
-        g.strokePath (stroke, juce::PathStrokeType (1.4f));
-    }
 } // namespace
 
 juce::String formatFreqCompact (float f)
@@ -263,25 +255,12 @@ void RoomCard::renderResponse (juce::Graphics& g, const RoomParams& p, const Roo
     const auto l0 = levelOf (t[RoomTankState::lateGain]);
 
     if (l0 > -48.0f)
-    {
-        juce::Path fill, stroke;
-        fill.startNewSubPath (x (tailStart), plot.getBottom());
-
-        for (int i = 0; i <= 64; ++i)
-        {
-            const auto ms = tailStart + (span - tailStart) * (float) i / 64.0f;
-            const juce::Point<float> point (x (ms), y (l0 - (ms - tailStart) * 60.0f / (p.rt60 * 1000.0f)));
-            fill.lineTo (point);
-            if (i == 0)
-                stroke.startNewSubPath (point);
-            else
-                stroke.lineTo (point);
-        }
-
-        fill.lineTo (plot.getBottomRight());
-        fill.closeSubPath();
-        fillSweep (g, fill, stroke);
-    }
+        drawCurveSweep (g, {x (tailStart), plot.getBottom()}, plot.getBottomRight(), 64,
+                        [&] (int i)
+                        {
+                            const auto ms = tailStart + (span - tailStart) * (float) i / 64.0f;
+                            return juce::Point<float> (x (ms), y (l0 - (ms - tailStart) * 60.0f / (p.rt60 * 1000.0f)));
+                        });
 
     g.setColour (juce::Colour (0xD9F2F4F7));
     for (int i = 0; i < RoomTankState::numReflections; ++i)
@@ -345,23 +324,13 @@ void RoomCard::renderDecay (juce::Graphics& g, const RoomParams& p, juce::Colour
     }
 
     const auto rt60 = std::max (p.rt60, 0.05f);
-    juce::Path fill, stroke;
-    fill.startNewSubPath (plot.getBottomLeft());
-
-    for (int i = 0; i <= 96; ++i)
-    {
-        const auto x = plot.getX() + (float) i * plot.getWidth() / 96.0f;
-        const juce::Point<float> point (x, roomRatioY (plot, roomDecayAt (roomCore, xToFreq (plot, x)) / rt60));
-        fill.lineTo (point);
-        if (i == 0)
-            stroke.startNewSubPath (point);
-        else
-            stroke.lineTo (point);
-    }
-
-    fill.lineTo (plot.getBottomRight());
-    fill.closeSubPath();
-    fillSweep (g, fill, stroke);
+    drawCurveSweep (g, plot.getBottomLeft(), plot.getBottomRight(), 96,
+                    [&] (int i)
+                    {
+                        const auto x = plot.getX() + (float) i * plot.getWidth() / 96.0f;
+                        return juce::Point<float> (x,
+                                                   roomRatioY (plot, roomDecayAt (roomCore, xToFreq (plot, x)) / rt60));
+                    });
 
     if (const auto shelf = shelfResponsePath (plot, p.shelfHz, p.shelfDb); !shelf.isEmpty())
     {
