@@ -20,6 +20,29 @@ namespace
     using testing::paintToImage;
     using testing::Pointer;
 
+    // What a shown card keeps of what the factory handed it, whether the kind has a card of its own yet or not.
+    struct CardView
+    {
+        const ui::Palette* palette = nullptr;
+        ui::LiveSource liveSource;
+        juce::String prefix;
+        juce::ValueTree slotState;
+    };
+
+    std::optional<CardView> cardViewOf (ui::CardBody* holder)
+    {
+        auto* card =
+            holder != nullptr && holder->getNumChildComponents() == 1 ? holder->getChildComponent (0) : nullptr;
+
+        if (auto* empty = dynamic_cast<ui::EmptyCard*> (card))
+            return CardView{empty->palette, empty->liveSource, empty->prefix, empty->slotState};
+
+        if (auto* live = dynamic_cast<ui::LiveCard*> (card))
+            return CardView{live->palette, live->liveSource, live->prefix, live->slotState};
+
+        return std::nullopt;
+    }
+
     // ---------------------------------------------------------------------------------------------------------
     // Layout and texts
 
@@ -148,11 +171,13 @@ namespace
 
         ui::SelectedPane& pane() { return editor.getPane(); }
 
-        const ui::EmptyCard* shownCard()
+        const CardView* shownCard()
         {
-            auto* holder = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (pane().card);
-            return holder == nullptr ? nullptr : &holder->card;
+            shown = cardViewOf (pane().card);
+            return shown ? &*shown : nullptr;
         }
+
+        std::optional<CardView> shown;
 
         void openMaster (const char* order)
         {
@@ -382,9 +407,9 @@ namespace
         chainGiven = nullptr;
         ui::ChannelEditor withoutAccessor (&palette, nullptr);
         withoutAccessor.open (band, 3, "BAND 1", true);
-        auto* holder = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (withoutAccessor.getPane().card);
-        ASSERT_NE (holder, nullptr);
-        EXPECT_FALSE (holder->card.liveSource().valid) << "without an accessor the snapshot still answers";
+        const auto card = cardViewOf (withoutAccessor.getPane().card);
+        ASSERT_TRUE (card.has_value());
+        EXPECT_FALSE (card->liveSource().valid) << "without an accessor the snapshot still answers";
     }
 
     TEST_F (ChannelEditor, BandEdgesAreReadInTheirRange)
@@ -634,8 +659,8 @@ namespace
 
         const auto cardPrefix = [&]
         {
-            auto* holder = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (editor->getPane().card);
-            return holder == nullptr ? juce::String ("(none)") : holder->card.prefix;
+            const auto card = cardViewOf (editor->getPane().card);
+            return card ? card->prefix : juce::String ("(none)");
         };
 
         EXPECT_EQ (cardPrefix(), "d1");

@@ -29,9 +29,9 @@ namespace
         g.drawText (text, area, justification, true);
     }
 
-    float alphaByte (float fraction) noexcept
+    juce::Colour whiteAt (float fraction)
     {
-        return (float) std::lround (fraction * 255.0f) / 255.0f;
+        return juce::Colours::white.withAlpha ((juce::uint8) std::lround (fraction * 255.0f));
     }
 } // namespace
 
@@ -156,7 +156,7 @@ ReverbCard::ReverbCard (const Palette* paletteToUse, LiveSource source, juce::St
     for (auto* knob : {&sizeKnob, &decayKnob, &preDelayKnob, &dampKnob, &lowCutKnob, &mixKnob, &widthKnob, &earlyKnob})
     {
         addAndMakeVisible (*knob);
-        knob->onChange = [this] { repaint (decayPanel.toNearestInt()); };
+        knob->onChange = [this] { repaintDecayPanel(); };
     }
 
     startLiveTimer();
@@ -167,14 +167,34 @@ std::vector<Knob*> ReverbCard::knobsInGridOrder()
     return {&sizeKnob, &decayKnob, &preDelayKnob, &dampKnob, &lowCutKnob, &earlyKnob, &widthKnob, &mixKnob};
 }
 
+ReverbCard::~ReverbCard()
+{
+    slotState.removeListener (this);
+}
+
 void ReverbCard::setSlotState (juce::ValueTree tree)
 {
+    slotState.removeListener (this);
     slotState = std::move (tree);
+    slotState.addListener (this);
 
     for (auto* knob : knobsInGridOrder())
         knob->setState (slotState);
 
     repaint();
+}
+
+void ReverbCard::repaintDecayPanel()
+{
+    ++decayRepaints;
+    repaint (decayPanel.toNearestInt());
+}
+
+// An undo, a preset or the host changes the slot without a knob's callback: the figures follow all the same.
+void ReverbCard::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == slotState && property.toString().startsWith (prefix))
+        repaintDecayPanel();
 }
 
 void ReverbCard::resized()
@@ -238,7 +258,7 @@ void ReverbCard::renderDecay (juce::Graphics& g, const ReverbDecayFigures& f, ju
         if (t > f.span * 1.001f)
             break;
 
-        g.setColour (juce::Colours::white.withAlpha (alphaByte (t == 0.0f ? 0.144f : 0.063f)));
+        g.setColour (whiteAt (t == 0.0f ? 0.144f : 0.063f));
         g.fillRect ((float) std::lround (x (t)), plot.getY(), 1.0f, plot.getHeight());
     }
 

@@ -49,10 +49,11 @@ struct ReverbStick
 
 std::vector<ReverbStick> reverbEarlySticks (const ReverbDecayFigures& figures);
 
-class ReverbCard final : public SpaceTapCard<RoomDsp>
+class ReverbCard final : public SpaceTapCard<RoomDsp>, private juce::ValueTree::Listener
 {
 public:
     ReverbCard (const Palette* palette, LiveSource liveSource, juce::String prefix);
+    ~ReverbCard() override;
 
     void setSlotState (juce::ValueTree tree);
 
@@ -79,9 +80,12 @@ public:
     WetPeakArea wetView;
     PlateCache plateCache;
     PlotImageCache decayImage;
-    int wetRepaints = 0; // the ticks that repainted the wet panel
+    int wetRepaints = 0;   // the ticks that repainted the wet panel
+    int decayRepaints = 0; // the settings' changes that repainted the decay panel
 
 private:
+    void repaintDecayPanel();
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void renderDecay (juce::Graphics& g, const ReverbDecayFigures& figures, juce::Colour light) const;
 
     JUCE_DECLARE_NON_COPYABLE (ReverbCard)

@@ -206,6 +206,21 @@ namespace
         EXPECT_FLOAT_EQ (card.mixKnob.getDefaultValue(), 0.3f);
     }
 
+    TEST_F (ReverbCardTest, TheDecayPanelFollowsEveryChangeOfTheSlot)
+    {
+        const auto before = card.decayRepaints;
+        channel.setProperty ("r1Decay", 0.8f, nullptr); // as an undo or a preset writes it, no knob involved
+        EXPECT_EQ (card.decayRepaints, before + 1);
+
+        channel.setProperty ("r2Decay", 0.8f, nullptr);
+        channel.setProperty ("order", "r1", nullptr);
+        EXPECT_EQ (card.decayRepaints, before + 1) << "another slot's property, or the channel's";
+
+        card.setSlotState (juce::ValueTree ("MASTER"));
+        channel.setProperty ("r1Decay", 0.2f, nullptr);
+        EXPECT_EQ (card.decayRepaints, before + 1) << "the old tree is no longer listened to";
+    }
+
     TEST_F (ReverbCardTest, TipsByArea)
     {
         EXPECT_TRUE (card.tipTextAt (card.wetView.readoutArea.getCentre()).startsWith ("The highest level"));
