@@ -15,33 +15,32 @@ namespace kolvaray
 {
 namespace
 {
+    // What the tests read of the card a pane shows, whichever card class its kind has.
+    struct ShownCard
+    {
+        juce::String prefix;
+        juce::ValueTree slotState;
+        const ui::Palette* palette = nullptr;
+        ui::LiveSource liveSource;
+    };
+
+    std::optional<ShownCard> shownCardOf (ui::CardBody* body)
+    {
+        auto* card = body != nullptr && body->getNumChildComponents() == 1 ? body->getChildComponent (0) : nullptr;
+
+        if (auto* empty = dynamic_cast<ui::EmptyCard*> (card))
+            return ShownCard{empty->prefix, empty->slotState, empty->palette, empty->liveSource};
+
+        if (auto* live = dynamic_cast<ui::LiveCard*> (card))
+            return ShownCard{live->prefix, live->slotState, live->palette, live->liveSource};
+
+        return std::nullopt;
+    }
+
     using testing::DesktopHost;
     using testing::isBlank;
     using testing::paintToImage;
     using testing::Pointer;
-
-    // What a shown card keeps of what the factory handed it, whether the kind has a card of its own yet or not.
-    struct CardView
-    {
-        const ui::Palette* palette = nullptr;
-        ui::LiveSource liveSource;
-        juce::String prefix;
-        juce::ValueTree slotState;
-    };
-
-    std::optional<CardView> cardViewOf (ui::CardBody* holder)
-    {
-        auto* card =
-            holder != nullptr && holder->getNumChildComponents() == 1 ? holder->getChildComponent (0) : nullptr;
-
-        if (auto* empty = dynamic_cast<ui::EmptyCard*> (card))
-            return CardView{empty->palette, empty->liveSource, empty->prefix, empty->slotState};
-
-        if (auto* live = dynamic_cast<ui::LiveCard*> (card))
-            return CardView{live->palette, live->liveSource, live->prefix, live->slotState};
-
-        return std::nullopt;
-    }
 
     // ---------------------------------------------------------------------------------------------------------
     // Layout and texts
@@ -171,13 +170,13 @@ namespace
 
         ui::SelectedPane& pane() { return editor.getPane(); }
 
-        const CardView* shownCard()
+        const ShownCard* shownCard()
         {
-            shown = cardViewOf (pane().card);
+            shown = shownCardOf (pane().card);
             return shown ? &*shown : nullptr;
         }
 
-        std::optional<CardView> shown;
+        std::optional<ShownCard> shown;
 
         void openMaster (const char* order)
         {
@@ -407,7 +406,7 @@ namespace
         chainGiven = nullptr;
         ui::ChannelEditor withoutAccessor (&palette, nullptr);
         withoutAccessor.open (band, 3, "BAND 1", true);
-        const auto card = cardViewOf (withoutAccessor.getPane().card);
+        const auto card = shownCardOf (withoutAccessor.getPane().card);
         ASSERT_TRUE (card.has_value());
         EXPECT_FALSE (card->liveSource().valid) << "without an accessor the snapshot still answers";
     }
@@ -659,7 +658,7 @@ namespace
 
         const auto cardPrefix = [&]
         {
-            const auto card = cardViewOf (editor->getPane().card);
+            const auto card = shownCardOf (editor->getPane().card);
             return card ? card->prefix : juce::String ("(none)");
         };
 

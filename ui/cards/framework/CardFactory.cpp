@@ -48,7 +48,8 @@ KOLVARAY_CARD_OF_KIND (comp, EmptyCard);
 KOLVARAY_CARD_OF_KIND (delay, EmptyCard);
 
 // DISTORT
-KOLVARAY_CARD_OF_KIND (distort, EmptyCard);
+#include "ui/cards/drive/DistCard.h"
+KOLVARAY_CARD_OF_KIND (distort, DistCard);
 
 // EQ
 KOLVARAY_CARD_OF_KIND (eq, EmptyCard);
@@ -63,7 +64,8 @@ KOLVARAY_CARD_OF_KIND (gate, EmptyCard);
 KOLVARAY_CARD_OF_KIND (limiter, EmptyCard);
 
 // OTT
-KOLVARAY_CARD_OF_KIND (ott, EmptyCard);
+#include "ui/cards/dynamics/OttCard.h"
+KOLVARAY_CARD_OF_KIND (ott, OttCard);
 
 // PHASER
 KOLVARAY_CARD_OF_KIND (phaser, EmptyCard);
