@@ -443,6 +443,21 @@ namespace
                            });
     }
 
+    TEST_F (RoomCardDesktop, HoverPicksTheHandleAndItsCursor)
+    {
+        pointer->move (card->handlePosition (RoomCard::lfHandle));
+        EXPECT_EQ (card->hoverHandle, RoomCard::lfHandle);
+        EXPECT_EQ (card->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+
+        pointer->move (card->handlePosition (RoomCard::distanceHandle));
+        EXPECT_EQ (card->hoverHandle, RoomCard::distanceHandle);
+        EXPECT_EQ (card->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
+
+        pointer->move (card->responseReadoutArea.getCentre());
+        EXPECT_EQ (card->hoverHandle, RoomCard::noHandle);
+        EXPECT_EQ (card->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    }
+
     TEST_F (RoomCardDesktop, APressAwayFromTheHandlesWritesNothing)
     {
         processor.undoManager.clearUndoHistory();
