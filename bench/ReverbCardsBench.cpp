@@ -21,7 +21,7 @@ namespace
 using namespace kolvaray;
 
 constexpr int cardWidth = 704;
-constexpr int cardHeight = 376;
+constexpr int cardHeight = 352;
 
 juce::dsp::ConvolutionMessageQueue& queue()
 {

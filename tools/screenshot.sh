@@ -64,7 +64,8 @@ if [ "$mode" = cards ]; then
         command -v "$tool" > /dev/null || { echo "screenshot: --cards needs $tool (jackd2)" >&2; exit 1; }
     done
     # A JACK server of our own, on a dummy driver, and a client playing a sine into the program's inputs.
-    export JACK_DEFAULT_SERVER="kolvaray-shots-$$"
+    # One name for every run: JACK keeps a short list of server names, and a name per run would fill it.
+    export JACK_DEFAULT_SERVER="kolvaray-shots"
     jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 -C 2 -P 2 > /dev/null 2>&1 &
     jack_pid=$!
     # Clients wait for this server rather than start one of their own.
@@ -77,7 +78,7 @@ if [ "$mode" = cards ]; then
     [ "$up" = 1 ] || { echo "screenshot: the JACK server did not start" >&2; kill "$jack_pid"; exit 1; }
     jack_simple_client kolvaray-sine > /dev/null 2>&1 &
     sine_pid=$!
-    trap 'kill "$sine_pid" "$jack_pid" 2>/dev/null || true' EXIT
+    trap 'kill "$sine_pid" 2> /dev/null || true; kill "$jack_pid" 2> /dev/null && wait "$jack_pid" || true' EXIT
     status=0
     for k in ${KOLVARAY_CARDS:-amp clip distort comp gate limiter ott transient eq filter phaser delay reverb spreader width utility}; do
         bash "$0" --card "$k" "$output/card-$k.png" || status=1

@@ -656,6 +656,7 @@ namespace
         const auto rowCentre = [&] (int row)
         { return editor->getLocalPoint (&list, juce::Point<float> (100.0f, step * (float) row + step / 2.0f - 2.0f)); };
 
+        // Whichever card class the kind has: a live card or the empty one.
         const auto cardPrefix = [&]
         {
             const auto card = shownCardOf (editor->getPane().card);

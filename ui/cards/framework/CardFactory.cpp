@@ -36,16 +36,20 @@ EmptyCard::EmptyCard (const Palette* paletteToUse, LiveSource source, juce::Stri
     }
 
 // AMP
-KOLVARAY_CARD_OF_KIND (amp, EmptyCard);
+#include "ui/cards/drive/AmpCard.h"
+KOLVARAY_CARD_OF_KIND (amp, AmpCard);
 
 // CLIP
-KOLVARAY_CARD_OF_KIND (clip, EmptyCard);
+#include "ui/cards/dynamics/ClipCard.h"
+KOLVARAY_CARD_OF_KIND (clip, ClipCard);
 
 // COMP
-KOLVARAY_CARD_OF_KIND (comp, EmptyCard);
+#include "ui/cards/dynamics/CompCard.h"
+KOLVARAY_CARD_OF_KIND (comp, CompCard);
 
 // DELAY
-KOLVARAY_CARD_OF_KIND (delay, EmptyCard);
+#include "ui/cards/space/DelayCard.h"
+KOLVARAY_CARD_OF_KIND (delay, DelayCard);
 
 // DISTORT
 #include "ui/cards/drive/DistCard.h"
@@ -58,10 +62,12 @@ KOLVARAY_CARD_OF_KIND (eq, EmptyCard);
 KOLVARAY_CARD_OF_KIND (filter, EmptyCard);
 
 // GATE
-KOLVARAY_CARD_OF_KIND (gate, EmptyCard);
+#include "ui/cards/dynamics/GateCard.h"
+KOLVARAY_CARD_OF_KIND (gate, GateCard);
 
 // LIMITER
-KOLVARAY_CARD_OF_KIND (limiter, EmptyCard);
+#include "ui/cards/dynamics/LimiterCard.h"
+KOLVARAY_CARD_OF_KIND (limiter, LimiterCard);
 
 // OTT
 #include "ui/cards/dynamics/OttCard.h"
@@ -76,16 +82,19 @@ KOLVARAY_CARD_OF_KIND (phaser, EmptyCard);
 KOLVARAY_REVERB_CARDS (ReverbCard, RoomCard);
 
 // SPREADER
-KOLVARAY_CARD_OF_KIND (spreader, EmptyCard);
+#include "ui/cards/space/SpreaderCard.h"
+KOLVARAY_CARD_OF_KIND (spreader, SpreaderCard);
 
 // TRANSIENT
-KOLVARAY_CARD_OF_KIND (transient, EmptyCard);
+#include "ui/cards/dynamics/TransCard.h"
+KOLVARAY_CARD_OF_KIND (transient, TransCard);
 
 // UTILITY
 KOLVARAY_CARD_OF_KIND (utility, EmptyCard);
 
 // WIDTH
-KOLVARAY_CARD_OF_KIND (width, EmptyCard);
+#include "ui/cards/space/WidthCard.h"
+KOLVARAY_CARD_OF_KIND (width, WidthCard);
 
 // End of the kinds.
 

@@ -135,7 +135,9 @@ std::vector<ReverbStick> reverbEarlySticks (const ReverbDecayFigures& figures)
 ReverbCard::ReverbCard (const Palette* paletteToUse, LiveSource source, juce::String slotPrefix)
     : SpaceTapCard (paletteToUse, std::move (source), std::move (slotPrefix)), sizeKnob (paletteToUse),
       decayKnob (paletteToUse), preDelayKnob (paletteToUse), dampKnob (paletteToUse), lowCutKnob (paletteToUse),
-      mixKnob (paletteToUse), widthKnob (paletteToUse), earlyKnob (paletteToUse)
+      mixKnob (paletteToUse), widthKnob (paletteToUse), earlyKnob (paletteToUse),
+      // An undo, a preset or the host changes the slot without a knob's callback: the figures follow all the same.
+      figuresWatch (prefix, {"Size", "Decay", "Pre", "Early"}, [this] (const juce::String&) { repaintDecayPanel(); })
 {
     sizeKnob.setup ("SIZE", paramIdentifier ("Size"), 0.0f, 1.0f, 0.5f, 1.0f, "", 1);
     sizeKnob.textFromValue = percentText;
@@ -167,16 +169,10 @@ std::vector<Knob*> ReverbCard::knobsInGridOrder()
     return {&sizeKnob, &decayKnob, &preDelayKnob, &dampKnob, &lowCutKnob, &earlyKnob, &widthKnob, &mixKnob};
 }
 
-ReverbCard::~ReverbCard()
-{
-    slotState.removeListener (this);
-}
-
 void ReverbCard::setSlotState (juce::ValueTree tree)
 {
-    slotState.removeListener (this);
     slotState = std::move (tree);
-    slotState.addListener (this);
+    figuresWatch.watch (slotState);
 
     for (auto* knob : knobsInGridOrder())
         knob->setState (slotState);
@@ -190,57 +186,35 @@ void ReverbCard::repaintDecayPanel()
     repaint (decayPanel.toNearestInt());
 }
 
-// An undo, a preset or the host changes the slot without a knob's callback: the figures follow all the same.
-void ReverbCard::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-{
-    if (tree == slotState && property.toString().startsWith (prefix))
-        repaintDecayPanel();
-}
-
 void ReverbCard::resized()
 {
     auto knobArea = getLocalBounds();
     layoutKnobGrid (knobArea, knobsInGridOrder(), 0, 0);
 
-    const auto a = knobArea.toFloat();
-    const auto c = std::min (a.getHeight(), 18.0f);
-    bodyArea = {a.getX(), a.getY() + c, a.getWidth(), a.getHeight() - c};
-
-    const auto wetWidth = std::max (std::floor (0.55f * bodyArea.getWidth()), 0.0f);
-    wetPanel = bodyArea.withWidth (wetWidth);
-    decayPanel = {bodyArea.getX() + wetWidth, bodyArea.getY(), std::max (bodyArea.getWidth() - wetWidth, 0.0f),
-                  bodyArea.getHeight()};
-    decayCaptionArea = {decayPanel.getX() + 8.0f, a.getY(), std::max (a.getRight() - (decayPanel.getX() + 8.0f), 0.0f),
-                        c};
+    const auto panels = splitPanels (knobArea.toFloat(), 0.55f);
+    bodyArea = panels.body;
+    wetPanel = panels.left;
+    decayPanel = panels.right;
+    decayCaptionArea = panels.rightHeader;
 
     layoutWetPeakArea (wetView, wetPanel);
+    const auto x = knobArea.toFloat().getX();
     const auto r = wetView.plotArea.getRight();
-    wetCaptionArea = {std::min (a.getX(), r), a.getY(), std::max (r - a.getX(), 0.0f), c};
+    wetCaptionArea = {std::min (x, r), bodyArea.getY() - panels.headerHeight, std::max (r - x, 0.0f),
+                      panels.headerHeight};
     framesPerColumn = wetFramesPerColumn (wetView);
 
-    const auto x1 = decayPanel.getX() + 8.0f;
-    const auto y1 = decayPanel.getY() + 6.0f;
-    const auto w = std::max (decayPanel.getWidth() - 16.0f, 0.0f);
-    const auto h = std::max (decayPanel.getHeight() - 12.0f, 0.0f);
-    const auto strip = std::min (h, 24.0f);
-    const auto stripY = y1 + h - strip + (strip - 20.0f) / 2.0f;
+    const auto inside = panelInside (decayPanel);
+    const auto right = inside.x + inside.width;
+    onsetArea = inside.readoutAt (right, inside.width, 96.0f);
+    const auto rest = std::max (inside.width - std::min (inside.width, 96.0f), 0.0f);
+    const auto gap = std::min (rest, 6.0f);
+    rt60Area = inside.readoutAt (inside.x + rest - gap, rest - gap, 104.0f);
 
-    const auto onsetSpan = std::min (w, 96.0f);
-    onsetArea = {x1 + w - onsetSpan + (onsetSpan - 96.0f) / 2.0f, stripY, 96.0f, 20.0f};
-    auto rest = w - onsetSpan;
-    rest -= std::min (rest, 6.0f);
-    const auto rt60Span = std::min (rest, 104.0f);
-    rt60Area = {x1 + rest - rt60Span + (rt60Span - 104.0f) / 2.0f, stripY, 104.0f, 20.0f};
-
-    const auto line = std::min (h - strip, 14.0f);
-    const auto plotHeight = std::max (h - strip - line, 0.0f);
-    const auto labelWidth = std::min (w, 28.0f);
-    auto across = w - labelWidth;
-    const auto gap = std::min (across, 4.0f);
-    across -= gap;
-    decayLabelArea = {x1, y1, labelWidth, plotHeight};
-    decayPlotArea = {x1 + labelWidth + gap, y1, across - std::min (across, 6.0f), plotHeight};
-    timeLabelArea = {decayPlotArea.getX(), y1 + plotHeight, std::max (decayPlotArea.getWidth(), 0.0f), line};
+    const auto plot = plotBeside (inside, 28.0f, 6.0f);
+    decayLabelArea = plot.column;
+    decayPlotArea = plot.plot;
+    timeLabelArea = plot.caption;
 }
 
 void ReverbCard::renderDecay (juce::Graphics& g, const ReverbDecayFigures& f, juce::Colour light) const
@@ -303,16 +277,17 @@ void ReverbCard::paint (juce::Graphics& g)
     const auto figures = reverbDecayFigures (currentSlotRecord());
     const auto light = widgetShades (palette).light;
 
-    PlotKey key;
-    key.add (figures.rt60)
-        .add (figures.onset)
-        .add (figures.spread)
-        .add (figures.earlyDb)
-        .add (rgbKeyOf (light))
-        .add (decayPanel.getWidth())
-        .add (decayPanel.getHeight());
-    drawCachedPlotImage (decayImage, g, decayPanel, key.value,
-                         [&] (juce::Graphics& ig) { renderDecay (ig, figures, light); });
+    const auto key = PlotKey{}
+                         .add (figures.rt60)
+                         .add (figures.onset)
+                         .add (figures.spread)
+                         .add (figures.earlyDb)
+                         .add (rgbKeyOf (light))
+                         .add (decayPanel.getWidth())
+                         .add (decayPanel.getHeight())
+                         .value;
+    if (drawPlotImage (decayImage, g, decayPanel, key, [&] (juce::Graphics& ig) { renderDecay (ig, figures, light); }))
+        ++decayRenders;
 
     drawPlotFrame (g, rt60Area, "RT60", juce::String (figures.rt60, 2) + " s", juce::Colour (bright), false);
     drawPlotFrame (g, onsetArea, "ONSET", juce::String ((int) std::lround (figures.onset)) + " ms",

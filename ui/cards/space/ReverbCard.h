@@ -6,7 +6,7 @@
 
 #include "dsp/modules/RoomDsp.h"
 #include "ui/cards/framework/CardKit.h"
-#include "ui/cards/space/SpacePlotCache.h"
+#include "ui/cards/space/ReverbPlotKit.h"
 #include "ui/cards/space/SpaceReadouts.h"
 #include "ui/toolkit/Knob.h"
 
@@ -49,11 +49,10 @@ struct ReverbStick
 
 std::vector<ReverbStick> reverbEarlySticks (const ReverbDecayFigures& figures);
 
-class ReverbCard final : public SpaceTapCard<RoomDsp>, private juce::ValueTree::Listener
+class ReverbCard final : public SpaceTapCard<RoomDsp>
 {
 public:
     ReverbCard (const Palette* palette, LiveSource liveSource, juce::String prefix);
-    ~ReverbCard() override;
 
     void setSlotState (juce::ValueTree tree);
 
@@ -82,10 +81,12 @@ public:
     PlotImageCache decayImage;
     int wetRepaints = 0;   // the ticks that repainted the wet panel
     int decayRepaints = 0; // the settings' changes that repainted the decay panel
+    int decayRenders = 0;  // the paints that rendered the decay image anew
 
 private:
     void repaintDecayPanel();
-    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    SlotPropertyWatch figuresWatch;
     void renderDecay (juce::Graphics& g, const ReverbDecayFigures& figures, juce::Colour light) const;
 
     JUCE_DECLARE_NON_COPYABLE (ReverbCard)

@@ -9,7 +9,7 @@
 #include "dsp/modules/RoomModel.h"
 #include "dsp/modules/RoomNetwork.h"
 #include "ui/cards/framework/CardKit.h"
-#include "ui/cards/space/SpacePlotCache.h"
+#include "ui/cards/space/ReverbPlotKit.h"
 #include "ui/toolkit/Knob.h"
 #include "ui/toolkit/Toggle.h"
 
@@ -88,6 +88,7 @@ public:
     juce::Rectangle<float> responseReadoutArea, decayReadoutArea;
     PlateCache responsePlate, decayPlate;
     PlotImageCache responseImage, decayImage;
+    int responseRenders = 0, decayRenders = 0; // the paints that rendered each image anew
     int hoverHandle = noHandle, dragHandle = noHandle;
     bool spanFrozen = false; // from a press on the card to its release
 

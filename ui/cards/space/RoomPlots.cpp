@@ -1,8 +1,8 @@
 #include "ui/cards/space/RoomPlots.h"
 
 #include "ui/cards/framework/CardKit.h"
+#include "ui/cards/space/ReverbPlotKit.h"
 #include "ui/cards/space/RoomCard.h"
-#include "ui/cards/space/SpacePlotCache.h"
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/WidgetAccent.h"
 
@@ -427,8 +427,9 @@ void RoomCard::paint (juce::Graphics& g)
         .add (rgbKeyOf (light))
         .add (responsePanel.getWidth())
         .add (responsePanel.getHeight());
-    drawCachedPlotImage (responseImage, g, responsePanel, responseKey.value,
-                         [&] (juce::Graphics& ig) { renderResponse (ig, p, t, light); });
+    if (drawPlotImage (responseImage, g, responsePanel, responseKey.value,
+                       [&] (juce::Graphics& ig) { renderResponse (ig, p, t, light); }))
+        ++responseRenders;
 
     const auto roomSide = t[RoomTankState::cubeRootVolume];
     const auto hot = [this] (int handle) { return hoverHandle == handle || dragHandle == handle; };
@@ -452,8 +453,9 @@ void RoomCard::paint (juce::Graphics& g)
         .add (rgbKeyOf (light))
         .add (decayPanel.getWidth())
         .add (decayPanel.getHeight());
-    drawCachedPlotImage (decayImage, g, decayPanel, decayKey.value,
-                         [&] (juce::Graphics& ig) { renderDecay (ig, p, light); });
+    if (drawPlotImage (decayImage, g, decayPanel, decayKey.value,
+                       [&] (juce::Graphics& ig) { renderDecay (ig, p, light); }))
+        ++decayRenders;
 
     drawDampingCrosshair (g, p.lfHz, p.lfRatio, "LF", juce::Colour (bright), hot (lfHandle));
     drawDampingCrosshair (g, p.hfHz, p.hfRatio, "HF", light, hot (hfHandle));

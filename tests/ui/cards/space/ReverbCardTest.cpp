@@ -1,7 +1,7 @@
 #include "ui/cards/space/ReverbCard.h"
 
 #include "../CardTestRig.h"
-#include "SpaceCardRig.h"
+#include "ReverbCardRig.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
 #include "ui/UiHarness.h"
@@ -160,25 +160,25 @@ namespace
     TEST_F (ReverbCardTest, ThePlotIsCachedAndFollowsTheAccent)
     {
         EXPECT_FALSE (testing::isBlank (testing::paintToImage (card)));
-        EXPECT_EQ (card.decayImage.renders, 1);
+        EXPECT_EQ (card.decayRenders, 1);
 
         testing::paintToImage (card);
-        EXPECT_EQ (card.decayImage.renders, 1) << "nothing keyed changed";
+        EXPECT_EQ (card.decayRenders, 1) << "nothing keyed changed";
 
         palette.ice = palette.enhance;
         testing::paintToImage (card);
-        EXPECT_EQ (card.decayImage.renders, 2) << "the accent's light shade is keyed";
+        EXPECT_EQ (card.decayRenders, 2) << "the accent's light shade is keyed";
 
         channel.setProperty ("r1Decay", 0.9f, nullptr);
         testing::paintToImage (card);
-        EXPECT_EQ (card.decayImage.renders, 3);
+        EXPECT_EQ (card.decayRenders, 3);
 
         channel.setProperty ("r1Damp", 0.1f, nullptr);
         testing::paintToImage (card);
-        EXPECT_EQ (card.decayImage.renders, 3) << "DAMP is not drawn";
+        EXPECT_EQ (card.decayRenders, 3) << "DAMP is not drawn";
 
         testing::paintToImage (card, 2.0f);
-        EXPECT_EQ (card.decayImage.renders, 4);
+        EXPECT_EQ (card.decayRenders, 4);
         EXPECT_EQ (card.decayImage.image.getWidth(), (int) std::ceil (card.decayPanel.getWidth() * 2.0f));
     }
 

@@ -1,6 +1,6 @@
 #include "ui/cards/space/RoomCard.h"
 
-#include "SpaceCardRig.h"
+#include "ReverbCardRig.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
 #include "processor/KolvaRayProcessor.h"
@@ -223,28 +223,28 @@ namespace
     TEST_F (RoomCardTest, TheImagesAreCachedByWhatTheyShow)
     {
         EXPECT_FALSE (testing::isBlank (testing::paintToImage (card)));
-        EXPECT_EQ (card.responseImage.renders, 1);
-        EXPECT_EQ (card.decayImage.renders, 1);
+        EXPECT_EQ (card.responseRenders, 1);
+        EXPECT_EQ (card.decayRenders, 1);
 
         card.hoverHandle = RoomCard::lfHandle;
         testing::paintToImage (card);
-        EXPECT_EQ (card.responseImage.renders, 1) << "hover draws only the overlays";
-        EXPECT_EQ (card.decayImage.renders, 1);
+        EXPECT_EQ (card.responseRenders, 1) << "hover draws only the overlays";
+        EXPECT_EQ (card.decayRenders, 1);
 
         channel.setProperty ("r1LfRatio", 0.5f, nullptr);
         testing::paintToImage (card);
-        EXPECT_EQ (card.responseImage.renders, 1);
-        EXPECT_EQ (card.decayImage.renders, 2);
+        EXPECT_EQ (card.responseRenders, 1);
+        EXPECT_EQ (card.decayRenders, 2);
 
         channel.setProperty ("r1Dist", 3.0f, nullptr);
         testing::paintToImage (card);
-        EXPECT_EQ (card.responseImage.renders, 2);
-        EXPECT_EQ (card.decayImage.renders, 2);
+        EXPECT_EQ (card.responseRenders, 2);
+        EXPECT_EQ (card.decayRenders, 2);
 
         palette.ice = palette.destroy;
         testing::paintToImage (card);
-        EXPECT_EQ (card.responseImage.renders, 3);
-        EXPECT_EQ (card.decayImage.renders, 3);
+        EXPECT_EQ (card.responseRenders, 3);
+        EXPECT_EQ (card.decayRenders, 3);
     }
 
     TEST_F (RoomCardTest, TipsByHandleAndArea)

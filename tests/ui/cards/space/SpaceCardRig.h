@@ -1,61 +1,66 @@
 #pragma once
 
-#include "../CardTestRig.h"
-#include "ui/cards/LiveSnapshot.h"
+#include "ui/UiHarness.h"
+#include "ui/cards/framework/CardFactory.h"
+#include "ui/toolkit/ControlRig.h"
 
-#include <cmath>
+#include <memory>
 
-// What the REVERB card tests share: the cards' design size, a tick clock of the test's own and a signal that
-// can stop.
+// A space card in its holder at its size in the ENGINE page's selected-module pane at the editor's design
+// size, over a channel tree of its own (CardOnChannel) or over a real processor's channel, so that edits meet
+// its undo session (CardOnProcessor; pointer tests, on the desktop).
 namespace kolvaray::testing
 {
 
-// The card area of the ENGINE page's selected-module pane at the editor's design size.
-inline constexpr juce::Point<int> spaceCardSize{704, 376};
+constexpr int cardDesignWidth = 704, cardDesignHeight = 352;
 
-// 33 ms a tick.
-struct TickClock
+template <class Card>
+std::unique_ptr<ui::CardBody> holderOf (const ui::Palette& palette, const char* prefix, ui::LiveSource source = {})
 {
-    static inline double time = 0.0;
-
-    static double now() { return time; }
-    static void advance() { time += 33.0; }
-    static void reset() { time = 1000.0; }
-};
-
-inline ui::Live snapshotOf (ChainProcessor& chain, int stage)
-{
-    return ui::fetchLive (&chain, stage / 10, stage);
+    return ui::makeHolder<Card> (&palette, prefix, std::move (source));
 }
 
-// Blocks of a 220 Hz sine at a chosen amplitude (0: silence) through a runner's chain, on the calling thread.
-class SpaceSignal
+template <class Card> Card& cardIn (ui::CardBody& holder)
 {
-public:
-    explicit SpaceSignal (AudioRunner& runnerToUse) : runner (runnerToUse) {}
+    return dynamic_cast<ui::CardOf<Card>&> (holder).card;
+}
 
-    void run (int blocks, float amplitude)
+template <class Card, const char* Prefix> class CardOnChannel : public UiTest
+{
+protected:
+    ui::Palette palette;
+    juce::ValueTree channel{"MASTER"};
+    std::unique_ptr<ui::CardBody> holder = holderOf<Card> (palette, Prefix);
+    Card& card = cardIn<Card> (*holder);
+
+    void SetUp() override
     {
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int i = 0; i < AudioRunner::blockSize; ++i)
-            {
-                const auto x = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 *
-                                                             (double) sample++ / 48000.0);
-                buffer.setSample (0, i, x);
-                buffer.setSample (1, i, x);
-            }
+        holder->setSlotState (channel, 20.0f, 20000.0f);
+        holder->setBounds (0, 0, cardDesignWidth, cardDesignHeight);
+    }
+};
 
-            ProcessContext ctx;
-            ctx.channelKey = runner.chain.getChainIndex();
-            runner.chain.run (buffer, runner.record, ctx);
-        }
+template <class Card, const char* Prefix> class CardOnProcessor : public UiTest
+{
+protected:
+    ControlRig rig;
+    ui::Palette palette;
+    std::unique_ptr<ui::CardBody> holder = holderOf<Card> (palette, Prefix);
+    Card& card = cardIn<Card> (*holder);
+    std::unique_ptr<DesktopHost> host;
+
+    void SetUp() override
+    {
+        holder->setSlotState (rig.channel, 20.0f, 20000.0f);
+        host = std::make_unique<DesktopHost> (*holder, cardDesignWidth, cardDesignHeight);
+        holder->setBounds (0, 0, cardDesignWidth, cardDesignHeight);
     }
 
-private:
-    AudioRunner& runner;
-    juce::AudioBuffer<float> buffer{2, AudioRunner::blockSize};
-    long sample = 0;
+    // Where a knob's face is, in the card's coordinates.
+    static juce::Point<float> faceOf (const ui::Knob& knob)
+    {
+        return knob.getFace().getCentre() + knob.getPosition().toFloat();
+    }
 };
 
 } // namespace kolvaray::testing
