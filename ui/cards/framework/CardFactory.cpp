@@ -78,7 +78,9 @@ KOLVARAY_CARD_OF_KIND (ott, OttCard);
 KOLVARAY_CARD_OF_KIND (phaser, EmptyCard);
 
 // REVERB: the plain card for "Model" 0, the room-model card for the others
-KOLVARAY_REVERB_CARDS (EmptyCard, EmptyCard);
+#include "ui/cards/space/ReverbCard.h"
+#include "ui/cards/space/RoomCard.h"
+KOLVARAY_REVERB_CARDS (ReverbCard, RoomCard);
 
 // SPREADER
 #include "ui/cards/space/SpreaderCard.h"
