@@ -54,7 +54,8 @@ KOLVARAY_CARD_OF_KIND (distort, EmptyCard);
 KOLVARAY_CARD_OF_KIND (eq, EmptyCard);
 
 // FILTER
-KOLVARAY_CARD_OF_KIND (filter, EmptyCard);
+#include "ui/cards/tone/FilterCard.h"
+KOLVARAY_CARD_OF_KIND (filter, FilterCard);
 
 // GATE
 KOLVARAY_CARD_OF_KIND (gate, EmptyCard);

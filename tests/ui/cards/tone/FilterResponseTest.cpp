@@ -38,8 +38,8 @@ namespace
         settings.v13 = s.v13;
 
         constexpr int block = 480;
-        constexpr int settleBlocks = 150;   // 1.5 s: the control smoothing and the resonance have settled
-        constexpr int measureBlocks = 100;  // then 1 s, a whole number of cycles of every tested frequency
+        constexpr int settleBlocks = 150;  // 1.5 s: the control smoothing and the resonance have settled
+        constexpr int measureBlocks = 100; // then 1 s, a whole number of cycles of every tested frequency
         constexpr double amplitude = 0.01; // small enough that the saturators stay linear
         juce::AudioBuffer<float> buffer (2, block);
         double re = 0.0, im = 0.0;
@@ -83,7 +83,8 @@ namespace
         for (const double ratio : {0.25, 0.5, 0.8, 1.0, 1.25, 2.0, 4.0})
         {
             const double f = std::round (s.cutoff * ratio);
-            const double model = filterResponseDb (s.character, s.mode, s.slope, f, s.cutoff, s.reso, 0.0f, s.mix, s.v13);
+            const double model =
+                filterResponseDb (s.character, s.mode, s.slope, f, s.cutoff, s.reso, 0.0f, s.mix, s.v13);
 
             if (model < -40.0)
                 continue;
