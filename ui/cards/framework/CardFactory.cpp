@@ -67,7 +67,8 @@ KOLVARAY_CARD_OF_KIND (limiter, EmptyCard);
 KOLVARAY_CARD_OF_KIND (ott, EmptyCard);
 
 // PHASER
-KOLVARAY_CARD_OF_KIND (phaser, EmptyCard);
+#include "ui/cards/tone/PhaserCard.h"
+KOLVARAY_CARD_OF_KIND (phaser, PhaserCard);
 
 // REVERB: the plain card for "Model" 0, the room-model card for the others
 KOLVARAY_REVERB_CARDS (EmptyCard, EmptyCard);
