@@ -80,7 +80,8 @@ KOLVARAY_CARD_OF_KIND (spreader, EmptyCard);
 KOLVARAY_CARD_OF_KIND (transient, EmptyCard);
 
 // UTILITY
-KOLVARAY_CARD_OF_KIND (utility, EmptyCard);
+#include "ui/cards/space/UtilityCard.h"
+KOLVARAY_CARD_OF_KIND (utility, UtilityCard);
 
 // WIDTH
 KOLVARAY_CARD_OF_KIND (width, EmptyCard);
