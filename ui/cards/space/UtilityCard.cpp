@@ -140,21 +140,20 @@ ScopeSpans utilityColumnSpans (const StereoFold& column, int imageHeight, Slidin
     fill.fillRows = imageHeight;
     spans.add (fill);
 
-    ScopeSpan input;
-    input.top = inRow;
-    input.bottom = imageHeight;
-    input.edge = 1;
-    input.edgeColour = 0x6BB8B8B8u;
-    input.edgeTo = inRows.previous;
-    spans.add (input);
+    // A line on a span's top row, joined to the row the line had in the previous column.
+    const auto line = [imageHeight] (int top, juce::uint32 colour, int previousRow)
+    {
+        ScopeSpan span;
+        span.top = top;
+        span.bottom = imageHeight;
+        span.edge = 1;
+        span.edgeColour = colour;
+        span.edgeTo = previousRow;
+        return span;
+    };
 
-    ScopeSpan output;
-    output.top = outRow;
-    output.bottom = imageHeight;
-    output.edge = 1;
-    output.edgeColour = 0xF2D6D6D6u;
-    output.edgeTo = outRows.previous;
-    spans.add (output);
+    spans.add (line (inRow, 0x6BB8B8B8u, inRows.previous));
+    spans.add (line (outRow, 0xF2D6D6D6u, outRows.previous));
     return spans;
 }
 

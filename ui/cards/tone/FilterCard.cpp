@@ -62,7 +62,7 @@ namespace
     juce::Path responsePath (const FilterCard::Settings& s, double cutoff, juce::Rectangle<float> graph, int step)
     {
         const auto axis = filterDbAxis (graph);
-        const LogAxis freq{20.0, 20000.0, graph.getX(), graph.getRight()};
+        const auto freq = filterFreqAxis (graph);
         const int columns = std::max ((int) graph.getWidth(), 1);
         juce::Path path;
 
@@ -83,11 +83,6 @@ namespace
         return path;
     }
 
-    float markerX (juce::Rectangle<float> graph, float hz)
-    {
-        return graph.getX() +
-               graph.getWidth() * std::log (std::clamp (hz, 20.0f, 20000.0f) / 20.0f) / std::log (1000.0f);
-    }
 } // namespace
 
 juce::String vowelPositionText (float position)
@@ -227,7 +222,7 @@ FreqAxis filterFreqAxis (juce::Rectangle<float> graph) noexcept
 RingDragValues filterRingDrag (juce::Rectangle<float> graph, float startY, float startReso,
                                juce::Point<float> mouse) noexcept
 {
-    const LogAxis freq{20.0, 20000.0, graph.getX(), graph.getRight()};
+    const auto freq = filterFreqAxis (graph);
     const auto cutoff = (float) std::clamp (logAxisValue (freq, mouse.x), 20.0, 20000.0);
     if (graph.getHeight() <= 0.0f)
         return {cutoff, startReso};
@@ -414,7 +409,7 @@ void FilterCard::renderResponse (juce::Graphics& g, juce::Rectangle<float> plate
 juce::Point<float> FilterCard::ringPosition() const
 {
     const auto s = currentSettings();
-    const LogAxis freq{20.0, 20000.0, graphArea.getX(), graphArea.getRight()};
+    const auto freq = filterFreqAxis (graphArea);
     const auto x = (float) logAxisPixel (freq, s.cutoff);
 
     if (!slotState.isValid())
@@ -464,8 +459,9 @@ void FilterCard::paint (juce::Graphics& g)
         }
 
         g.setColour (withAlphaByte (shades.light, 0xE6));
-        g.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (markerX (graphArea, markerHz)), graphArea.getY(),
-                                            1.0f, graphArea.getHeight()));
+        g.fillRect (juce::Rectangle<float> (
+            (float) juce::roundToInt ((float) logAxisPixel (filterFreqAxis (graphArea), markerHz)), graphArea.getY(),
+            1.0f, graphArea.getHeight()));
 
         drawPlotHandle (g, ringPosition(), shades.light, ringHot || dragging);
     }
@@ -483,8 +479,12 @@ void FilterCard::paintOverChildren (juce::Graphics& g)
 
 void FilterCard::timerCallback()
 {
-    if (!beginTick())
-        return;
+    if (beginTick())
+        updateLive();
+}
+
+void FilterCard::updateLive()
+{
 
     if (slotState.isValid())
     {

@@ -111,6 +111,8 @@ public:
 
     // The 33 ms tick: the character's set-up, the knobs' relevance and the live cutoff.
     void timerCallback() override;
+    // The tick's work after its snapshot.
+    void updateLive();
 
 private:
     void setUpCutoffKnob (int character);

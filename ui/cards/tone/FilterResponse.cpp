@@ -165,16 +165,16 @@ double filterResponseDb (int character, int mode, int slope, double f, double cu
     return characterResponseDb (character, mode, f, cutoff, reso, drive, mix, filterModelRate);
 }
 
-double logAxisPixel (const LogAxis& axis, double value) noexcept
+double logAxisPixel (const FreqAxis& axis, double value) noexcept
 {
-    const double v = std::clamp (value, axis.low, axis.high);
-    return axis.start + (axis.end - axis.start) * std::log (v / axis.low) / std::log (axis.high / axis.low);
+    return (double) freqToX (axis, (float) std::clamp (value, (double) axis.loHz, (double) axis.hiHz));
 }
 
-double logAxisValue (const LogAxis& axis, double pixel) noexcept
+double logAxisValue (const FreqAxis& axis, double pixel) noexcept
 {
-    const double t = std::clamp ((pixel - axis.start) / std::max (axis.end - axis.start, 0.001), 0.0, 1.0);
-    return axis.low * std::pow (axis.high / axis.low, t);
+    const double lo = axis.loHz, hi = axis.hiHz;
+    const double t = std::clamp ((pixel - axis.x0) / std::max ((double) axis.x1 - axis.x0, 0.001), 0.0, 1.0);
+    return lo * std::pow (hi / lo, t);
 }
 
 } // namespace kolvaray::ui

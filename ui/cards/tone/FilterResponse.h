@@ -5,6 +5,8 @@
 // warp (a discrete one-pole ladder for the LADDER) at a fixed 48 kHz, whatever rate the module runs at, so the
 // plot does not move with the host's rate. Pure functions; the card evaluates them on the message thread.
 
+#include "ui/cards/framework/CardAxes.h"
+
 namespace kolvaray::ui
 {
 
@@ -23,18 +25,9 @@ double svfResponseDb (int mode, int slope, double f, double cutoff, float reso, 
 double characterResponseDb (int character, int mode, double f, double cutoff, float reso, float drive, float mix,
                             double sampleRate) noexcept;
 
-// A logarithmic axis from low (at pixel start) to high (at pixel end).
-struct LogAxis
-{
-    double low = 20.0;
-    double high = 20000.0;
-    double start = 0.0;
-    double end = 1.0;
-};
-
-// The pixel of a value, clamped to the axis.
-double logAxisPixel (const LogAxis& axis, double value) noexcept;
-// The value at a pixel, clamped to the axis.
-double logAxisValue (const LogAxis& axis, double pixel) noexcept;
+// The pixel of a frequency on a logarithmic axis, the value clamped to the axis.
+double logAxisPixel (const FreqAxis& axis, double value) noexcept;
+// The frequency at a pixel, clamped to the axis.
+double logAxisValue (const FreqAxis& axis, double pixel) noexcept;
 
 } // namespace kolvaray::ui

@@ -3,6 +3,7 @@
 #include "dsp/modules/PhaserDsp.h"
 #include "engine/model/ModuleTypes.h"
 #include "processor/UndoSession.h"
+#include "ui/cards/tone/FilterResponse.h"
 #include "ui/cards/tone/PhaserResponse.h"
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/PaintKit.h"
@@ -28,15 +29,14 @@ namespace
         mixParam = 9
     };
 
+    FreqAxis phaserFreqAxis (juce::Rectangle<float> graph) noexcept
+    {
+        return {20.0f, 20000.0f, graph.getX(), graph.getRight()};
+    }
+
     constexpr int barberMode = 3;
     constexpr int stereoMode = 4;
     constexpr int staticMode = 1;
-
-    float centreX (juce::Rectangle<float> graph, float hz)
-    {
-        return graph.getX() +
-               graph.getWidth() * std::log (std::clamp (hz, 20.0f, 20000.0f) / 20.0f) / std::log (1000.0f);
-    }
 
     // A chip of a fixed size at the right end of what is left of a row, centred in the row when it is too narrow.
     float chipX (float right, float rest, float width)
@@ -291,12 +291,12 @@ juce::Point<float> PhaserCard::sweepDotPosition()
     const auto record = currentSlotRecord();
     const auto level = phaserResponseDb (markerHz, (int) record.params[stagesParam], record.params[feedbackParam],
                                          record.params[mixParam], curveRate(), markerHz);
-    return {centreX (graphArea, markerHz), curveY ((float) level)};
+    return {(float) logAxisPixel (phaserFreqAxis (graphArea), markerHz), curveY ((float) level)};
 }
 
 float PhaserCard::centreTickX() const
 {
-    return std::floor (centreX (graphArea, settingCentre()));
+    return std::floor ((float) logAxisPixel (phaserFreqAxis (graphArea), settingCentre()));
 }
 
 void PhaserCard::renderGrid (juce::Graphics& g, juce::Rectangle<float> plate) const
@@ -304,7 +304,7 @@ void PhaserCard::renderGrid (juce::Graphics& g, juce::Rectangle<float> plate) co
     const auto offset = plotArea.getPosition();
     const auto graph = graphArea - offset;
     const DbAxis axis{12.0f, -36.0f, graph.getY(), graph.getBottom(), 0.0f, 0.0f};
-    const FreqAxis freq{20.0f, 20000.0f, graph.getX(), graph.getRight()};
+    const auto freq = phaserFreqAxis (graph);
 
     drawWell (g, plate, 6.0f);
     drawDbGridLines (g, graph.getX(), graph.getRight(), axis, 6.0f, 12.0f);
@@ -339,8 +339,7 @@ void PhaserCard::paint (juce::Graphics& g)
         for (int i = 0; i <= columns; ++i)
         {
             const float x = graphArea.getX() + (float) i;
-            const double f =
-                20.0 * std::pow (1000.0, std::clamp ((double) i / std::max (graphArea.getWidth(), 0.001f), 0.0, 1.0));
+            const double f = logAxisValue (phaserFreqAxis (graphArea), x);
             const float y = curveY ((float) phaserResponseDb (markerHz, stages, feedback, mix, rate, f));
 
             if (i == 0)
@@ -373,8 +372,12 @@ void PhaserCard::paint (juce::Graphics& g)
 
 void PhaserCard::timerCallback()
 {
-    if (!beginTick())
-        return;
+    if (beginTick())
+        updateLive();
+}
+
+void PhaserCard::updateLive()
+{
 
     hasTicked = true;
 

@@ -59,6 +59,8 @@ public:
 
     // The 33 ms tick: SHAPE or DIRECTION, the relevance of the knobs and selectors, and the live centre.
     void timerCallback() override;
+    // The tick's work after its snapshot.
+    void updateLive();
 
     int mode() const;
     float settingCentre() const;

@@ -1,6 +1,6 @@
 #include "ui/cards/space/UtilityCard.h"
 
-#include "../CardTestRig.h"
+#include "../tone/ToneCardRig.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
 #include "ui/UiHarness.h"
@@ -167,20 +167,12 @@ namespace
     // both sides and shows the image of a left-only signal; its peak holds reset one at a time.
     TEST_F (UtilityCardDesktop, ShowsTheTapOfARunningUtility)
     {
-        testing::AudioRunner audio ({ModuleType::utility}, 0.5f);
-        const auto stage = stageIdOf (ModuleType::utility, 1);
-        auto* utility = dynamic_cast<UtilityDsp*> (audio.module (stage));
+        testing::CardOverChain<UtilityCard> rig (ModuleType::utility, {});
+        auto& audio = rig.audio;
+        auto* utility = dynamic_cast<UtilityDsp*> (audio.module (rig.stage));
         ASSERT_NE (utility, nullptr);
-
-        const Palette palette;
-        auto holder = makeCard (
-            &palette, "u1", [&] { return fetchLive (&audio.chain, ModuleType::utility, stage); }, audio.channel);
-        ASSERT_NE (holder, nullptr);
-        auto* card = dynamic_cast<UtilityCard*> (holder->getChildComponent (0));
-        ASSERT_NE (card, nullptr) << "the factory makes the UTILITY card";
-        holder->setSlotState (audio.channel, 20.0f, 20000.0f);
-        auto host = std::make_unique<testing::DesktopHost> (*holder, 700, 400);
-        holder->setBounds (0, 0, 700, 400);
+        ASSERT_NE (rig.card, nullptr) << "the factory makes the UTILITY card";
+        auto* card = rig.card;
 
         EXPECT_EQ (card->panKnob.getState(), audio.channel);
         tick (*card);
@@ -201,8 +193,7 @@ namespace
         EXPECT_EQ (rows[2].value, "C");
 
         audio.channel.setProperty ("u1Pan", -1.0, nullptr);
-        audio.record = readChannelRecord (audio.channel, false);
-        syncChain (audio.chain, audio.record);
+        rig.sync();
         for (int i = 0; i < 60; ++i)
         {
             audio.runBlocks (6);
@@ -212,7 +203,7 @@ namespace
         rows = stereoImageView (card->imageArea, card->stereo);
         EXPECT_EQ (rows[2].value, "L 24.0 dB") << "panned hard left";
         EXPECT_EQ (rows[1].value, "+1.00") << "a silent side: correlation +1";
-        EXPECT_FALSE (testing::isBlank (testing::paintToImage (*holder)));
+        EXPECT_FALSE (testing::isBlank (testing::paintToImage (*rig.holder)));
 
         testing::Pointer pointer (*card);
         pointer.click (card->outPeakReadout.getCentre());
@@ -222,8 +213,8 @@ namespace
         pointer.click (card->inPeakReadout.getCentre());
         EXPECT_EQ (card->inPeakHold, card->inPeakFloor);
 
-        host.reset();
-        holder.reset();
+        rig.host.reset();
+        rig.holder.reset();
         EXPECT_EQ (utility->tap.readers.load(), 0) << "closing the card detaches it";
     }
 
@@ -231,7 +222,7 @@ namespace
     {
         const Palette palette;
         UtilityCard card (&palette, {}, "u1");
-        card.setBounds (0, 0, 700, 400);
+        card.setBounds (0, 0, 704, 352);
         card.inMeter.shownDb = -10.0f;
 
         double now = 0.0;

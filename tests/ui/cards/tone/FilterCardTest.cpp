@@ -1,10 +1,10 @@
 #include "ui/cards/tone/FilterCard.h"
 
 #include "../CardTestRig.h"
+#include "ToneCardRig.h"
 #include "dsp/modules/FilterDsp.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
-#include "processor/KolvaRayProcessor.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/framework/CardFactory.h"
 #include "ui/cards/tone/FilterResponse.h"
@@ -113,33 +113,10 @@ namespace
     }
 
     // A card on a real processor's MASTER, so that every edit goes through the real undo session.
-    class FilterCardDesktop : public testing::UiTest
+    class FilterCardDesktop : public testing::CardOnProcessor<FilterCard>
     {
     protected:
-        void SetUp() override
-        {
-            processor = std::make_unique<KolvaRayProcessor>();
-            channel = processor->getScene (0).getChildWithName (EngineIds::master);
-            holder = makeHolder<FilterCard> (&palette, "f1", LiveSource{});
-            card = &dynamic_cast<CardOf<FilterCard>&> (*holder).card;
-            holder->setSlotState (channel, 20.0f, 20000.0f);
-            host = std::make_unique<testing::DesktopHost> (*holder, 700, 400);
-            holder->setBounds (0, 0, 700, 400);
-            processor->undoManager.clearUndoHistory();
-        }
-
-        void TearDown() override
-        {
-            host.reset();
-            holder.reset();
-            processor.reset();
-        }
-
-        void store (const char* name, juce::var value)
-        {
-            channel.setProperty (name, value, nullptr);
-            processor->undoManager.clearUndoHistory();
-        }
+        juce::String prefix() const override { return "f1"; }
 
         void clickSegment (Segments& selector, const juce::StringArray& labels, int segment)
         {
@@ -154,15 +131,6 @@ namespace
 
             ADD_FAILURE() << "no segment " << segment;
         }
-
-        int undoSteps() const { return processor->undoManager.getUndoDescriptions().size(); }
-
-        const Palette palette;
-        std::unique_ptr<KolvaRayProcessor> processor;
-        juce::ValueTree channel;
-        std::unique_ptr<CardBody> holder;
-        FilterCard* card = nullptr;
-        std::unique_ptr<testing::DesktopHost> host;
     };
 
     TEST_F (FilterCardDesktop, ALadderTakesNotchToLowPassInTheSameUndoStep)
@@ -200,6 +168,11 @@ namespace
         EXPECT_FALSE (card->slopeSelector.relevant);
         EXPECT_EQ (card->cutoffKnob.getId(), juce::Identifier ("f1Freq")) << "still bound after the new set-up";
         EXPECT_EQ (card->cutoffKnob.getState(), channel);
+        EXPECT_FALSE (card->attackKnob.isRelevant()) << "no envelope: its times do nothing";
+        store ("f1Env", -1.0);
+        card->timerCallback();
+        EXPECT_TRUE (card->attackKnob.isRelevant());
+        EXPECT_TRUE (card->releaseKnob.isRelevant());
 
         store ("f1Char", 2);
         card->timerCallback();
@@ -215,7 +188,7 @@ namespace
         store ("f1Reso", 0.1);
         const auto graph = card->graphArea;
         const auto ring = card->ringPosition();
-        EXPECT_NEAR (ring.x, (float) logAxisPixel ({20.0, 20000.0, graph.getX(), graph.getRight()}, 1000.0), 1e-3f);
+        EXPECT_NEAR (ring.x, (float) logAxisPixel (filterFreqAxis (graph), 1000.0), 1e-3f);
         EXPECT_FALSE (card->tipTextAt (ring).isEmpty());
 
         testing::Pointer pointer (*card);
@@ -271,14 +244,12 @@ namespace
         testing::ensureGui();
         const Palette palette;
         FilterCard card (&palette, {}, "f1");
-        card.setBounds (0, 0, 700, 400);
+        card.setBounds (0, 0, 704, 352);
 
         EXPECT_EQ (card.captionText(), "RESPONSE  -  LP 24 dB/OCT");
         const auto ring = card.ringPosition();
         EXPECT_FLOAT_EQ (ring.y, card.graphArea.getCentreY());
-        EXPECT_NEAR (ring.x,
-                     (float) logAxisPixel ({20.0, 20000.0, card.graphArea.getX(), card.graphArea.getRight()}, 4000.0),
-                     1e-3f);
+        EXPECT_NEAR (ring.x, (float) logAxisPixel (filterFreqAxis (card.graphArea), 4000.0), 1e-3f);
         EXPECT_EQ (card.tipTextAt (ring), "The filter's response: level against frequency. The vertical line is the "
                                           "live cutoff; the ring is the CUTOFF knob.");
         EXPECT_EQ (card.chipTitle(), "CUTOFF");
@@ -292,22 +263,11 @@ namespace
 
     TEST_F (FilterCardLiveDesktop, FollowsTheLiveCutoffOfARunningFilter)
     {
-        testing::AudioRunner audio ({ModuleType::filter}, 0.5f);
-        const auto stage = stageIdOf (ModuleType::filter, 1);
-        audio.channel.setProperty ("f1Freq", 500.0, nullptr);
-        audio.channel.setProperty ("f1Env", 2.0, nullptr);
-        audio.record = readChannelRecord (audio.channel, false);
-        syncChain (audio.chain, audio.record);
-
-        const Palette palette;
-        auto holder = makeCard (
-            &palette, "f1", [&] { return fetchLive (&audio.chain, ModuleType::filter, stage); }, audio.channel);
-        ASSERT_NE (holder, nullptr);
-        auto* card = dynamic_cast<FilterCard*> (holder->getChildComponent (0));
-        ASSERT_NE (card, nullptr) << "the factory makes the FILTER card";
-        holder->setSlotState (audio.channel, 20.0f, 20000.0f);
-        testing::DesktopHost host (*holder, 700, 400);
-        holder->setBounds (0, 0, 700, 400);
+        testing::CardOverChain<FilterCard> rig (ModuleType::filter, {{"Freq", 500.0}, {"Env", 2.0}});
+        auto& audio = rig.audio;
+        const auto stage = rig.stage;
+        ASSERT_NE (rig.card, nullptr) << "the factory makes the FILTER card";
+        auto* card = rig.card;
 
         audio.runBlocks (40);
         card->timerCallback();
@@ -318,7 +278,7 @@ namespace
         EXPECT_GT (card->markerHz, 1000.0f) << "the envelope opened the filter";
         EXPECT_EQ (card->chipTitle(), "LIVE");
         EXPECT_EQ (card->chipValue(), formatHz (card->markerHz));
-        EXPECT_FALSE (testing::isBlank (testing::paintToImage (*holder)));
+        EXPECT_FALSE (testing::isBlank (testing::paintToImage (*rig.holder)));
     }
 
 } // namespace

@@ -232,7 +232,7 @@ namespace
 
     TEST (FilterResponse, LogAxisMapsBothWays)
     {
-        const LogAxis axis{20.0, 20000.0, 10.0, 310.0};
+        const FreqAxis axis{20.0f, 20000.0f, 10.0f, 310.0f};
 
         EXPECT_DOUBLE_EQ (logAxisPixel (axis, 20.0), 10.0);
         EXPECT_DOUBLE_EQ (logAxisPixel (axis, 20000.0), 310.0);
@@ -243,7 +243,7 @@ namespace
         EXPECT_NEAR (logAxisValue (axis, 160.0), 632.455532, 1e-5);
         EXPECT_DOUBLE_EQ (logAxisValue (axis, -50.0), 20.0);
         EXPECT_DOUBLE_EQ (logAxisValue (axis, 400.0), 20000.0);
-        EXPECT_DOUBLE_EQ (logAxisValue ({20.0, 20000.0, 5.0, 5.0}, 5.0), 20.0) << "an empty axis reads its low end";
+        EXPECT_DOUBLE_EQ (logAxisValue ({20.0f, 20000.0f, 5.0f, 5.0f}, 5.0), 20.0) << "an empty axis reads its low end";
     }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "ui/cards/tone/PhaserCard.h"
 
 #include "../CardTestRig.h"
+#include "ToneCardRig.h"
 #include "dsp/modules/PhaserDsp.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
-#include "processor/KolvaRayProcessor.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/framework/CardFactory.h"
 #include "ui/cards/tone/PhaserResponse.h"
@@ -199,33 +199,10 @@ namespace
         EXPECT_GE (tiny.stages.getHeight(), 0);
     }
 
-    class PhaserCardDesktop : public testing::UiTest
+    class PhaserCardDesktop : public testing::CardOnProcessor<PhaserCard>
     {
     protected:
-        void SetUp() override
-        {
-            processor = std::make_unique<KolvaRayProcessor>();
-            channel = processor->getScene (0).getChildWithName (EngineIds::master);
-            holder = makeHolder<PhaserCard> (&palette, "p1", LiveSource{});
-            card = &dynamic_cast<CardOf<PhaserCard>&> (*holder).card;
-            holder->setSlotState (channel, 20.0f, 20000.0f);
-            host = std::make_unique<testing::DesktopHost> (*holder, 700, 400);
-            holder->setBounds (0, 0, 700, 400);
-            processor->undoManager.clearUndoHistory();
-        }
-
-        void TearDown() override
-        {
-            host.reset();
-            holder.reset();
-            processor.reset();
-        }
-
-        void store (const char* name, juce::var value)
-        {
-            channel.setProperty (name, value, nullptr);
-            processor->undoManager.clearUndoHistory();
-        }
+        juce::String prefix() const override { return "p1"; }
 
         // A click on the chooser's forward arrow.
         void stepModeForward()
@@ -234,15 +211,6 @@ namespace
             const auto b = card->modeChooser.getBounds().toFloat();
             pointer.click ({b.getRight() - 8.0f, b.getCentreY()});
         }
-
-        int undoSteps() const { return processor->undoManager.getUndoDescriptions().size(); }
-
-        const Palette palette;
-        std::unique_ptr<KolvaRayProcessor> processor;
-        juce::ValueTree channel;
-        std::unique_ptr<CardBody> holder;
-        PhaserCard* card = nullptr;
-        std::unique_ptr<testing::DesktopHost> host;
     };
 
     TEST_F (PhaserCardDesktop, StereoSeedsTheSpreadOnceInTheModesUndoStep)
@@ -307,7 +275,7 @@ namespace
         testing::ensureGui();
         const Palette palette;
         PhaserCard card (&palette, {}, "p1");
-        card.setBounds (0, 0, 700, 400);
+        card.setBounds (0, 0, 704, 352);
 
         EXPECT_EQ (card.captionText(), "NOTCHES  -  6 STAGES");
         EXPECT_EQ (card.rateChipText(), "OFF");
@@ -325,21 +293,11 @@ namespace
     // The sweep of a running chain moves the dot and the LIVE chip; the curve is drawn at the module's rate.
     TEST_F (PhaserCardLiveDesktop, FollowsTheSweepOfARunningPhaser)
     {
-        testing::AudioRunner audio ({ModuleType::phaser}, 0.5f);
-        const auto stage = stageIdOf (ModuleType::phaser, 1);
-        audio.channel.setProperty ("p1Rate", 2.0, nullptr);
-        audio.record = readChannelRecord (audio.channel, false);
-        syncChain (audio.chain, audio.record);
-
-        const Palette palette;
-        auto holder = makeCard (
-            &palette, "p1", [&] { return fetchLive (&audio.chain, ModuleType::phaser, stage); }, audio.channel);
-        ASSERT_NE (holder, nullptr);
-        auto* card = dynamic_cast<PhaserCard*> (holder->getChildComponent (0));
-        ASSERT_NE (card, nullptr) << "the factory makes the PHASER card";
-        holder->setSlotState (audio.channel, 20.0f, 20000.0f);
-        testing::DesktopHost host (*holder, 700, 400);
-        holder->setBounds (0, 0, 700, 400);
+        testing::CardOverChain<PhaserCard> rig (ModuleType::phaser, {{"Rate", 2.0}});
+        auto& audio = rig.audio;
+        const auto stage = rig.stage;
+        ASSERT_NE (rig.card, nullptr) << "the factory makes the PHASER card";
+        auto* card = rig.card;
 
         auto* phaser = dynamic_cast<PhaserDsp*> (audio.module (stage));
         ASSERT_NE (phaser, nullptr);
@@ -358,7 +316,7 @@ namespace
             << "the LFO swept the centre";
         const auto dot = card->sweepDotPosition();
         EXPECT_TRUE (card->graphArea.expanded (0.5f).contains (dot));
-        EXPECT_FALSE (testing::isBlank (testing::paintToImage (*holder)));
+        EXPECT_FALSE (testing::isBlank (testing::paintToImage (*rig.holder)));
     }
 
     class PhaserCardSnapshotDesktop : public testing::UiTest
@@ -381,8 +339,8 @@ namespace
                                               });
         auto& card = dynamic_cast<CardOf<PhaserCard>&> (*holder).card;
         holder->setSlotState (channel, 20.0f, 20000.0f);
-        testing::DesktopHost host (*holder, 700, 400);
-        holder->setBounds (0, 0, 700, 400);
+        testing::DesktopHost host (*holder, 704, 352);
+        holder->setBounds (0, 0, 704, 352);
 
         card.timerCallback();
         EXPECT_FLOAT_EQ (card.markerHz, 16000.0f);
