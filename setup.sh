@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config ccache juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
-          imagemagick libjack-jackd2-dev xdotool)
+          imagemagick libjack-jackd2-dev jackd2 xdotool)
 
 missing=()
 for p in "${packages[@]}"; do

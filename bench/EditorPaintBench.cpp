@@ -99,6 +99,15 @@ void steadyFrame (benchmark::State& state, float eye)
     state.counters["particles"] = (double) bench.liveParticles();
     state.counters["cacheRenders"] =
         (double) (bench.face->backdropCache().renders + bench.face->reactorImages().tints.renders());
+
+    // What the shape layers keep, over all their sets (a kept pixel is four bytes).
+    double kept = 0.0;
+
+    for (const auto& set : bench.face->shapeLayerBank().allSets())
+        kept += set.plates.keptPixels() + set.socket.keptPixels() + set.details.keptPixels() +
+                set.lidShades.keptPixels();
+
+    state.counters["shapeLayerMB"] = kept * 4.0 / (1024.0 * 1024.0);
 }
 
 // A new face each time, so its panels and tinted pictures are rendered within the frame; the picture's

@@ -10,12 +10,16 @@
 #                                         MASTER, MULTI with three bands drawn, a band's channel open, the dial
 #                                         panel: engine-single.png, engine-multi.png, engine-channel.png,
 #                                         engine-dial.png
+#   tools/screenshot.sh --cards [folder]  each module kind's card open in the ENGINE page's channel editor, with a
+#                                         sine playing through a JACK server of its own (dummy driver, 48 kHz):
+#                                         card-<kind>.png, one program start per kind; KOLVARAY_CARDS="comp gate"
+#                                         takes only those kinds
 #
-# --all and --engine play the window as a user would, with the pointer (xdotool): a drag of the eye 138 px up or down
+# --all, --engine and --cards play the window as a user would, with the pointer (xdotool): a drag of the eye 138 px up or down
 # turns it to +60 or -60 (230 px make the full turn), a click on the preset name opens the menu.
 #
 # KOLVARAY_BUILD_DIR picks another build folder. Needs Xvfb, xwininfo, ImageMagick's import and, for --all,
-# xdotool (setup.sh installs them).
+# xdotool and, for --cards, jackd2's jackd, jack_simple_client and jack_connect (setup.sh installs them).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,15 +27,22 @@ build_dir="${KOLVARAY_BUILD_DIR:-$root/build}"
 program="$build_dir/targets/KolvaRay_artefacts/Release/Standalone/Kolva Ray"
 
 mode=single
-if [ "${1:-}" = "--all" ] || [ "${1:-}" = "--engine" ]; then
+kind=""
+if [ "${1:-}" = "--all" ] || [ "${1:-}" = "--engine" ] || [ "${1:-}" = "--cards" ]; then
     mode="${1#--}"
     shift
     output="${1:-$build_dir/screenshots}"
+elif [ "${1:-}" = "--card" ]; then
+    # One kind's card into one file, on the display and JACK server --cards has started.
+    mode=card
+    kind="$2"
+    output="$3"
 else
     output="${1:-$build_dir/screenshots/standalone.png}"
 fi
 
 if [ "${KOLVARAY_SCREENSHOT_DISPLAY:-}" != 1 ]; then
+    [ "$mode" != card ] || { echo "screenshot: --card runs inside --cards; use --cards" >&2; exit 2; }
     [ -x "$program" ] || { echo "screenshot: no standalone program at $program" >&2; exit 1; }
     if [ "$mode" != single ]; then
         command -v xdotool > /dev/null || { echo "screenshot: --$mode needs xdotool" >&2; exit 1; }
@@ -48,9 +59,51 @@ if [ "${KOLVARAY_SCREENSHOT_DISPLAY:-}" != 1 ]; then
         "$0" "${flag[@]}" "$output"
 fi
 
+if [ "$mode" = cards ]; then
+    for tool in jackd jack_simple_client jack_connect; do
+        command -v "$tool" > /dev/null || { echo "screenshot: --cards needs $tool (jackd2)" >&2; exit 1; }
+    done
+    # A JACK server of our own, on a dummy driver, and a client playing a sine into the program's inputs.
+    # One name for every run: JACK keeps a short list of server names, and a name per run would fill it.
+    export JACK_DEFAULT_SERVER="kolvaray-shots"
+    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 -C 2 -P 2 > /dev/null 2>&1 &
+    jack_pid=$!
+    # Clients wait for this server rather than start one of their own.
+    export JACK_NO_START_SERVER=1
+    up=0
+    for _ in $(seq 1 50); do
+        jack_lsp > /dev/null 2>&1 && { up=1; break; }
+        sleep 0.1
+    done
+    [ "$up" = 1 ] || { echo "screenshot: the JACK server did not start" >&2; kill "$jack_pid"; exit 1; }
+    jack_simple_client kolvaray-sine > /dev/null 2>&1 &
+    sine_pid=$!
+    trap 'kill "$sine_pid" 2> /dev/null || true; kill "$jack_pid" 2> /dev/null && wait "$jack_pid" || true' EXIT
+    status=0
+    for k in ${KOLVARAY_CARDS:-amp clip distort comp gate limiter ott transient eq filter phaser delay reverb spreader width utility}; do
+        bash "$0" --card "$k" "$output/card-$k.png" || status=1
+    done
+    exit "$status"
+fi
+
 home="$(mktemp -d)"
 log="$home/program.log"
 pid=""
+
+if [ "$mode" = card ]; then
+    # The program opens the JACK server's ports with its input live.
+    mkdir -p "$home/.config"
+    cat > "$home/.config/Kolva Ray.settings" << 'SETTINGS'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000" audioDeviceBufferSize="256"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+SETTINGS
+fi
 
 finish() {
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
@@ -111,11 +164,14 @@ fi
 
 # The editor sits at the bottom of the window, centred, inside the window's 4 px frame; above it are the
 # title bar and, while the input is muted, the standalone's notice.
-read -r wx wy ww wh < <(xwininfo -id "$window" | awk '
-    /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
-ex=$((wx + (ww - 1000) / 2))
-ey=$((wy + wh - 4 - 620))
+measure_window() {
+    read -r wx wy ww wh < <(xwininfo -id "$window" | awk '
+        /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+    ex=$((wx + (ww - 1000) / 2))
+    ey=$((wy + wh - 4 - 620))
+}
+measure_window
 
 # Editor coordinates to the screen.
 at() { echo "$((ex + $1)) $((ey + $2))"; }
@@ -160,6 +216,37 @@ drag_at() {
     xdotool mouseup 1
     sleep 0.3
 }
+
+if [ "$mode" = card ]; then
+    # The add menu's type-ahead: a letter moves to the next kind whose name starts with it, in menu order
+    # (AMP CLIP DISTORT, COMP GATE LIMITER OTT TRANSIENT, EQ FILTER PHASER, DELAY REVERB SPREADER WIDTH, UTILITY).
+    case "$kind" in
+        amp) keys=(a) ;; clip) keys=(c) ;; distort) keys=(d) ;; comp) keys=(c c) ;; gate) keys=(g) ;;
+        limiter) keys=(l) ;; ott) keys=(o) ;; transient) keys=(t) ;; eq) keys=(e) ;; filter) keys=(f) ;;
+        phaser) keys=(p) ;; delay) keys=(d d) ;; reverb) keys=(r) ;; spreader) keys=(s) ;; width) keys=(w) ;;
+        utility) keys=(u) ;;
+        *) echo "screenshot: no module kind \"$kind\"" >&2; exit 2 ;;
+    esac
+    for _ in $(seq 1 50); do
+        jack_connect kolvaray-sine:output1 JUCEJack:in_1 2> /dev/null \
+            && jack_connect kolvaray-sine:output2 JUCEJack:in_2 2> /dev/null && break
+        sleep 0.1
+    done
+    sleep 1
+    # Opening the audio device can resize the window after it maps (the muted-input notice goes).
+    measure_window
+    drag_eye 138
+    click_at 527 592 # the page switch: ENGINE
+    # shellcheck disable=SC2046
+    xdotool mousemove $(at 938 494) click 1 # the MASTER row's empty place opens the add menu
+    sleep 0.5
+    xdotool key "${keys[@]}" Return # the kind, which then opens in the channel editor
+    xdotool mousemove $((wx + ww - 2)) $((wy + wh + 40))
+    sleep 1.5 # the card's meters and plots fill from the playing sine
+    mkdir -p "$(dirname "$output")"
+    shoot "$window" "$output"
+    exit 0
+fi
 
 if [ "$mode" = engine ]; then
     # The page sits from y 44; its MASTER row, spectrum and top bar are where the page lays them out.

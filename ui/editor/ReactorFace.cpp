@@ -134,7 +134,8 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
     const auto toDevice = juce::AffineTransform::scale (scale.x, scale.y);
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    // A layer that stays with the shape is drawn from its cache once the shape held for a frame.
+    // A layer that stays with the shape is drawn from its cache once the shape came back.
+    auto& layers = layerBank.follow (key);
     const auto layer = [&] (FaceLayer& cache, juce::uint64 layerKey, auto&& paint)
     {
         if (layers.steady)
@@ -148,7 +149,6 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
         }
     };
 
-    layers.follow (key);
     const auto browBreathes = browEdgeBreathes (frame);
 
     layer (layers.plates, mixKey (key, browBreathes ? 0 : (juce::uint64) frame.tint.getARGB() << 1 | 1),

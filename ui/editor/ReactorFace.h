@@ -64,7 +64,8 @@ public:
     const kolvaray::ui::BackdropCache& backdropCache() const noexcept { return backdrop; }
     const kolvaray::ui::ReactorImages& reactorImages() const noexcept { return images; }
     const kolvaray::ui::GlowCache& vignetteCache() const noexcept { return vignette; }
-    const kolvaray::ui::ShapeLayers& shapeLayers() const noexcept { return layers; }
+    const kolvaray::ui::ShapeLayers& shapeLayers() const noexcept { return layerBank.current(); }
+    const kolvaray::ui::ShapeLayerBank& shapeLayerBank() const noexcept { return layerBank; }
 
     void paint (juce::Graphics& g) override;
     void visibilityChanged() override;
@@ -88,7 +89,7 @@ private:
     kolvaray::ui::ReactorMotion state;
     kolvaray::ui::BackdropCache backdrop;
     kolvaray::ui::GlowCache vignette;
-    kolvaray::ui::ShapeLayers layers;
+    kolvaray::ui::ShapeLayerBank layerBank;
     kolvaray::ui::AudioFeel feel;
 
     // Reused by every paint: the frame as rendered since the last tick, the same without its alpha (what the

@@ -1,5 +1,8 @@
 #include "ui/editor/ReactorLayers.h"
 
+#include "ui/editor/ReactorShape.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -37,9 +40,43 @@ juce::uint64 shapeKey (const ReactorMotion& m, float width, float height, juce::
     key = mixKey (key, steps (m.blink, 1.0e-5f));
     key = mixKey (key, steps (m.kickOffset, 1.0f / 1024.0f));
     // The shake's phase, only while there is one (below 70 % DESTROY).
-    key = mixKey (key, m.shownEye < -0.7f ? bitsOf (m.clock) : 0);
+    key = mixKey (key, m.shownEye < -0.7f ? (juce::uint64) shakeStep (m.clock) + 1 : 0);
     key = mixKey (key, bitsOf (width) << 32 | bitsOf (height));
     return mixKey (key, bitsOf (deviceScale.x) << 32 | bitsOf (deviceScale.y));
+}
+
+ShapeLayers& ShapeLayerBank::follow (juce::uint64 key) noexcept
+{
+    ++frame;
+    const auto seenLately =
+        std::find (recentKeys.begin(), recentKeys.begin() + numRecent, key) != recentKeys.begin() + numRecent;
+
+    recentKeys[(size_t) nextRecent] = key;
+    nextRecent = (nextRecent + 1) % numSets;
+    numRecent = std::min (numRecent + 1, numSets);
+
+    auto held =
+        std::find_if (sets.begin(), sets.end(), [key] (const ShapeLayers& s) { return s.holds && s.key == key; });
+
+    if (held == sets.end() && seenLately)
+    {
+        // The shape came back: the set drawn from longest ago takes it (its caches render it on first use).
+        held = std::min_element (sets.begin(), sets.end(),
+                                 [] (const ShapeLayers& a, const ShapeLayers& b) { return a.lastUsed < b.lastUsed; });
+        held->key = key;
+        held->holds = true;
+    }
+
+    for (auto& s : sets)
+        s.steady = false;
+
+    if (held == sets.end())
+        return sets[(size_t) currentSet];
+
+    held->steady = true;
+    held->lastUsed = frame;
+    currentSet = (int) (held - sets.begin());
+    return *held;
 }
 
 } // namespace kolvaray::ui

@@ -3,6 +3,8 @@
 #include "ui/editor/ReactorCanvas.h"
 #include "ui/editor/ReactorMotion.h"
 
+#include <array>
+
 namespace kolvaray::ui
 {
 
@@ -15,9 +17,7 @@ juce::uint64 shapeKey (const ReactorMotion& motion, float width, float height, j
 juce::uint64 mixKey (juce::uint64 key, juce::uint64 value) noexcept;
 
 // The layers of the face that look the same from frame to frame while the eye keeps its shape, and the glows
-// whose shape does while their colours breathe. A frame draws them from these caches when its shape key is
-// the one of the frame before; while the eye eases, blinks or shakes they are drawn directly, and the caches
-// stay for when the shape comes back.
+// whose shape does while their colours breathe: one set, for one shape key.
 struct ShapeLayers
 {
     FaceLayer plates;                       // cables, lower and brow plates, and the brow's edge unless it breathes
@@ -26,16 +26,33 @@ struct ShapeLayers
     FaceLayer lidShades;                    // the lids' shadows and the reflections, inside the eye
     CoverageCache socketLight, outlineGlow; // the glows along the eye's edge, in each frame's colours
     CoverageCache eyeArea;                  // the eye's inside, where the picture turns
-    juce::uint64 lastKey = 0;
-    bool steady = false;
+    juce::uint64 key = 0;                   // the shape the set holds, once it holds one
+    bool holds = false;
+    juce::uint64 lastUsed = 0; // the frame that last drew from it
+    bool steady = false;       // this frame draws from the set's caches
+};
 
-    // Takes this frame's shape key; true when it is the one of the frame before.
-    bool follow (juce::uint64 key) noexcept
-    {
-        steady = key == lastKey;
-        lastKey = key;
-        return steady;
-    }
+// The face's sets of shape layers: the shape a still eye holds, and while the eye shakes one per phase of the
+// shake, whose shapes repeat. A frame draws from a set once its shape came back within the last few frames;
+// while the eye eases or blinks the shapes do not come back, the layers are drawn directly and the sets stay
+// for when a shape returns.
+class ShapeLayerBank
+{
+public:
+    static constexpr int numSets = 8;
+
+    // Takes this frame's shape key; the set to draw with (its steady flag says whether its caches serve).
+    ShapeLayers& follow (juce::uint64 key) noexcept;
+
+    // The set the last frame drew with.
+    const ShapeLayers& current() const noexcept { return sets[(size_t) currentSet]; }
+    const std::array<ShapeLayers, numSets>& allSets() const noexcept { return sets; }
+
+private:
+    std::array<ShapeLayers, numSets> sets;
+    std::array<juce::uint64, numSets> recentKeys{};
+    int numRecent = 0, nextRecent = 0, currentSet = 0;
+    juce::uint64 frame = 0;
 };
 
 } // namespace kolvaray::ui

@@ -95,6 +95,14 @@ EyeShape::Curve lidCurve (const EyeShape::Points7& p, float tension)
     return curve;
 }
 
+int shakeStep (float clock) noexcept
+{
+    constexpr double stepsPerTurn = 8.0;
+    const auto turns = 47.0 * (double) clock / (2.0 * (double) pi);
+    const auto step = std::isfinite (turns) ? std::llround (turns * stepsPerTurn) % 8 : 0;
+    return (int) (step < 0 ? step + 8 : step);
+}
+
 EyeShape buildEyeShape (float shownEye, float blink, float clock, float kickOffset, float cx, float cy)
 {
     EyeShape s;
@@ -108,6 +116,7 @@ EyeShape buildEyeShape (float shownEye, float blink, float clock, float kickOffs
     // A blink closes and reopens the eye; at full ENHANCE only to 60 %.
     const auto close = std::sin (pi * blink) * (1.0f - 0.4f * bright);
     const auto shake = d > 0.7f ? (d - 0.7f) / 0.3f * 2.2f : 0.0f;
+    const auto shakePhase = (float) shakeStep (clock) * 2.0f * pi / 8.0f;
     const auto rimSpread = 42.0f + 14.0f * bright;
 
     for (size_t i = 0; i < EyeShape::numLidPoints; ++i)
@@ -121,7 +130,7 @@ EyeShape buildEyeShape (float shownEye, float blink, float clock, float kickOffs
 
         const auto u = 2.0f * (float) i / 6.0f - 1.0f;
         const auto x = cx + u * s.halfWidth;
-        const auto j = std::sin (47.0f * clock + 1.7f * (float) i) * shake;
+        const auto j = std::sin (shakePhase + 1.7f * (float) i) * shake;
         s.upperLid[i] = {x, cy + unit * up + j};
         s.lowerLid[i] = {x, cy + unit * lo - 0.5f * j};
 

@@ -55,6 +55,10 @@ struct EyeShape
 
 EyeShape buildEyeShape (float shownEye, float blink, float clock, float kickOffset, float cx, float cy);
 
+// The deep DESTROY shake trembles 7.5 times a second; its phase is taken in eighths of that period, so the
+// shaken shapes come back and the face's layer caches serve them as they serve a still eye. The step, 0..7.
+int shakeStep (float clock) noexcept;
+
 // 37 points through the 7 lid points: straight segments blended toward a Catmull-Rom spline by tension.
 EyeShape::Curve lidCurve (const EyeShape::Points7& points, float tension);
 

@@ -200,6 +200,34 @@ juce::PopupMenu chainComponentMenu (bool on)
     return menu;
 }
 
+bool applyChainComponentChoice (juce::ValueTree channel, bool isBand, const juce::String& slotId, int item)
+{
+    if (item <= 0 || !channel.isValid() || !eng::chainSlotIds (channel, isBand).contains (slotId))
+        return false;
+
+    switch (item)
+    {
+        case removeItem:
+            eng::removeComponent (channel, isBand, slotId);
+            return true;
+        case moveToStartItem:
+            eng::moveComponent (channel, isBand, slotId, 0);
+            return true;
+        case moveToEndItem:
+            eng::moveComponent (channel, isBand, slotId, kMaxModulesPerChannel);
+            return true;
+        case resetItem:
+            eng::resetComponent (channel, slotId);
+            return true;
+        case powerItem:
+            channel.setProperty (eng::powerId (slotId), !(bool) channel.getProperty (eng::powerId (slotId), true),
+                                 undo::undoManagerForEdit (channel));
+            return true;
+        default:
+            return false;
+    }
+}
+
 ChainList::ChainList (const Palette* paletteToUse) : palette (paletteToUse), menuLook (paletteToUse) {}
 
 ChainList::~ChainList()
@@ -370,34 +398,8 @@ void ChainList::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ChainList::handleMenuResult (const juce::String& slotId, int result)
 {
-    if (result <= 0)
-        return;
-
-    // The menu is asynchronous: an undo or another view may have taken the component out meanwhile, and a
-    // reset would then wipe the settings it keeps for coming back.
-    if (!chainIds().contains (slotId))
-        return;
-
-    switch (result)
-    {
-        case removeItem:
-            eng::removeComponent (channel, isBand, slotId);
-            break;
-        case moveToStartItem:
-            eng::moveComponent (channel, isBand, slotId, 0);
-            break;
-        case moveToEndItem:
-            eng::moveComponent (channel, isBand, slotId, kMaxModulesPerChannel);
-            break;
-        case powerItem:
-            setOn (slotId, !isOn (slotId));
-            break;
-        default:
-            eng::resetComponent (channel, slotId);
-            break;
-    }
-
-    repaint();
+    if (applyChainComponentChoice (channel, isBand, slotId, result))
+        repaint();
 }
 
 void ChainList::openComponentMenu (const juce::String& slotId)

@@ -72,6 +72,11 @@ float mixAfterDrag (float mixAtGrab, float dy, bool fine);
 // The component menu's items for a component that is on or off.
 juce::PopupMenu chainComponentMenu (bool on);
 
+// Carries out a pick from chainComponentMenu on a slot of the channel, each as one undo step; true when it
+// changed something. The menu is asynchronous: a slot that left the chain meanwhile (an undo, another view)
+// is left alone, since a reset would wipe the settings the channel keeps for its return.
+bool applyChainComponentChoice (juce::ValueTree channel, bool isBand, const juce::String& slotId, int item);
+
 // The vertical list of a channel's components in the channel editor: one row per component with its lamp,
 // number, name, MIX ring and remove cross, and the add row below. It keeps no chain of its own: every paint
 // and pointer event reads "order" anew, and every chain change goes through the chain operations.

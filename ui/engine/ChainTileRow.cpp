@@ -3,6 +3,7 @@
 #include "engine/model/Identifiers.h"
 #include "processor/UndoSession.h"
 #include "ui/engine/AddMenu.h"
+#include "ui/engine/ChainList.h"
 #include "ui/engine/ChainOps.h"
 #include "ui/engine/TileSummary.h"
 
@@ -15,15 +16,6 @@ namespace
 {
     constexpr int dragThreshold = 5;
     constexpr float veilAlpha = 0.62f;
-
-    enum MenuItem
-    {
-        removeItem = 1,
-        moveToStartItem,
-        moveToEndItem,
-        resetItem,
-        powerItem
-    };
 
     juce::String slotIdOf (const SlotRecord& slot)
     {
@@ -253,43 +245,19 @@ void ChainTileRow::mouseUp (const juce::MouseEvent& e)
 
 void ChainTileRow::showComponentMenu (const juce::String& slotId)
 {
-    juce::PopupMenu menu;
-    menu.addItem (removeItem, "Remove component");
-    menu.addItem (moveToStartItem, "Move to start");
-    menu.addItem (moveToEndItem, "Move to end");
-    menu.addItem (resetItem, "Reset component");
-    menu.addItem (powerItem, isSlotOn (slotId) ? "Turn off (bypass)" : "Turn on");
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+    chainComponentMenu (isSlotOn (slotId))
+        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safe = juce::Component::SafePointer<ChainTileRow> (this), slotId] (int item)
                         {
-                            if (auto* row = safe.getComponent(); row != nullptr && item != 0)
+                            if (auto* row = safe.getComponent(); row != nullptr)
                                 row->applyComponentMenuChoice (slotId, item);
                         });
 }
 
 void ChainTileRow::applyComponentMenuChoice (const juce::String& slotId, int item)
 {
-    switch (item)
-    {
-        case removeItem:
-            eng::removeComponent (channel, isBand, slotId);
-            break;
-        case moveToStartItem:
-            eng::moveComponent (channel, isBand, slotId, 0);
-            break;
-        case moveToEndItem:
-            eng::moveComponent (channel, isBand, slotId, kMaxModulesPerChannel);
-            break;
-        case resetItem:
-            eng::resetComponent (channel, slotId);
-            break;
-        case powerItem:
-            setSlotOn (slotId, !isSlotOn (slotId));
-            break;
-        default:
-            return;
-    }
+    if (!applyChainComponentChoice (channel, isBand, slotId, item))
+        return;
 
     dirty = true;
     repaint();

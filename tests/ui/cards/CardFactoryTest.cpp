@@ -64,7 +64,7 @@ namespace
             },
             channel);
         ASSERT_NE (holder, nullptr);
-        auto& card = dynamic_cast<ui::CardOf<ui::EmptyCard>&> (*holder).card;
+        auto& card = dynamic_cast<ui::LiveCard&> (*holder->getChildComponent (0));
         EXPECT_EQ (card.palette, &palette);
 
         const juce::Rectangle<int> sizes[] = {{0, 0, 20, 20}, {5, 5, 0, 0}, {12, 32, 376, 244}};

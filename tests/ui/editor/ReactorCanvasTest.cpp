@@ -233,7 +233,7 @@ namespace
             const juce::Rectangle<int> bounds (juce::roundToInt (64 * scale), juce::roundToInt (24 * scale));
             const auto background = [&]
             {
-                juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false);
+                juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
                 juce::Graphics g (image);
                 g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF15171D), 0.0f, 0.0f,
                                                          juce::Colour (0xFF3050A0), 60.0f, 20.0f, false));

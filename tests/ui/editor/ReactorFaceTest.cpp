@@ -176,28 +176,27 @@ namespace
         }
     }
 
+    // Renders of the shape layers, over all the face's sets.
     int shapeLayerRenders (const ReactorFace& face)
     {
-        const auto& layers = face.shapeLayers();
-        return layers.plates.renders() + layers.socket.renders() + layers.details.renders() +
-               layers.lidShades.renders() + layers.outlineGlow.builds();
+        int renders = 0;
+
+        for (const auto& layers : face.shapeLayerBank().allSets())
+            renders += layers.plates.renders() + layers.socket.renders() + layers.details.renders() +
+                       layers.lidShades.renders() + layers.outlineGlow.builds();
+
+        return renders;
     }
 
     // While the eye holds its shape, its mask, socket, lids' shadows and edge glows come from layers rendered
-    // once for its shape; deep on the DESTROY side the eye shakes, and every frame draws them anew.
+    // once for its shape.
     TEST_F (ReactorFacePaint, ASettledEyeDrawsItsShapeFromLayersRenderedOnce)
     {
-        const struct
+        for (const auto eye : {0.0f, 60.0f, -60.0f})
         {
-            float eye;
-            bool shakes;
-        } cases[] = {{0.0f, false}, {60.0f, false}, {-60.0f, false}, {-100.0f, true}};
-
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (c.eye);
+            SCOPED_TRACE (eye);
             FaceRig rig;
-            rig.setHostValue (c.eye);
+            rig.setHostValue (eye);
             rig.open();
             paintToImage (*rig.face);
 
@@ -208,15 +207,56 @@ namespace
             }
 
             ASSERT_EQ (rig.face->motion().blink, 0.0f);
-            EXPECT_EQ (rig.face->shapeLayers().steady, !c.shakes);
-            EXPECT_EQ (shapeLayerRenders (*rig.face), c.shakes ? 0 : 5);
+            EXPECT_TRUE (rig.face->shapeLayers().steady);
+            EXPECT_EQ (shapeLayerRenders (*rig.face), 5);
 
             // A new display scale is a new shape of pixels.
             paintToImage (*rig.face, 1.44f);
             rig.face->tick();
             paintToImage (*rig.face, 1.44f);
-            EXPECT_EQ (shapeLayerRenders (*rig.face), c.shakes ? 0 : 10);
+            EXPECT_EQ (shapeLayerRenders (*rig.face), 10);
         }
+    }
+
+    // Deep on the DESTROY side the eye shakes: its shape changes every frame, but the shake's phases come
+    // round again, and once each has come back it is drawn from layers of its own; nothing renders after that.
+    TEST_F (ReactorFacePaint, AShakingEyeDrawsEachPhaseOfTheShakeFromItsOwnLayers)
+    {
+        FaceRig rig;
+        rig.setHostValue (-100.0f);
+        rig.open();
+        paintToImage (*rig.face);
+
+        juce::uint64 lastKey = 0;
+        int changedKeys = 0, steadyFrames = 0;
+
+        // The phase moves on by about a quarter of a turn a frame, and drifts through all eight steps.
+        for (int frame = 0; frame < 240; ++frame)
+        {
+            rig.face->tick();
+            paintToImage (*rig.face);
+            const auto key = rig.face->shapeLayers().key;
+            changedKeys += frame >= 40 && rig.face->shapeLayers().steady && key != lastKey ? 1 : 0;
+            steadyFrames += frame >= 40 && rig.face->shapeLayers().steady ? 1 : 0;
+            lastKey = key;
+        }
+
+        ASSERT_EQ (rig.face->motion().blink, 0.0f);
+        EXPECT_GT (steadyFrames, 190) << "all but the first sight of a phase";
+        EXPECT_GT (changedKeys, 150) << "the shape moves from frame to frame";
+
+        const auto renders = shapeLayerRenders (*rig.face);
+        EXPECT_GT (renders, 5);
+        EXPECT_LE (renders, 5 * ui::ShapeLayerBank::numSets);
+
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            rig.face->tick();
+            paintToImage (*rig.face);
+            EXPECT_TRUE (rig.face->shapeLayers().steady);
+        }
+
+        EXPECT_EQ (shapeLayerRenders (*rig.face), renders);
     }
 
     // While the eye blinks its shape changes every frame and is drawn directly; when the lids are back, so is

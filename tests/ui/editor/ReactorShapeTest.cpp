@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 
 namespace kolvaray
@@ -97,10 +99,35 @@ namespace
             return highest - lowest;
         };
 
+        // The shake's phase is taken in eighths of its period, so a point reaches at least cos (pi / 8) of
+        // its full swing.
+        const auto least = std::cos (juce::MathConstants<float>::pi / 8.0f);
         EXPECT_EQ (travel (-0.7f, 3), 0.0f);
         EXPECT_EQ (travel (0.5f, 3), 0.0f);
-        EXPECT_NEAR (travel (-1.0f, 3), 2.0f * 2.2f, 0.02f); // +-2.2 px at full DESTROY
-        EXPECT_NEAR (travel (-0.85f, 3), 2.0f * 1.1f, 0.02f);
+
+        for (size_t i = 0; i < 7; ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_LE (travel (-1.0f, i), 2.0f * 2.2f + 1.0e-3f); // +-2.2 px at full DESTROY
+            EXPECT_GE (travel (-1.0f, i), 2.0f * 2.2f * least);
+            EXPECT_LE (travel (-0.85f, i), 2.0f * 1.1f + 1.0e-3f);
+            EXPECT_GE (travel (-0.85f, i), 2.0f * 1.1f * least);
+        }
+
+        // Eight phases, over and over: a period of the tremble later the shape is the same.
+        const auto period = 2.0f * juce::MathConstants<float>::pi / 47.0f;
+        std::set<float> shapes;
+
+        for (int step = 0; step < 200; ++step)
+        {
+            const auto clock = 0.013f * (float) step;
+            const auto now = buildEyeShape (-1.0f, 0.0f, clock, 0.0f, cx, cy);
+            const auto later = buildEyeShape (-1.0f, 0.0f, clock + 3.0f * period, 0.0f, cx, cy);
+            EXPECT_NEAR (now.upperLid[3].y, later.upperLid[3].y, 1.0e-3f);
+            shapes.insert (std::round (now.upperLid[3].y * 1000.0f));
+        }
+
+        EXPECT_EQ (shapes.size(), 8u);
 
         // The lower lid shakes half as far, the other way.
         const auto a = buildEyeShape (-1.0f, 0.0f, 0.3f, 0.0f, cx, cy);

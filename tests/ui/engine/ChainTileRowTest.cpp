@@ -136,6 +136,21 @@ namespace
         row.applyComponentMenuChoice ("d1", 0);
         row.applyComponentMenuChoice ("d1", 99);
         EXPECT_EQ (order(), "d1,k1") << "no item, no action";
+
+        // The menu answers later: a component removed meanwhile keeps the settings stored for its return.
+        channel.setProperty ("e1Gain1", 6.0f, nullptr);
+        const auto power = channel.getProperty (eng::powerId ("e1"));
+        row.dirty = false;
+
+        for (const int item : {1, 2, 3, 4, 5})
+        {
+            row.applyComponentMenuChoice ("e1", item);
+            EXPECT_EQ ((float) channel.getProperty ("e1Gain1", 0.0f), 6.0f) << item;
+            EXPECT_EQ (channel.getProperty (eng::powerId ("e1")), power) << item;
+        }
+
+        EXPECT_EQ (order(), "d1,k1");
+        EXPECT_FALSE (row.dirty);
     }
 
     TEST_F (ChainTileRow, PaintsEveryStateAtBothRowHeights)

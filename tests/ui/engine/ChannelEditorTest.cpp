@@ -15,6 +15,28 @@ namespace kolvaray
 {
 namespace
 {
+    // What the tests read of the card a pane shows, whichever card class its kind has.
+    struct ShownCard
+    {
+        juce::String prefix;
+        juce::ValueTree slotState;
+        const ui::Palette* palette = nullptr;
+        ui::LiveSource liveSource;
+    };
+
+    std::optional<ShownCard> shownCardOf (ui::CardBody* body)
+    {
+        auto* card = body != nullptr && body->getNumChildComponents() == 1 ? body->getChildComponent (0) : nullptr;
+
+        if (auto* empty = dynamic_cast<ui::EmptyCard*> (card))
+            return ShownCard{empty->prefix, empty->slotState, empty->palette, empty->liveSource};
+
+        if (auto* live = dynamic_cast<ui::LiveCard*> (card))
+            return ShownCard{live->prefix, live->slotState, live->palette, live->liveSource};
+
+        return std::nullopt;
+    }
+
     using testing::DesktopHost;
     using testing::isBlank;
     using testing::paintToImage;
@@ -148,11 +170,13 @@ namespace
 
         ui::SelectedPane& pane() { return editor.getPane(); }
 
-        const ui::EmptyCard* shownCard()
+        const ShownCard* shownCard()
         {
-            auto* holder = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (pane().card);
-            return holder == nullptr ? nullptr : &holder->card;
+            shown = shownCardOf (pane().card);
+            return shown ? &*shown : nullptr;
         }
+
+        std::optional<ShownCard> shown;
 
         void openMaster (const char* order)
         {
@@ -382,9 +406,9 @@ namespace
         chainGiven = nullptr;
         ui::ChannelEditor withoutAccessor (&palette, nullptr);
         withoutAccessor.open (band, 3, "BAND 1", true);
-        auto* holder = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (withoutAccessor.getPane().card);
-        ASSERT_NE (holder, nullptr);
-        EXPECT_FALSE (holder->card.liveSource().valid) << "without an accessor the snapshot still answers";
+        const auto card = shownCardOf (withoutAccessor.getPane().card);
+        ASSERT_TRUE (card.has_value());
+        EXPECT_FALSE (card->liveSource().valid) << "without an accessor the snapshot still answers";
     }
 
     TEST_F (ChannelEditor, BandEdgesAreReadInTheirRange)
@@ -632,10 +656,11 @@ namespace
         const auto rowCentre = [&] (int row)
         { return editor->getLocalPoint (&list, juce::Point<float> (100.0f, step * (float) row + step / 2.0f - 2.0f)); };
 
+        // Whichever card class the kind has: a live card or the empty one.
         const auto cardPrefix = [&]
         {
-            auto* holder = dynamic_cast<ui::CardOf<ui::EmptyCard>*> (editor->getPane().card);
-            return holder == nullptr ? juce::String ("(none)") : holder->card.prefix;
+            const auto card = shownCardOf (editor->getPane().card);
+            return card ? card->prefix : juce::String ("(none)");
         };
 
         EXPECT_EQ (cardPrefix(), "d1");

@@ -36,19 +36,24 @@ EmptyCard::EmptyCard (const Palette* paletteToUse, LiveSource source, juce::Stri
     }
 
 // AMP
-KOLVARAY_CARD_OF_KIND (amp, EmptyCard);
+#include "ui/cards/drive/AmpCard.h"
+KOLVARAY_CARD_OF_KIND (amp, AmpCard);
 
 // CLIP
-KOLVARAY_CARD_OF_KIND (clip, EmptyCard);
+#include "ui/cards/dynamics/ClipCard.h"
+KOLVARAY_CARD_OF_KIND (clip, ClipCard);
 
 // COMP
-KOLVARAY_CARD_OF_KIND (comp, EmptyCard);
+#include "ui/cards/dynamics/CompCard.h"
+KOLVARAY_CARD_OF_KIND (comp, CompCard);
 
 // DELAY
-KOLVARAY_CARD_OF_KIND (delay, EmptyCard);
+#include "ui/cards/space/DelayCard.h"
+KOLVARAY_CARD_OF_KIND (delay, DelayCard);
 
 // DISTORT
-KOLVARAY_CARD_OF_KIND (distort, EmptyCard);
+#include "ui/cards/drive/DistCard.h"
+KOLVARAY_CARD_OF_KIND (distort, DistCard);
 
 // EQ
 KOLVARAY_CARD_OF_KIND (eq, EmptyCard);
@@ -58,13 +63,16 @@ KOLVARAY_CARD_OF_KIND (eq, EmptyCard);
 KOLVARAY_CARD_OF_KIND (filter, FilterCard);
 
 // GATE
-KOLVARAY_CARD_OF_KIND (gate, EmptyCard);
+#include "ui/cards/dynamics/GateCard.h"
+KOLVARAY_CARD_OF_KIND (gate, GateCard);
 
 // LIMITER
-KOLVARAY_CARD_OF_KIND (limiter, EmptyCard);
+#include "ui/cards/dynamics/LimiterCard.h"
+KOLVARAY_CARD_OF_KIND (limiter, LimiterCard);
 
 // OTT
-KOLVARAY_CARD_OF_KIND (ott, EmptyCard);
+#include "ui/cards/dynamics/OttCard.h"
+KOLVARAY_CARD_OF_KIND (ott, OttCard);
 
 // PHASER
 #include "ui/cards/tone/PhaserCard.h"
@@ -74,17 +82,20 @@ KOLVARAY_CARD_OF_KIND (phaser, PhaserCard);
 KOLVARAY_REVERB_CARDS (EmptyCard, EmptyCard);
 
 // SPREADER
-KOLVARAY_CARD_OF_KIND (spreader, EmptyCard);
+#include "ui/cards/space/SpreaderCard.h"
+KOLVARAY_CARD_OF_KIND (spreader, SpreaderCard);
 
 // TRANSIENT
-KOLVARAY_CARD_OF_KIND (transient, EmptyCard);
+#include "ui/cards/dynamics/TransCard.h"
+KOLVARAY_CARD_OF_KIND (transient, TransCard);
 
 // UTILITY
 #include "ui/cards/space/UtilityCard.h"
 KOLVARAY_CARD_OF_KIND (utility, UtilityCard);
 
 // WIDTH
-KOLVARAY_CARD_OF_KIND (width, EmptyCard);
+#include "ui/cards/space/WidthCard.h"
+KOLVARAY_CARD_OF_KIND (width, WidthCard);
 
 // End of the kinds.
 
