@@ -1,8 +1,8 @@
 #include "ui/cards/space/UtilityCard.h"
 
-#include "ui/toolkit/Look.h"
+#include "ui/cards/space/SpaceCardKit.h"
+
 #include "ui/toolkit/PaintKit.h"
-#include "ui/toolkit/Tokens.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,14 +66,6 @@ DbAxis utilityLevelAxis (float topPx, float bottomPx) noexcept
     return {12.0f, -60.0f, topPx, bottomPx, 3.0f, 0.0f};
 }
 
-PeakReadout utilityPeakReadout (float holdDb, float floorDb)
-{
-    if (!(holdDb > floorDb + 0.05f))
-        return {"-inf", 0xFFF2F4F7};
-
-    return {formatPeakDb (holdDb) + " dB", holdDb > 0.0f ? 0xFFE4595Bu : 0xFFF2F4F7u};
-}
-
 UtilityAreas layoutUtilityAreas (juce::Rectangle<int> display)
 {
     UtilityAreas a;
@@ -114,13 +106,11 @@ UtilityAreas layoutUtilityAreas (juce::Rectangle<int> display)
     a.scopeHeader = {std::min (e, (float) x), (float) y, std::max (e - (float) x, 0.0f), (float) hh};
     a.imageHeader = {a.image.getX(), (float) y, std::max ((float) (x + w) - a.image.getX(), 0.0f), (float) hh};
 
-    const float rowY = (float) (Y + H - s + (s - 20) / 2);
-    const float outW = (float) std::min (W, 136);
-    a.outPeak = {(float) (X + W) - outW + (outW - 136.0f) / 2.0f, rowY, 136.0f, 20.0f};
+    const auto inside = panelInside (a.body);
+    a.outPeak = inside.readoutAt ((float) (X + W), (float) W, 136.0f);
     const int v2 = W - std::min (W, 136);
     const int v3 = v2 - std::min (v2, 6);
-    const float inW = (float) std::min (v3, 136);
-    a.inPeak = {(float) (X + v3) - inW + (inW - 136.0f) / 2.0f, rowY, 136.0f, 20.0f};
+    a.inPeak = inside.readoutAt ((float) (X + v3), (float) v3, 136.0f);
     return a;
 }
 
@@ -208,8 +198,7 @@ void UtilityCard::resized()
 
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const int r = std::min (h, 26);
-    const int t =
-        (int) (std::ceil (look::font (house::tokens::toggleLabel, 0.0f).getStringWidthFloat ("INVERT L")) + 32.0f) + 30;
+    const int t = cardToggleWidth ("INVERT L");
     const int left = std::min (w, t);
     invertLeftToggle.setBounds (x, y, left, r);
     const int rest = w - left;
@@ -316,8 +305,8 @@ void UtilityCard::paint (juce::Graphics& g)
     g.drawRoundedRectangle (imageArea.reduced (0.5f), 4.0f, 1.0f);
     paintStereoImage (g, imageArea, stereo);
 
-    const auto in = utilityPeakReadout (inPeakHold, inPeakFloor);
-    const auto out = utilityPeakReadout (outPeakHold, outPeakFloor);
+    const auto in = spreadPeakReadout (inPeakHold, inPeakFloor);
+    const auto out = spreadPeakReadout (outPeakHold, outPeakFloor);
     drawPlotFrame (g, inPeakReadout, "IN PK", in.text, juce::Colour (in.colour), false);
     drawPlotFrame (g, outPeakReadout, "OUT PK", out.text, juce::Colour (out.colour), false);
 }

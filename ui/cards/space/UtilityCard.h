@@ -8,6 +8,7 @@
 #include "dsp/modules/UtilityDsp.h"
 #include "ui/cards/framework/CardKit.h"
 #include "ui/cards/space/SpaceReadouts.h"
+#include "ui/cards/space/SpreaderImpulse.h"
 #include "ui/toolkit/Knob.h"
 #include "ui/toolkit/Toggle.h"
 
@@ -27,15 +28,6 @@ juce::String highPassText (float hz);
 // The level axis of the scope, its grid and both rails: +12 dB at the top, -60 dB at the bottom, linear above
 // 0 dB (which sits at 1/6 of the height) and compressed below it.
 DbAxis utilityLevelAxis (float topPx, float bottomPx) noexcept;
-
-// A peak hold's readout: "-inf" while it is at its floor, else "+0.4 dB", red above 0 dB.
-struct PeakReadout
-{
-    juce::String text;
-    juce::uint32 colour = 0xFFF2F4F7;
-};
-
-PeakReadout utilityPeakReadout (float holdDb, float floorDb);
 
 // Where the display's parts go, from the area below the toggles.
 struct UtilityAreas

@@ -53,6 +53,12 @@ namespace
         return names[std::clamp (character, 0, 3)];
     }
 
+    // A colour's 24-bit RGB as a key input.
+    float rgbOf (juce::Colour c)
+    {
+        return (float) (c.getARGB() & 0xFFFFFFu);
+    }
+
     juce::Colour withAlphaByte (juce::Colour c, int alpha)
     {
         return c.withAlpha ((juce::uint8) alpha);
@@ -235,7 +241,9 @@ FilterCard::FilterCard (const Palette* p, LiveSource source, juce::String slot)
       modeLabels (choicesOf (modeParam, {"LP", "HP", "BP", "NOTCH"})),
       slopeLabels (choicesOf (slopeParam, {"12", "24", "36", "48"})),
       characterLabels (choicesOf (charParam, {"SVF", "LADDER", "MS-20", "FORMANT"})), cutoffKnob (p), resoKnob (p),
-      driveKnob (p), envKnob (p), attackKnob (p), releaseKnob (p), mixKnob (p)
+      driveKnob (p), envKnob (p), attackKnob (p), releaseKnob (p), mixKnob (p),
+      settingsWatch (prefix, {"Mode", "Slope", "Freq", "Reso", "Drive", "Mix", "Char"},
+                     [this] (const juce::String&) { repaintPlot(); })
 {
     shownModeLabels = modeLabels;
     modeSelector.setup (paramIdentifier ("Mode"), modeLabels, 0);
@@ -252,11 +260,6 @@ FilterCard::FilterCard (const Palette* p, LiveSource source, juce::String slot)
     mixKnob.setup ("MIX", paramIdentifier ("Mix"), 0.0f, 1.0f, 1.0f, 1.0f, {}, 1);
     mixKnob.textFromValue = percentText;
 
-    // DRIVE and MIX shape the curve too, so their edits redraw it at once.
-    for (auto* k : {&cutoffKnob, &resoKnob, &driveKnob, &mixKnob})
-        k->onChange = [this] { repaintPlot(); };
-    modeSelector.onChange = [this] { repaintPlot(); };
-    slopeSelector.onChange = [this] { repaintPlot(); };
     characterSelector.onChange = [this]
     {
         applyMode();
@@ -290,6 +293,7 @@ void FilterCard::setSlotState (juce::ValueTree tree)
     for (auto* k : knobs())
         k->setState (slotState);
 
+    settingsWatch.watch (slotState);
     repaint();
 }
 
@@ -370,24 +374,23 @@ std::uint64_t FilterCard::responseKey() const
     const auto shades = look::accentShades (palette->ice);
     PlotKey key;
     key.add ((float) s.mode).add ((float) s.slope).add ((float) s.character).add (s.cutoff).add (s.reso).add (s.mix);
-    key.add (s.drive).add (s.v13 ? 1.0f : 0.0f).add (rgbKey (shades.base)).add (rgbKey (shades.light));
+    key.add (s.drive).add (s.v13 ? 1.0f : 0.0f).add (rgbOf (shades.base)).add (rgbOf (shades.light));
     key.add (plotArea.getWidth()).add (plotArea.getHeight());
     return key.value;
 }
 
-void FilterCard::renderResponse (juce::Graphics& g, juce::Rectangle<float> plate, const Settings& s) const
+void FilterCard::renderResponse (juce::Graphics& g, const Settings& s) const
 {
-    const auto graph = graphArea - plotArea.getPosition();
+    const auto graph = graphArea;
     const auto shades = look::accentShades (palette->ice);
 
-    drawWell (g, plate, 6.0f);
+    drawWell (g, plotArea, 6.0f);
 
     const auto axis = filterDbAxis (graph);
     drawDbGridLines (g, graph.getX(), graph.getRight(), axis, 6.0f, 12.0f);
     drawFreqGridLines (g, graph, filterFreqAxis (graph));
-    drawDbScaleLabels (g, dbScaleArea - plotArea.getPosition(), axis, 12.0f, dimGrey, juce::Justification::right, 13.0f,
-                       {});
-    drawFreqAxisLabels (g, freqLabelArea - plotArea.getPosition(), filterFreqAxis (graph), 34.0f);
+    drawDbScaleLabels (g, dbScaleArea, axis, 12.0f, dimGrey, juce::Justification::right, 13.0f, {});
+    drawFreqAxisLabels (g, freqLabelArea, filterFreqAxis (graph), 34.0f);
 
     if (graph.isEmpty())
         return;
@@ -444,8 +447,8 @@ void FilterCard::paint (juce::Graphics& g)
     drawSmallText (g, captionArea, filterCaption (s.character, s.mode, s.slope), juce::Justification::centredLeft,
                    dimGrey);
 
-    drawCachedPlot (responseImage, g, plotArea, responseKey(),
-                    [&] (juce::Graphics& ig, juce::Rectangle<float> plate) { renderResponse (ig, plate, s); });
+    if (drawPlotImage (responseImage, g, plotArea, responseKey(), [&] (juce::Graphics& ig) { renderResponse (ig, s); }))
+        ++responseRenders;
 
     if (!graphArea.isEmpty())
     {

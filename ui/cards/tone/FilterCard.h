@@ -6,7 +6,7 @@
 // FORMANT character the cutoff is a vowel. The live cutoff comes from the slot's snapshot; there is no tap.
 
 #include "ui/cards/framework/CardKit.h"
-#include "ui/cards/tone/TonePlot.h"
+#include "ui/cards/space/SpaceCardKit.h"
 #include "ui/toolkit/Knob.h"
 #include "ui/toolkit/Segments.h"
 
@@ -104,10 +104,12 @@ public:
     juce::Rectangle<float> slopeUnitArea, captionArea, plotArea, graphArea, dbScaleArea, freqLabelArea, cutoffChipArea,
         resoChipArea;
     Knob cutoffKnob, resoKnob, driveKnob, envKnob, attackKnob, releaseKnob, mixKnob;
-    CachedPlot responseImage;
+    PlotImageCache responseImage;
+    int responseRenders = 0; // how often the image was rendered
     float markerHz = 1000.0f;
     float dragStartY = 0.0f, dragStartReso = 0.0f;
     bool ringHot = false, dragging = false;
+    SlotPropertyWatch settingsWatch; // redraws the plot however the curve's settings change (undo, presets)
 
     // The 33 ms tick: the character's set-up, the knobs' relevance and the live cutoff.
     void timerCallback() override;
@@ -116,7 +118,7 @@ public:
 
 private:
     void setUpCutoffKnob (int character);
-    void renderResponse (juce::Graphics& g, juce::Rectangle<float> plate, const Settings& s) const;
+    void renderResponse (juce::Graphics& g, const Settings& s) const;
     bool nearRing (juce::Point<float> p) const;
     void setRingHot (bool hot);
     void applyRingDrag (juce::Point<float> mouse);

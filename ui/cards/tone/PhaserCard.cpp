@@ -136,7 +136,8 @@ PhaserLayout layoutPhaserCard (juce::Rectangle<int> area)
 PhaserCard::PhaserCard (const Palette* p, LiveSource source, juce::String slot)
     : LiveCard (p, std::move (source), std::move (slot)), modeChooser (p), stagesSelector (p), shapeSelector (p),
       directionSelector (p), rateKnob (p), centerKnob (p), depthKnob (p), feedbackKnob (p), phaseKnob (p), mixKnob (p),
-      envAttackKnob (p), envReleaseKnob (p)
+      envAttackKnob (p), envReleaseKnob (p),
+      settingsWatch (prefix, {"Stages", "Freq", "Fb", "Mix", "Rate"}, [this] (const juce::String&) { repaintPlot(); })
 {
     modeChooser.setup (paramIdentifier ("Mode"), 5, 0, phaserModeName, phaserModeGroup, {}, 0);
     modeChooser.caption = "PHASER MODE";
@@ -159,11 +160,6 @@ PhaserCard::PhaserCard (const Palette* p, LiveSource source, juce::String slot)
     envAttackKnob.setup ("ENV ATK", paramIdentifier ("Atk"), 0.5f, 200.0f, 5.0f, 0.4f, " ms", 1);
     envReleaseKnob.setup ("ENV REL", paramIdentifier ("Rel"), 10.0f, 2000.0f, 150.0f, 0.4f, " ms", 0);
 
-    for (auto* k : {&centerKnob, &feedbackKnob, &mixKnob})
-        k->onChange = [this] { repaintPlot(); };
-    // The RATE chip shows a new rate at once rather than at the plot's next repaint.
-    rateKnob.onChange = [this] { repaint (rateChipArea.getSmallestIntegerContainer()); };
-    stagesSelector.onChange = [this] { repaintPlot(); };
     modeChooser.onChange = [this] { modeChanged(); };
 
     addAndMakeVisible (modeChooser);
@@ -189,6 +185,7 @@ void PhaserCard::setSlotState (juce::ValueTree tree)
     for (auto* k : knobs())
         k->setState (slotState);
 
+    settingsWatch.watch (slotState);
     showModeSelectors();
     updateRelevance();
     repaint();
@@ -299,18 +296,17 @@ float PhaserCard::centreTickX() const
     return std::floor ((float) logAxisPixel (phaserFreqAxis (graphArea), settingCentre()));
 }
 
-void PhaserCard::renderGrid (juce::Graphics& g, juce::Rectangle<float> plate) const
+void PhaserCard::renderGrid (juce::Graphics& g) const
 {
-    const auto offset = plotArea.getPosition();
-    const auto graph = graphArea - offset;
+    const auto graph = graphArea;
     const DbAxis axis{12.0f, -36.0f, graph.getY(), graph.getBottom(), 0.0f, 0.0f};
     const auto freq = phaserFreqAxis (graph);
 
-    drawWell (g, plate, 6.0f);
+    drawWell (g, plotArea, 6.0f);
     drawDbGridLines (g, graph.getX(), graph.getRight(), axis, 6.0f, 12.0f);
     drawFreqGridLines (g, graph, freq);
-    drawDbScaleLabels (g, dbScaleArea - offset, axis, 12.0f, dimGrey, juce::Justification::right, 13.0f, {});
-    drawFreqAxisLabels (g, freqLabelArea - offset, freq, 34.0f);
+    drawDbScaleLabels (g, dbScaleArea, axis, 12.0f, dimGrey, juce::Justification::right, 13.0f, {});
+    drawFreqAxisLabels (g, freqLabelArea, freq, 34.0f);
 }
 
 void PhaserCard::paint (juce::Graphics& g)
@@ -320,9 +316,9 @@ void PhaserCard::paint (juce::Graphics& g)
     drawSmallText (g, captionArea, captionText(), juce::Justification::centredLeft, dimGrey);
 
     PlotKey key;
-    key.add (rgbKey (shades.base)).add (rgbKey (shades.light)).add (plotArea.getWidth()).add (plotArea.getHeight());
-    drawCachedPlot (responseImage, g, plotArea, key.value,
-                    [this] (juce::Graphics& ig, juce::Rectangle<float> plate) { renderGrid (ig, plate); });
+    key.add ((float) (shades.base.getARGB() & 0xFFFFFFu)).add ((float) (shades.light.getARGB() & 0xFFFFFFu));
+    key.add (plotArea.getWidth()).add (plotArea.getHeight());
+    drawPlotImage (responseImage, g, plotArea, key.value, [this] (juce::Graphics& ig) { renderGrid (ig); });
 
     if (slotState.isValid() && !graphArea.isEmpty())
     {

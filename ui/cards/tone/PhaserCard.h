@@ -6,7 +6,7 @@
 // curve's rate from the module in it; there is no tap.
 
 #include "ui/cards/framework/CardKit.h"
-#include "ui/cards/tone/TonePlot.h"
+#include "ui/cards/space/SpaceCardKit.h"
 #include "ui/toolkit/Chooser.h"
 #include "ui/toolkit/Knob.h"
 #include "ui/toolkit/Segments.h"
@@ -75,14 +75,15 @@ public:
     Knob rateKnob, centerKnob, depthKnob, feedbackKnob, phaseKnob, mixKnob, envAttackKnob, envReleaseKnob;
     juce::Rectangle<float> captionArea, plotRegion, plotArea, graphArea, dbScaleArea, freqLabelArea, liveChipArea,
         rateChipArea;
-    CachedPlot responseImage;
+    PlotImageCache responseImage;
     float markerHz = 1500.0f; // the CENTER default until the first tick
     bool hasTicked = false;
+    SlotPropertyWatch settingsWatch; // redraws the plot however what it shows changes (undo, presets)
 
 private:
     void showModeSelectors();
     void updateRelevance();
-    void renderGrid (juce::Graphics& g, juce::Rectangle<float> plate) const;
+    void renderGrid (juce::Graphics& g) const;
     float curveY (float level) const noexcept;
     void repaintPlot() { repaint (plotRegion.getSmallestIntegerContainer()); }
 

@@ -67,25 +67,6 @@ namespace
         }
     }
 
-    TEST (UtilityCardReadouts, PeakHoldsReadInfUntilALevelAndRedAboveZero)
-    {
-        struct Case
-        {
-            float hold;
-            const char* text;
-            juce::uint32 colour;
-        };
-
-        for (const auto& c : {Case{-90.0f, "-inf", 0xFFF2F4F7}, Case{-89.96f, "-inf", 0xFFF2F4F7},
-                              Case{-12.34f, "-12.3 dB", 0xFFF2F4F7}, Case{0.0f, "0.0 dB", 0xFFF2F4F7},
-                              Case{0.04f, "+0.0 dB", 0xFFE4595B}, Case{0.4f, "+0.4 dB", 0xFFE4595B}})
-        {
-            const auto r = utilityPeakReadout (c.hold, -90.0f);
-            EXPECT_EQ (r.text, c.text) << c.hold;
-            EXPECT_EQ (r.colour, c.colour) << c.hold;
-        }
-    }
-
     TEST (UtilityCardLayout, DisplayAreas)
     {
         const auto a = layoutUtilityAreas ({0, 40, 600, 240});
@@ -209,7 +190,7 @@ namespace
         pointer.click (card->outPeakReadout.getCentre());
         EXPECT_EQ (card->outPeakHold, card->outPeakFloor);
         EXPECT_GT (card->inPeakHold, -10.0f) << "only the output hold was reset";
-        EXPECT_EQ (utilityPeakReadout (card->outPeakHold, card->outPeakFloor).text, "-inf");
+        EXPECT_EQ (spreadPeakReadout (card->outPeakHold, card->outPeakFloor).text, "-inf");
         pointer.click (card->inPeakReadout.getCentre());
         EXPECT_EQ (card->inPeakHold, card->inPeakFloor);
 

@@ -224,15 +224,15 @@ namespace
         for (const float scale : {2.0f, 1.0f})
             EXPECT_FALSE (testing::isBlank (testing::paintToImage (*holder, scale)));
 
-        const int renders = card->responseImage.renders;
+        const int renders = card->responseRenders;
         testing::paintToImage (*holder);
-        EXPECT_EQ (card->responseImage.renders, renders) << "the same settings reuse the image";
+        EXPECT_EQ (card->responseRenders, renders) << "the same settings reuse the image";
 
         const auto key = card->responseKey();
         store ("f1Drive", 12.0);
         EXPECT_NE (card->responseKey(), key) << "DRIVE shapes the curve";
         testing::paintToImage (*holder);
-        EXPECT_EQ (card->responseImage.renders, renders + 1);
+        EXPECT_EQ (card->responseRenders, renders + 1);
 
         holder->setBounds (0, 0, 120, 60);
         EXPECT_GE (card->graphArea.getHeight(), 0.0f);
