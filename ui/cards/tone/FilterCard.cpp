@@ -36,8 +36,8 @@ namespace
     // A label list cut to the choices of its FILTER parameter.
     juce::StringArray choicesOf (int param, juce::StringArray labels)
     {
-        const auto& spec = getModuleTypeInfo (ModuleType::filter).params[param];
-        labels.removeRange ((int) spec.maxValue + 1, labels.size());
+        const auto& row = getModuleTypeInfo (ModuleType::filter).params[param];
+        labels.removeRange ((int) row.maxValue + 1, labels.size());
         return labels;
     }
 
