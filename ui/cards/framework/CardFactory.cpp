@@ -60,7 +60,8 @@ KOLVARAY_CARD_OF_KIND (distort, DistCard);
 KOLVARAY_CARD_OF_KIND (eq, EqStage);
 
 // FILTER
-KOLVARAY_CARD_OF_KIND (filter, EmptyCard);
+#include "ui/cards/tone/FilterCard.h"
+KOLVARAY_CARD_OF_KIND (filter, FilterCard);
 
 // GATE
 #include "ui/cards/dynamics/GateCard.h"
@@ -75,7 +76,8 @@ KOLVARAY_CARD_OF_KIND (limiter, LimiterCard);
 KOLVARAY_CARD_OF_KIND (ott, OttCard);
 
 // PHASER
-KOLVARAY_CARD_OF_KIND (phaser, EmptyCard);
+#include "ui/cards/tone/PhaserCard.h"
+KOLVARAY_CARD_OF_KIND (phaser, PhaserCard);
 
 // REVERB: the plain card for "Model" 0, the room-model card for the others
 #include "ui/cards/space/ReverbCard.h"
@@ -91,7 +93,8 @@ KOLVARAY_CARD_OF_KIND (spreader, SpreaderCard);
 KOLVARAY_CARD_OF_KIND (transient, TransCard);
 
 // UTILITY
-KOLVARAY_CARD_OF_KIND (utility, EmptyCard);
+#include "ui/cards/space/UtilityCard.h"
+KOLVARAY_CARD_OF_KIND (utility, UtilityCard);
 
 // WIDTH
 #include "ui/cards/space/WidthCard.h"
