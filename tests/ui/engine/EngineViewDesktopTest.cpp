@@ -269,6 +269,7 @@ namespace
     TEST_F (EngineViewDesktop, AClickOnTheTabOpensTheBandAndARightClickOpensItsMenu)
     {
         auto band = addBandTree (200, 2000, 3);
+        clearHistory(); // the band's writes are not the menu's
         const auto tab = page->bandTabRect (band).getCentre();
 
         pointer->click (tab);
