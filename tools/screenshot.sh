@@ -12,8 +12,9 @@
 #                                         engine-dial.png
 #   tools/screenshot.sh --cards [folder]  each module kind's card open in the ENGINE page's channel editor, with a
 #                                         sine playing through a JACK server of its own (dummy driver, 48 kHz):
-#                                         card-<kind>.png, one program start per kind; KOLVARAY_CARDS="comp gate"
-#                                         takes only those kinds
+#                                         card-<kind>.png, one program start per kind (reverb is the room model,
+#                                         reverb-plain the plain one, from a factory preset); KOLVARAY_CARDS="comp
+#                                         gate" takes only those kinds
 #
 # --all, --engine and --cards play the window as a user would, with the pointer (xdotool): a drag of the eye 138 px up or down
 # turns it to +60 or -60 (230 px make the full turn), a click on the preset name opens the menu.
@@ -80,7 +81,7 @@ if [ "$mode" = cards ]; then
     sine_pid=$!
     trap 'kill "$sine_pid" 2> /dev/null || true; kill "$jack_pid" 2> /dev/null && wait "$jack_pid" || true' EXIT
     status=0
-    for k in ${KOLVARAY_CARDS:-amp clip distort comp gate limiter ott transient eq filter phaser delay reverb spreader width utility}; do
+    for k in ${KOLVARAY_CARDS:-amp clip distort comp gate limiter ott transient eq filter phaser delay reverb reverb-plain spreader width utility}; do
         bash "$0" --card "$k" "$output/card-$k.png" || status=1
     done
     exit "$status"
@@ -225,6 +226,7 @@ if [ "$mode" = card ]; then
         limiter) keys=(l) ;; ott) keys=(o) ;; transient) keys=(t) ;; eq) keys=(e) ;; filter) keys=(f) ;;
         phaser) keys=(p) ;; delay) keys=(d d) ;; reverb) keys=(r) ;; spreader) keys=(s) ;; width) keys=(w) ;;
         utility) keys=(u) ;;
+        reverb-plain) keys=() ;;
         *) echo "screenshot: no module kind \"$kind\"" >&2; exit 2 ;;
     esac
     for _ in $(seq 1 50); do
@@ -235,12 +237,23 @@ if [ "$mode" = card ]; then
     sleep 1
     # Opening the audio device can resize the window after it maps (the muted-input notice goes).
     measure_window
-    drag_eye 138
-    click_at 527 592 # the page switch: ENGINE
-    # shellcheck disable=SC2046
-    xdotool mousemove $(at 938 494) click 1 # the MASTER row's empty place opens the add menu
-    sleep 0.5
-    xdotool key "${keys[@]}" Return # the kind, which then opens in the channel editor
+    if [ "$kind" = reverb-plain ]; then
+        # A REVERB added by hand runs the room model; the factory presets' REVERBs run the plain one.
+        # "Space Into Fuzz" (three presets back from "Default") starts its DESTROY MASTER chain with one.
+        for _ in 1 2 3; do
+            click_at 421 22 # the preset bar's previous arrow
+        done
+        sleep 1
+        click_at 527 592 # the page switch: ENGINE
+        click_at 64 494  # the MASTER row's first tile opens the channel on it
+    else
+        drag_eye 138
+        click_at 527 592 # the page switch: ENGINE
+        # shellcheck disable=SC2046
+        xdotool mousemove $(at 938 494) click 1 # the MASTER row's empty place opens the add menu
+        sleep 0.5
+        xdotool key "${keys[@]}" Return # the kind, which then opens in the channel editor
+    fi
     xdotool mousemove $((wx + ww - 2)) $((wy + wh + 40))
     sleep 1.5 # the card's meters and plots fill from the playing sine
     mkdir -p "$(dirname "$output")"
