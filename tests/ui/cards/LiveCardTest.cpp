@@ -91,7 +91,7 @@ namespace
 
         CountingCard comp ({}, "k1");
         const auto defaults = comp.currentSlotRecord();
-        EXPECT_EQ (defaults.typeId, ModuleType::comp) << "an empty tree gives the specification defaults";
+        EXPECT_EQ (defaults.typeId, ModuleType::comp) << "an empty tree gives the parameters' defaults";
         EXPECT_FLOAT_EQ (defaults.params[1], -18.0f);
 
         juce::ValueTree channel ("MASTER");

@@ -101,7 +101,7 @@ public:
     // The property of a parameter in slotState: prefix + suffix ("d1" + "Model").
     juce::Identifier paramIdentifier (const char* suffix) const;
 
-    // The slot's settings as numbers, with the specification defaults for what the tree does not hold.
+    // The slot's settings as numbers, with the parameters' defaults for what the tree does not hold.
     SlotRecord currentSlotRecord() const;
 
     // Ends the paint of a card whose kind is not a module of this build: a grey note over the body.
