@@ -41,6 +41,12 @@ add_test(NAME StandaloneSmoke.StartsShowsItsWindowAndQuits
 # Its window takes the display's focus, which the desktop tests of kolvaray_tests rely on.
 set_tests_properties(StandaloneSmoke.StartsShowsItsWindowAndQuits PROPERTIES TIMEOUT 120 RESOURCE_LOCK desktop)
 
+# LeakSanitizer would report what the plug-in's statics hold once JUCE unloads the plug-in: the host tests keep
+# its library loaded to the end.
+if(KOLVARAY_SANITIZE MATCHES "address")
+    target_compile_definitions(kolvaray_host_tests PRIVATE KOLVARAY_KEEP_PLUGIN_LOADED=1)
+endif()
+
 # JUCE unloads libX11 before the program ends, and LeakSanitizer then reports Xlib's static memory as leaked.
 # Loaded at start (after the sanitizer's runtime, which must come first), it stays until the end.
 if(KOLVARAY_SANITIZE MATCHES "address")

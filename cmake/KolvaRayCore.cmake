@@ -11,6 +11,14 @@ file(GLOB_RECURSE KOLVARAY_CORE_SOURCES CONFIGURE_DEPENDS
 
 add_library(kolvaray_core STATIC ${KOLVARAY_CORE_SOURCES})
 
+# JUCE 7.0.5's GIF decoder, which builds the dragging-hand mouse cursor, indexes its buffer at -2 on its first
+# block: the undefined-behaviour build would stop every view that shows that cursor. Its bounds go unchecked
+# in that one JUCE module; everything else keeps every check.
+if(KOLVARAY_SANITIZE MATCHES "undefined")
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp" TARGET_DIRECTORY kolvaray_core
+                                PROPERTIES COMPILE_OPTIONS "-fno-sanitize=bounds")
+endif()
+
 # The embedded typefaces and the reactor face's picture, compiled into the program so that it draws the same
 # on any machine. Each file becomes BinaryData::<name>, e.g. "IBMPlexSans-Regular.ttf" ->
 # BinaryData::IBMPlexSansRegular_ttf, "reactor_core.png" -> BinaryData::reactor_core_png.
