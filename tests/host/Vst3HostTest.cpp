@@ -819,6 +819,19 @@ namespace
             EXPECT_TRUE (pumpUntil ([&] { return savedMasterOf (*instance).order.size() > chainBefore.size(); }))
                 << "the MASTER chain stayed " << chainBefore.joinIntoString (",");
 
+            // The window as the host shows it, with the new DISTORT's card open, for people to look at: set
+            // KOLVARAY_HOST_SCREENSHOT to a PNG file name. The plug-in draws into a window of its own inside the
+            // host's, so the picture is taken of the display (ImageMagick's import), not painted by the host.
+            if (const auto file = juce::SystemStats::getEnvironmentVariable ("KOLVARAY_HOST_SCREENSHOT", {});
+                file.isNotEmpty())
+            {
+                runMessages();
+                juce::ChildProcess grab;
+                ASSERT_TRUE (grab.start (juce::StringArray{"import", "-window", "root", "png:" + file}));
+                grab.waitForProcessToFinish (20000);
+                EXPECT_EQ (grab.getExitCode(), 0u);
+            }
+
             // Parked out of the way again, where the other desktop tests expect the pointer.
             if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
                 input.moveTo (display->totalArea.getRight() - 1, display->totalArea.getBottom() - 1);
