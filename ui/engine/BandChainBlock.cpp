@@ -301,7 +301,8 @@ void BandChainBlock::updateLiveLevels()
     for (int band = 0; band < (int) records.size() && band < bands.size(); ++band)
     {
         const auto* chain =
-            liveChain ? liveChain ((int) bands.getReference (band).getProperty (EngineIds::slot)) : nullptr;
+            liveChain ? liveChain (readWholeNumber (bands.getReference (band).getProperty (EngineIds::slot), 0))
+                      : nullptr;
         const float chainLevel = chainLevelOf (chain);
         auto& state = liveStates[(size_t) band];
         const auto& record = records[(size_t) band];
