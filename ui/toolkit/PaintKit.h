@@ -90,8 +90,8 @@ struct FrequencyStyle
     int decimals = 2;          // of the kHz figure below 10 kHz
     int decimalsFrom10k = 1;   // of the kHz figure from 10 kHz on
     float wholeWithin = -1.0f; // a kHz figure closer than this to a whole number reads whole; never when below 0
-    // How each text rounded before the styles were shared, so that a value away from a unit boundary reads as it
-    // did: the kHz figure in single precision, and whole Hz with halves to even.
+    // How the figures round: the kHz figure in single or double precision, whole Hz with halves to even or away
+    // from zero; each text has its own.
     bool singlePrecision = false;
     bool halvesToEven = false;
 };

@@ -86,7 +86,6 @@ namespace
 
         return curve;
     }
-
 } // namespace
 
 float ampResponseFrequency (int point) noexcept
