@@ -334,6 +334,10 @@ namespace
             EXPECT_TRUE (pressKey (*editor, escape));
             EXPECT_FALSE (popup.isVisible());
             EXPECT_FALSE (parts.button->lit);
+
+            moveMix (40.0f);
+            EXPECT_TRUE (pressKey (*editor, ctrlZ)) << "the window's keys work on once it closed";
+            EXPECT_FLOAT_EQ (plain ("mix"), 100.0f);
         }
     }
 
