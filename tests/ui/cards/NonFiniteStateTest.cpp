@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 // A hand-edited or host-restored state with no number in any property of a slot: every card shows what the
@@ -295,6 +297,16 @@ namespace
         bool roomModel; // REVERB's second card, picked by a finite "Model"
     };
 
+    std::string cardName (const CardCase& c)
+    {
+        return std::string (getModuleTypeInfo (c.kind).name) + (c.roomModel ? "Room" : "");
+    }
+
+    void PrintTo (const CardCase& c, std::ostream* os)
+    {
+        *os << cardName (c);
+    }
+
     class CardsOnNonFiniteStateDesktop : public testing::UiTest, public ::testing::WithParamInterface<CardCase>
     {
     protected:
@@ -349,10 +361,7 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (EveryKind, CardsOnNonFiniteStateDesktop, ::testing::ValuesIn (everyCard()),
-                              [] (const ::testing::TestParamInfo<CardCase>& info) {
-                                  return std::string (getModuleTypeInfo (info.param.kind).name) +
-                                         (info.param.roomModel ? "Room" : "");
-                              });
+                              [] (const ::testing::TestParamInfo<CardCase>& info) { return cardName (info.param); });
 
 } // namespace
 } // namespace kolvaray::ui
