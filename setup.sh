@@ -5,8 +5,8 @@ set -euo pipefail
 
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake pkg-config ccache juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
-          imagemagick libjack-jackd2-dev jackd2 xdotool)
+packages=(build-essential cmake pkg-config ccache juce-modules-source libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb
+          xauth x11-utils imagemagick libjack-jackd2-dev jackd2 xdotool)
 
 missing=()
 for p in "${packages[@]}"; do
