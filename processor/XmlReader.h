@@ -12,11 +12,12 @@
 namespace kolvaray
 {
 
-// Well above what the program writes: a state with every parameter of full chains in both scenes' MASTER and
-// 20 bands edited, linked to macros and held twice (A/B store) is about 1.5 MB, nesting 7 deep, with at most
-// 2,700 properties on one channel and 7,700 distinct property names; a factory preset's state is about 5 KB.
-// Each limit also bounds the time a hostile text can take: JUCE's trees add properties and pool names one
-// linear search at a time.
+// Well above what the program writes. Its largest states (both scenes split into 20 bands, every chain full,
+// every parameter edited, following the eye and linked to a macro, the A/B store holding a copy) come to 1.5 MB
+// with every kind of module in the chains and 9.5 MB with ten EQs in each, nest 7 deep and hold at most 75,000
+// elements, 450,000 properties, 2,700 of them on one channel, and 7,700 distinct names; a factory preset's state
+// is about 5 KB. The limits also bound what a hostile text costs (under a second here): JUCE's trees add each
+// property, and pool each new name, with a linear search.
 struct XmlReadLimits
 {
     size_t maxBytes = 32u << 20;

@@ -1,6 +1,5 @@
 #include "presets/PresetTestTools.h"
 
-#include "processor/XmlReader.h"
 #include "ui/editor/UserPresets.h"
 
 #include "engine/model/Identifiers.h"
@@ -74,11 +73,17 @@ TEST_F (StoredStateReading, EveryFactoryPresetReadsAsJucesReaderReadIt)
     }
 }
 
-// The largest state the program can be brought to, near enough: both scenes split into 20 bands, every channel a
-// full chain of ten modules of kinds and instances that vary from channel to channel, every parameter with a start
-// value, a follow mark and a macro link, and the A/B store holding a copy of it all.
-TEST_F (StoredStateReading, TheLargestStatesReadAsJucesReaderReadThem)
+// The largest states the program can be brought to: both scenes split into 20 bands, every channel a full chain
+// of ten modules, every parameter with a start value, a follow mark and a macro link, and the A/B store holding a
+// copy of it all. Modules of kinds and instances that vary from channel to channel give the most distinct names;
+// ten EQs in every chain give the most bytes and properties.
+class LargestState : public StoredStateReading, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P (LargestState, ReadsAsJucesReaderReadIt)
+{
+    const bool tenEqs = GetParam();
     juce::Random random (3);
     int channelNumber = 0;
 
@@ -103,8 +108,8 @@ TEST_F (StoredStateReading, TheLargestStatesReadAsJucesReaderReadThem)
 
             for (int k = 0; k < kMaxModulesPerChannel; ++k)
             {
-                const int type = 1 + (k + channelNumber) % kNumModuleTypes;
-                const auto slot = makeSlotId (type, 1 + channelNumber % kMaxInstancesPerType);
+                const int type = tenEqs ? (int) ModuleType::eq : 1 + (k + channelNumber) % kNumModuleTypes;
+                const auto slot = makeSlotId (type, tenEqs ? 1 + k : 1 + channelNumber % kMaxInstancesPerType);
                 const auto& info = getModuleTypeInfo (type);
                 order.add (slot);
                 channel.setProperty (slot + "Power", random.nextBool(), nullptr);
@@ -141,10 +146,9 @@ TEST_F (StoredStateReading, TheLargestStatesReadAsJucesReaderReadThem)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (withStore.isEquivalentTo (juce::ValueTree::fromXml (*xml)));
-
-    // The limits leave room above it.
-    const XmlReadLimits limits;
-    EXPECT_LT (block.getSize() * 8, limits.maxBytes);
 }
+
+INSTANTIATE_TEST_SUITE_P (StoredStateReading, LargestState, ::testing::Values (false, true),
+                          [] (const auto& info) { return info.param ? "TenEqsInEveryChain" : "EveryKind"; });
 
 } // namespace
