@@ -94,13 +94,19 @@ Verdict StateBlobTarget::run (const std::uint8_t* data, size_t size)
     if (size > (size_t) std::numeric_limits<int>::max())
         return {};
 
-    processor.setStateInformation (startState.getData(), (int) startState.getSize());
-    settle();
-    processOneBlock (processor, buffer);
-    const auto before = saveState (processor);
+    // A refused block left the state as it was (checked below), so the next input can start from it.
+    if (!atStart)
+    {
+        processor.setStateInformation (startState.getData(), (int) startState.getSize());
+        settle();
+        processOneBlock (processor, buffer);
+        savedAtStart = saveState (processor);
+        atStart = true;
+    }
 
     const auto stored = unwrapStateBlock (data, (int) size);
     const bool readable = stored.isValid() && stored.getType().toString().equalsIgnoreCase ("PARAMS");
+    atStart = !readable;
 
     processor.setStateInformation (data, (int) size);
     settle();
@@ -110,7 +116,7 @@ Verdict StateBlobTarget::run (const std::uint8_t* data, size_t size)
 
     const auto after = saveState (processor);
 
-    if (!readable && after != before)
+    if (!readable && after != savedAtStart)
         return "a block the reader refuses changed the state";
 
     if (!readsBack (after))
@@ -136,24 +142,29 @@ PresetFileTarget::~PresetFileTarget()
 
 Verdict PresetFileTarget::run (const std::uint8_t* data, size_t size)
 {
-    processor.setStateInformation (startState.getData(), (int) startState.getSize());
-    settle();
-    processor.undoManager.beginNewTransaction ("Edit");
-    juce::ValueTree (processor.getEngineTree()).setProperty ("fuzzMarker", 1, &processor.undoManager);
-    settle();
+    // The start state with one edit to undo; a refused file left it as it was (checked below).
+    if (!atStart)
+    {
+        processor.setStateInformation (startState.getData(), (int) startState.getSize());
+        settle();
+        processor.undoManager.beginNewTransaction ("Edit");
+        juce::ValueTree (processor.getEngineTree()).setProperty ("fuzzMarker", 1, &processor.undoManager);
+        settle();
+        savedAtStart = saveState (processor);
+        atStart = true;
+    }
 
     if (!file.replaceWithData (data, size))
         return {};
 
-    const auto before = saveState (processor);
     const auto historyBefore = processor.undoManager.getUndoDescriptions();
-
     const bool loaded = loader.loadUserPresetAsOneStep (file);
+    atStart = !loaded;
     settle();
 
     const auto history = processor.undoManager.getUndoDescriptions();
 
-    if (!loaded && (saveState (processor) != before || history != historyBefore))
+    if (!loaded && (saveState (processor) != savedAtStart || history != historyBefore))
         return "a file the reader refuses changed the state or the undo history";
 
     if (loaded && history != juce::StringArray ("Load preset"))

@@ -30,7 +30,8 @@ public:
 private:
     juce::ScopedJuceInitialiser_GUI gui;
     KolvaRayProcessor processor;
-    juce::MemoryBlock startState;
+    juce::MemoryBlock startState, savedAtStart;
+    bool atStart = false;
     juce::AudioBuffer<float> buffer;
 };
 
@@ -47,7 +48,8 @@ private:
     juce::ScopedJuceInitialiser_GUI gui;
     KolvaRayProcessor processor;
     presets::PresetLoader loader{processor, true};
-    juce::MemoryBlock startState;
+    juce::MemoryBlock startState, savedAtStart;
+    bool atStart = false;
     juce::File folder, file;
     juce::AudioBuffer<float> buffer;
 };
