@@ -208,8 +208,7 @@ namespace
     // What a text holds at its start, scanned as JUCE's number readers scan it.
     struct LeadingNumber
     {
-        size_t start = 0; // after the white space
-        size_t end = 0;   // past the number as the double reading takes it
+        size_t end = 0; // past the number as the double reading takes it
         bool negative = false;
         bool hasDigits = false; // the mantissa has a digit
         bool zeroMantissa = true;
