@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <string>
+#include <vector>
+
+// The fidelity criterion between a reference render and a render of the same input by another build or
+// code path: the difference's RMS at least 90 dB below the reference's over the whole render, and at least
+// 60 dB below it in every 50 ms window. A window quieter than -120 dBFS is judged against -120 dBFS, so
+// rounding in a decaying tail does not count as drift.
+namespace kolvaray::render
+{
+
+constexpr double wholeRenderMarginDb = 90.0;
+constexpr double windowMarginDb = 60.0;
+constexpr double windowSeconds = 0.05;
+constexpr double quietWindowRms = 1.0e-6;
+
+int windowLength (double rate) noexcept;
+
+struct WindowMargin
+{
+    int window = 0;
+    double marginDb = 0.0;
+};
+
+struct Comparison
+{
+    // Reference level over difference level, in dB; a difference of exactly zero gives +inf.
+    double wholeMarginDb = 0.0;
+    std::vector<double> windowMarginsDb;
+    bool lengthsMatch = true;
+
+    bool passes() const noexcept;
+    // The n windows with the smallest margins, smallest first.
+    std::vector<WindowMargin> worstWindows (int n) const;
+};
+
+// Both buffers stereo (a mono buffer counts as its one channel); a length mismatch fails.
+Comparison compareRenders (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& test,
+                           double rate);
+
+// A small stand-in for a stored reference render: per 50 ms window its energy and eight projections onto
+// fixed pseudo-random sign sequences. The same projections of a new render give an unbiased estimate of the
+// difference's energy in each window (to within about 3 dB), which is all the criterion needs.
+struct Sketch
+{
+    static constexpr int projections = 8;
+
+    double rate = 0.0;
+    int length = 0;
+    std::vector<double> energy;  // per window, both channels
+    std::vector<double> project; // per window, `projections` values
+
+    static Sketch of (const juce::AudioBuffer<float>& render, double rate);
+
+    // The criterion with the difference energies estimated from the projections.
+    Comparison compare (const juce::AudioBuffer<float>& test) const;
+
+    std::string toText() const;
+    // False on malformed text.
+    static bool fromText (const std::string& text, Sketch& out);
+};
+
+} // namespace kolvaray::render
