@@ -74,14 +74,6 @@ std::vector<std::string> split (const std::string& text)
     return parts;
 }
 
-std::string renderName (int place, int eye, double rate, float oversampling, FidelityInput input)
-{
-    char name[96];
-    std::snprintf (name, sizeof (name), "p%03d_eye%+d_%d_%s_%s.f32", place, eye, (int) rate,
-                   oversampling == oversamplingOff ? "off" : "auto", inputName (input));
-    return name;
-}
-
 bool writeRender (const juce::File& file, const juce::AudioBuffer<float>& buffer)
 {
     file.deleteFile();
@@ -200,7 +192,7 @@ int render (int argc, char** argv)
                     {
                         PresetPlayer player ({place, (float) eye, rate, 512, oversampling, settle});
                         const auto output = player.render (makeFidelityInput (input, rate));
-                        const auto name = renderName (place, eye, rate, oversampling, input);
+                        const auto name = renderFileName (place, eye, rate, oversampling, input);
                         if (!writeRender (folder.getChildFile (name), output))
                         {
                             std::fprintf (stderr, "cannot write %s\n", name.c_str());
@@ -289,7 +281,7 @@ int sketch (int argc, char** argv)
             std::fprintf (stderr, "cannot read %s\n", argv[i]);
             return 1;
         }
-        text += std::string ("render ") + argv[i] + "\n" + Sketch::of (buffer, rateOfName (argv[i])).toText();
+        text += sketchFileEntry (argv[i], Sketch::of (buffer, rateOfName (argv[i])));
     }
 
     std::ofstream out (cwd.getChildFile (argv[3]).getFullPathName().toStdString());

@@ -203,4 +203,30 @@ bool Sketch::fromText (const std::string& text, Sketch& out)
     return true;
 }
 
+std::string sketchFileEntry (const std::string& name, const Sketch& sketch)
+{
+    return "render " + name + "\n" + sketch.toText();
+}
+
+std::map<std::string, Sketch> readSketchFile (const std::string& text)
+{
+    std::map<std::string, Sketch> sketches;
+    const std::string marker = "render ";
+    size_t at = text.find (marker);
+    while (at != std::string::npos)
+    {
+        const auto lineEnd = text.find ('\n', at);
+        if (lineEnd == std::string::npos)
+            break;
+        const auto name = text.substr (at + marker.size(), lineEnd - at - marker.size());
+        const auto next = text.find ("\n" + marker, lineEnd);
+        const auto body = text.substr (lineEnd + 1, next == std::string::npos ? std::string::npos : next - lineEnd);
+        Sketch sketch;
+        if (Sketch::fromText (body, sketch))
+            sketches[name] = std::move (sketch);
+        at = next == std::string::npos ? next : next + 1;
+    }
+    return sketches;
+}
+
 } // namespace kolvaray::render

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,10 @@ struct Sketch
     // False on malformed text.
     static bool fromText (const std::string& text, Sketch& out);
 };
+
+// A file of named sketches: "render NAME" on a line of its own before each sketch's text.
+std::string sketchFileEntry (const std::string& name, const Sketch& sketch);
+// Every well-formed entry of the file's text, by name.
+std::map<std::string, Sketch> readSketchFile (const std::string& text);
 
 } // namespace kolvaray::render

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 
 namespace kolvaray::render
@@ -177,6 +178,14 @@ const char* inputName (FidelityInput input) noexcept
             return "burst";
     }
     return "unknown";
+}
+
+std::string renderFileName (int place, int eye, double rate, float oversampling, FidelityInput input)
+{
+    char name[96];
+    std::snprintf (name, sizeof (name), "p%03d_eye%+d_%d_%s_%s.f32", place, eye, (int) rate,
+                   oversampling == oversamplingOff ? "off" : "auto", inputName (input));
+    return name;
 }
 
 juce::AudioBuffer<float> makeFidelityInput (FidelityInput input, double rate)

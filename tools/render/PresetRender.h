@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
+#include <string>
 
 class KolvaRayProcessor;
 
@@ -64,5 +65,8 @@ constexpr FidelityInput fidelityInputs[] = {FidelityInput::sweep, FidelityInput:
 
 const char* inputName (FidelityInput input) noexcept;
 juce::AudioBuffer<float> makeFidelityInput (FidelityInput input, double rate);
+
+// The file name of one render: pPPP_eyeE_RATE_OS_INPUT.f32, e.g. "p031_eye-100_48000_auto_sweep.f32".
+std::string renderFileName (int place, int eye, double rate, float oversampling, FidelityInput input);
 
 } // namespace kolvaray::render
