@@ -25,36 +25,44 @@ using namespace kolvaray::render;
 
 void usage()
 {
-    std::fputs ("usage:\n"
-                "  kolvaray_fidelity render FOLDER [options]\n"
-                "      Renders each chosen factory preset (loaded by its place in the table) at each eye position,\n"
-                "      rate and oversampling from each input, in 512-sample stereo blocks, and writes one float\n"
-                "      file per render: FOLDER/pPPP_eyeE_RATE_OS_INPUT.f32 (channel 0 then channel 1, 32-bit\n"
-                "      floats, native byte order).\n"
-                "      --presets all|P,Q,...   places in the factory table (default all)\n"
-                "      --eyes -100,0,100       eye positions (default -100,0,100)\n"
-                "      --rates 44100,48000     sample rates (default 44100,48000)\n"
-                "      --oversampling auto,off (default auto,off)\n"
-                "      --inputs sweep,noise,burst (default all three)\n"
-                "      --part I/N              only the places P with P % N == I (for parallel runs)\n"
-                "      --settle-ms MS          pause after each load (default 0); builds whose cabinets load on a\n"
-                "                              background thread need it, 300 is plenty\n"
-                "  kolvaray_fidelity compare REFERENCE TEST [--worst N]\n"
-                "      Compares every render of REFERENCE with the same-named one in TEST: the difference's RMS\n"
-                "      must be 90 dB below the reference's over the whole render and 60 dB below it in every 50 ms\n"
-                "      window (windows under -120 dBFS are judged against -120 dBFS). Prints each render's whole\n"
-                "      margin and its N worst windows (default 3); exits 1 when a render fails or is missing.\n"
-                "  kolvaray_fidelity sketch FOLDER OUTPUT NAME...\n"
-                "      Writes the sketches (per-window energy and sign projections) of the named renders of FOLDER,\n"
-                "      the stored reference of the fidelity test (tests/data/fidelity/).\n"
-                "\n"
-                "Reference renders of an older version: build this tool's sources against that version's core\n"
-                "(a small CMake project that adds the old tree with add_subdirectory and builds tools/fidelity.cpp\n"
-                "and tools/render/*.cpp linking its kolvaray_core), then\n"
-                "  kolvaray_fidelity render REF --settle-ms 300\n"
-                "and compare a new build's renders with it:\n"
-                "  kolvaray_fidelity render NEW && kolvaray_fidelity compare REF NEW\n",
-                stderr);
+    std::fputs (
+        "usage:\n"
+        "  kolvaray_fidelity render FOLDER [options]\n"
+        "      Renders each chosen factory preset (loaded by its place in the table) at each eye position,\n"
+        "      rate and oversampling from each input, in 512-sample stereo blocks, and writes one float\n"
+        "      file per render: FOLDER/pPPP_eyeE_RATE_OS_INPUT.f32 (channel 0 then channel 1, 32-bit\n"
+        "      floats, native byte order).\n"
+        "      --presets all|P,Q,...   places in the factory table (default all)\n"
+        "      --eyes -100,0,100       eye positions (default -100,0,100)\n"
+        "      --rates 44100,48000     sample rates (default 44100,48000)\n"
+        "      --oversampling auto,off (default auto,off)\n"
+        "      --inputs sweep,noise,burst (default all three)\n"
+        "      --part I/N              only the places P with P % N == I (for parallel runs)\n"
+        "      --settle-ms MS          pause after each load (default 0); builds whose cabinets load on a\n"
+        "                              background thread need it, 300 is plenty\n"
+        "      --nudge                 the inputs scaled by 1 + 2^-20, a change 120 dB down: compared with\n"
+        "                              the plain renders of the same build, it shows how far that build\n"
+        "                              carries a change that small (its own noise floor)\n"
+        "  kolvaray_fidelity compare REFERENCE TEST [--worst N] [--floor FLOOR]\n"
+        "      Compares every render of REFERENCE with the same-named one in TEST: the difference's RMS\n"
+        "      must be 90 dB below the reference's over the whole render and 60 dB below it in every 50 ms\n"
+        "      window (windows under -120 dBFS are judged against -120 dBFS). Prints each render's whole\n"
+        "      margin and its N worst windows (default 3); exits 1 when a render fails or is missing.\n"
+        "      With --floor, FLOOR holds the reference build's --nudge renders: a render that misses the\n"
+        "      criterion but differs no more than the reference does from its own nudged render (6 dB of\n"
+        "      slack over the whole render, 10 dB per window) counts as within the noise floor, not failed.\n"
+        "  kolvaray_fidelity sketch FOLDER OUTPUT [--floor FLOOR] NAME...\n"
+        "      Writes the sketches (per-window energy and sign projections) of the named renders of FOLDER,\n"
+        "      the stored reference of the fidelity test (tests/data/fidelity/); with --floor, each entry\n"
+        "      also carries the margins of the same render against its --nudge render in FLOOR.\n"
+        "\n"
+        "Reference renders of an older version: build this tool's sources against that version's core\n"
+        "(a small CMake project that adds the old tree with add_subdirectory and builds tools/fidelity.cpp\n"
+        "and tools/render/*.cpp linking its kolvaray_core), then\n"
+        "  kolvaray_fidelity render REF --settle-ms 300 && kolvaray_fidelity render FLOOR --settle-ms 300 --nudge\n"
+        "and compare a new build's renders with it:\n"
+        "  kolvaray_fidelity render NEW && kolvaray_fidelity compare REF NEW --floor FLOOR\n",
+        stderr);
 }
 
 std::vector<std::string> split (const std::string& text)
@@ -118,10 +126,20 @@ int render (int argc, char** argv)
     std::vector<float> oversamplings{oversamplingAuto, oversamplingOff};
     std::vector<FidelityInput> inputs (std::begin (fidelityInputs), std::end (fidelityInputs));
     int part = 0, parts = 1, settle = 0;
+    bool nudge = false;
 
-    for (int i = 3; i + 1 < argc; i += 2)
+    for (int i = 3; i < argc; i += 2)
     {
-        const std::string option = argv[i], value = argv[i + 1];
+        const std::string option = argv[i];
+        if (option == "--nudge")
+        {
+            nudge = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return usage(), 2;
+        const std::string value = argv[i + 1];
         if (option == "--presets" && value != "all")
         {
             for (const auto& p : split (value))
@@ -191,7 +209,10 @@ int render (int argc, char** argv)
                     for (auto input : inputs)
                     {
                         PresetPlayer player ({place, (float) eye, rate, 512, oversampling, settle});
-                        const auto output = player.render (makeFidelityInput (input, rate));
+                        auto source = makeFidelityInput (input, rate);
+                        if (nudge)
+                            source.applyGain (1.0f + 1.0f / 1048576.0f);
+                        const auto output = player.render (source);
                         const auto name = renderFileName (place, eye, rate, oversampling, input);
                         if (!writeRender (folder.getChildFile (name), output))
                         {
@@ -217,12 +238,21 @@ int compare (int argc, char** argv)
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto reference = cwd.getChildFile (argv[2]), test = cwd.getChildFile (argv[3]);
     int worst = 3;
-    if (argc >= 6 && std::string (argv[4]) == "--worst")
-        worst = std::max (0, std::atoi (argv[5]));
+    juce::File floor;
+    for (int i = 4; i + 1 < argc; i += 2)
+    {
+        const std::string option = argv[i];
+        if (option == "--worst")
+            worst = std::max (0, std::atoi (argv[i + 1]));
+        else if (option == "--floor")
+            floor = cwd.getChildFile (argv[i + 1]);
+        else
+            return usage(), 2;
+    }
 
     auto files = reference.findChildFiles (juce::File::findFiles, false, "*.f32");
     files.sort();
-    int compared = 0, failed = 0, missing = 0;
+    int compared = 0, failed = 0, missing = 0, onFloor = 0;
     double lowestWhole = std::numeric_limits<double>::infinity();
     double lowestWindow = std::numeric_limits<double>::infinity();
 
@@ -241,8 +271,25 @@ int compare (int argc, char** argv)
         const auto result = compareRenders (a, b, rate);
         ++compared;
         const bool ok = result.passes();
-        failed += ok ? 0 : 1;
         lowestWhole = std::min (lowestWhole, result.wholeMarginDb);
+
+        std::string status = ok ? "ok   " : "FAIL ";
+        std::string floorText;
+        juce::AudioBuffer<float> f;
+        if (!ok && floor != juce::File() && readRender (floor.getChildFile (name), f))
+        {
+            const auto floorResult = compareRenders (a, f, rate);
+            char text[96];
+            std::snprintf (text, sizeof (text), " (floor %.1f dB, worst window %.1f)", floorResult.wholeMarginDb,
+                           floorResult.worstWindows (1).empty() ? 0.0 : floorResult.worstWindows (1)[0].marginDb);
+            floorText = text;
+            if (withinNoiseFloor (result, floorResult))
+            {
+                status = "floor";
+                ++onFloor;
+            }
+        }
+        failed += status == "FAIL " ? 1 : 0;
 
         std::string line;
         char text[64];
@@ -253,14 +300,15 @@ int compare (int argc, char** argv)
             lowestWindow = std::min (lowestWindow, w.marginDb);
         }
 
-        std::printf ("%s %s whole %.1f dB%s%s\n", ok ? "ok  " : "FAIL", name.toRawUTF8(), result.wholeMarginDb,
+        std::printf ("%s %s whole %.1f dB%s%s%s\n", status.c_str(), name.toRawUTF8(), result.wholeMarginDb,
+                     floorText.c_str(),
                      result.lengthsMatch ? (line.empty() ? "" : "  worst windows (start, dB):") : "  lengths differ",
                      line.c_str());
     }
 
-    std::printf ("%d renders compared, %d failed, %d missing; lowest whole-render margin %.1f dB, lowest window "
-                 "margin %.1f dB (criterion %.0f and %.0f dB)\n",
-                 compared, failed, missing, lowestWhole, lowestWindow, wholeRenderMarginDb, windowMarginDb);
+    std::printf ("%d renders compared, %d failed, %d within the reference's noise floor, %d missing; lowest "
+                 "whole-render margin %.1f dB, lowest window margin %.1f dB (criterion %.0f and %.0f dB)\n",
+                 compared, failed, onFloor, missing, lowestWhole, lowestWindow, wholeRenderMarginDb, windowMarginDb);
     return (failed == 0 && missing == 0 && compared > 0) ? 0 : 1;
 }
 
@@ -271,17 +319,31 @@ int sketch (int argc, char** argv)
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto folder = cwd.getChildFile (argv[2]);
+    juce::File floor;
     std::string text;
 
     for (int i = 4; i < argc; ++i)
     {
+        if (std::string (argv[i]) == "--floor" && i + 1 < argc)
+        {
+            floor = cwd.getChildFile (argv[++i]);
+            continue;
+        }
+
         juce::AudioBuffer<float> buffer;
         if (!readRender (folder.getChildFile (argv[i]), buffer))
         {
             std::fprintf (stderr, "cannot read %s\n", argv[i]);
             return 1;
         }
-        text += sketchFileEntry (argv[i], Sketch::of (buffer, rateOfName (argv[i])));
+        auto sketch = Sketch::of (buffer, rateOfName (argv[i]));
+        juce::AudioBuffer<float> nudged;
+        if (floor != juce::File() && readRender (floor.getChildFile (argv[i]), nudged))
+        {
+            sketch.floor = compareRenders (buffer, nudged, sketch.rate);
+            sketch.hasFloor = true;
+        }
+        text += sketchFileEntry (argv[i], sketch);
     }
 
     std::ofstream out (cwd.getChildFile (argv[3]).getFullPathName().toStdString());

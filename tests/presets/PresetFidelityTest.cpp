@@ -61,14 +61,23 @@ namespace
         const auto result = found->second.compare (player.render (makeFidelityInput (c.input, c.rate)));
 
         ASSERT_TRUE (result.lengthsMatch);
-        EXPECT_GE (result.wholeMarginDb, wholeRenderMarginDb) << name;
-        for (const auto& w : result.worstWindows (3))
-            EXPECT_GE (w.marginDb, windowMarginDb) << name << ": window from " << w.window * windowSeconds << " s";
+        if (result.passes())
+            return;
+
+        // Where the reference build carries even a 120 dB nudge of the input up to this level, its own noise
+        // floor is the measure.
+        ASSERT_TRUE (found->second.hasFloor) << name << " misses the criterion: whole " << result.wholeMarginDb
+                                             << " dB, worst window " << result.worstWindows (1)[0].marginDb << " dB";
+        EXPECT_TRUE (withinNoiseFloor (result, found->second.floor))
+            << name << ": whole " << result.wholeMarginDb << " dB (floor " << found->second.floor.wholeMarginDb
+            << " dB), worst window " << result.worstWindows (1)[0].marginDb << " dB";
     }
 
     // A cabinet (Brit Crunch), circuits, drum dynamics and a core (Kick Anvil), the compressor (Bus Glue
     // Plus), the gate (Gated Crush), many bands and cores at once (Four Corners), the start-up sound; at
-    // both ends of the eye, and two at 44.1 kHz without oversampling.
+    // both ends of the eye, and two at 44.1 kHz without oversampling. Stairwell Echo and Spring Surf play
+    // long room and spring responses into stages that carry rounding far: they are judged by the
+    // reference's noise floor.
     INSTANTIATE_TEST_SUITE_P (
         Table, PresetFidelity,
         ::testing::Values (FidelityCase{"Default", -100, 48000.0, oversamplingAuto, FidelityInput::burst},
@@ -83,6 +92,9 @@ namespace
                            FidelityCase{"Four Corners", 100, 48000.0, oversamplingAuto, FidelityInput::burst},
                            FidelityCase{"Gated Crush", -100, 48000.0, oversamplingAuto, FidelityInput::burst},
                            FidelityCase{"Gated Crush", 100, 48000.0, oversamplingAuto, FidelityInput::burst},
+                           FidelityCase{"Stairwell Echo", -100, 48000.0, oversamplingAuto, FidelityInput::burst},
+                           FidelityCase{"Spring Surf", 100, 48000.0, oversamplingAuto, FidelityInput::burst},
+                           FidelityCase{"Stairwell Echo", -100, 44100.0, oversamplingOff, FidelityInput::sweep},
                            FidelityCase{"Brit Crunch", -100, 44100.0, oversamplingOff, FidelityInput::sweep},
                            FidelityCase{"Four Corners", 100, 44100.0, oversamplingOff, FidelityInput::sweep}));
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -66,6 +67,18 @@ bool Comparison::passes() const noexcept
     if (!lengthsMatch || !(wholeMarginDb >= wholeRenderMarginDb))
         return false;
     return std::all_of (windowMarginsDb.begin(), windowMarginsDb.end(), [] (double m) { return m >= windowMarginDb; });
+}
+
+bool withinNoiseFloor (const Comparison& test, const Comparison& floor)
+{
+    if (!test.lengthsMatch || !floor.lengthsMatch || test.windowMarginsDb.size() != floor.windowMarginsDb.size())
+        return false;
+    if (!(test.wholeMarginDb >= std::min (wholeRenderMarginDb, floor.wholeMarginDb - floorSlackWholeDb)))
+        return false;
+    for (size_t w = 0; w < test.windowMarginsDb.size(); ++w)
+        if (!(test.windowMarginsDb[w] >= std::min (windowMarginDb, floor.windowMarginsDb[w] - floorSlackWindowDb)))
+            return false;
+    return true;
 }
 
 std::vector<WindowMargin> Comparison::worstWindows (int n) const
@@ -205,7 +218,21 @@ bool Sketch::fromText (const std::string& text, Sketch& out)
 
 std::string sketchFileEntry (const std::string& name, const Sketch& sketch)
 {
-    return "render " + name + "\n" + sketch.toText();
+    auto entry = "render " + name + "\n" + sketch.toText();
+    if (sketch.hasFloor)
+    {
+        char number[32];
+        entry += "floor";
+        std::snprintf (number, sizeof (number), " %.3f", sketch.floor.wholeMarginDb);
+        entry += number;
+        for (double m : sketch.floor.windowMarginsDb)
+        {
+            std::snprintf (number, sizeof (number), " %.3f", m);
+            entry += number;
+        }
+        entry += "\n";
+    }
+    return entry;
 }
 
 std::map<std::string, Sketch> readSketchFile (const std::string& text)
@@ -223,7 +250,26 @@ std::map<std::string, Sketch> readSketchFile (const std::string& text)
         const auto body = text.substr (lineEnd + 1, next == std::string::npos ? std::string::npos : next - lineEnd);
         Sketch sketch;
         if (Sketch::fromText (body, sketch))
+        {
+            const auto floorAt = body.find ("\nfloor ");
+            if (floorAt != std::string::npos)
+            {
+                std::istringstream in (body.substr (floorAt + 7));
+                in.imbue (std::locale::classic());
+                std::string word;
+                std::vector<double> values;
+                while (in >> word)
+                    values.push_back (word == "inf" ? std::numeric_limits<double>::infinity()
+                                                    : std::atof (word.c_str()));
+                if (values.size() == sketch.energy.size() + 1)
+                {
+                    sketch.floor.wholeMarginDb = values[0];
+                    sketch.floor.windowMarginsDb.assign (values.begin() + 1, values.end());
+                    sketch.hasFloor = true;
+                }
+            }
             sketches[name] = std::move (sketch);
+        }
         at = next == std::string::npos ? next : next + 1;
     }
     return sketches;

@@ -38,6 +38,16 @@ struct Comparison
     std::vector<WindowMargin> worstWindows (int n) const;
 };
 
+// The reference build's own noise floor: its renders of the inputs nudged by 1 + 2^-20 (a change 120 dB
+// down) compared with its plain renders. Where a chain carries so small a change up to the criterion's
+// level (a stage that divides by a sample-to-sample difference, a gate that opens a sample earlier), a
+// render that misses the criterion passes when its difference is no larger than that floor: 6 dB of slack
+// over the whole render, 10 dB in each window, whose own estimate wanders by a few dB.
+constexpr double floorSlackWholeDb = 6.0;
+constexpr double floorSlackWindowDb = 10.0;
+
+bool withinNoiseFloor (const Comparison& test, const Comparison& floor);
+
 // Both buffers stereo (a mono buffer counts as its one channel); a length mismatch fails.
 Comparison compareRenders (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& test,
                            double rate);
@@ -53,6 +63,9 @@ struct Sketch
     int length = 0;
     std::vector<double> energy;  // per window, both channels
     std::vector<double> project; // per window, `projections` values
+    // The reference's own noise floor where it is known (see withinNoiseFloor); empty otherwise.
+    Comparison floor;
+    bool hasFloor = false;
 
     static Sketch of (const juce::AudioBuffer<float>& render, double rate);
 
@@ -64,7 +77,8 @@ struct Sketch
     static bool fromText (const std::string& text, Sketch& out);
 };
 
-// A file of named sketches: "render NAME" on a line of its own before each sketch's text.
+// A file of named sketches: "render NAME" on a line of its own before each sketch's text, and after it,
+// where known, "floor" with the whole-render and per-window margins of the noise floor.
 std::string sketchFileEntry (const std::string& name, const Sketch& sketch);
 // Every well-formed entry of the file's text, by name.
 std::map<std::string, Sketch> readSketchFile (const std::string& text);
