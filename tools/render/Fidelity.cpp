@@ -52,7 +52,7 @@ namespace
             differenceSum += difference[w];
             result.windowMarginsDb.push_back (marginDb (std::max (reference[w], quietEnergy (n)), difference[w]));
         }
-        result.wholeMarginDb = marginDb (referenceSum, differenceSum);
+        result.wholeMarginDb = marginDb (std::max (referenceSum, quietEnergy (length)), differenceSum);
         return result;
     }
 } // namespace

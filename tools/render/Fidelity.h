@@ -8,8 +8,8 @@
 
 // The fidelity criterion between a reference render and a render of the same input by another build or
 // code path: the difference's RMS at least 90 dB below the reference's over the whole render, and at least
-// 60 dB below it in every 50 ms window. A window quieter than -120 dBFS is judged against -120 dBFS, so
-// rounding in a decaying tail does not count as drift.
+// 60 dB below it in every 50 ms window. A window (or a render) quieter than -120 dBFS is judged against
+// -120 dBFS, so rounding in a decaying tail does not count as drift.
 namespace kolvaray::render
 {
 
