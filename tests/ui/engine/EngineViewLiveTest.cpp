@@ -265,15 +265,15 @@ namespace
             return *recorder;
         }
 
-        // One page tick after the change, counting only what that tick repaints.
+        // One page tick after the change, counting what the change repaints. The page's own timer runs too and
+        // may take its tick while the messages are dispatched, so its repaints count as the tick's.
         void tickAfter (const std::function<void()>& change)
         {
-            change();
-            dispatchPendingMessages();
-
             for (auto& [knob, recorder] : recorders)
                 recorder->repaints = 0;
 
+            change();
+            dispatchPendingMessages();
             page->timerCallback();
         }
 
