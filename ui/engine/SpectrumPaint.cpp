@@ -169,13 +169,15 @@ void paintSpectrumBackground (juce::Graphics& g, juce::Rectangle<float> area, fl
 }
 
 void drawCachedSpectrumBackground (juce::Graphics& g, juce::Rectangle<int> area, float lo, float hi, int editIndex,
-                                   const juce::Image* grain, juce::Image& cache, juce::String& cacheKey)
+                                   const juce::Image* grain, juce::Image& cache, juce::String& cacheKey,
+                                   const std::function<void (juce::Graphics&)>& underlay,
+                                   const juce::String& underlayKey)
 {
     if (area.isEmpty())
         return;
 
     const float scale = std::max (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto key = spectrumCacheKeyFor (area, lo, hi, editIndex, scale);
+    const auto key = spectrumCacheKeyFor (area, lo, hi, editIndex, scale) + (underlay ? "|on " + underlayKey : "");
     const auto bounds = area.toFloat();
 
     if (key != cacheKey || !cache.isValid())
@@ -183,11 +185,19 @@ void drawCachedSpectrumBackground (juce::Graphics& g, juce::Rectangle<int> area,
         cacheKey = key;
         const int w = std::max (1, (int) std::ceil (bounds.getWidth() * scale));
         const int h = std::max (1, (int) std::ceil (bounds.getHeight() * scale));
-        cache = juce::Image (juce::Image::ARGB, w, h, true);
+        cache = juce::Image (underlay ? juce::Image::RGB : juce::Image::ARGB, w, h, true);
 
         juce::Graphics ig (cache);
         ig.addTransform (juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
                              .scaled ((float) w / bounds.getWidth(), (float) h / bounds.getHeight()));
+
+        if (underlay)
+        {
+            const juce::Graphics::ScopedSaveState save (ig);
+            ig.reduceClipRegion (area);
+            underlay (ig);
+        }
+
         paintSpectrumBackground (ig, bounds, lo, hi, grain);
     }
 

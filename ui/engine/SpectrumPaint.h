@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -85,9 +86,13 @@ juce::String spectrumCacheKeyFor (juce::Rectangle<int> area, float lo, float hi,
 void paintSpectrumBackground (juce::Graphics& g, juce::Rectangle<float> area, float lo, float hi,
                               const juce::Image* grain);
 
-// Draws the background through the cache, rendering it again when the key differs or there is no image.
+// Draws the background through the cache, rendering it again when the key differs or there is no image. With
+// an underlay (what lies under the area, drawn in the same coordinates, and the key of what it shows) the
+// cache holds the two together without alpha, which draws several times faster than a translucent image.
 void drawCachedSpectrumBackground (juce::Graphics& g, juce::Rectangle<int> area, float lo, float hi, int editIndex,
-                                   const juce::Image* grain, juce::Image& cache, juce::String& cacheKey);
+                                   const juce::Image* grain, juce::Image& cache, juce::String& cacheKey,
+                                   const std::function<void (juce::Graphics&)>& underlay = {},
+                                   const juce::String& underlayKey = {});
 
 // The curves of one frame, 240 points each: input and output in dB, added content 0..1.
 struct SpectrumCurves

@@ -389,17 +389,22 @@ TEST_F (EnginePagePainting, SingleModePaintsFromItsCaches)
 {
     const auto image = paint();
     EXPECT_FALSE (isBlank (image));
-    EXPECT_EQ (key, "968x282|20.00|20000.00|0|1.00");
+    // The spectrum's background is kept with the wash under its corners: its key holds the wash's.
+    EXPECT_TRUE (key.startsWith ("968x282|20.00|20000.00|0|1.00|on " + pageBackgroundKey (palette.destroy, 1.0f)))
+        << key;
     const auto background = pageCache.getKey();
+    const auto spectrumBackground = key;
     EXPECT_TRUE (background.startsWith (pageBackgroundKey (palette.destroy, 1.0f)));
 
     input.fill (-30.0f);
     paint();
     EXPECT_EQ (pageCache.getKey(), background);
+    EXPECT_EQ (key, spectrumBackground);
 
     model.liveness = 0.5f;
     paint();
     EXPECT_NE (pageCache.getKey(), background);
+    EXPECT_NE (key, spectrumBackground);
     EXPECT_EQ (pageBackgroundKey (juce::Colour (0xFFFF2D3E), 0.5f), "FFFF2D3E|0.500");
 }
 
@@ -433,7 +438,7 @@ TEST_F (EnginePagePainting, MultiModePaintsTheBandLayer)
     model.zoomLo = 200.0f;
     model.zoomHi = 2000.0f;
     EXPECT_FALSE (isBlank (paint()));
-    EXPECT_EQ (key, "968x262|200.00|2000.00|0|1.00");
+    EXPECT_TRUE (key.startsWith ("968x262|200.00|2000.00|0|1.00|on ")) << key;
 }
 
 // The ENHANCE side, not live: the veil, the badge and no grain; each painter draws on its own.
@@ -445,7 +450,7 @@ TEST_F (EnginePagePainting, InactiveSceneBadgeAndFlash)
     model.liveness = 0.0f;
     model.flashText = "NOT ENOUGH ROOM HERE FOR A BAND";
     EXPECT_FALSE (isBlank (paint()));
-    EXPECT_EQ (key, "968x282|20.00|20000.00|1|1.00");
+    EXPECT_TRUE (key.startsWith ("968x282|20.00|20000.00|1|1.00|on ")) << key;
 
     const juce::Rectangle<float> spectrum (0.0f, 0.0f, 500.0f, 100.0f);
     const auto plot = spectrumPlotArea (spectrum);
