@@ -203,6 +203,23 @@ juce::RectangleList<int> coverWithTiles (const std::vector<juce::Rectangle<int>>
     return cover;
 }
 
+bool FrameRegion::covers (const std::vector<juce::Rectangle<int>>& areas) const
+{
+    for (const auto& area : areas)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            int covered = 0;
+            forEachSpan (y, area.getX(), area.getRight(), [&covered] (int a, int b) { covered += b - a; });
+
+            if (covered < area.getWidth())
+                return false;
+        }
+    }
+
+    return true;
+}
+
 const juce::EdgeTable& FrameRegion::coverage() const
 {
     if (!table)
@@ -729,8 +746,8 @@ void CoverageCache::fill (juce::Image& canvas, size_t i, juce::Colour colour, co
                                                                    (juce::PixelARGB*) nullptr);
     };
 
-    // A region that holds all the table covers needs no cut.
-    if (region == nullptr || region->getRectangles().containsRectangle (tableBounds[i]))
+    // A region that holds all the tables cover needs no cut.
+    if (region == nullptr || region->covers (rows))
         return fillWith (tables[i]);
 
     auto cut = tables[i];

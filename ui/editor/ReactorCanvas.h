@@ -54,6 +54,9 @@ public:
         }
     }
 
+    // Whether the region holds every pixel of the areas.
+    bool covers (const std::vector<juce::Rectangle<int>>& areas) const;
+
     // The region as coverage, to cut an edge table to it.
     const juce::EdgeTable& coverage() const;
 
