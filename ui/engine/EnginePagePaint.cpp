@@ -246,7 +246,8 @@ void paintEnginePage (juce::Graphics& g, const EnginePageModel& model, const Eng
         if (model.multi)
             paintBandLayer (g, model, colours);
 
-        paintInactiveBadge (g, spectrum, plot, model.liveness, model.editIndex);
+        if (g.clipRegionIntersects (inactiveBadgeBounds (spectrum, plot).getSmallestIntegerContainer().expanded (2)))
+            paintInactiveBadge (g, spectrum, plot, model.liveness, model.editIndex);
 
         if (model.flashText.isNotEmpty())
             paintFlashMessage (g, plot, model.flashText, model.palette->destroy);

@@ -204,6 +204,44 @@ void drawCachedSpectrumBackground (juce::Graphics& g, juce::Rectangle<int> area,
     g.drawImage (cache, bounds);
 }
 
+std::vector<juce::Rectangle<int>> spectrumCurveChanges (juce::Rectangle<float> plot, const float* inputBefore,
+                                                        const float* outputBefore, const float* input,
+                                                        const float* output)
+{
+    // Points a stretch; the 3 px stroke of the added content's edge reaches furthest, and the lines run to
+    // the neighbouring points.
+    constexpr int stretch = 8;
+    constexpr float reach = 3.0f;
+    constexpr int last = spectrum::numPoints - 1;
+    const auto xOf = [&plot] (int i) { return plot.getX() + (float) i * plot.getWidth() / (float) last; };
+    const auto yOf = [&plot] (float db)
+    { return plot.getY() + plot.getHeight() * std::clamp ((spectrum::topDb - db) / spectrum::spanDb, 0.0f, 1.0f); };
+
+    std::vector<juce::Rectangle<int>> changes;
+
+    for (int first = 0; first <= last; first += stretch)
+    {
+        const auto from = std::max (0, first - 1), to = std::min (last, first + stretch);
+        auto top = plot.getBottom(), bottom = plot.getY();
+
+        for (int i = from; i <= to; ++i)
+        {
+            for (const auto* curve : {inputBefore, outputBefore, input, output})
+            {
+                const auto y = yOf (curve[i]);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+        }
+
+        changes.push_back (juce::Rectangle<float>::leftTopRightBottom (xOf (from) - reach, top - reach,
+                                                                       xOf (to) + reach, bottom + reach)
+                               .getSmallestIntegerContainer());
+    }
+
+    return changes;
+}
+
 std::vector<std::pair<int, int>> addedContentRuns (const float* added)
 {
     std::vector<std::pair<int, int>> runs;

@@ -114,6 +114,14 @@ juce::Path addedContentShape (const SpectrumCurves& curves, std::pair<int, int> 
 juce::ColourGradient addedContentGradient (const SpectrumCurves& curves, const std::vector<std::pair<int, int>>& runs,
                                            juce::Rectangle<float> plot, float liveness, bool destroySide);
 
+// Where one frame's input and output curves (dB, 240 points each) differ in the plot from the frame before:
+// for each stretch of points the band between the highest and the lowest either curve reaches there in either
+// frame, with the strokes' reach around it. Above the band both frames show the grid, below it the fills; the
+// added content lies between the curves.
+std::vector<juce::Rectangle<int>> spectrumCurveChanges (juce::Rectangle<float> plot, const float* inputBefore,
+                                                        const float* outputBefore, const float* input,
+                                                        const float* output);
+
 // The filled and stroked curves, the added content while the scene is live, and the veil while it is not.
 void paintSpectrumCurves (juce::Graphics& g, juce::Rectangle<float> plot, const SpectrumCurves& curves, float liveness,
                           bool destroySide);

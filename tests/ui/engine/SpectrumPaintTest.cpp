@@ -176,6 +176,49 @@ TEST (SpectrumBackgroundCache, RendersOnlyWhenTheKeyChanges)
 
 // Runs of points with added content, and the shape of one: half a point wider than its points on each side,
 // inside the plot, from the output curve down to the input curve.
+// A tick repaints of the spectrum only the band its curves moved through: a still curve asks for a thin
+// strip around itself, a point that moved for the stretch from where it was to where it is, never the fills
+// below both curves or the grid above them.
+TEST (SpectrumCurveChanges, CoverWhereTheCurvesWereAndAre)
+{
+    const juce::Rectangle<float> plot (16.0f, 78.0f, 968.0f, 262.0f);
+    SpectrumCurve before, after, output;
+    before.fill (-42.0f); // halfway down the 90 dB span
+    output.fill (-42.0f);
+    after = before;
+    after[100] = 0.0f; // one point jumps up to 6 dB below the top
+
+    const auto yOf = [&plot] (float db) { return plot.getY() + plot.getHeight() * (6.0f - db) / 90.0f; };
+    const auto still = spectrumCurveChanges (plot, before.data(), output.data(), before.data(), output.data());
+    const auto moved = spectrumCurveChanges (plot, before.data(), output.data(), after.data(), output.data());
+    ASSERT_EQ (still.size(), moved.size());
+
+    const auto xOf100 = plot.getX() + 100.0f * plot.getWidth() / 239.0f;
+    int holding = 0;
+
+    for (size_t i = 0; i < moved.size(); ++i)
+    {
+        // Everywhere a thin strip around the still curve.
+        EXPECT_LE (still[i].getHeight(), 8) << i;
+        EXPECT_TRUE (still[i].contains (still[i].getCentreX(), juce::roundToInt (yOf (-42.0f)))) << i;
+
+        if (moved[i].getX() <= xOf100 && xOf100 <= moved[i].getRight())
+        {
+            ++holding;
+            EXPECT_LE ((float) moved[i].getY(), yOf (0.0f)) << "up to where the point is";
+            EXPECT_GE ((float) moved[i].getBottom(), yOf (-42.0f)) << "down to where it was";
+        }
+        else
+        {
+            EXPECT_EQ (moved[i], still[i]) << i;
+        }
+    }
+
+    EXPECT_GE (holding, 1);
+    EXPECT_LE (moved.front().getX(), (int) plot.getX());
+    EXPECT_GE (moved.back().getRight(), (int) plot.getRight());
+}
+
 TEST (AddedContentShape, RunsAndTheirShapes)
 {
     SpectrumCurve input, output, added{};
