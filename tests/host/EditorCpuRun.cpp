@@ -27,8 +27,9 @@
 //   KOLVARAY_EDITOR_CPU=1 xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/kolvaray_host_tests \
 //       --gtest_filter='EditorCpu*'
 //
-// KOLVARAY_EDITOR_CPU_BUNDLE measures another bundle (an older build, say) and KOLVARAY_EDITOR_CPU_SECONDS
-// changes the 10 s it averages over.
+// KOLVARAY_EDITOR_CPU_BUNDLE measures another bundle (an older build, say), KOLVARAY_EDITOR_CPU_SECONDS
+// changes the 10 s it averages over, and KOLVARAY_EDITOR_CPU_SHOTS names a folder that gets a picture of the
+// display after each run (ImageMagick's import), to compare two builds by eye.
 namespace kolvaray
 {
 namespace
@@ -254,6 +255,18 @@ namespace
             RecordProperty ("processPercent", juce::String (process, 1).toStdString());
             RecordProperty ("messageThreadPercent", juce::String (message, 1).toStdString());
             RecordProperty ("audioThreadPercent", juce::String (audioShare, 1).toStdString());
+
+            if (const auto shots = juce::SystemStats::getEnvironmentVariable ("KOLVARAY_EDITOR_CPU_SHOTS", {});
+                shots.isNotEmpty())
+            {
+                const auto file = juce::File (shots).getChildFile (juce::String (param.name) + ".png");
+                file.getParentDirectory().createDirectory();
+                juce::ChildProcess grab;
+                ASSERT_TRUE (
+                    grab.start (juce::StringArray{"import", "-window", "root", "png:" + file.getFullPathName()}));
+                grab.waitForProcessToFinish (20000);
+                EXPECT_EQ (grab.getExitCode(), 0u);
+            }
         }
 
         view.reset();

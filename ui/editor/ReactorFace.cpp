@@ -257,6 +257,7 @@ void ReactorFace::planFrame (FramePlan& p, float deviceScale) const
         if (std::abs (keys.glowLevel - tileLevels[t]) * (int) glowTileAlpha[t] >= 256)
             dirtyAreas.push_back ({(int) (t % (size_t) columns) * tilePixels, (int) (t / (size_t) columns) * tilePixels,
                                    tilePixels, tilePixels});
+
     dirtyAreas.insert (dirtyAreas.end(), drawnParticles.begin(), drawnParticles.end());
     dirtyAreas.insert (dirtyAreas.end(), p.particleAreas.begin(), p.particleAreas.end());
     p.area = coverWithTiles (dirtyAreas, {keys.pw, keys.ph}, tilePixels);

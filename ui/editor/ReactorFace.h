@@ -35,9 +35,10 @@ struct OutputScopeRing;
 // records as one step. Each tick's frame is rendered once into an image of the face's device size; a repaint
 // before the next tick (a popover over the face) shows that image again. While the eye keeps its shape, the
 // mask, the socket and the lids' shadows come from layers cached for that shape, and a tick draws and
-// repaints only what moves: the eye with its glows and pointer, and the particles where they were and are.
-// The whole face is drawn when anything that spreads over it changes: the shape, the eye value, the size,
-// the vignette, or the backdrop's tint glow by a colour step.
+// repaints only what moves: the eye with its glows, dial and pointer, the particles where they were and are,
+// and the tiles of the backdrop that the breathing tint glow has moved by a colour step since they were drawn
+// (so a tile may show the glow less than a step from the frame's own). The whole face is drawn when anything
+// that spreads over it changes: the shape, the eye value, the size, the vignette or the breathing brow.
 class ReactorFace : public juce::Component, private juce::Timer
 {
 public:
@@ -94,7 +95,7 @@ private:
         float deviceScale = 0.0f;
         juce::uint64 shape = 0;
         float eye = 0.0f;
-        int glowLevel = 0;
+        int glowLevel = 0; // what the tiles drawn now show of the tint glow, in 256ths of its breath
         int vignetteLevel = 0;
         int browAlpha = 0;
 
