@@ -134,31 +134,20 @@ void ReactorFace::paint (juce::Graphics& g)
 
     const juce::Graphics::ScopedSaveState saved (g);
 
-    // At device resolution the frame lands pixel for pixel; only a window drawn smaller resamples it.
-    if (contextScale < 1.0f || plan.whole)
+    const auto blitWhole = [&]
     {
+        // At device resolution the frame lands pixel for pixel; only a window drawn smaller resamples it.
         g.setImageResamplingQuality (contextScale >= 1.0f ? juce::Graphics::lowResamplingQuality
                                                           : juce::Graphics::mediumResamplingQuality);
         g.drawImage (shown, 0.0f, 0.0f, width, height, 0, 0, pw, ph);
-        return;
-    }
-
-    // JUCE cuts a blit of the whole frame to a clip of many rectangles slowly, and blits each of the frame's
-    // rectangles cheaply; whatever else the clip holds is blitted the same way.
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    const auto toFace = juce::AffineTransform::scale (width / (float) pw, height / (float) ph);
-    const auto blit = [&] (juce::Rectangle<int> r)
-    {
-        const auto inFace = r.toFloat().transformedBy (toFace);
-
-        if (g.clipRegionIntersects (inFace.getSmallestIntegerContainer()))
-            g.drawImage (shown, inFace.getX(), inFace.getY(), inFace.getWidth(), inFace.getHeight(), r.getX(), r.getY(),
-                         r.getWidth(), r.getHeight());
     };
 
-    for (const auto& r : plan.area)
-        blit (r);
+    if (contextScale < 1.0f || plan.whole)
+        return blitWhole();
 
+    // A tick's repaint is the frame's own rectangles: JUCE cuts a blit of the whole frame to a clip of many
+    // slowly, and blits each of them cheaply. A repaint that reaches beyond them gets the whole frame.
+    const auto toFace = juce::AffineTransform::scale (width / (float) pw, height / (float) ph);
     juce::RectangleList<int> rest (
         g.getClipBounds()
             .toFloat()
@@ -168,7 +157,19 @@ void ReactorFace::paint (juce::Graphics& g)
     rest.subtract (plan.area);
 
     for (const auto& r : rest)
-        blit (r);
+        if (g.clipRegionIntersects (r.toFloat().transformedBy (toFace).getSmallestIntegerContainer().reduced (1)))
+            return blitWhole();
+
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
+    for (const auto& r : plan.area)
+    {
+        const auto inFace = r.toFloat().transformedBy (toFace);
+
+        if (g.clipRegionIntersects (inFace.getSmallestIntegerContainer()))
+            g.drawImage (shown, inFace.getX(), inFace.getY(), inFace.getWidth(), inFace.getHeight(), r.getX(), r.getY(),
+                         r.getWidth(), r.getHeight());
+    }
 }
 
 juce::RectangleList<int> ReactorFace::pendingArea() const
