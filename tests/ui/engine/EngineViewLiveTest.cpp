@@ -344,7 +344,8 @@ namespace
     {
         playTicks (440.0, 0.25f, 6);
         EXPECT_FALSE (testing::isBlank (testing::paintToImage (*page)));
-        EXPECT_EQ (page->spectrumCacheKey, "968x282|20.00|20000.00|0|1.00");
+        // The background is kept with the page's wash under it, so its key holds the wash's too.
+        EXPECT_TRUE (page->spectrumCacheKey.startsWith ("968x282|20.00|20000.00|0|1.00|on ")) << page->spectrumCacheKey;
 
         setMulti (true);
         addBandTree (60, 250, 0);
@@ -356,7 +357,7 @@ namespace
         page->openBand (1);
         EXPECT_FALSE (testing::isBlank (testing::paintToImage (*page)));
         EXPECT_FALSE (testing::isBlank (testing::paintToImage (*page, 2.0f)));
-        EXPECT_TRUE (page->spectrumCacheKey.endsWith ("|0|2.00"));
+        EXPECT_TRUE (page->spectrumCacheKey.contains ("|0|2.00|on ")) << page->spectrumCacheKey;
 
         page->getChannelEditor().setVisible (false);
         setEye (-50.0f);
