@@ -64,6 +64,7 @@ SlotRecord readSlotRecord (const juce::ValueTree& channel, const juce::String& s
 
 // The slot as readChannelRecord holds it: its own marks and the channel's "v12".
 SlotRecord readSlotRecordInChannel (const juce::ValueTree& channel, const juce::String& slotId);
+
 ChannelRecord readChannelRecord (const juce::ValueTree& channel, bool isBand);
 void initChannelRecord (ChannelRecord& record);
 const SlotRecord* findSlotByStageId (const ChannelRecord& record, int stageId);
