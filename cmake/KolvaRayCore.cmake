@@ -11,6 +11,9 @@ file(GLOB_RECURSE KOLVARAY_CORE_SOURCES CONFIGURE_DEPENDS
 
 add_library(kolvaray_core STATIC ${KOLVARAY_CORE_SOURCES})
 
+# State blobs and user preset files are read with expat (processor/XmlReader.cpp), never with JUCE's reader.
+find_package(EXPAT REQUIRED)
+
 # JUCE 7.0.5's GIF decoder, which builds the dragging-hand mouse cursor, indexes its buffer at -2 on its first
 # block: the undefined-behaviour build would stop every view that shows that cursor. Its bounds go unchecked
 # in that one JUCE module; everything else keeps every check.
@@ -49,8 +52,14 @@ target_compile_definitions(kolvaray_core PRIVATE
     # The standalone program offers JACK (and PipeWire's JACK) beside ALSA; JUCE loads libjack at run time, so
     # a machine without it still starts. Only the headers are needed to build.
     JUCE_JACK=1
+    # JUCE's FFT, under the cabinets' convolution and the views' spectra, runs on FFTW (single precision,
+    # GPL-2+) instead of JUCE's portable fallback.
+    JUCE_DSP_USE_STATIC_FFTW=1
     # The settings call-out shows the version the plug-in reports to its host.
     "KOLVARAY_VERSION_STRING=\"${PROJECT_VERSION}\"")
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KOLVARAY_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 
 target_link_libraries(kolvaray_core
     PRIVATE
@@ -67,7 +76,9 @@ target_link_libraries(kolvaray_core
         juce::juce_gui_basics
         juce::juce_gui_extra
         kolvaray_resources
+        EXPAT::EXPAT
     PUBLIC
+        PkgConfig::KOLVARAY_FFTW3F
         juce::juce_recommended_config_flags
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 

@@ -380,7 +380,7 @@ AmpResponseKey AmpCard::ampResponseKey() const
             paramValue ("Bass"),
             paramValue ("Mid"),
             paramValue ("Treble"),
-            currentSlotRecord().slotV13 ? 1.0f : 0.0f};
+            currentSlotRecord().behaviour.ampBalancedCabinet ? 1.0f : 0.0f};
 }
 
 void AmpCard::recomputeResponse()
