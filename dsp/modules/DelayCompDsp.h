@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/model/ModuleKinds.h"
 #include "engine/runtime/ComponentDsp.h"
 #include "engine/runtime/MixHelpers.h"
 #include "engine/runtime/StereoTap.h"
@@ -83,6 +84,15 @@ public:
         mixParam,
         divisionParam
     };
+    static_assert (namesEveryRow (moduleParams::delay, {{timeParam, "Time"},
+                                                        {syncParam, "Sync"},
+                                                        {feedbackParam, "Fb"},
+                                                        {lowCutParam, "LowCut"},
+                                                        {highCutParam, "HighCut"},
+                                                        {pingParam, "Ping"},
+                                                        {mixParam, "Mix"},
+                                                        {divisionParam, "Div"}}),
+                   "the positions must name the rows of the DELAY's parameter table");
 
     DelayCompDsp();
 

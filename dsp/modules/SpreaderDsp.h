@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/modules/SpreadCore.h"
+#include "engine/model/ModuleKinds.h"
 #include "engine/runtime/ComponentDsp.h"
 #include "engine/runtime/StereoTap.h"
 
@@ -20,6 +21,12 @@ public:
         invertParam,
         mixParam
     };
+    static_assert (namesEveryRow (moduleParams::spreader, {{delayParam, "Delay"},
+                                                           {widthParam, "Width"},
+                                                           {lowMonoParam, "LowMono"},
+                                                           {invertParam, "Pol"},
+                                                           {mixParam, "Mix"}}),
+                   "the positions must name the rows of the SPREADER's parameter table");
 
     void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/model/ModuleKinds.h"
 #include "engine/runtime/ComponentDsp.h"
 #include "engine/runtime/StereoTap.h"
 
@@ -45,6 +46,8 @@ public:
         monoParam,
         mixParam
     };
+    static_assert (namesEveryRow (moduleParams::width, {{widthParam, "Width"}, {monoParam, "Mono"}, {mixParam, "Mix"}}),
+                   "the positions must name the rows of the WIDTH's parameter table");
 
     void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;

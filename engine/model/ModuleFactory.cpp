@@ -1,84 +1,39 @@
 #include "ModuleFactory.h"
 
-#include "dsp/drive/AmpDsp.h"
-#include "dsp/drive/DistDsp.h"
-#include "dsp/modules/ClipDsp.h"
-#include "dsp/modules/CompDsp.h"
-#include "dsp/modules/DelayCompDsp.h"
-#include "dsp/modules/EqCompDsp.h"
-#include "dsp/modules/FilterDsp.h"
-#include "dsp/modules/GateDsp.h"
-#include "dsp/modules/LimiterDsp.h"
-#include "dsp/modules/OttDsp.h"
-#include "dsp/modules/PhaserDsp.h"
-#include "dsp/modules/RoomDsp.h"
-#include "dsp/modules/SpreaderDsp.h"
-#include "dsp/modules/TransientDsp.h"
-#include "dsp/modules/UtilityDsp.h"
-#include "dsp/modules/WidthDsp.h"
+#include "dsp/base/ModuleCreation.h"
 #include "engine/model/ModuleTypes.h"
 #include "engine/runtime/StubDsp.h"
 
 namespace kolvaray
 {
 
+// Each module's source file instantiates createModule for its class; here the row's class name is enough.
+#define KOLVARAY_DECLARE_MODULE(kind, id, name, code, selfMix, mixIndex, params, Module)                               \
+    class Module;                                                                                                      \
+    extern template std::unique_ptr<ComponentDsp> createModule<Module> (juce::dsp::ConvolutionMessageQueue&);
+KOLVARAY_MODULE_KINDS (KOLVARAY_DECLARE_MODULE)
+#undef KOLVARAY_DECLARE_MODULE
+
+namespace
+{
+    using Maker = std::unique_ptr<ComponentDsp> (*) (juce::dsp::ConvolutionMessageQueue&);
+
+    // Indexed by type id - 1, in the rows' order (whose ids the type table checks).
+    constexpr Maker makers[] = {
+#define KOLVARAY_MODULE_MAKER(kind, id, name, code, selfMix, mixIndex, params, Module) &createModule<Module>,
+        KOLVARAY_MODULE_KINDS (KOLVARAY_MODULE_MAKER)
+#undef KOLVARAY_MODULE_MAKER
+    };
+
+    static_assert (std::size (makers) == (size_t) kNumModuleTypes);
+} // namespace
+
 std::unique_ptr<ComponentDsp> createDsp (std::int32_t typeId, juce::dsp::ConvolutionMessageQueue& queue)
 {
-    juce::ignoreUnused (queue);
+    if (static_cast<std::uint32_t> (typeId) - 1u >= static_cast<std::uint32_t> (kNumModuleTypes))
+        return std::make_unique<StubDsp>();
 
-    switch (typeId)
-    {
-        case ModuleType::amp:
-            return std::make_unique<AmpDsp> (queue);
-
-        case ModuleType::clip:
-            return std::make_unique<ClipDsp>();
-
-        case ModuleType::comp:
-            return std::make_unique<CompDsp>();
-
-        case ModuleType::delay:
-            return std::make_unique<DelayCompDsp>();
-
-        case ModuleType::distort:
-            return std::make_unique<DistDsp>();
-
-        case ModuleType::eq:
-            return std::make_unique<EqCompDsp>();
-
-        case ModuleType::filter:
-            return std::make_unique<FilterDsp>();
-
-        case ModuleType::gate:
-            return std::make_unique<GateDsp>();
-
-        case ModuleType::limiter:
-            return std::make_unique<LimiterDsp>();
-
-        case ModuleType::ott:
-            return makeOttDsp();
-
-        case ModuleType::phaser:
-            return std::make_unique<PhaserDsp>();
-
-        case ModuleType::reverb:
-            return std::make_unique<RoomDsp>();
-
-        case ModuleType::spreader:
-            return std::make_unique<SpreaderDsp>();
-
-        case ModuleType::transient:
-            return std::make_unique<TransientDsp>();
-
-        case ModuleType::utility:
-            return makeUtilityDsp();
-
-        case ModuleType::width:
-            return std::make_unique<WidthDsp>();
-
-        default:
-            return std::make_unique<StubDsp>();
-    }
+    return makers[typeId - 1](queue);
 }
 
 } // namespace kolvaray
