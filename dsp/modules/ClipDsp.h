@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DynamicsTaps.h"
+#include "dsp/base/ComponentDsp.h"
 #include "engine/model/ModuleKinds.h"
-#include "engine/runtime/ComponentDsp.h"
 
 namespace kolvaray
 {

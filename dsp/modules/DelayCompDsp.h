@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/MixHelpers.h"
+#include "dsp/base/StereoTap.h"
 #include "engine/model/ModuleKinds.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/MixHelpers.h"
-#include "engine/runtime/StereoTap.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>

@@ -4,10 +4,10 @@
 #include "EqCaptureTaps.h"
 #include "EqCascadeLane.h"
 #include "EqDynamicBands.h"
+#include "dsp/base/BiquadCascade.h"
+#include "dsp/base/ChainModuleHooks.h"
+#include "dsp/base/ComponentDsp.h"
 #include "engine/model/ModuleKinds.h"
-#include "engine/runtime/BiquadCascade.h"
-#include "engine/runtime/ChainModuleHooks.h"
-#include "engine/runtime/ComponentDsp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

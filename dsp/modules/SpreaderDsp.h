@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/StereoTap.h"
 #include "dsp/modules/SpreadCore.h"
 #include "engine/model/ModuleKinds.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/StereoTap.h"
 
 namespace kolvaray
 {

@@ -2,9 +2,9 @@
 
 #include "GateDsp.h"
 #include "WidthDsp.h"
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/StereoTap.h"
 #include "engine/model/ModuleKinds.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/StereoTap.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/StereoTap.h"
 #include "engine/model/ModuleKinds.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/StereoTap.h"
 
 namespace kolvaray
 {

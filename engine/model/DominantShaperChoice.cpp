@@ -1,6 +1,6 @@
 #include "DominantShaperChoice.h"
 
-#include "../runtime/AlgorithmVoicing.h"
+#include "AlgorithmVoicing.h"
 #include "ModuleKinds.h"
 #include "SceneBands.h"
 #include "SceneValues.h"

@@ -1,7 +1,7 @@
 #include "TailEstimate.h"
 
-#include "ModuleKinds.h"
-#include "ReverbTailEstimate.h"
+#include "dsp/modules/ReverbTailEstimate.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "ui/cards/drive/AmpRandom.h"
 
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/MixHelpers.h"
 #include "dsp/drive/AmpDsp.h"
 #include "dsp/drive/DriveTables.h"
 #include "engine/model/ModuleTypes.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/MixHelpers.h"
 
 #include <algorithm>
 #include <cmath>
