@@ -9,12 +9,13 @@ namespace kolvaray
 {
 
 // Every module kind is one row of KOLVARAY_MODULE_KINDS at the end of this file, and its parameters are one
-// table in moduleParams just above it. Adding a kind means its parameter table, its row and the module's own
-// files; the type enum, the type table, the factory and everything that reads them follow from the row.
-// The module's source file instantiates createModule for its class (dsp/base/ModuleCreation.h), and its
-// parameter-position enum is tied to the table by a static_assert with namesEveryRow beside it.
-// Type ids and short names are stored in states and presets: a new kind takes the next id, and no id or
-// short name is ever renumbered or renamed.
+// table in moduleParams above it. The ModuleType enum, the module-type table, the parameter catalogue and the
+// module factory are made from the rows. Adding a kind touches this file (its parameter table and its row) and
+// the module's own files: its source file instantiates createModule for its class (dsp/base/ModuleCreation.h),
+// and its parameter-position enum is checked against its table by a static_assert with namesEveryRow beside it.
+// Its card comes in through the card factory like every card.
+// Type ids, code letters and short names are stored in states and presets: a new kind takes the next id, and
+// none of them is ever renumbered or renamed.
 
 // How a parameter's value is read and moved.
 namespace ParamKind
