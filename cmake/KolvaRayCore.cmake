@@ -49,8 +49,14 @@ target_compile_definitions(kolvaray_core PRIVATE
     # The standalone program offers JACK (and PipeWire's JACK) beside ALSA; JUCE loads libjack at run time, so
     # a machine without it still starts. Only the headers are needed to build.
     JUCE_JACK=1
+    # JUCE's FFT, under the cabinets' convolution and the views' spectra, runs on FFTW (single precision,
+    # GPL-2+) instead of JUCE's portable fallback.
+    JUCE_DSP_USE_STATIC_FFTW=1
     # The settings call-out shows the version the plug-in reports to its host.
     "KOLVARAY_VERSION_STRING=\"${PROJECT_VERSION}\"")
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KOLVARAY_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 
 target_link_libraries(kolvaray_core
     PRIVATE
@@ -68,6 +74,7 @@ target_link_libraries(kolvaray_core
         juce::juce_gui_extra
         kolvaray_resources
     PUBLIC
+        PkgConfig::KOLVARAY_FFTW3F
         juce::juce_recommended_config_flags
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 

@@ -11,7 +11,8 @@
 // Painting (no display needed)
 //   auto image = paintToImage (component);              // at the component's size, or paintToImage (c, 2.0f)
 //   auto image = paintToImage (60, 60, [] (juce::Graphics& g) { drawKnob (...); });
-//   EXPECT_FALSE (isBlank (image));                      // never compare pixels
+//   EXPECT_FALSE (isBlank (image));                      // never compare whole images; where a colour at a
+//                                                        // place is the reading, sample it (PixelProbe.h)
 //
 // Pointer input (needs the X display: ctest runs under xvfb-run)
 //   Only in test suites whose name ends in "Desktop" (TEST_F (KnobDesktop, ...)): ctest runs those one at a

@@ -2,6 +2,7 @@
 
 #include "engine/model/EngineTree.h"
 #include "processor/KolvaRayProcessor.h"
+#include "ui/toolkit/ClickFocus.h"
 #include "ui/toolkit/Look.h"
 
 namespace
@@ -320,8 +321,12 @@ void KolvaRayEditor::mouseDown (const juce::MouseEvent& e)
     const auto inCallout = [clicked = e.originalComponent] (juce::Component* box)
     { return box != nullptr && (box == clicked || box->isParentOf (clicked)); };
 
-    if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) == nullptr &&
-        !inCallout (oversampleBox.getComponent()) && !inCallout (settingsBox.getComponent()))
+    // So does a panel with keys of its own (a card's spectrogram popup) when the click is inside it.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (dynamic_cast<juce::TextEditor*> (focused) == nullptr &&
+        !kolvaray::ui::keepsFocusForClick (focused, e.originalComponent) && !inCallout (oversampleBox.getComponent()) &&
+        !inCallout (settingsBox.getComponent()))
         grabKeyboardFocus();
 }
 

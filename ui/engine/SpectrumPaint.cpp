@@ -73,22 +73,13 @@ float spectrumXOf (juce::Rectangle<float> area, float lo, float hi, float freque
 
 juce::String formatFreqShort (float frequency)
 {
-    if (!std::isfinite (frequency))
-        frequency = 0.0f;
-
-    if (frequency >= 1000.0f)
-    {
-        const float k = frequency / 1000.0f;
-        // A tenth that rounds to zero reads as a whole number: 1005 Hz is "1k", not "1.0k".
-        const bool whole = std::abs (k - std::round (k)) < 0.05f;
-
-        if (frequency < 10000.0f && !whole)
-            return juce::String (k, 1) + "k";
-
-        return juce::String ((juce::int64) std::llround (k)) + "k";
-    }
-
-    return juce::String ((juce::int64) std::llround (frequency));
+    // A tenth that rounds to zero reads as a whole number: 1005 Hz is "1k", not "1.0k".
+    return formatFrequency (frequency, {.hertzSuffix = "",
+                                        .kiloSuffix = "k",
+                                        .decimals = 1,
+                                        .decimalsFrom10k = 0,
+                                        .wholeWithin = 0.05f,
+                                        .singlePrecision = true});
 }
 
 SpectrumGrid spectrumGridFor (juce::Rectangle<float> area, float lo, float hi)

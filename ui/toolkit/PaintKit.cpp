@@ -479,26 +479,57 @@ float eyeMapAmount (const ModulationSnapshot* snapshot)
 
 namespace
 {
-    juce::String formatFrequency (float hz, const char* kiloSuffix, const char* hertzSuffix)
+    // The kHz figure with its decimals, or whole when it lies close enough to a whole number.
+    template <typename Real> juce::String kiloFigure (Real khz, int decimals, float wholeWithin)
     {
-        if (!std::isfinite (hz))
-            hz = 0.0f;
+        const auto whole = std::round (khz);
 
-        if (hz >= 1000.0f)
-            return juce::String ((double) hz / 1000.0, hz < 10000.0f ? 2 : 1) + kiloSuffix;
+        if (decimals <= 0 || (wholeWithin >= 0.0f && std::abs (khz - whole) < (Real) wholeWithin))
+            return juce::String ((juce::int64) std::llround (khz));
 
-        return juce::String ((juce::int64) std::llround (hz)) + hertzSuffix;
+        return juce::String ((double) khz, decimals);
+    }
+
+    template <typename Real> juce::String kiloText (Real khz, const FrequencyStyle& style)
+    {
+        const auto below10k = kiloFigure (khz, style.decimals, style.wholeWithin);
+
+        // A figure that rounds up to 10 reads as 10 kHz does.
+        if (below10k.getDoubleValue() < 10.0)
+            return below10k + style.kiloSuffix;
+
+        return kiloFigure (khz, style.decimalsFrom10k, style.wholeWithin) + style.kiloSuffix;
     }
 } // namespace
 
+juce::String formatFrequency (float hz, const FrequencyStyle& style)
+{
+    if (!std::isfinite (hz))
+        hz = 0.0f;
+
+    if (hz < 1000.0f)
+    {
+        const auto hertz = style.halvesToEven ? (juce::int64) juce::roundToInt (hz) : (juce::int64) std::llround (hz);
+
+        // A value that rounds up to 1000 reads as 1 kHz does.
+        if (hertz < 1000)
+            return juce::String (hertz) + style.hertzSuffix;
+    }
+
+    if (style.singlePrecision)
+        return kiloText (hz / 1000.0f, style);
+
+    return kiloText ((double) hz / 1000.0, style);
+}
+
 juce::String formatHz (float hz)
 {
-    return formatFrequency (hz, " kHz", " Hz");
+    return formatFrequency (hz, {});
 }
 
 juce::String formatHzShort (float hz)
 {
-    return formatFrequency (hz, "k", "");
+    return formatFrequency (hz, {.hertzSuffix = "", .kiloSuffix = "k"});
 }
 
 } // namespace kolvaray::ui

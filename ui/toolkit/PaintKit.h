@@ -80,6 +80,25 @@ float eyeMapAmount (bool down, float value);
 // The same for a snapshot's eye on its edited side; 0 without a snapshot.
 float eyeMapAmount (const ModulationSnapshot* snapshot);
 
+// How a frequency text reads: whole Hz below 1 kHz, else kHz with some decimals below 10 kHz and some from there
+// on, where a figure close enough to a whole number may read whole. The unit and the decimals follow the rounded
+// figure, not the raw value: 999.6 Hz reads as 1 kHz does ("1.00 kHz"), and 9996 Hz as 10 kHz does ("10.0 kHz").
+struct FrequencyStyle
+{
+    const char* hertzSuffix = " Hz";
+    const char* kiloSuffix = " kHz";
+    int decimals = 2;          // of the kHz figure below 10 kHz
+    int decimalsFrom10k = 1;   // of the kHz figure from 10 kHz on
+    float wholeWithin = -1.0f; // a kHz figure closer than this to a whole number reads whole; never when below 0
+    // How the figures round: the kHz figure in single or double precision, whole Hz with halves to even or away
+    // from zero; each text has its own.
+    bool singlePrecision = false;
+    bool halvesToEven = false;
+};
+
+// Every frequency text that changes its unit: a non-finite value reads as 0 Hz.
+juce::String formatFrequency (float hz, const FrequencyStyle& style);
+
 // "1.50 kHz" / "440 Hz"; the short form drops " Hz" and writes "k" for " kHz".
 juce::String formatHz (float hz);
 juce::String formatHzShort (float hz);

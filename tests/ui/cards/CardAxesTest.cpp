@@ -144,7 +144,7 @@ namespace
         {
             juce::String text, expected;
         } cases[] = {
-            {ui::formatFreqShort (999.6f), "1000"},   {ui::formatFreqShort (1000.0f), "1k"},
+            {ui::formatFreqShort (999.6f), "1k"},     {ui::formatFreqShort (1000.0f), "1k"},
             {ui::formatFreqShort (15000.0f), "15k"},  {ui::formatFreqShort (2500.0f), "2.5k"},
             {ui::formatFreqShort (440.0f), "440"},    {ui::formatFreqShort (2000.0f), "2k"},
             {ui::formatFreqShort (12000.0f), "12k"},  {ui::formatFreqShort (1005.0f), "1k"},

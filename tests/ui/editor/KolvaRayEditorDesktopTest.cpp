@@ -1,6 +1,11 @@
 #include "ui/toolkit/ProcessorWidgetRig.h"
 
+#include "engine/model/EngineTree.h"
+#include "engine/model/ModuleTypes.h"
+#include "ui/cards/drive/AmpCard.h"
+#include "ui/cards/drive/DistCard.h"
 #include "ui/editor/KolvaRayEditor.h"
+#include "ui/engine/ChainOps.h"
 
 namespace kolvaray
 {
@@ -271,6 +276,69 @@ namespace
         dispatchPendingMessages();
         dispatchPendingMessages();
         EXPECT_EQ (editor->getSettingsBox(), nullptr);
+    }
+
+    // The DISTORT and AMP cards' spectrogram popup in the window: it takes the focus when it opens and keeps the
+    // focus a click inside it gives it, so that Escape closes it; the window's shortcuts still pass through it.
+    TEST_F (EditorDesktop, TheHarmonicPopupKeepsTheFocusAClickInsideGivesItForItsEscape)
+    {
+        struct Parts
+        {
+            ui::HarmonicPopup* popup = nullptr;
+            ui::TextButton* button = nullptr;
+        };
+
+        const auto partsOf = [] (ui::CardBody* body)
+        {
+            if (auto* dist = dynamic_cast<ui::CardOf<ui::DistCard>*> (body))
+                return Parts{&dist->card.popup, &dist->card.spectrogramButton};
+            if (auto* amp = dynamic_cast<ui::CardOf<ui::AmpCard>*> (body))
+                return Parts{&amp->card.popup, &amp->card.spectrogramButton};
+            return Parts{};
+        };
+
+        editor->showEnginePage (true);
+
+        for (const int kind : {ModuleType::distort, ModuleType::amp})
+        {
+            SCOPED_TRACE (getModuleTypeInfo (kind).name);
+            auto master = processor->getScene (0).getChildWithName (EngineIds::master);
+            const auto id = eng::addComponent (master, false, kind);
+            ASSERT_TRUE (id.isNotEmpty());
+            dispatchPendingMessages();
+            editor->getEngineView().openChannel (-1, id);
+            dispatchPendingMessages();
+
+            const auto parts = partsOf (editor->getEngineView().getChannelEditor().getPane().card);
+            ASSERT_NE (parts.popup, nullptr);
+            auto& popup = *parts.popup;
+
+            pointer->click (centreOf (*parts.button));
+            ASSERT_TRUE (popup.isShowing());
+            EXPECT_TRUE (parts.button->lit);
+            EXPECT_TRUE (popup.hasKeyboardFocus (false)) << "opening gives it the focus";
+
+            clickTitle();
+            EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "a click outside takes the focus back for the window";
+
+            const auto plot = popup.getLayout().imageArea.getCentre();
+            pointer->click (editor->getLocalPoint (&popup, plot).toFloat());
+            EXPECT_TRUE (popup.hasKeyboardFocus (false)) << "a click on its plot gives it the focus";
+
+            processor->undoManager.clearUndoHistory();
+            moveMix (40.0f);
+            EXPECT_TRUE (pressKey (*editor, ctrlZ));
+            EXPECT_FLOAT_EQ (plain ("mix"), 100.0f) << "Ctrl+Z passes through it to the window";
+            EXPECT_TRUE (popup.isVisible());
+
+            EXPECT_TRUE (pressKey (*editor, escape));
+            EXPECT_FALSE (popup.isVisible());
+            EXPECT_FALSE (parts.button->lit);
+
+            moveMix (40.0f);
+            EXPECT_TRUE (pressKey (*editor, ctrlZ)) << "the window's keys work on once it closed";
+            EXPECT_FLOAT_EQ (plain ("mix"), 100.0f);
+        }
     }
 
     TEST_F (EditorDesktop, ClosingTheWindowWhileACalloutShowsDismissesIt)

@@ -3,9 +3,14 @@
 #include "engine/model/ModuleTypes.h"
 #include "processor/HostParameters.h"
 #include "ui/editor/MacroModel.h"
+#include "ui/toolkit/Knob.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace kolvaray
 {
@@ -181,11 +186,156 @@ namespace
         EXPECT_EQ (snapshot.macroNames[2], "GRIT");
         EXPECT_EQ (snapshot.macroNames[0], "M1");
 
-        // With the channel open the moving knobs repaint from the snapshot; nothing of that may fail.
+        // With the channel open the snapshot goes on following the macros (what the knobs repaint then is
+        // checked on the desktop, where they show).
         page->openChannel (-1, {});
         setPlainWithoutHistory ("macro1", 0.3f);
         page->timerCallback();
         EXPECT_NEAR (snapshot.macroValues[0], 0.3f, 1.0e-4f);
+    }
+
+    // Counts the repaints a component asks for and keeps the last area: JUCE tells a component's cached image
+    // of each one, already clipped to the component.
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return record ({}); }
+        bool invalidate (const juce::Rectangle<int>& area) override { return record (area); }
+        void releaseResources() override {}
+
+        bool record (juce::Rectangle<int> area)
+        {
+            ++repaints;
+            last = area;
+            return true;
+        }
+
+        int repaints = 0;
+        juce::Rectangle<int> last;
+    };
+
+    // The page on the desktop with the MASTER's DISTORT open, so that the card's knobs show.
+    class EngineViewLiveDesktop : public testing::EngineViewTest
+    {
+    protected:
+        std::optional<testing::DesktopHost> host;
+
+        void SetUp() override
+        {
+            EngineViewTest::SetUp();
+            auto channel = scene (0).getChildWithName (EngineIds::master);
+            channel.setProperty ("order", "", nullptr);
+            ASSERT_EQ (eng::addComponent (channel, false, ModuleType::distort), "d1");
+            dispatchPendingMessages();
+            host.emplace (*page, EngineView::designWidth, EngineView::designHeight);
+            page->openChannel (-1, "d1");
+            ASSERT_TRUE (page->getChannelEditor().isShowing());
+        }
+
+        void TearDown() override
+        {
+            for (auto& [knob, recorder] : recorders)
+                knob->setCachedComponentImage (nullptr); // the knob deletes the recorder
+            recorders.clear();
+            host.reset();
+            EngineViewTest::TearDown();
+        }
+
+        // Watches the card's knob of a parameter.
+        RepaintRecorder& watch (const char* paramId)
+        {
+            auto* knob = dynamic_cast<ui::Knob*> (testing::findComponent (page->getChannelEditor(),
+                                                                          [paramId] (juce::Component& c)
+                                                                          {
+                                                                              auto* k = dynamic_cast<ui::Knob*> (&c);
+                                                                              return k != nullptr &&
+                                                                                     k->getId().toString() == paramId;
+                                                                          }));
+
+            if (knob == nullptr)
+            {
+                ADD_FAILURE() << "the card has no knob of " << paramId;
+                static RepaintRecorder nowhere;
+                return nowhere;
+            }
+
+            auto* recorder = new RepaintRecorder();
+            knob->setCachedComponentImage (recorder);
+            recorders.emplace_back (knob, recorder);
+            return *recorder;
+        }
+
+        // One page tick after the change, counting only what that tick repaints.
+        void tickAfter (const std::function<void()>& change)
+        {
+            change();
+            dispatchPendingMessages();
+
+            for (auto& [knob, recorder] : recorders)
+                recorder->repaints = 0;
+
+            page->timerCallback();
+        }
+
+        std::vector<std::pair<ui::Knob*, RepaintRecorder*>> recorders;
+    };
+
+    // Only the knobs that move with the eye or a macro repaint, rings and all, and only when the eye or a macro
+    // moved by more than 0.0005 (the eye's smallest step, a tenth of a percent, is more).
+    TEST_F (EngineViewLiveDesktop, TheTickRepaintsTheKnobsThatMoveWhenTheEyeOrAMacroMoves)
+    {
+        auto channel = scene (0).getChildWithName (EngineIds::master);
+        juce::ValueTree link (EngineIds::mod);
+        link.setProperty (EngineIds::id, "d1Tone", nullptr);
+        link.setProperty (EngineIds::m, 2, nullptr);
+        link.setProperty (EngineIds::amt, 0.5, nullptr);
+        channel.appendChild (link, nullptr);
+
+        // OUT follows the eye from 0 to its fresh 0.3; DRIVE follows it from 0 to its fresh 0, so it stays
+        // put; TONE does not follow the eye but macro 2 drives it; BIAS moves with nothing.
+        auto& out = watch ("d1Out");
+        auto& drive = watch ("d1Drive");
+        auto& tone = watch ("d1Tone");
+        auto& bias = watch ("d1Bias");
+        tickAfter ([] {});
+
+        const struct
+        {
+            const char* what;
+            std::function<void()> change;
+            bool outRepaints, toneRepaints;
+        } cases[] = {
+            {"nothing moves", [] {}, false, false},
+            {"the eye by its smallest step, 0.001", [this] { setEye (0.1f); }, true, true},
+            {"the eye by 0.3", [this] { setEye (30.1f); }, true, true},
+            {"macro 2 by 0.0004", [this] { setPlainWithoutHistory ("macro2", 0.0004f); }, false, false},
+            {"macro 2 by 0.0006", [this] { setPlainWithoutHistory ("macro2", 0.001f); }, true, true},
+            {"macro 2 by 0.4", [this] { setPlainWithoutHistory ("macro2", 0.401f); }, true, true},
+            {"macro 5 by 0.6", [this] { setPlainWithoutHistory ("macro5", 0.6f); }, true, true},
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            tickAfter (c.change);
+            EXPECT_EQ (out.repaints > 0, c.outRepaints);
+            EXPECT_EQ (tone.repaints > 0, c.toneRepaints);
+            EXPECT_EQ (drive.repaints, 0) << "a start equal to its end does not move";
+            EXPECT_EQ (bias.repaints, 0);
+        }
+
+        // The area takes in the modulation rings around the dial, as far as the knob reaches.
+        tickAfter ([this] { setEye (-20.0f); });
+        auto* outKnob = recorders.front().first;
+        const auto rings = outKnob->getFace().expanded (35.7f).getSmallestIntegerContainer();
+        EXPECT_EQ (out.last, rings.getIntersection (outKnob->getLocalBounds()));
+        EXPECT_TRUE (out.last.contains (outKnob->getFace().getSmallestIntegerContainer()));
+
+        // A hidden channel editor: nothing of it repaints.
+        page->getChannelEditor().setVisible (false);
+        tickAfter ([this] { setEye (60.0f); });
+        EXPECT_EQ (out.repaints, 0);
+        EXPECT_EQ (tone.repaints, 0);
     }
 
     // The page paints over live curves in SINGLE, in MULTI with three bands and a channel open, on the side the

@@ -1,3 +1,4 @@
+#include "ui/PixelProbe.h"
 #include "ui/UiHarness.h"
 
 #include "ui/toolkit/Knob.h"
@@ -6,6 +7,7 @@
 #include "engine/model/ParamCatalog.h"
 
 #include <memory>
+#include <utility>
 
 namespace kolvaray
 {
@@ -302,6 +304,36 @@ namespace
                 gain.setSize (size.x, size.y);
                 EXPECT_FALSE (isBlank (paintToImage (gain)));
             }
+    }
+
+    // A bar-style knob fills from its zero to its value in its accent at alpha 0.3, and at 0.12 while dimmed:
+    // a pixel inside the fill is the same pixel of the unfilled well (the value at zero) with that wash over it.
+    TEST_F (Knob, TheBarFillIsPaleWhileDimmed)
+    {
+        ui::Palette accentPalette;
+        accentPalette.ice = juce::Colour (0xFFFF2D3E);
+
+        // Inner width 237; +18 of -36..36 fills from 0.5 to 0.75 of it. Sampled above the texts.
+        const juce::Point<int> inFill (juce::roundToInt (0.625f * 237.0f + 1.5f), 4);
+
+        for (const auto& [relevant, alpha] : {std::pair (true, 0.3f), std::pair (false, 0.12f)})
+        {
+            SCOPED_TRACE (relevant ? "relevant" : "dimmed");
+            ui::Knob gain (&accentPalette);
+            gain.setup ("GAIN", "gain", -36.0f, 36.0f, 0.0f, 1.0f, " dB", 1);
+            gain.setState (channel);
+            gain.setBarStyle (true);
+            gain.setRelevant (relevant);
+            gain.setSize (240, 44);
+
+            channel.setProperty ("gain", 0.0, nullptr);
+            const auto well = testing::pixelAt (paintToImage (gain), inFill);
+            channel.setProperty ("gain", 18.0, nullptr);
+            const auto filled = testing::pixelAt (paintToImage (gain), inFill);
+
+            const auto wash = juce::Colour (0xFFFF2D3E).withAlpha (alpha);
+            EXPECT_TRUE (testing::coloursNear (filled, well.overlaidWith (wash), 2));
+        }
     }
 
     TEST_F (Knob, TinyAndEmptyKnobsPaintWithoutFaults)

@@ -1,3 +1,4 @@
+#include "ui/PixelProbe.h"
 #include "ui/UiHarness.h"
 
 #include "ui/toolkit/PaintKit.h"
@@ -47,8 +48,8 @@ namespace
             const char* shortForm;
         } cases[] = {
             {440.4f, "440 Hz", "440"},       {440.5f, "441 Hz", "441"},
-            {999.6f, "1000 Hz", "1000"},     {1000.0f, "1.00 kHz", "1.00k"},
-            {1500.0f, "1.50 kHz", "1.50k"},  {9999.0f, "10.00 kHz", "10.00k"},
+            {999.6f, "1.00 kHz", "1.00k"},   {1000.0f, "1.00 kHz", "1.00k"},
+            {1500.0f, "1.50 kHz", "1.50k"},  {9999.0f, "10.0 kHz", "10.0k"},
             {10000.0f, "10.0 kHz", "10.0k"}, {12345.0f, "12.3 kHz", "12.3k"},
             {20000.0f, "20.0 kHz", "20.0k"}, {0.0f, "0 Hz", "0"},
             {-2.5f, "-3 Hz", "-3"},
@@ -189,6 +190,46 @@ namespace
                           flat = ui::drawPanelHeader (g, {0, 0, 50, 10}, "X", false, shades, false);
                       });
         EXPECT_EQ (flat.getHeight(), 0.0f) << "never a negative height";
+    }
+
+    // A plate lights under the pointer and darkens by a tenth when pressed, but only while its control is
+    // enabled: a disabled control keeps the plain plate. Sampled near the top and the bottom of a tall plate,
+    // where its vertical gradient is at its two colours.
+    TEST_F (PaintKit, AButtonPlateLightsAndDarkensOnlyWhileEnabled)
+    {
+        const juce::Colour plainTop (0xFF1B1E24), plainBottom (0xFF15171C);
+        const juce::Colour hoverTop (0xFF272A30), hoverBottom (0xFF222428);
+        // Every byte times 0.9090909, truncated.
+        const juce::Colour pressedTop (0xFF181B20), pressedBottom (0xFF131419);
+        const juce::Colour hoverPressedTop (0xFF23262B), hoverPressedBottom (0xFF1E2024);
+
+        const struct
+        {
+            ui::ButtonState state;
+            juce::Colour top, bottom;
+        } cases[] = {
+            {{false, false, true}, plainTop, plainBottom},    {{true, false, true}, hoverTop, hoverBottom},
+            {{false, true, true}, pressedTop, pressedBottom}, {{true, true, true}, hoverPressedTop, hoverPressedBottom},
+            {{true, false, false}, plainTop, plainBottom},    {{false, true, false}, plainTop, plainBottom},
+            {{true, true, false}, plainTop, plainBottom},
+        };
+
+        constexpr float height = 400.0f;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String ("hover ") + (c.state.hover ? "1" : "0") + " down " +
+                          (c.state.down ? "1" : "0") + " enabled " + (c.state.enabled ? "1" : "0"));
+            const auto image = paintToImage (60, (int) height,
+                                             [&] (juce::Graphics& g) {
+                                                 ui::drawButtonPlate (g, {0.0f, 0.0f, 60.0f, height}, c.state, 7.0f,
+                                                                      juce::Colours::transparentBlack);
+                                             });
+
+            const auto at = [&] (int y) { return c.top.interpolatedWith (c.bottom, ((float) y + 0.5f) / height); };
+            EXPECT_TRUE (testing::coloursNear (testing::pixelAt (image, {30, 4}), at (4), 1));
+            EXPECT_TRUE (testing::coloursNear (testing::pixelAt (image, {30, 395}), at (395), 1));
+        }
     }
 
     // Each painter at two sizes: it draws something and survives the small one.

@@ -1,8 +1,11 @@
+#include "ui/PixelProbe.h"
 #include "ui/UiHarness.h"
 
+#include "ui/toolkit/Look.h"
 #include "ui/toolkit/StatusStrip.h"
 
 #include <limits>
+#include <utility>
 
 namespace kolvaray
 {
@@ -108,6 +111,32 @@ namespace
 
         strip.setSize (4, 20); // both texts shortened away; painting must still hold
         paintToImage (strip);
+    }
+
+    // The CPU text is painted amber from a load of 0.7 on and the detail text stays dim grey, each sampled in
+    // its own box: the detail flush right, the CPU text in what is left of the width (6 px before the detail).
+    TEST_F (StatusStripWidget, TheCpuTextIsPaintedAmberFromSeventyPercent)
+    {
+        constexpr float scale = 3.0f;
+        const auto font = look::font (house::tokens::TypeRole{3, 11.0f, 14.0f, 0.04f, 0xFFC3C9D2, 0}, 0.0f);
+
+        for (const auto& [cpuLoad, colour] : {std::pair (0.69, plain), std::pair (0.6999, plain),
+                                              std::pair (0.7, amber), std::pair (0.95, amber), std::pair (1.3, amber)})
+        {
+            SCOPED_TRACE (cpuLoad);
+            load = cpuLoad;
+            StatusStrip strip (sources());
+            strip.setSize (240, 20);
+            const auto image = paintToImage (strip, scale);
+
+            const auto detailWidth = font.getStringWidthFloat (strip.getTexts().detailText) + 6.0f;
+            const juce::Rectangle<float> cpuBox (0.0f, 0.0f, 240.0f - detailWidth, 20.0f);
+            const juce::Rectangle<float> detailBox (240.0f - detailWidth + 6.0f, 0.0f, detailWidth - 6.0f, 20.0f);
+            EXPECT_TRUE (
+                testing::coloursNear (testing::inkIn (image, (cpuBox * scale).toNearestInt()), juce::Colour (colour)));
+            EXPECT_TRUE (testing::coloursNear (testing::inkIn (image, (detailBox * scale).toNearestInt()),
+                                               juce::Colour (0xFF949DAB)));
+        }
     }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/toolkit/ControlRig.h"
 
+#include "ui/PixelProbe.h"
+
 #include "ui/toolkit/ControlKit.h"
 #include "ui/toolkit/Segments.h"
 #include "ui/toolkit/Toggle.h"
@@ -103,6 +105,46 @@ namespace
                 EXPECT_FALSE (isBlank (paintToImage (segments)));
                 EXPECT_FALSE (isBlank (paintToImage (segments, 2.0f)));
             }
+        }
+    }
+
+    // The selected segment's bottom bar is painted in the accent while the selector is relevant and in the
+    // faint grey while it is dimmed, sampled in the middle of the bar's lower row.
+    TEST_F (ToggleSegments, TheSelectedBarIsGreyWhileDimmed)
+    {
+        juce::ValueTree slot ("MASTER");
+        slot.setProperty ("p1Mode", 1, nullptr);
+        const auto rects = ui::segmentRects (
+            {0.0f, 0.0f, 240.0f, 24.0f}, ui::captionWidths (ui::segmentCaptionFont(), {"SWEEP", "STATIC", "ENV"}), {});
+        ASSERT_EQ (rects.size(), 3u);
+        const juce::Point<int> onBar (juce::roundToInt (rects[1].getCentreX()),
+                                      juce::roundToInt (rects[1].getBottom() - 1.5f));
+
+        const struct
+        {
+            juce::uint32 accent;
+            bool relevant;
+            juce::uint32 bar;
+        } cases[] = {
+            {0xFFFF2D3E, true, 0xFFFF2D3E},
+            {0xFF3FE3FF, true, 0xFF3FE3FF},
+            {0xFFFF2D3E, false, 0xFF5F6670},
+            {0xFF3FE3FF, false, 0xFF5F6670},
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String::toHexString (c.accent) + (c.relevant ? " relevant" : " dimmed"));
+            ui::Palette accentPalette;
+            accentPalette.ice = juce::Colour (c.accent);
+            ui::Segments segments (&accentPalette);
+            segments.setup ("p1Mode", {"sweep", "static", "env"}, 0);
+            segments.setState (slot);
+            segments.relevant = c.relevant;
+            segments.setSize (240, 24);
+
+            const auto image = paintToImage (segments);
+            EXPECT_TRUE (testing::coloursNear (testing::pixelAt (image, onBar), juce::Colour (c.bar), 2));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "dsp/drive/AmpVoicing.h"
 #include "dsp/drive/CabinetIrs.h"
 #include "dsp/drive/DriveTables.h"
+#include "ui/toolkit/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,11 +85,6 @@ namespace
         }
 
         return curve;
-    }
-
-    juce::String shortHz (int hz)
-    {
-        return hz < 1000 ? juce::String (hz) : juce::String (hz / 1000) + "k";
     }
 } // namespace
 
@@ -228,7 +224,7 @@ std::vector<DbLabel> ampFrequencyLabels (juce::Rectangle<float> plot, juce::Rect
     for (const int hz : {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000})
     {
         DbLabel label;
-        label.text = shortHz (hz);
+        label.text = formatFreqShort ((float) hz);
         label.value = (float) hz;
 
         if (hz == 20)
@@ -277,7 +273,7 @@ AmpLiveDot ampLiveDot (juce::Rectangle<float> plot, const AmpCurve* curve, bool 
                     std::max (dot.centre.y - 22.0f, plot.getY()), 130.0f, 14.0f};
 
     const auto frequency =
-        hz < 1000.0f ? juce::String (juce::roundToInt (hz)) + " Hz" : juce::String (hz / 1000.0f, 2) + " kHz";
+        formatFrequency (hz, {.decimals = 2, .decimalsFrom10k = 2, .singlePrecision = true, .halvesToEven = true});
     dot.label = frequency + "  " + juce::String (dot.db, 1) + " dB";
     return dot;
 }

@@ -1,5 +1,6 @@
 #include "ui/cards/drive/HarmonicPopup.h"
 
+#include "ui/cards/framework/CardAxes.h"
 #include "ui/toolkit/Look.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ std::vector<SpectrogramMark> spectrogramMarks (juce::Rectangle<int> imageArea, j
         m.y = juce::roundToInt (y);
         m.line = hz > 20.0f && hz < 20000.0f;
         m.lineAlpha = (hz == 100.0f || hz == 1000.0f || hz == 10000.0f) ? 0.3f : 0.16f;
-        m.label = hz < 1000.0f ? juce::String ((int) hz) : juce::String ((int) (hz / 1000.0f)) + "k";
+        m.label = formatFreqShort (hz);
         m.labelBox = {(float) labelArea.getX(), keptBoxY (y, 10.0f, top, bottom), (float) labelArea.getWidth(), 10.0f};
         marks.push_back (m);
     }

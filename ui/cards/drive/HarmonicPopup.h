@@ -3,6 +3,7 @@
 #include "ui/cards/drive/HarmonicReadouts.h"
 #include "ui/cards/drive/HarmonicSpectrogram.h"
 #include "ui/cards/framework/CardPlates.h"
+#include "ui/toolkit/ClickFocus.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/SegToggle.h"
 #include "ui/toolkit/TextButton.h"
@@ -51,8 +52,8 @@ juce::String harmonicPopupTooltip (const HarmonicPopupLayout& layout, juce::Poin
 
 // The panel a DISTORT or AMP card opens over its body: the scrolling spectrogram of the analyzer's history
 // in three views, the harmonic bars, THD and the even/odd balance. The card owns it, shows and hides it, and
-// hands it each new result.
-class HarmonicPopup : public juce::Component, public juce::TooltipClient
+// hands it each new result. It takes the keyboard focus when it opens and when it is clicked, for its Escape.
+class HarmonicPopup : public juce::Component, public juce::TooltipClient, public KeepsClickFocus
 {
 public:
     HarmonicPopup (const Palette* palette, const HarmonicAnalyzer* analyzer);

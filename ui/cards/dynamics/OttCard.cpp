@@ -5,6 +5,7 @@
 #include "ui/cards/framework/CardAxes.h"
 #include "ui/cards/framework/CardHelpers.h"
 #include "ui/toolkit/Look.h"
+#include "ui/toolkit/PaintKit.h"
 #include "ui/toolkit/Tokens.h"
 
 #include <algorithm>
@@ -61,16 +62,13 @@ const char* ottBandName (int band) noexcept
 
 juce::String formatSplitFreq (float hz)
 {
-    if (hz < 1000.0f)
-        return juce::String (juce::roundToInt (hz));
-
-    const auto khz = hz / 1000.0f;
-    const auto whole = std::round (khz);
-
-    if (std::abs (khz - whole) <= 0.05f)
-        return juce::String ((int) whole) + "k";
-
-    return juce::String (khz, 1) + "k";
+    return formatFrequency (hz, {.hertzSuffix = "",
+                                 .kiloSuffix = "k",
+                                 .decimals = 1,
+                                 .decimalsFrom10k = 1,
+                                 .wholeWithin = 0.05f,
+                                 .singlePrecision = true,
+                                 .halvesToEven = true});
 }
 
 juce::String ottBandRangeText (int band, float lowSplit, float highSplit)

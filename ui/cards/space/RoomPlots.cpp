@@ -1,9 +1,11 @@
 #include "ui/cards/space/RoomPlots.h"
 
+#include "ui/cards/framework/CardAxes.h"
 #include "ui/cards/framework/CardKit.h"
 #include "ui/cards/space/ReverbPlotKit.h"
 #include "ui/cards/space/RoomCard.h"
 #include "ui/toolkit/Look.h"
+#include "ui/toolkit/PaintKit.h"
 #include "ui/toolkit/WidgetAccent.h"
 
 #include <algorithm>
@@ -58,10 +60,8 @@ namespace
 
 juce::String formatFreqCompact (float f)
 {
-    if (f < 1000.0f)
-        return juce::String ((int) std::lround (f));
-
-    return juce::String (f / 1000.0f, 1) + "k";
+    return formatFrequency (
+        f, {.hertzSuffix = "", .kiloSuffix = "k", .decimals = 1, .decimalsFrom10k = 1, .singlePrecision = true});
 }
 
 float freqToX (juce::Rectangle<float> plot, float f) noexcept
@@ -298,7 +298,7 @@ void RoomCard::renderDecay (juce::Graphics& g, const RoomParams& p, juce::Colour
         if (decade || f == 500.0f || f == 5000.0f)
         {
             g.setColour (juce::Colour (dimGrey));
-            g.drawText (f < 1000.0f ? juce::String ((int) f) : juce::String ((int) (f / 1000.0f)) + "k",
+            g.drawText (formatFreqShort (f),
                         juce::Rectangle<float> (x - 18.0f, freqAxisArea.getY(), 36.0f, freqAxisArea.getHeight()),
                         juce::Justification::centred, true);
         }

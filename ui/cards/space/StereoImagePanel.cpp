@@ -11,12 +11,21 @@ namespace
     class SharedStereoImagePanel final : public StereoImagePanel
     {
     public:
-        void update (const TapFold<10>& pulled, int framesRead, double dt) override
+        bool update (const TapFold<10>& pulled, int framesRead, double dt) override
         {
+            const auto before = image;
             updateStereoImage (image, pulled, framesRead, dt);
+            return image.primed != before.primed || image.heardWidth != before.heardWidth ||
+                   image.correlation != before.correlation || image.balanceDb != before.balanceDb;
         }
 
         std::array<float, 3> figures() const override { return {image.heardWidth, image.correlation, image.balanceDb}; }
+
+        std::array<juce::String, 3> valueTexts() const override
+        {
+            const auto rows = stereoImageView ({}, image);
+            return {rows[0].value, rows[1].value, rows[2].value};
+        }
 
         void paint (juce::Graphics& g, juce::Rectangle<float> area) const override
         {

@@ -198,11 +198,10 @@ bool WidthCard::refresh (double nowMs)
     if (stereo == nullptr)
         return false;
 
-    const auto before = stereo->figures();
-    stereo->update (pulled, framesRead, dt);
+    const auto moved = stereo->update (pulled, framesRead, dt);
 
     // The fan follows the knobs; only the image moves with the sound.
-    if (frames <= 0 || stereo->figures() == before)
+    if (frames <= 0 || !moved)
         return false;
 
     repaint (imageArea.getSmallestIntegerContainer());

@@ -69,7 +69,7 @@ public:
     // The 33 ms tick (tests drive it directly): the snapshot, then refresh.
     void timerCallback() override;
     // The tick's work after its snapshot at a time in ms: the tap's new frames into the stereo image. True when
-    // the image moved and its box was repainted.
+    // what the image box shows changed and the box was repainted.
     bool refresh (double nowMs);
 
     // The image box's panel; the card may have none.

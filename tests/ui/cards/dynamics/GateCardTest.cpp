@@ -3,6 +3,7 @@
 #include "../CardTestRig.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
+#include "ui/PixelProbe.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/dynamics/EnvelopeScope.h"
 #include "ui/cards/framework/CardFactory.h"
@@ -229,6 +230,41 @@ namespace
         EXPECT_GE (card.scopeArea.getHeight(), 0.0f);
         EXPECT_GE (card.thresholdKnob.getHeight(), 0);
         EXPECT_FALSE (testing::isBlank (testing::paintToImage (*holder)));
+    }
+
+    // The chip's value is painted in the light shade of the edited scene's accent above 0.5 dB of reduction and
+    // in grey up to it, sampled right of its "GATE" caption. The light shades are worked out from the two
+    // scene accents by the shade rule: each channel 45 % of the way to white.
+    TEST_F (GateCardPaint, TheChipIsPaintedInTheAccentAboveHalfADecibel)
+    {
+        constexpr float scale = 3.0f;
+        const juce::Colour destroy (0xFFFF2D3E), enhance (0xFF3FE3FF);
+        const juce::Colour destroyLight (0xFFFF8C95), enhanceLight (0xFF95F0FF);
+
+        const struct
+        {
+            juce::Colour accent;
+            float reduction;
+            juce::Colour colour;
+        } cases[] = {
+            {destroy, 0.0f, dimGrey},       {destroy, 0.5f, dimGrey}, {destroy, 0.51f, destroyLight},
+            {destroy, 20.0f, destroyLight}, {enhance, 0.5f, dimGrey}, {enhance, 0.51f, enhanceLight},
+            {enhance, 80.0f, enhanceLight},
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.accent.toDisplayString (true) + " at " + juce::String (c.reduction));
+            Palette palette;
+            palette.ice = c.accent;
+            GateCard card (&palette, {}, "g1");
+            card.setBounds (0, 0, designWidth, designHeight);
+            card.reductionDb = c.reduction;
+
+            const auto image = testing::paintToImage (card, scale);
+            const auto valueBox = card.gateChipArea.withTrimmedLeft (44.0f).reduced (2.0f, 3.0f);
+            EXPECT_TRUE (testing::coloursNear (testing::inkIn (image, (valueBox * scale).toNearestInt()), c.colour));
+        }
     }
 
     TEST_F (GateCardPaint, WithoutATreeTheMarkerSitsAtMinus50AndCannotBeHit)

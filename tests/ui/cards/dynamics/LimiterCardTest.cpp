@@ -2,6 +2,7 @@
 
 #include "DynamicsCardRig.h"
 #include "engine/model/ModuleTypes.h"
+#include "ui/PixelProbe.h"
 
 namespace kolvaray::ui
 {
@@ -141,6 +142,36 @@ namespace
         const auto height = card.scope.image.getHeight();
         EXPECT_GT (card.scope.image.getPixelAt (newest() - 1, height - 1).getAlpha(), 0)
             << "12 dB hangs down to the bottom";
+    }
+
+    // The TP readout's value is painted red while the held true peak is above the ceiling by more than 0.05 dB,
+    // sampled right of the chip's "TP" caption.
+    TEST_F (LimiterCardTest, TheTruePeakIsPaintedRedAboveTheCeiling)
+    {
+        constexpr float scale = 3.0f;
+        const juce::Colour red (0xFFE4595B), bright (0xFFF2F4F7);
+        CardOnChannel<LimiterCard> rig (ModuleType::limiter);
+        auto& card = rig.card();
+
+        const struct
+        {
+            float held;
+            double ceiling;
+            juce::Colour colour;
+        } cases[] = {
+            {-0.5f, -1.0, red},  {-0.5f, -0.5, bright},  {-0.44f, -0.5, red}, {-0.46f, -0.5, bright},
+            {-6.0f, -12.0, red}, {-12.0f, -6.0, bright}, {0.3f, 0.0, red},    {-90.0f, -12.0, bright},
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.held) + " under " + juce::String (c.ceiling));
+            rig.store ("Ceil", c.ceiling);
+            card.truePeakMaxDb = c.held;
+            const auto image = testing::paintToImage (card, scale);
+            const auto valueBox = card.layout.truePeak.withTrimmedLeft (40.0f).reduced (2.0f, 3.0f);
+            EXPECT_TRUE (testing::coloursNear (testing::inkIn (image, (valueBox * scale).toNearestInt()), c.colour));
+        }
     }
 
     TEST_F (LimiterCardTest, TipsByPlace)

@@ -1,5 +1,6 @@
 #include "ui/cards/space/SpaceReadouts.h"
 
+#include "ui/PixelProbe.h"
 #include "ui/UiHarness.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +331,48 @@ namespace
 
         EXPECT_FALSE (testing::isBlank (
             testing::paintToImage (300, 150, [&] (juce::Graphics& g) { paintWetPeakArea (area, g); })));
+    }
+
+    // The CORR value turns red below -0.1 and its bar red below 0, as painted: the value sampled in the right
+    // half of the row's label line, the bar in the middle of its fill.
+    TEST_F (SpaceReadoutsPaint, TheCorrelationIsPaintedRedWhereItWarns)
+    {
+        constexpr float scale = 3.0f;
+        const juce::Colour red (0xFFE4595B), bright (0xFFF2F4F7);
+        const auto track = juce::Colour (0xD907080B);
+
+        const struct
+        {
+            float correlation;
+            juce::Colour value, fill;
+        } cases[] = {
+            {0.5f, bright, track.overlaidWith (juce::Colour (0xB89C9C9C))},
+            {-0.09f, bright, track.overlaidWith (juce::Colour (0xCCE4595B))},
+            {-0.1f, bright, track.overlaidWith (juce::Colour (0xCCE4595B))},
+            {-0.11f, red, track.overlaidWith (juce::Colour (0xCCE4595B))},
+            {-0.8f, red, track.overlaidWith (juce::Colour (0xCCE4595B))},
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.correlation);
+            const StereoImage image{0.6f, 0.3f, c.correlation, 0.0f, true};
+            const auto corr = stereoImageView (imageArea, image)[1];
+            const auto painted =
+                testing::paintToImage ((int) (imageArea.getWidth() * scale), (int) (imageArea.getHeight() * scale),
+                                       [&] (juce::Graphics& g)
+                                       {
+                                           g.addTransform (juce::AffineTransform::scale (scale));
+                                           paintStereoImage (g, imageArea, image);
+                                       });
+
+            const juce::Rectangle<float> line (corr.bar.getX(), corr.bar.getY() - 15.0f, corr.bar.getWidth(), 14.0f);
+            const auto valueBox = line.withTrimmedLeft (line.getWidth() / 2.0f) * scale;
+            EXPECT_TRUE (testing::coloursNear (testing::inkIn (painted, valueBox.toNearestInt()), c.value));
+
+            const auto fillCentre = (corr.fill.getCentre() * scale).roundToInt();
+            EXPECT_TRUE (testing::coloursNear (testing::pixelAt (painted, fillCentre), c.fill, 3));
+        }
     }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "ui/cards/space/WidthCard.h"
 
+#include "../../../processor/ProcessorRig.h"
 #include "../CardTestRig.h"
 #include "../KnobDragCheck.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/framework/CardFactory.h"
+#include "ui/engine/ChainOps.h"
+#include "ui/engine/EngineView.h"
 
 namespace kolvaray::ui
 {
@@ -107,13 +110,16 @@ namespace
         std::vector<Fed> fed;
         std::array<float, 3> shown{}, next{};
 
-        void update (const TapFold<10>& pulled, int framesRead, double dt) override
+        bool update (const TapFold<10>& pulled, int framesRead, double dt) override
         {
             fed.push_back ({pulled, framesRead, dt});
+            const auto moved = shown != next;
             shown = next;
+            return moved;
         }
 
         std::array<float, 3> figures() const override { return shown; }
+        std::array<juce::String, 3> valueTexts() const override { return {}; }
 
         void paint (juce::Graphics& g, juce::Rectangle<float> area) const override
         {
@@ -217,6 +223,70 @@ namespace
         next[2] = 3.0f;
         EXPECT_FALSE (card.refresh (1132.0)) << "no new frames";
     }
+
+    // The road a host's audio takes: a processor whose DESTROY MASTER holds only a WIDTH at its defaults, the eye
+    // at the DESTROY end, a 1 kHz sine the same on both channels, with and without M/S. A mono signal's image is
+    // the one the box starts from (0 %, +1.00, centred), so the first measurement moves no figure; the box must
+    // still trade its "--" for the readings and be repainted.
+    class WidthCardMonoSource : public testing::UiTest, public ::testing::WithParamInterface<bool>
+    {
+    };
+
+    TEST_P (WidthCardMonoSource, ReadsMonoFullyCorrelatedAndCentred)
+    {
+        processortest::ProcessorRig rig;
+        rig.coresOff();
+        auto master = rig.master (0);
+        const auto id = eng::addComponent (master, false, ModuleType::width);
+        ASSERT_EQ (id, "w1");
+        rig.setParameter ("reactor", -100.0f);
+        rig.setParameter ("msMode", GetParam() ? 1.0f : 0.0f);
+        rig.sync();
+        rig.prepare();
+
+        const Palette palette;
+        WidthCard card (&palette, {}, id);
+        card.setSlotState (master);
+        card.setBounds (0, 0, designWidth, designHeight);
+        ASSERT_NE (card.stereo, nullptr);
+
+        const int tick = (int) std::lround (rig.rate * 0.033);
+        long long played = 0;
+        const auto playTick = [&]
+        {
+            auto block = processortest::sine (2, tick, 1000.0, rig.rate, 0.25f,
+                                              2.0 * processortest::pi * 1000.0 * (double) played / rig.rate);
+            played += tick;
+            rig.render (block);
+        };
+
+        // The eye's glide to the DESTROY end runs out first.
+        for (int t = 0; t < 15; ++t)
+            playTick();
+
+        const auto stage = stageIdOf (ModuleType::width, 1);
+        std::vector<bool> repainted;
+
+        for (int t = 0; t < 4; ++t)
+        {
+            card.live = fetchLive (EngineView::chainProcessorFor (rig.processor, 0, kMasterChannelSlot),
+                                   ModuleType::width, stage);
+            ASSERT_NE (dynamic_cast<WidthDsp*> (card.live.module), nullptr);
+            repainted.push_back (card.refresh (1000.0 + 33.0 * t));
+            playTick();
+        }
+
+        EXPECT_GT (card.framesRead, 0);
+        EXPECT_EQ (repainted, (std::vector<bool>{false, true, false, false}))
+            << "the attaching tick reads nothing, the first frames fill the box, an unchanged image is left alone";
+
+        const auto texts = card.stereo->valueTexts();
+        EXPECT_EQ (texts[0], "0%") << "WIDTH HEARD";
+        EXPECT_EQ (texts[1], "+1.00") << "CORR";
+        EXPECT_EQ (texts[2], "C") << "BALANCE";
+    }
+
+    INSTANTIATE_TEST_SUITE_P (LeftRightAndMidSide, WidthCardMonoSource, ::testing::Bool());
 
     class WidthCardDesktop : public testing::UiTest
     {
