@@ -10,9 +10,9 @@
 namespace kolvaray
 {
 
-// How the module factory makes the module class of a kind's row: given the owning scene's convolution queue
-// when the class takes one (the AMP's cabinet stage prepares its convolutions on it). Each module's source
-// file instantiates it for its class, so the factory needs the class's name only, from the row.
+// How the module factory makes the module class of a kind's row, given the owning scene's convolution queue
+// when the class takes one (the AMP does). Each module's source file instantiates it for its class, so the
+// factory needs the class's name only, from the row.
 template <class Module> std::unique_ptr<ComponentDsp> createModule (juce::dsp::ConvolutionMessageQueue& queue)
 {
     if constexpr (std::is_constructible_v<Module, juce::dsp::ConvolutionMessageQueue&>)
