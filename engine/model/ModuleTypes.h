@@ -36,7 +36,7 @@ struct ModuleTypeInfo
     const char* name; // "AMP"; empty in the "none" row
     char code;        // slot id letter; '?' in the "none" row
     bool isModule;
-    bool selfMix; // the module applies its own Mix
+    bool selfMix;     // the module applies its own Mix
     std::int32_t paramCount;
     const ParamSpec* params;
     std::int32_t mixIndex; // -1 in the "none" row
@@ -45,8 +45,8 @@ struct ModuleTypeInfo
 // Any id outside 1..kNumModuleTypes answers with the "none" row. Thread-safe.
 const ModuleTypeInfo& getModuleTypeInfo (std::int32_t typeId) noexcept;
 
-// The fixed parameter table of a kind, for every kind but the EQ (whose table is generated);
-// nullptr for the EQ and for ids outside 1..kNumModuleTypes. Callers other than the type table use getModuleTypeInfo.
+// The fixed parameter table of a kind, for every kind but the EQ (whose table is generated); nullptr for
+// the EQ and for ids outside 1..kNumModuleTypes. Callers other than the type table use getModuleTypeInfo.
 const ParamSpec* constantParamTable (std::int32_t typeId) noexcept;
 
 } // namespace kolvaray
