@@ -19,7 +19,8 @@ target_compile_definitions(kolvaray_host_tests PRIVATE
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_STANDALONE_APPLICATION=1
     "KOLVARAY_VST3_BUNDLE=\"$<GENEX_EVAL:$<TARGET_PROPERTY:KolvaRay_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>\""
-    "KOLVARAY_EXPECTED_VERSION=\"${PROJECT_VERSION}\"")
+    "KOLVARAY_EXPECTED_VERSION=\"${PROJECT_VERSION}\""
+    "KOLVARAY_FUZZ_REPRO_DIR=\"${PROJECT_SOURCE_DIR}/tests/fuzz/repro\"")
 
 target_compile_options(kolvaray_host_tests PRIVATE -Wno-dangling-pointer)
 

@@ -11,6 +11,9 @@ file(GLOB_RECURSE KOLVARAY_CORE_SOURCES CONFIGURE_DEPENDS
 
 add_library(kolvaray_core STATIC ${KOLVARAY_CORE_SOURCES})
 
+# State blobs and user preset files are read with expat (processor/XmlReader.cpp), never with JUCE's reader.
+find_package(EXPAT REQUIRED)
+
 # JUCE 7.0.5's GIF decoder, which builds the dragging-hand mouse cursor, indexes its buffer at -2 on its first
 # block: the undefined-behaviour build would stop every view that shows that cursor. Its bounds go unchecked
 # in that one JUCE module; everything else keeps every check.
@@ -73,6 +76,7 @@ target_link_libraries(kolvaray_core
         juce::juce_gui_basics
         juce::juce_gui_extra
         kolvaray_resources
+        EXPAT::EXPAT
     PUBLIC
         PkgConfig::KOLVARAY_FFTW3F
         juce::juce_recommended_config_flags

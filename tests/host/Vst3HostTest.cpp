@@ -494,6 +494,96 @@ namespace
         instance->getStateInformation (after);
     }
 
+    // The blobs that once hung, crashed or met undefined behaviour in a host that restored them. The ones the
+    // plug-in refuses leave its state as it was; the ones it reads give a state of finite values that travels on.
+    struct HostileStateCase
+    {
+        std::string file;
+        bool refused;
+    };
+
+    void PrintTo (const HostileStateCase& c, std::ostream* os)
+    {
+        *os << c.file;
+    }
+
+    class Vst3HostHostileState : public Vst3Host, public ::testing::WithParamInterface<HostileStateCase>
+    {
+    };
+
+    bool everyParamValueIsFinite (const juce::MemoryBlock& component)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+
+        if (xml == nullptr)
+            return false;
+
+        for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (!std::isfinite (param->getDoubleAttribute ("value")))
+                return false;
+
+        return true;
+    }
+
+    TEST_P (Vst3HostHostileState, RestoreReturnsWithTheStateKeptOrSound)
+    {
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (juce::File (KOLVARAY_FUZZ_REPRO_DIR).getChildFile (GetParam().file).loadFileAsData (blob));
+
+        auto instance = createPrepared();
+        ASSERT_NE (instance, nullptr);
+        instance->getParameters()[1]->setValueNotifyingHost (0.3f);
+        render (*instance, makeSignal (2, preparedBlock, defaultRate), preparedBlock);
+
+        juce::MemoryBlock before;
+        instance->getStateInformation (before);
+
+        const auto hostState = hostStateWithComponent (blob);
+        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        const auto output = render (*instance, makeSignal (2, 4096, defaultRate), preparedBlock);
+        EXPECT_TRUE (allFinite (output));
+
+        juce::MemoryBlock after;
+        instance->getStateInformation (after);
+
+        if (GetParam().refused)
+        {
+            EXPECT_EQ (componentStateOf (after), componentStateOf (before));
+            return;
+        }
+
+        EXPECT_TRUE (everyParamValueIsFinite (componentStateOf (after)));
+
+        // What it saved restores in another instance to the same state.
+        auto other = createPrepared();
+        ASSERT_NE (other, nullptr);
+        other->setStateInformation (after.getData(), (int) after.getSize());
+        juce::MemoryBlock again;
+        other->getStateInformation (again);
+        EXPECT_EQ (componentStateOf (again), componentStateOf (after));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Repro, Vst3HostHostileState,
+                              ::testing::Values (HostileStateCase{"state_utf8_cut_lead_byte.bin", true},
+                                                 HostileStateCase{"state_overread_unterminated_hex_entity.bin", true},
+                                                 HostileStateCase{"state_hang_pi_then_text.bin", false},
+                                                 HostileStateCase{"state_hang_bad_utf8_entity.bin", true},
+                                                 HostileStateCase{"state_deep_nesting_30000.bin", true},
+                                                 HostileStateCase{"state_deep_nesting_16000_closed_slow.bin", true},
+                                                 HostileStateCase{"state_ub_double_exponent_overflow.bin", false},
+                                                 HostileStateCase{"state_ub_ab_slot_nan_saved.bin", false},
+                                                 HostileStateCase{"state_thirty_top_level_masters.bin", false}),
+                              [] (const auto& info)
+                              {
+                                  auto name = info.param.file.substr (0, info.param.file.size() - 4);
+
+                                  for (auto& c : name)
+                                      if (!std::isalnum ((unsigned char) c))
+                                          c = '_';
+
+                                  return name;
+                              });
+
     struct HostParameterRow
     {
         const char* name;
