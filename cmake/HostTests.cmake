@@ -4,7 +4,8 @@
 
 add_executable(kolvaray_host_tests
     "${PROJECT_SOURCE_DIR}/tests/host/HostTestMain.cpp"
-    "${PROJECT_SOURCE_DIR}/tests/host/Vst3HostTest.cpp")
+    "${PROJECT_SOURCE_DIR}/tests/host/Vst3HostTest.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/host/EditorCpuRun.cpp")
 
 add_dependencies(kolvaray_host_tests KolvaRay_VST3)
 

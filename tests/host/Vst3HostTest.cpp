@@ -1,5 +1,6 @@
 #include "../MessageLoop.h"
 #include "../XErrors.h"
+#include "HostWindow.h"
 #include "SyntheticInput.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -690,37 +691,6 @@ namespace
         std::thread thread;
     };
 
-    // The window a host gives the plug-in's view: a top-level window holding JUCE's VST3 view component.
-    struct HostWindow : juce::Component
-    {
-        explicit HostWindow (juce::AudioProcessorEditor& view) : editor (view)
-        {
-            setOpaque (true);
-            addAndMakeVisible (editor);
-            setSize (editor.getWidth(), editor.getHeight());
-            addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            setVisible (true);
-        }
-
-        ~HostWindow() override
-        {
-            removeChildComponent (&editor);
-            removeFromDesktop();
-        }
-
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
-
-        // Resizes as a host does on a user's drag of its frame: the view asks the plug-in for the size it
-        // accepts and takes that.
-        void resizeBy (int width, int height)
-        {
-            editor.setSize (width, height);
-            setSize (editor.getWidth(), editor.getHeight());
-        }
-
-        juce::AudioProcessorEditor& editor;
-    };
-
     void runMessages()
     {
         for (int i = 0; i < 50 && testing::dispatchNextMessage(); ++i)
@@ -757,7 +727,7 @@ namespace
             EXPECT_EQ (view->getHeight(), 620);
 
             {
-                HostWindow window (*view);
+                testing::HostWindow window (*view);
                 runMessages();
                 EXPECT_EQ (view->getWidth(), 1000);
                 EXPECT_EQ (view->getHeight(), 620);
@@ -890,7 +860,7 @@ namespace
         ASSERT_NE (view, nullptr);
 
         {
-            HostWindow window (*view);
+            testing::HostWindow window (*view);
             runMessages();
             ASSERT_EQ (view->getWidth(), 1000);
             const auto origin = view->getScreenPosition();
