@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -325,6 +326,47 @@ void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb, const FrameReg
     }
 }
 
+void blendAndCopyOpaquePixels (juce::Image& rgb, juce::Image& argb, const juce::Image& overlay, juce::Point<int> at,
+                               float opacity, const FrameRegion* region)
+{
+    const auto o = fraction256 (opacity);
+    const auto area =
+        juce::Rectangle<int> (at.x, at.y, overlay.getWidth(), overlay.getHeight()).getIntersection (argb.getBounds());
+
+    if (o == 0 || area.isEmpty() || overlay.getFormat() != juce::Image::ARGB || argb.getFormat() != juce::Image::ARGB ||
+        rgb.getFormat() != juce::Image::RGB || rgb.getBounds() != argb.getBounds())
+    {
+        blendPixels (argb, overlay, at, opacity, region);
+        copyOpaquePixels (rgb, argb, region);
+        return;
+    }
+
+    const juce::Image::BitmapData to (rgb, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData from (argb, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData over (overlay, juce::Image::BitmapData::readOnly);
+
+    const auto lay = [&] (int y, int a, int b)
+    {
+        if (y >= area.getY() && y < area.getBottom())
+        {
+            const auto x0 = std::max (a, area.getX()), x1 = std::min (b, area.getRight());
+
+            if (x0 < x1)
+                blendLine (from.getPixelPointer (x0, y), over.getPixelPointer (x0 - at.x, y - at.y), x1 - x0, o);
+        }
+
+        copyOpaqueRow (to.getPixelPointer (a, y), from.getPixelPointer (a, y), b - a);
+    };
+
+    for (int y = 0; y < to.height; ++y)
+    {
+        if (region == nullptr)
+            lay (y, 0, to.width);
+        else
+            region->forEachSpan (y, 0, to.width, [&] (int a, int b) { lay (y, a, b); });
+    }
+}
+
 void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity,
                   const FrameRegion* region)
 {
@@ -361,6 +403,50 @@ void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<in
                                  const auto x = a - area.getX();
                                  blendLine (to.getPixelPointer (x, y), from.getPixelPointer (x, y), b - a, o);
                              });
+    }
+}
+
+void copyAndBlendPixels (juce::Image& canvas, const juce::Image& base, const juce::Image& overlay, juce::Point<int> at,
+                         float opacity, const FrameRegion* region)
+{
+    const auto o = fraction256 (opacity);
+    const auto area =
+        juce::Rectangle<int> (at.x, at.y, overlay.getWidth(), overlay.getHeight()).getIntersection (canvas.getBounds());
+
+    if (canvas.getFormat() != juce::Image::ARGB || base.getFormat() != juce::Image::ARGB ||
+        canvas.getBounds() != base.getBounds() || (overlay.getFormat() != juce::Image::ARGB && o > 0))
+    {
+        copyPixels (canvas, base, region);
+        blendPixels (canvas, overlay, at, opacity, region);
+        return;
+    }
+
+    const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (base, juce::Image::BitmapData::readOnly);
+    std::optional<juce::Image::BitmapData> over;
+
+    if (o > 0 && !area.isEmpty())
+        over.emplace (overlay, juce::Image::BitmapData::readOnly);
+
+    const auto lay = [&] (int y, int a, int b)
+    {
+        std::memcpy (to.getPixelPointer (a, y), from.getPixelPointer (a, y), (size_t) ((b - a) * to.pixelStride));
+
+        if (!over || y < area.getY() || y >= area.getBottom())
+            return;
+
+        const auto x0 = std::max (a, area.getX()), x1 = std::min (b, area.getRight());
+
+        if (x0 < x1)
+            blendLine (to.getPixelPointer (x0, y), over->getPixelPointer (x0 - at.x, y - at.y), x1 - x0, o);
+    };
+
+    for (int y = 0; y < to.height; ++y)
+    {
+        if (region == nullptr)
+            lay (y, 0, to.width);
+        else
+            region->forEachSpan (y, 0, to.width, [&] (int a, int b) { lay (y, a, b); });
     }
 }
 
@@ -853,40 +939,67 @@ void blendDisc (juce::Image& canvas, juce::Point<float> c, float radius, juce::C
     const float channels[] = {colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue()};
     constexpr int index[] = {juce::PixelARGB::indexR, juce::PixelARGB::indexG, juce::PixelARGB::indexB};
 
-    // How much of the pixel at (x, y) the disc covers: from the distance to the edge, or for a disc smaller
-    // than a pixel from 4 x 4 samples, so that a speck keeps its area rather than lighting a whole pixel.
-    const auto coverage = [&] (float x, float y)
+    const auto blendPixel = [&] (juce::uint8* d, float a)
     {
-        if (radius >= 1.0f)
-            return juce::jlimit (0.0f, 1.0f,
-                                 radius + 0.5f - juce::Point<float> (x + 0.5f, y + 0.5f).getDistanceFrom (c));
-
-        int inside = 0;
-
-        for (int sy = 0; sy < 4; ++sy)
-            for (int sx = 0; sx < 4; ++sx)
-                inside += juce::Point<float> (x + (0.5f + (float) sx) / 4.0f, y + (0.5f + (float) sy) / 4.0f)
-                                      .getDistanceSquaredFrom (c) <= radius * radius
-                              ? 1
-                              : 0;
-
-        return (float) inside / 16.0f;
+        for (int k = 0; k < 3; ++k)
+            d[index[k]] =
+                (juce::uint8) juce::roundToInt ((float) d[index[k]] + (channels[k] * 255.0f - (float) d[index[k]]) * a);
     };
+
+    // How much of each pixel the disc covers: from the distance to the edge, or for a disc smaller than a pixel
+    // from 4 x 4 samples, so that a speck keeps its area rather than lighting a whole pixel. Only the stretch
+    // of a row that the disc reaches is visited.
+    const auto reach = radius + 0.5f;
 
     const auto blendRow = [&] (int y, int from, int to)
     {
-        auto* d = pixels.getPixelPointer (from, y);
+        const auto top = (float) (area.getY() + y);
 
-        for (int x = from; x < to; ++x, d += pixels.pixelStride)
+        if (radius < 1.0f)
         {
-            const auto a = alpha * coverage ((float) (area.getX() + x), (float) (area.getY() + y));
+            auto* d = pixels.getPixelPointer (from, y);
 
-            if (a <= 0.0f)
-                continue;
+            for (int x = from; x < to; ++x, d += pixels.pixelStride)
+            {
+                const auto left = (float) (area.getX() + x);
+                int inside = 0;
 
-            for (int k = 0; k < 3; ++k)
-                d[index[k]] = (juce::uint8) juce::roundToInt ((float) d[index[k]] +
-                                                              (channels[k] * 255.0f - (float) d[index[k]]) * a);
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        inside += juce::Point<float> (left + (0.5f + (float) sx) / 4.0f, top + (0.5f + (float) sy) / 4.0f)
+                                              .getDistanceSquaredFrom (c) <= radius * radius
+                                      ? 1
+                                      : 0;
+
+                if (inside > 0)
+                    blendPixel (d, alpha * (float) inside / 16.0f);
+            }
+
+            return;
+        }
+
+        const auto dy = top + 0.5f - c.y;
+        const auto dy2 = dy * dy;
+
+        if (dy2 >= reach * reach)
+            return;
+
+        // The pixel centres within reach of the centre on this row.
+        const auto half = std::sqrt (reach * reach - dy2);
+        const auto first = std::max (from, (int) std::ceil (c.x - half - 0.5f) - area.getX());
+        const auto last = std::min (to, (int) std::floor (c.x + half - 0.5f) - area.getX() + 1);
+        if (first >= last)
+            return;
+
+        auto* d = pixels.getPixelPointer (first, y);
+
+        for (int x = first; x < last; ++x, d += pixels.pixelStride)
+        {
+            const auto dx = (float) (area.getX() + x) + 0.5f - c.x;
+            const auto a = alpha * juce::jlimit (0.0f, 1.0f, reach - std::sqrt (dx * dx + dy2));
+
+            if (a > 0.0f)
+                blendPixel (d, a);
         }
     };
 

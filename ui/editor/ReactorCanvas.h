@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The reactor face paints each frame into an opaque ARGB image of its own at device resolution and puts that
@@ -82,9 +83,19 @@ void copyPixels (juce::Image& canvas, const juce::Image& source, const FrameRegi
 // onto a window several times faster than it blends ARGB ones.
 void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb, const FrameRegion* region = nullptr);
 
+// blendPixels of overlay onto argb, then copyOpaquePixels of the result into rgb, row by row (see
+// copyAndBlendPixels).
+void blendAndCopyOpaquePixels (juce::Image& rgb, juce::Image& argb, const juce::Image& overlay, juce::Point<int> at,
+                               float opacity, const FrameRegion* region = nullptr);
+
 // Lays a premultiplied ARGB image over the ARGB canvas at a device position, at opacity 0..1.
 void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity,
                   const FrameRegion* region = nullptr);
+
+// copyPixels of base, then blendPixels of overlay, row by row: each row is blended while it is still in the
+// processor's cache, where two passes over the canvas would each go out to memory.
+void copyAndBlendPixels (juce::Image& canvas, const juce::Image& base, const juce::Image& overlay, juce::Point<int> at,
+                         float opacity, const FrameRegion* region = nullptr);
 
 // The device pixels a disc of this radius around this centre may touch.
 juce::Rectangle<int> discArea (juce::Point<float> centre, float radius) noexcept;
@@ -110,6 +121,13 @@ struct GlowCache
     void blendInto (juce::Image& canvas, juce::uint64 newKey, juce::Rectangle<float> area, float newScale,
                     float opacity, Paint&& paint, const FrameRegion* region = nullptr)
     {
+        prepare (newKey, area, newScale, std::forward<Paint> (paint));
+        blendPixels (canvas, image, deviceArea.getPosition(), opacity, region);
+    }
+
+    // The same without the blend: the image ready to be laid at deviceArea.
+    template <class Paint> void prepare (juce::uint64 newKey, juce::Rectangle<float> area, float newScale, Paint&& paint)
+    {
         if (newKey != key || newScale != scale || !image.isValid())
         {
             deviceArea = (area * newScale).getSmallestIntegerContainer();
@@ -123,8 +141,6 @@ struct GlowCache
             scale = newScale;
             ++renders;
         }
-
-        blendPixels (canvas, image, deviceArea.getPosition(), opacity, region);
     }
 };
 

@@ -124,7 +124,6 @@ void ReactorFace::paint (juce::Graphics& g)
         lastDeviceScale = deviceScale;
         planFrame (plan, deviceScale);
         renderFrame (plan, width, height, deviceScale);
-        copyOpaquePixels (shown, canvas, plan.whole ? nullptr : &region);
         canvasCurrent = true;
 
         // The tick asked for less than this frame changed (the scale or the eye moved since): show the rest too.
@@ -406,8 +405,25 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
         drawOutlineGlow (g, outline, frame.tint, frame.glow);
 
     drawParticles (canvas, scale.x, state, frame, clip);
-    drawDestroyVignette (vignette, canvas, frame, state.clock, deviceScale, clip);
-    drawPointer (ge, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
+
+    // The vignette is laid as each row goes to the window's copy, and the pointer drawn over that copy.
+    const auto vignetteOpacity = prepareDestroyVignette (vignette, frame, state.clock, deviceScale);
+
+    if (vignetteOpacity > 0.0f)
+        blendAndCopyOpaquePixels (shown, canvas, vignette.image, vignette.deviceArea.getPosition(), vignetteOpacity,
+                                  clip);
+    else
+        copyOpaquePixels (shown, canvas, clip);
+
+    {
+        juce::Graphics top (shown);
+
+        if (clip != nullptr)
+            top.reduceClipRegion (p.eyeArea);
+
+        top.addTransform (toDevice);
+        drawPointer (top, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
+    }
 
     // The tiles drawn now show this frame's glow.
     const auto columns = (canvas.getWidth() + tilePixels - 1) / tilePixels;

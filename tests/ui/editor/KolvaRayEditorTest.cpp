@@ -292,7 +292,9 @@ namespace
     TEST_F (EditorOnAProcessor, PaintsTheWholeWindowAtEveryScaleAndOnBothPagesWithoutHoles)
     {
         // The window draws no background under an opaque page: the page must cover that area itself, also
-        // where it lies between pixel rows.
+        // where it lies between pixel rows. The window says it is opaque, so what holds it draws nothing under it.
+        EXPECT_TRUE (editor->isOpaque());
+
         for (const int width : {1000, 720, 1370})
         {
             editor->setSize (width, juce::roundToInt ((float) width * 0.62f));
