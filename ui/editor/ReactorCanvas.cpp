@@ -589,16 +589,22 @@ namespace
             modulo -= numSteps;
         }
 
+        // Without a branch: along a turned row the carries come irregularly, and a mispredicted branch per
+        // pixel costs more than the pixel.
         void next() noexcept
         {
             modulo += remainder;
-            n += step;
+            const auto carry = (int) (modulo > 0);
+            n += step + carry;
+            modulo -= numSteps & -carry;
+        }
 
-            if (modulo > 0)
-            {
-                modulo -= numSteps;
-                ++n;
-            }
+        // n after k more steps: each step adds step, and one more each time the running modulo passes 0.
+        int after (int k) const noexcept
+        {
+            const auto sum = (juce::int64) modulo + (juce::int64) k * remainder;
+            const auto carries = sum > 0 ? (sum + numSteps - 1) / numSteps : -((-sum) / numSteps);
+            return n + k * step + (int) carries;
         }
 
         int n = 0, numSteps = 1, step = 0, modulo = 0, remainder = 0;
@@ -751,6 +757,28 @@ namespace
             const auto* pixels = srcData.data;
             const auto lineStride = srcData.lineStride;
             const auto right = maxX, bottom = maxY;
+
+            // Each position moves one way along the span, so when its first and last pixels lie inside the
+            // picture every pixel between does.
+            {
+                const auto inside = [right, bottom] (int hiX, int hiY)
+                { return juce::isPositiveAndBelow (hiX >> 8, right) && juce::isPositiveAndBelow (hiY >> 8, bottom); };
+
+                if (inside (stepX.n, stepY.n) && inside (stepX.after (count - 1), stepY.after (count - 1)))
+                {
+                    for (int i = 0; i < count; ++i, ++out)
+                    {
+                        const auto hiX = stepX.n, hiY = stepY.n;
+                        stepX.next();
+                        stepY.next();
+                        const auto value =
+                            average4 (pixels + (hiY >> 8) * lineStride + (hiX >> 8) * 4, lineStride, hiX & 255, hiY & 255);
+                        std::memcpy (static_cast<void*> (out), &value, sizeof value);
+                    }
+
+                    return;
+                }
+            }
 
             for (int i = 0; i < count; ++i, ++out)
             {

@@ -305,7 +305,9 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     // A layer that stays with the shape is drawn from its cache once the shape came back.
-    auto& layers = layerBank.follow (key);
+    // A blink's steps come again at the next blink while the eye stays where it is.
+    const auto stillEye = std::abs (state.shownEye - eyeValue) < 1.0e-4f && std::abs (state.kickVelocity) < 1.0e-3f;
+    auto& layers = layerBank.follow (key, state.blink > 0.0f && stillEye);
     const auto layer = [&] (FaceLayer& cache, juce::uint64 layerKey, auto&& paint)
     {
         if (layers.steady)

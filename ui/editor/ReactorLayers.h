@@ -33,17 +33,21 @@ struct ShapeLayers
     bool steady = false;       // this frame draws from the set's caches
 };
 
-// The face's sets of shape layers: the shape a still eye holds, and while the eye shakes one per phase of the
-// shake, whose shapes repeat. A frame draws from a set once its shape came back within the last few frames;
-// while the eye eases or blinks the shapes do not come back, the layers are drawn directly and the sets stay
-// for when a shape returns.
+// The face's sets of shape layers: the shape a still eye holds, while the eye shakes one per phase of the
+// shake, and one per step of a blink, whose shapes repeat from one blink to the next while the eye stays. A
+// frame draws from a set once its shape came back within the last twenty seconds or so, or at once when it
+// is expected to; a shape seen for the first time, as while the eye eases, is drawn directly, and the sets
+// stay for when a shape returns.
 class ShapeLayerBank
 {
 public:
-    static constexpr int numSets = 8;
+    // A still eye, the eight phases of the shake, or a blink of up to 27 steps at full ENHANCE and a kick.
+    static constexpr int numSets = 32;
+    static constexpr int historyFrames = 640;
 
-    // Takes this frame's shape key; the set to draw with (its steady flag says whether its caches serve).
-    ShapeLayers& follow (juce::uint64 key) noexcept;
+    // Takes this frame's shape key; the set to draw with (its steady flag says whether its caches serve). A
+    // shape expected to return (a step of a blink of a still eye) takes a set at first sight.
+    ShapeLayers& follow (juce::uint64 key, bool expectedToReturn = false) noexcept;
 
     // The set the last frame drew with.
     const ShapeLayers& current() const noexcept { return sets[(size_t) currentSet]; }
@@ -51,7 +55,7 @@ public:
 
 private:
     std::array<ShapeLayers, numSets> sets;
-    std::array<juce::uint64, numSets> recentKeys{};
+    std::array<juce::uint64, historyFrames> recentKeys{};
     int numRecent = 0, nextRecent = 0, currentSet = 0;
     juce::uint64 frame = 0;
 };
