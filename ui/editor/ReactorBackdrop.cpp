@@ -251,7 +251,7 @@ std::vector<juce::uint8> tintGlowTileAlpha (const BackdropCache& cache, juce::Re
 }
 
 void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& f, float deviceScale,
-                   const FrameRegion* region, int glowLevel)
+                   const FrameRegion* region, int glowLevel, const SpanMask* hidden)
 {
     const auto key = backdropKey (f.width, f.height, deviceScale);
 
@@ -332,7 +332,7 @@ void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& f
                   });
 
     copyAndBlendPixels (canvas, cache.panels, glow.image, glow.deviceArea.getPosition(), (float) level / 256.0f,
-                        region);
+                        region, hidden);
 }
 
 } // namespace kolvaray::ui

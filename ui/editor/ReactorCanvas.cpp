@@ -125,6 +125,87 @@ void FrameRegion::setRectangles (const juce::RectangleList<int>& rectangles, juc
     }
 }
 
+void SpanMask::clear() noexcept
+{
+    pending.clear();
+    rowStarts.clear();
+    spans.clear();
+    firstRow = 0;
+}
+
+void SpanMask::add (int y, int x0, int x1)
+{
+    if (x0 < x1)
+        pending.push_back ({y, {x0, x1}});
+}
+
+void SpanMask::addFullyCovered (const juce::EdgeTable& table)
+{
+    struct Full
+    {
+        SpanMask& mask;
+        int y = 0;
+
+        void setEdgeTableYPos (int newY) noexcept { y = newY; }
+        void handleEdgeTablePixel (int, int) noexcept {}
+        void handleEdgeTablePixelFull (int x) { mask.add (y, x, x + 1); }
+        void handleEdgeTableLine (int x, int width, int level)
+        {
+            if (level >= 255)
+                mask.add (y, x, x + width);
+        }
+        void handleEdgeTableLineFull (int x, int width) { mask.add (y, x, x + width); }
+    } full{*this};
+
+    table.iterate (full);
+}
+
+void SpanMask::finish()
+{
+    rowStarts.clear();
+    spans.clear();
+
+    if (pending.empty())
+        return;
+
+    std::stable_sort (pending.begin(), pending.end(), [] (const Pending& a, const Pending& b)
+                      { return a.y != b.y ? a.y < b.y : a.span.getStart() < b.span.getStart(); });
+    firstRow = pending.front().y;
+    const auto numRows = pending.back().y - firstRow + 1;
+    rowStarts.assign ((size_t) numRows + 1, 0);
+    size_t i = 0;
+
+    for (int row = 0; row < numRows; ++row)
+    {
+        const auto first = spans.size();
+
+        for (; i < pending.size() && pending[i].y == firstRow + row; ++i)
+        {
+            const auto& span = pending[i].span;
+
+            if (spans.size() > first && span.getStart() <= spans.back().getEnd())
+                spans.back() = spans.back().withEnd (std::max (spans.back().getEnd(), span.getEnd()));
+            else
+                spans.push_back (span);
+        }
+
+        rowStarts[(size_t) row + 1] = (int) spans.size();
+    }
+
+    pending.clear();
+    pending.shrink_to_fit();
+}
+
+int SpanMask::numPixels() const noexcept
+{
+    int n = 0;
+
+    for (const auto& span : spans)
+        n += span.getLength();
+
+    return n;
+}
+
 juce::RectangleList<int> coverWithTiles (const std::vector<juce::Rectangle<int>>& areas, juce::Rectangle<int> bounds,
                                          int tile)
 {
@@ -407,7 +488,7 @@ void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<in
 }
 
 void copyAndBlendPixels (juce::Image& canvas, const juce::Image& base, const juce::Image& overlay, juce::Point<int> at,
-                         float opacity, const FrameRegion* region)
+                         float opacity, const FrameRegion* region, const SpanMask* hidden)
 {
     const auto o = fraction256 (opacity);
     const auto area =
@@ -420,6 +501,9 @@ void copyAndBlendPixels (juce::Image& canvas, const juce::Image& base, const juc
         blendPixels (canvas, overlay, at, opacity, region);
         return;
     }
+
+    if (hidden != nullptr && hidden->isEmpty())
+        hidden = nullptr;
 
     const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData from (base, juce::Image::BitmapData::readOnly);
@@ -441,12 +525,20 @@ void copyAndBlendPixels (juce::Image& canvas, const juce::Image& base, const juc
             blendLine (to.getPixelPointer (x0, y), over->getPixelPointer (x0 - at.x, y - at.y), x1 - x0, o);
     };
 
+    const auto layUnhidden = [&] (int y, int a, int b)
+    {
+        if (hidden == nullptr)
+            lay (y, a, b);
+        else
+            hidden->forEachUncovered (y, a, b, [&] (int from, int until) { lay (y, from, until); });
+    };
+
     for (int y = 0; y < to.height; ++y)
     {
         if (region == nullptr)
-            lay (y, 0, to.width);
+            layUnhidden (y, 0, to.width);
         else
-            region->forEachSpan (y, 0, to.width, [&] (int a, int b) { lay (y, a, b); });
+            region->forEachSpan (y, 0, to.width, [&] (int a, int b) { layUnhidden (y, a, b); });
     }
 }
 
@@ -528,6 +620,13 @@ void FaceLayer::keep (const juce::Image& image, juce::Point<int> origin, juce::R
                 addRun (start, y, x - start, false);
         }
     }
+}
+
+void FaceLayer::addOpaqueTo (SpanMask& mask) const
+{
+    for (const auto& run : runs)
+        if (run.opaque)
+            mask.add (run.y, run.x, run.x + run.width);
 }
 
 int FaceLayer::opaquePixels() const noexcept

@@ -70,6 +70,66 @@ private:
     mutable std::optional<juce::EdgeTable> table;
 };
 
+// Stretches of rows of device pixels, sorted and apart within each row: for what a frame need not draw
+// because a later layer covers it with opaque pixels.
+class SpanMask
+{
+public:
+    void clear() noexcept;
+
+    // Adds the stretch [x0, x1) of row y; the rows must come in order, each row's stretches in any order.
+    void add (int y, int x0, int x1);
+
+    // The stretches of the table's rows that it covers fully.
+    void addFullyCovered (const juce::EdgeTable& table);
+
+    // Sorts and joins each row's stretches; after the last add.
+    void finish();
+
+    bool isEmpty() const noexcept { return spans.empty(); }
+    int numPixels() const noexcept;
+
+    // Calls f (a, b) for each stretch [a, b) of [x0, x1) on row y that the mask leaves uncovered.
+    template <class F> void forEachUncovered (int y, int x0, int x1, F&& f) const
+    {
+        if (y >= firstRow && y < firstRow + (int) rowStarts.size() - 1)
+        {
+            const auto row = (size_t) (y - firstRow);
+
+            for (auto i = rowStarts[row]; i < rowStarts[row + 1] && x0 < x1; ++i)
+            {
+                const auto& s = spans[(size_t) i];
+
+                if (s.getEnd() <= x0)
+                    continue;
+
+                if (s.getStart() >= x1)
+                    break;
+
+                if (s.getStart() > x0)
+                    f (x0, s.getStart());
+
+                x0 = std::max (x0, s.getEnd());
+            }
+        }
+
+        if (x0 < x1)
+            f (x0, x1);
+    }
+
+private:
+    struct Pending
+    {
+        int y;
+        juce::Range<int> span;
+    };
+
+    std::vector<Pending> pending;
+    std::vector<int> rowStarts;
+    std::vector<juce::Range<int>> spans;
+    int firstRow = 0;
+};
+
 // The tiles of a grid over bounds (tile device pixels square, cut at its edges) that any of the areas touch,
 // as few disjoint rectangles: a hundred specks scattered over the face make a short list, where their own
 // rectangles would split one another into thousands.
@@ -93,9 +153,10 @@ void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<in
                   const FrameRegion* region = nullptr);
 
 // copyPixels of base, then blendPixels of overlay, row by row: each row is blended while it is still in the
-// processor's cache, where two passes over the canvas would each go out to memory.
+// processor's cache, where two passes over the canvas would each go out to memory. Pixels that hidden holds are
+// left as they are, for a later layer to cover.
 void copyAndBlendPixels (juce::Image& canvas, const juce::Image& base, const juce::Image& overlay, juce::Point<int> at,
-                         float opacity, const FrameRegion* region = nullptr);
+                         float opacity, const FrameRegion* region = nullptr, const SpanMask* hidden = nullptr);
 
 // The device pixels a disc of this radius around this centre may touch.
 juce::Rectangle<int> discArea (juce::Point<float> centre, float radius) noexcept;
@@ -179,6 +240,9 @@ public:
 
     // Lays the layer over an ARGB canvas of the size it was rendered at.
     void blendInto (juce::Image& canvas, const FrameRegion* region = nullptr) const;
+
+    // Adds the stretches it covers with opaque pixels to a mask.
+    void addOpaqueTo (SpanMask& mask) const;
 
     juce::uint64 key() const noexcept { return layerKey; }
     int renders() const noexcept { return renderCount; }

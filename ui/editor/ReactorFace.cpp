@@ -276,9 +276,18 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
         region.setRectangles (p.area, canvas.getBounds());
 
     const auto* clip = p.whole ? nullptr : &region;
-    drawBackdrop (backdrop, canvas, frame, deviceScale, clip, p.keys.glowLevel);
-
     const juce::Point<float> scale ((float) canvas.getWidth() / width, (float) canvas.getHeight() / height);
+    const auto key = shapeKey (state, width, height, scale);
+
+    // A layer that stays with the shape is drawn from its cache once the shape came back.
+    // A blink's steps come again at the next blink while the eye stays where it is.
+    const auto stillEye = std::abs (state.shownEye - eyeValue) < 1.0e-4f && std::abs (state.kickVelocity) < 1.0e-3f;
+    auto& layers = layerBank.follow (key, state.blink > 0.0f && stillEye);
+
+    // Under what the shape's layers cover opaquely the backdrop would only be drawn over.
+    const auto hiddenKnown = layers.steady && layers.hiddenBuilt && layers.hiddenKey == key;
+    drawBackdrop (backdrop, canvas, frame, deviceScale, clip, p.keys.glowLevel, hiddenKnown ? &layers.hidden : nullptr);
+
     juce::Graphics g (canvas);
 
     if (clip != nullptr)
@@ -299,15 +308,10 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
 
     auto& ge = eyeOnly ? *eyeOnly : g;
     const auto style = metalStyleFor (frame.openness);
-    const auto key = shapeKey (state, width, height, scale);
     const auto bounds = canvas.getBounds();
     const auto toDevice = juce::AffineTransform::scale (scale.x, scale.y);
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    // A layer that stays with the shape is drawn from its cache once the shape came back.
-    // A blink's steps come again at the next blink while the eye stays where it is.
-    const auto stillEye = std::abs (state.shownEye - eyeValue) < 1.0e-4f && std::abs (state.kickVelocity) < 1.0e-3f;
-    auto& layers = layerBank.follow (key, state.blink > 0.0f && stillEye);
     const auto layer = [&] (FaceLayer& cache, juce::uint64 layerKey, auto&& paint)
     {
         if (layers.steady)
@@ -425,6 +429,17 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
 
         top.addTransform (toDevice);
         drawPointer (top, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
+    }
+
+    if (layers.steady && !(layers.hiddenBuilt && layers.hiddenKey == key))
+    {
+        layers.hidden.clear();
+        layers.plates.addOpaqueTo (layers.hidden);
+        layers.socket.addOpaqueTo (layers.hidden);
+        layers.hidden.addFullyCovered (layers.eyeArea.table (0));
+        layers.hidden.finish();
+        layers.hiddenKey = key;
+        layers.hiddenBuilt = true;
     }
 
     // The tiles drawn now show this frame's glow.

@@ -27,6 +27,9 @@ struct ShapeLayers
     FaceLayer dial;                         // the dial gauge, inside the eye, for its eye value, tint and glow
     CoverageCache socketLight, outlineGlow; // the glows along the eye's edge, in each frame's colours
     CoverageCache eyeArea;                  // the eye's inside, where the picture turns
+    SpanMask hidden;                        // what the plates, the socket and the eye's fill cover opaquely
+    juce::uint64 hiddenKey = 0;             // the shape the mask is for, once there is one
+    bool hiddenBuilt = false;
     juce::uint64 key = 0;                   // the shape the set holds, once it holds one
     bool holds = false;
     juce::uint64 lastUsed = 0; // the frame that last drew from it
