@@ -168,7 +168,8 @@ void SpanMask::finish()
     if (pending.empty())
         return;
 
-    std::stable_sort (pending.begin(), pending.end(), [] (const Pending& a, const Pending& b)
+    std::stable_sort (pending.begin(), pending.end(),
+                      [] (const Pending& a, const Pending& b)
                       { return a.y != b.y ? a.y < b.y : a.span.getStart() < b.span.getStart(); });
     firstRow = pending.front().y;
     const auto numRows = pending.back().y - firstRow + 1;
@@ -544,6 +545,68 @@ void copyAndBlendPixels (juce::Image& canvas, const juce::Image& base, const juc
 
 namespace
 {
+    // The mix of two premultiplied rows at t (0..256) over a row of pixels Stride bytes apart.
+    template <int Stride>
+    void blendMixedLine (juce::uint8* d, const juce::uint8* lo, const juce::uint8* hi, int width, int t) noexcept
+    {
+        for (int x = 0; x < width; ++x, d += Stride, lo += 4, hi += 4)
+        {
+            juce::uint32 a, b;
+            std::memcpy (&a, lo, 4);
+            std::memcpy (&b, hi, 4);
+
+            if ((a | b) == 0)
+                continue;
+
+            const auto mix = [&] (int c) { return lo[c] + (((hi[c] - lo[c]) * t) >> 8); };
+            const int keep = 256 - mix (juce::PixelARGB::indexA);
+
+            for (int c = 0; c < 3; ++c)
+                d[c] = (juce::uint8) std::min (255, mix (c) + ((d[c] * keep) >> 8));
+
+            if constexpr (Stride == 4)
+                d[juce::PixelARGB::indexA] = (juce::uint8) std::min (
+                    255, mix (juce::PixelARGB::indexA) + ((d[juce::PixelARGB::indexA] * keep) >> 8));
+        }
+    }
+} // namespace
+
+void BreathingLayer::blendInto (juce::Image& canvas, float strength, juce::Rectangle<int> clip) const
+{
+    static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2 && juce::PixelARGB::indexB == 0,
+                   "both keep blue, green, red in that order");
+
+    if (renderCount == 0 || (canvas.getFormat() != juce::Image::ARGB && canvas.getFormat() != juce::Image::RGB))
+        return;
+
+    auto area = bounds.getIntersection (canvas.getBounds());
+
+    if (!clip.isEmpty())
+        area = area.getIntersection (clip);
+
+    if (area.isEmpty())
+        return;
+
+    const auto t = fraction256 (juce::jlimit (0.0f, 1.0f, strength));
+    const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (low, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData upTo (high, juce::Image::BitmapData::readOnly);
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* d = to.getPixelPointer (area.getX(), y);
+        const auto* lo = from.getPixelPointer (area.getX() - bounds.getX(), y - bounds.getY());
+        const auto* hi = upTo.getPixelPointer (area.getX() - bounds.getX(), y - bounds.getY());
+
+        if (to.pixelStride == 4)
+            blendMixedLine<4> (d, lo, hi, area.getWidth(), t);
+        else
+            blendMixedLine<3> (d, lo, hi, area.getWidth(), t);
+    }
+}
+
+namespace
+{
     // Shorter stretches of clear pixels are laid over with their neighbours, shorter opaque ones blended:
     // a run costs more than a few pixels.
     constexpr int minClearRun = 8;
@@ -870,8 +933,8 @@ namespace
                         const auto hiX = stepX.n, hiY = stepY.n;
                         stepX.next();
                         stepY.next();
-                        const auto value =
-                            average4 (pixels + (hiY >> 8) * lineStride + (hiX >> 8) * 4, lineStride, hiX & 255, hiY & 255);
+                        const auto value = average4 (pixels + (hiY >> 8) * lineStride + (hiX >> 8) * 4, lineStride,
+                                                     hiX & 255, hiY & 255);
                         std::memcpy (static_cast<void*> (out), &value, sizeof value);
                     }
 
@@ -1063,14 +1126,19 @@ void blendDisc (juce::Image& canvas, juce::Point<float> c, float radius, juce::C
 
     const juce::Image::BitmapData pixels (canvas, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                           juce::Image::BitmapData::readWrite);
-    const float channels[] = {colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue()};
+    const int channels[] = {colour.getRed(), colour.getGreen(), colour.getBlue()};
     constexpr int index[] = {juce::PixelARGB::indexR, juce::PixelARGB::indexG, juce::PixelARGB::indexB};
 
+    // In 256ths of the way to the colour, rounded: within a colour step of the exact mix.
     const auto blendPixel = [&] (juce::uint8* d, float a)
     {
+        const auto t = (int) (a * 256.0f + 0.5f);
+
         for (int k = 0; k < 3; ++k)
-            d[index[k]] =
-                (juce::uint8) juce::roundToInt ((float) d[index[k]] + (channels[k] * 255.0f - (float) d[index[k]]) * a);
+        {
+            const int was = d[index[k]];
+            d[index[k]] = (juce::uint8) (was + (((channels[k] - was) * t + 128) >> 8));
+        }
     };
 
     // How much of each pixel the disc covers: from the distance to the edge, or for a disc smaller than a pixel
@@ -1093,10 +1161,11 @@ void blendDisc (juce::Image& canvas, juce::Point<float> c, float radius, juce::C
 
                 for (int sy = 0; sy < 4; ++sy)
                     for (int sx = 0; sx < 4; ++sx)
-                        inside += juce::Point<float> (left + (0.5f + (float) sx) / 4.0f, top + (0.5f + (float) sy) / 4.0f)
-                                              .getDistanceSquaredFrom (c) <= radius * radius
-                                      ? 1
-                                      : 0;
+                        inside +=
+                            juce::Point<float> (left + (0.5f + (float) sx) / 4.0f, top + (0.5f + (float) sy) / 4.0f)
+                                        .getDistanceSquaredFrom (c) <= radius * radius
+                                ? 1
+                                : 0;
 
                 if (inside > 0)
                     blendPixel (d, alpha * (float) inside / 16.0f);

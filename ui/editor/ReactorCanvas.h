@@ -187,7 +187,8 @@ struct GlowCache
     }
 
     // The same without the blend: the image ready to be laid at deviceArea.
-    template <class Paint> void prepare (juce::uint64 newKey, juce::Rectangle<float> area, float newScale, Paint&& paint)
+    template <class Paint>
+    void prepare (juce::uint64 newKey, juce::Rectangle<float> area, float newScale, Paint&& paint)
     {
         if (newKey != key || newScale != scale || !image.isValid())
         {
@@ -261,6 +262,53 @@ private:
 
     std::vector<Run> runs;
     std::vector<juce::uint32> pixels;
+    juce::Rectangle<int> bounds;
+    juce::uint64 layerKey = 0;
+    int renderCount = 0;
+};
+
+// A small layer whose look follows one strength (a glow's, 0..1) in a straight line, because each part that
+// the strength fades is drawn over what does not depend on it and no two of them overlap: rendered once at
+// strength 0 and once at 1 into premultiplied ARGB at device resolution, and laid each frame as the mix of the
+// two for that frame's strength. Rendered again when what it shows (its key) changes.
+class BreathingLayer
+{
+public:
+    // Renders paint (graphics in face pixels, scale device pixels each; the strength) over area, in device
+    // pixels, when the key differs from the one rendered last; true when it rendered.
+    template <class Paint>
+    bool update (juce::uint64 newKey, juce::Rectangle<int> area, juce::Point<float> scale, Paint&& paint)
+    {
+        if (renderCount > 0 && newKey == layerKey && area == bounds)
+            return false;
+
+        bounds = area;
+
+        for (auto* end : {&low, &high})
+            *end = juce::Image (juce::Image::ARGB, std::max (area.getWidth(), 1), std::max (area.getHeight(), 1), true);
+
+        for (const auto strength : {0.0f, 1.0f})
+        {
+            juce::Graphics target (strength > 0.0f ? high : low);
+            target.addTransform (juce::AffineTransform::scale (scale.x, scale.y)
+                                     .translated ((float) -area.getX(), (float) -area.getY()));
+            paint (target, strength);
+        }
+
+        layerKey = newKey;
+        ++renderCount;
+        return true;
+    }
+
+    // Lays the layer at a strength over an ARGB or RGB canvas, within clip when it is not empty.
+    void blendInto (juce::Image& canvas, float strength, juce::Rectangle<int> clip = {}) const;
+
+    juce::uint64 key() const noexcept { return layerKey; }
+    int renders() const noexcept { return renderCount; }
+    juce::Rectangle<int> area() const noexcept { return bounds; }
+
+private:
+    juce::Image low, high;
     juce::Rectangle<int> bounds;
     juce::uint64 layerKey = 0;
     int renderCount = 0;

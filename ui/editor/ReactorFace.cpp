@@ -374,18 +374,16 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
                                       .transformedBy (toDevice)
                                       .getSmallestIntegerContainer()
                                       .expanded (1);
-            const auto dialKey = mixKey (
-                mixKey (mixKey (key, juce::uint64 (juce::roundToInt (eyeValue * 1.0e6f))), frame.tint.getARGB()),
-                dialGlowKey (eyeValue, frame.tint, frame.glow));
-            layers.dial.update (
-                dialKey, bounds, scale,
-                [&] (juce::Graphics& target)
-                {
-                    reduceClipToPath (target, outline);
-                    drawDialGauge (target, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
-                },
-                dialArea);
-            layers.dial.blendInto (canvas, clip);
+            // Its lit ticks and value arc glow in proportion to the glow, under what does not.
+            const auto dialKey =
+                mixKey (mixKey (key, juce::uint64 (juce::roundToInt (eyeValue * 1.0e6f))), frame.tint.getARGB());
+            layers.dial.update (dialKey, dialArea.getIntersection (bounds), scale,
+                                [&] (juce::Graphics& target, float strength)
+                                {
+                                    reduceClipToPath (target, outline);
+                                    drawDialGauge (target, {frame.cx, frame.cy}, eyeValue, frame.tint, strength);
+                                });
+            layers.dial.blendInto (canvas, frame.glow, clip != nullptr ? p.eyeArea : juce::Rectangle<int>());
         }
 
         if (layers.steady)
@@ -422,13 +420,22 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
         copyOpaquePixels (shown, canvas, clip);
 
     {
-        juce::Graphics top (shown);
-
-        if (clip != nullptr)
-            top.reduceClipRegion (p.eyeArea);
-
-        top.addTransform (toDevice);
-        drawPointer (top, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
+        // The pointer's tint strokes glow in proportion to the glow; nothing else of it changes while the eye
+        // value, the tint and the size stay.
+        const auto pointerArea = juce::Rectangle<float> (frame.cx - 60.0f, frame.cy - 60.0f, 120.0f, 120.0f)
+                                     .transformedBy (toDevice)
+                                     .getSmallestIntegerContainer()
+                                     .getIntersection (bounds);
+        auto pointerKey = mixKey (juce::uint64 (juce::roundToInt (eyeValue * 1.0e6f)), frame.tint.getARGB());
+        pointerKey = mixKey (pointerKey, (juce::uint64) juce::roundToInt (scale.x * 1.0e5f) << 32 |
+                                             (juce::uint32) juce::roundToInt (scale.y * 1.0e5f));
+        pointerKey = mixKey (pointerKey, (juce::uint64) juce::roundToInt (frame.cx * 64.0f) << 32 |
+                                             (juce::uint32) juce::roundToInt (frame.cy * 64.0f));
+        pointerLayer.update (pointerKey, pointerArea, scale,
+                             [&] (juce::Graphics& target, float strength) {
+                                 drawPointer (target, {frame.cx, frame.cy}, eyeValue, frame.tint, strength);
+                             });
+        pointerLayer.blendInto (shown, frame.glow, clip != nullptr ? p.eyeArea : juce::Rectangle<int>());
     }
 
     if (layers.steady && !(layers.hiddenBuilt && layers.hiddenKey == key))

@@ -68,6 +68,7 @@ public:
     const kolvaray::ui::BackdropCache& backdropCache() const noexcept { return backdrop; }
     const kolvaray::ui::ReactorImages& reactorImages() const noexcept { return images; }
     const kolvaray::ui::GlowCache& vignetteCache() const noexcept { return vignette; }
+    const kolvaray::ui::BreathingLayer& pointerCache() const noexcept { return pointerLayer; }
     const kolvaray::ui::ShapeLayers& shapeLayers() const noexcept { return layerBank.current(); }
     const kolvaray::ui::ShapeLayerBank& shapeLayerBank() const noexcept { return layerBank; }
 
@@ -129,6 +130,7 @@ private:
     kolvaray::ui::ReactorMotion state;
     kolvaray::ui::BackdropCache backdrop;
     kolvaray::ui::GlowCache vignette;
+    kolvaray::ui::BreathingLayer pointerLayer;
     kolvaray::ui::ShapeLayerBank layerBank;
     kolvaray::ui::AudioFeel feel;
 

@@ -251,16 +251,6 @@ void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame
     }
 }
 
-juce::uint64 dialGlowKey (float eye, juce::Colour tint, float glow) noexcept
-{
-    if (std::abs (dialAngle (eye)) <= 0.0001f)
-        return 0;
-
-    const auto gl = juce::jlimit (0.0f, 1.0f, glow);
-    return 1 + (juce::uint64) tint.withAlpha (0.32f * gl).getAlpha() +
-           ((juce::uint64) tint.withAlpha (0.28f * gl).getAlpha() << 8);
-}
-
 void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, const juce::Path& outline, float eye,
                     float spin, float clock, float physicalScale, const CanvasTarget* target, bool withDial)
 {

@@ -80,9 +80,6 @@ void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& f
                     float eye, float spin, float clock, float physicalScale, const CanvasTarget* target = nullptr,
                     bool withDial = true);
 
-// What the dial gauge looks like beyond the eye and the tint: the alpha bytes of its lit parts, which follow the
-// glow (none are lit at the clean point), as one value.
-juce::uint64 dialGlowKey (float eye, juce::Colour tint, float glow) noexcept;
 void drawLidShades (juce::Graphics& g, const FaceFrame& frame, const EyeShape& shape);
 
 // The dial's angle for an eye value: -135..135 degrees clockwise from straight up, in radians.

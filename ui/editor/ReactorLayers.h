@@ -24,13 +24,13 @@ struct ShapeLayers
     FaceLayer socket;                       // the socket plate
     FaceLayer details;                      // bloom, rivets and seams, over the light the eye spills onto the socket
     FaceLayer lidShades;                    // the lids' shadows and the reflections, inside the eye
-    FaceLayer dial;                         // the dial gauge, inside the eye, for its eye value, tint and glow
+    BreathingLayer dial;                    // the dial gauge, inside the eye, for its eye value and tint
     CoverageCache socketLight, outlineGlow; // the glows along the eye's edge, in each frame's colours
     CoverageCache eyeArea;                  // the eye's inside, where the picture turns
     SpanMask hidden;                        // what the plates, the socket and the eye's fill cover opaquely
     juce::uint64 hiddenKey = 0;             // the shape the mask is for, once there is one
     bool hiddenBuilt = false;
-    juce::uint64 key = 0;                   // the shape the set holds, once it holds one
+    juce::uint64 key = 0; // the shape the set holds, once it holds one
     bool holds = false;
     juce::uint64 lastUsed = 0; // the frame that last drew from it
     bool steady = false;       // this frame draws from the set's caches
