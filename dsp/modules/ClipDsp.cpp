@@ -1,6 +1,7 @@
 #include "ClipDsp.h"
 
 #include "DynamicsBlocks.h"
+#include "dsp/base/ModuleCreation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,7 +132,8 @@ void ClipDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
     float blockOutputPeak = 0.0f;
 
     const int channels = std::min (block.getNumChannels(), 2);
-    [[maybe_unused]] const bool laneLoop = !slot.slotV12 && isHardClip (ceiling, knee);
+    const bool antiAliased = slot.behaviour.clipAntiAliased;
+    [[maybe_unused]] const bool laneLoop = !antiAliased && isHardClip (ceiling, knee);
     for (int ch = 0; ch < channels; ++ch)
     {
         float* data = block.getWritePointer (ch);
@@ -147,7 +149,7 @@ void ClipDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
             if (gj != 1.0f)
                 x *= gj;
 
-            const float y = slot.slotV12 ? clipAntiAliased (x, ch, ceiling, knee) : softKneeClip (x, ceiling, knee);
+            const float y = antiAliased ? clipAntiAliased (x, ch, ceiling, knee) : softKneeClip (x, ceiling, knee);
 
             data[j - 1] = y;
             blockInputPeak = std::max (blockInputPeak, std::abs (x));
@@ -168,5 +170,8 @@ float ClipDsp::getMeter()
 {
     return clipReduction;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<ClipDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

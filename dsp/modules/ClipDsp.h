@@ -1,14 +1,15 @@
 #pragma once
 
 #include "DynamicsTaps.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/ComponentDsp.h"
+#include "engine/model/ModuleKinds.h"
 
 namespace kolvaray
 {
 
-// CLIP: input drive into the soft-knee clipper. Slots marked "V12" blend in a first-order anti-aliased
-// form of the same curve around clipping only, so material below the knee stays bit-exact. The chain
-// mixes it. Meter: the block's clip reduction in dB.
+// CLIP: input drive into the soft-knee clipper. A slot whose behaviour asks for it blends in a first-order
+// anti-aliased form of the same curve around clipping only, so material below the knee stays bit-exact. The
+// chain mixes it. Meter: the block's clip reduction in dB.
 class ClipDsp final : public ComponentDsp
 {
 public:
@@ -19,6 +20,10 @@ public:
         kneeParam,
         mixParam
     };
+    static_assert (
+        namesEveryRow (moduleParams::clip,
+                       {{inputParam, "Input"}, {ceilingParam, "Ceil"}, {kneeParam, "Knee"}, {mixParam, "Mix"}}),
+        "the positions must name the rows of the CLIP's parameter table");
 
     void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;

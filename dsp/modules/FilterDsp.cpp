@@ -1,5 +1,7 @@
 #include "FilterDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 namespace kolvaray
 {
 
@@ -54,7 +56,8 @@ void FilterDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot
     settings.attack = slot.params[attackParam];
     settings.release = slot.params[releaseParam];
     settings.mix = slot.params[mixParam];
-    settings.v13 = slot.slotV13;
+    settings.exponentialResonance = slot.behaviour.filterExponentialResonance;
+    settings.summedEnvelope = slot.behaviour.filterSummedEnvelope;
     core.process (block, settings);
 
     meter = core.liveCutoff;
@@ -83,5 +86,8 @@ float FilterDsp::getMeter()
 {
     return core.liveCutoff;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<FilterDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

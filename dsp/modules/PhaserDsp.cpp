@@ -1,5 +1,7 @@
 #include "PhaserDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,7 +53,7 @@ void PhaserDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot
     settings.mix = slot.params[mixParam];
     settings.attack = slot.params[attackParam];
     settings.release = slot.params[releaseParam];
-    settings.v13 = slot.slotV13;
+    settings.normalisedSections = slot.behaviour.phaserNormalisedSections;
 
     const int channels = std::min (2, block.getNumChannels());
     const int n = block.getNumSamples();
@@ -102,5 +104,8 @@ float PhaserDsp::getMeter()
 {
     return meter;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<PhaserDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

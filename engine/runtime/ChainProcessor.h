@@ -1,10 +1,10 @@
 #pragma once
 
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/ProcessContext.h"
 #include "dsp/drive/AlignDelay.h"
-#include "engine/model/ModuleFactory.h"
 #include "engine/model/SlotRecords.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/ProcessContext.h"
+#include "engine/runtime/ModuleFactory.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -119,8 +119,8 @@ std::int32_t limiterLatencyBound (double sampleRate) noexcept;
 std::int32_t maxChainLatency (double sampleRate);
 
 // What a channel will report once its modules run: 0 when it is off, else the sum over its slots,
-// bypassed ones included, of the LIMITER bound per LIMITER and the DISTORT or AMP bound per DISTORT
-// or AMP carrying the slot "V13" mark.
+// bypassed ones included, of the LIMITER bound per LIMITER and the DISTORT or AMP bound per
+// latency-compensated DISTORT or AMP.
 std::int32_t channelLatency (const ChannelRecord& record, std::int32_t limiterLatency, std::int32_t distLatency,
                              std::int32_t ampLatency) noexcept;
 

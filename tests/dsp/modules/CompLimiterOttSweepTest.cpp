@@ -3,7 +3,7 @@
 #include "dsp/modules/CompDsp.h"
 #include "dsp/modules/LimiterDsp.h"
 #include "dsp/modules/OttDsp.h"
-#include "engine/model/ModuleFactory.h"
+#include "engine/runtime/ModuleFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ protected:
     SlotRecord slot() const
     {
         auto s = dyntest::slotOf (kind().typeId);
-        s.slotV13 = kind().v13;
+        s.behaviour = slotBehaviourFor ({.slotV13 = kind().v13});
         for (const auto& [index, value] : kind().params)
             s.params[index] = value;
         return s;

@@ -1,4 +1,4 @@
-#include "engine/model/ModuleFactory.h"
+#include "engine/runtime/ModuleFactory.h"
 #include "dsp/drive/DistDsp.h"
 #include "engine/model/ModuleTypes.h"
 #include "engine/runtime/StubDsp.h"
@@ -78,7 +78,7 @@ SlotRecord defaultSlot (std::int32_t typeId)
     SlotRecord slot;
     slot.typeId = (std::uint8_t) juce::jlimit (0, 255, (int) typeId);
     slot.instance = 1;
-    slot.channelV12 = slot.slotV12 = slot.slotV13 = slot.slotV143 = slot.slotV143b = slot.slotV143c = true;
+    slot.behaviour = slotBehaviourFor (newestSlotMarks);
 
     const auto& info = getModuleTypeInfo (typeId);
     for (int i = 0; i < info.paramCount; ++i)
@@ -106,7 +106,10 @@ TEST_P (ModuleFactoryKinds, MakesTheClassOfTheTypeIdInItsInitialState)
     if (!kind)
         EXPECT_TRUE (stub) << className (made);
     else if (isBuilt (typeId) || !stub)
+    {
+        ASSERT_NE (classOfType[typeId], nullptr) << "a new kind's class belongs in classOfType";
         EXPECT_EQ (className (made), std::string ("kolvaray::") + classOfType[typeId]);
+    }
 
     EXPECT_EQ (module->sampleRate, 96000.0);
     EXPECT_EQ (module->lastMix, -1.0f);
