@@ -1010,6 +1010,54 @@ bool drawSmoothImage (juce::Image& canvas, const juce::EdgeTable& clip, const ju
     return true;
 }
 
+void blendUnderCoverage (juce::Image& canvas, const juce::EdgeTable& clip, const juce::Image& image,
+                         juce::Point<int> at)
+{
+    if (canvas.getFormat() != juce::Image::ARGB || image.getFormat() != juce::Image::ARGB)
+        return;
+
+    const auto area =
+        juce::Rectangle<int> (at.x, at.y, image.getWidth(), image.getHeight()).getIntersection (canvas.getBounds());
+
+    if (area.isEmpty())
+        return;
+
+    auto cut = clip;
+    cut.clipToRectangle (area);
+
+    const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+
+    struct Lay
+    {
+        const juce::Image::BitmapData& to;
+        const juce::Image::BitmapData& from;
+        juce::Point<int> at;
+        juce::uint8* d = nullptr;
+        const juce::uint8* s = nullptr;
+
+        void setEdgeTableYPos (int y) noexcept
+        {
+            d = to.getLinePointer (y);
+            s = from.getLinePointer (y - at.y) - at.x * 4;
+        }
+
+        static int opacityOf (int level) noexcept { return level + (level >> 7); }
+        void handleEdgeTablePixel (int x, int level) noexcept
+        {
+            blendScalar (d + x * 4, s + x * 4, 1, opacityOf (level));
+        }
+        void handleEdgeTablePixelFull (int x) noexcept { blendScalar (d + x * 4, s + x * 4, 1, 256); }
+        void handleEdgeTableLine (int x, int width, int level) noexcept
+        {
+            blendLine (d + x * 4, s + x * 4, width, opacityOf (level));
+        }
+        void handleEdgeTableLineFull (int x, int width) noexcept { blendLine (d + x * 4, s + x * 4, width, 256); }
+    } lay{to, from, at};
+
+    cut.iterate (lay);
+}
+
 void CoverageCache::fill (juce::Image& canvas, size_t i, juce::Colour colour, const FrameRegion* region) const
 {
     if (i >= tables.size() || canvas.getFormat() != juce::Image::ARGB || colour.getAlpha() == 0)

@@ -373,6 +373,11 @@ private:
 bool drawSmoothImage (juce::Image& canvas, const juce::EdgeTable& clip, const juce::Image& image,
                       const juce::AffineTransform& toDevice, float opacity, std::vector<juce::PixelARGB>& span);
 
+// Lays a premultiplied ARGB image whose top-left corner is at a device position over the ARGB canvas within
+// the coverage of clip, as a fill under a path clip with that coverage lays it.
+void blendUnderCoverage (juce::Image& canvas, const juce::EdgeTable& clip, const juce::Image& image,
+                         juce::Point<int> at);
+
 // The coverage of a stroke of a path, as JUCE's strokePath rasterises it through a transform to device
 // pixels at a physical pixel scale, cut to clip when there is one (as a path clip cuts it).
 juce::EdgeTable strokeCoverage (const juce::Path& path, float width, juce::Rectangle<int> bounds,

@@ -363,7 +363,8 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
         else
             eyeArea.emplace (bounds, outline, toDevice);
 
-        const CanvasTarget target{canvas, eyeArea ? *eyeArea : layers.eyeArea.table (0), toDevice};
+        const CanvasTarget target{canvas, eyeArea ? *eyeArea : layers.eyeArea.table (0), toDevice,
+                                  eyeArea ? juce::Rectangle<int>() : layers.eyeArea.coveredArea()};
         drawEyeDepths (images, ge, frame, outline, eyeValue, state.spin, state.clock, deviceScale, &target,
                        !layers.steady);
 
