@@ -340,43 +340,20 @@ void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame
     const auto diameter = 2.16f * f.unit;
     const auto k = std::min (3.0f * f.eyeAbs, 1.0f);
 
-    if (target != nullptr &&
-        layTurnedPicture (images, *target, f, spin, diameter, pictureDraws (images, eye, k, physicalScale, diameter)))
+    const auto draws = pictureDraws (images, eye, k, physicalScale, diameter);
+
+    if (target != nullptr && layTurnedPicture (images, *target, f, spin, diameter, draws))
         return;
 
     const juce::Graphics::ScopedSaveState state (g);
 
+    // The cached tints are at about one picture pixel per device pixel; the DESTROY copies are drawn at the
+    // context's quality.
     if (eye >= 0.0f)
-    {
-        // About one picture pixel per device pixel.
-        const auto px = std::max (physicalScale, 0.25f) * diameter;
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-        // The tinted pictures are opaque: under a side's picture in full the base one would not show.
-        if (k < 1.0f)
-            drawPicture (images, g, target, images.tints.get (juce::Colour (baseTint), px, images.loader), f, spin,
-                         diameter, 1.0f);
-
-        if (k > 0.0f)
-            drawPicture (images, g, target, images.tints.get (juce::Colour (enhanceTint), px, images.loader), f, spin,
-                         diameter, k);
-    }
-    else
-    {
-        if (!images.destroyBase.isValid())
-        {
-            const auto picture = images.loader();
-            const auto scaled = picture.isValid() ? resampledArgb (picture, destroyCopySize) : juce::Image();
-            images.destroyBase = makeTintedImage (scaled, juce::Colour (baseTint), destroyCopySize);
-            images.destroyTint = makeTintedImage (scaled, juce::Colour (destroyTint), destroyCopySize);
-        }
-
-        if (k < 1.0f)
-            drawPicture (images, g, target, images.destroyBase, f, spin, diameter, 1.0f);
-
-        if (k > 0.0f)
-            drawPicture (images, g, target, images.destroyTint, f, spin, diameter, k);
-    }
+    for (int i = 0; i < draws.count; ++i)
+        drawPicture (images, g, target, draws.images[(size_t) i], f, spin, diameter, draws.opacities[(size_t) i]);
 }
 
 void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, const juce::Path& outline, float eye,
