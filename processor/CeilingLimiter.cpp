@@ -1,4 +1,5 @@
 #include "processor/CeilingLimiter.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/base/FloatPairs.h"
 #include "processor/CeilingGuard.h"
@@ -17,8 +18,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = juce::MathConstants<double>::pi;
-
     // 0.05 dB under the ceiling, so that the follower's correction never reaches it.
     float ceilingGainForDb (float dB) noexcept
     {

@@ -1,4 +1,5 @@
 #include "ShaperCircuit.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,6 @@ namespace kolvaray
 #if defined(__SSE2__)
 namespace
 {
-    constexpr double twoPi = 6.28318530717958647692;
-
     // The left channel in the low lane. Every helper repeats the scalar operation per lane; std::min (a, b) and
     // std::max (a, b) are _mm_min_pd (b, a) and _mm_max_pd (b, a), NaN and signed zeros included.
     __m128d pairOf (double low, double high) noexcept

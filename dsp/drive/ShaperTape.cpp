@@ -1,4 +1,5 @@
 #include "ShaperTape.h"
+#include "dsp/base/DspMath.h"
 
 #include "ShaperCurves.h"
 
@@ -14,9 +15,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-    constexpr double twoPi = 2.0 * pi;
-
     double safeRate (double rate) noexcept
     {
         return rate > 0.0 ? rate : 96000.0;

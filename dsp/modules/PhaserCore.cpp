@@ -1,4 +1,5 @@
 #include "PhaserCore.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,7 +16,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr float tableSpanOctaves = 9.643856f;
     constexpr float tableStepsPerOctave = 53.090797f; // 512 / 9.643856
 

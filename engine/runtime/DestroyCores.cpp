@@ -1,4 +1,5 @@
 #include "DestroyCores.h"
+#include "dsp/base/DspMath.h"
 
 #include "CoreStage.h"
 #include "dsp/base/FloatPairs.h"
@@ -14,8 +15,6 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-
     enum Core
     {
         drive = 0,
