@@ -1,7 +1,7 @@
 #include "processor/CeilingLimiter.h"
 #include "dsp/base/DspMath.h"
 
-#include "dsp/base/FloatPairs.h"
+#include "dsp/base/SimdLanes.h"
 #include "processor/CeilingGuard.h"
 
 #if defined(__SSE2__)

@@ -146,7 +146,6 @@ void RoomCore::reset() noexcept
 
 namespace
 {
-    using reverblanes::Lanes;
 
     // The four-point cubic read of lines h .. h + 3 at delays d (each within 1 .. its line's top):
     // the points come from one load per line, turned into one register per point.

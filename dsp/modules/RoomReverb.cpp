@@ -9,7 +9,6 @@ namespace kolvaray
 {
 namespace
 {
-    using reverblanes::Lanes;
 
     // Input diffusers, left chain then right chain, in samples at 48 kHz.
     constexpr int diffuserLength[8] = {131, 97, 353, 263, 139, 103, 367, 271};

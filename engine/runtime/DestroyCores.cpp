@@ -2,7 +2,7 @@
 #include "dsp/base/DspMath.h"
 
 #include "CoreStage.h"
-#include "dsp/base/FloatPairs.h"
+#include "dsp/base/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "DominantVoice.h"
 #include "dsp/base/DspMath.h"
 
-#include "dsp/base/FloatPairs.h"
+#include "dsp/base/SimdLanes.h"
 #include "dsp/drive/Shaper.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "DrivePrimitives.h"
 #include "dsp/base/DspMath.h"
-#include "dsp/base/FloatPairs.h"
+#include "dsp/base/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "EnhanceEngine.h"
 #include "dsp/base/DspMath.h"
+#include "dsp/base/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,9 +106,9 @@ namespace
     // Packed from registers: two 8-byte stores read back as one 16-byte load would stall.
     inline __m128d exponentialPair (__m128d clamped) noexcept
     {
-        const double e0 = std::exp (_mm_cvtsd_f64 (clamped));
-        const double e1 = std::exp (_mm_cvtsd_f64 (_mm_unpackhi_pd (clamped, clamped)));
-        return _mm_set_pd (e1, e0);
+        const double e0 = std::exp (firstOf (clamped));
+        const double e1 = std::exp (secondOf (clamped));
+        return pairOf (e0, e1);
     }
 
     template <bool scaled>
