@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
-    #include <emmintrin.h>
-    #include <xmmintrin.h>
+#include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 // The lane helpers every side-by-side kernel shares. Each operation is the same IEEE operation per lane as the
@@ -154,8 +154,7 @@ struct Lanes
 {
     float v[4];
 
-    template <typename Op>
-    static Lanes each (Lanes a, Lanes b, Op op) noexcept
+    template <typename Op> static Lanes each (Lanes a, Lanes b, Op op) noexcept
     {
         return {{op (a.v[0], b.v[0]), op (a.v[1], b.v[1]), op (a.v[2], b.v[2]), op (a.v[3], b.v[3])}};
     }
