@@ -33,7 +33,8 @@ enum Layout
     twentyBandsWithCores = 2,
     oneEmptyBand = 3,
     oneBandDistort = 4,
-    twentyBandsDistort = 5
+    twentyBandsDistort = 5,
+    twentyEmptyBands = 6
 };
 
 juce::ValueTree makeChannel (const char* type, const juce::String& order)
@@ -99,13 +100,13 @@ juce::ValueTree makeTree (int layout)
         if (layout >= oneEmptyBand)
         {
             scene.setProperty ("multi", 1, nullptr);
-            const int count = layout == twentyBandsDistort ? kMaxBandsPerScene : 1;
+            const int count = layout == twentyBandsDistort || layout == twentyEmptyBands ? kMaxBandsPerScene : 1;
 
             for (int b = 0; b < count; ++b)
             {
                 auto band = makeBand (b, count);
 
-                if (layout != oneEmptyBand)
+                if (layout == oneBandDistort || layout == twentyBandsDistort)
                     addDistort (band, 1);
 
                 scene.appendChild (band, nullptr);
@@ -131,8 +132,10 @@ const char* layoutLabel (int layout)
             return "one empty band";
         case oneBandDistort:
             return "one band with DISTORT";
-        default:
+        case twentyBandsDistort:
             return "20 bands with DISTORT";
+        default:
+            return "20 empty bands";
     }
 }
 
@@ -202,8 +205,8 @@ void engineRender48k (benchmark::State& state)
 
 BENCHMARK (engineRender48k)
     ->ArgsProduct ({{0, 1, 2, 3},
-                    {emptyMaster, masterDistort, twentyBandsWithCores, oneEmptyBand, oneBandDistort,
-                     twentyBandsDistort},
+                    {emptyMaster, masterDistort, twentyBandsWithCores, oneEmptyBand, oneBandDistort, twentyBandsDistort,
+                     twentyEmptyBands},
                     {-1, 1}})
     ->ArgNames ({"factor", "layout", "side"});
 
