@@ -632,6 +632,7 @@ void DistDsp::reset()
 
     inputHistory.clear();
     historyWrite = 0;
+    dryResting = false;
     replayPending = false;
     initialised = false;
     snapOutGain = true;
@@ -900,6 +901,11 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     const float character = slot.params[charParam];
     const float mix = slot.params[mixParam];
     const float driveGain = dbToGain (drive);
+    const bool changed = replayPending;
+
+    // Resting matchers catch up on the recent input before they are heard again or handed over.
+    if (dryResting && (mix != 1.0f || changed || !compensated))
+        wakeDryMatch (changed ? previousAlgorithm : algorithm, nch);
     const float outTarget = dbToGain (slot.params[outParam]);
 
     moveGain (outGain, outTarget, snapOutGain);
@@ -967,8 +973,14 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     float* matched[2] = {matchScratch.getWritePointer (0), matchScratch.getWritePointer (1)};
 
     // Each stage runs over the whole block per channel: the channels share no state, so only the order of
-    // independent work changes and the output stays the same.
-    if (compensated)
+    // independent work changes and the output stays the same. Only a circuit algorithm mixes the matched
+    // dry, and not at MIX 1, where its output is the wet alone; with the hand-over any other algorithm leaves
+    // the matchers unused until the next change rebuilds them from the input history, so they rest.
+    const bool dryRests = matchedDry && mix == 1.0f && !changed && inputHistory.getNumSamples() > 0;
+
+    if (dryRests)
+        dryResting = true;
+    else if (compensated && (matchedDry || !behaviour.algorithmHandOver))
     {
         if (nch > 1)
             DryMatch::processStereo (dryMatch[0], dryMatch[1], channels[0], channels[1], matched[0], matched[1], n);
@@ -988,8 +1000,12 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     else
         shapers[0].runOutputPath (shaped[0], n);
 
-    mixShaped (channels, shaped, matched, nch, n, makeup, behaviour.smoothedOutGain, latencyMatched, matchedDry,
-               outTarget, mix);
+    const float* dry[2] = {nullptr, nullptr};
+
+    for (int c = 0; c < nch; ++c)
+        dry[c] = dryRests ? nullptr : matchedDry ? matched[c] : channels[c];
+
+    mixShaped (channels, shaped, dry, nch, n, makeup, behaviour.smoothedOutGain, latencyMatched, outTarget, mix);
 
     if (latencyMatched)
     {
@@ -1022,52 +1038,28 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
         reset();
 }
 
-void DistDsp::mixShaped (float* const* channels, float* const* shaped, float* const* matched, int nch, int n,
-                         bool makeup, bool smoothedOut, bool latencyMatched, bool matchedDry, float outTarget,
-                         float mix) noexcept
+void DistDsp::mixShaped (float* const* channels, const float* const* shaped, const float* const* dry, int nch, int n,
+                         bool makeup, bool smoothedOut, bool latencyMatched, float outTarget, float mix) noexcept
 {
     const bool compRamps = makeup && compGain.isSmoothing();
     const bool outRamps = smoothedOut && outGain.isSmoothing();
+    float* comps = gainScratch.getWritePointer (0);
+    float* outs = gainScratch.getWritePointer (1);
 
     // A settled ramp gives its target at every sample, so only a moving one is stepped per sample; the
     // products keep the order of wet = shaped * comp, then out * wet, so every sample is unchanged.
     if (compRamps || outRamps)
     {
-        float* comps = gainScratch.getWritePointer (0);
-        float* outs = gainScratch.getWritePointer (1);
-
         for (int i = 0; i < n; ++i)
         {
             comps[i] = makeup ? compGain.getNextValue() : 1.0f;
             outs[i] = smoothedOut ? outGain.getNextValue() : outTarget;
         }
-
-        for (int c = 0; c < nch; ++c)
-        {
-            float* out = channels[c];
-            const float* wet = shaped[c];
-
-            if (latencyMatched)
-            {
-                std::copy (out, out + n, dryScratch.getWritePointer (c));
-
-                for (int i = 0; i < n; ++i)
-                    out[i] = outs[i] * (wet[i] * comps[i]);
-            }
-            else
-            {
-                const float* dry = matchedDry ? matched[c] : out;
-
-                for (int i = 0; i < n; ++i)
-                    out[i] = dry[i] + (outs[i] * (wet[i] * comps[i]) - dry[i]) * mix;
-            }
-        }
-
-        return;
     }
 
     const float comp = makeup ? compGain.getTargetValue() : 1.0f;
     const float g = smoothedOut ? outGain.getTargetValue() : outTarget;
+    const bool ramps = compRamps || outRamps;
 
     for (int c = 0; c < nch; ++c)
     {
@@ -1075,20 +1067,51 @@ void DistDsp::mixShaped (float* const* channels, float* const* shaped, float* co
         const float* wet = shaped[c];
 
         if (latencyMatched)
-        {
             std::copy (out, out + n, dryScratch.getWritePointer (c));
 
-            for (int i = 0; i < n; ++i)
-                out[i] = g * (wet[i] * comp);
+        if (latencyMatched || dry[c] == nullptr)
+        {
+            if (ramps)
+                for (int i = 0; i < n; ++i)
+                    out[i] = outs[i] * (wet[i] * comps[i]);
+            else
+                for (int i = 0; i < n; ++i)
+                    out[i] = g * (wet[i] * comp);
         }
         else
         {
-            const float* dry = matchedDry ? matched[c] : out;
+            const float* d = dry[c];
 
-            for (int i = 0; i < n; ++i)
-                out[i] = dry[i] + (g * (wet[i] * comp) - dry[i]) * mix;
+            if (ramps)
+                for (int i = 0; i < n; ++i)
+                    out[i] = d[i] + (outs[i] * (wet[i] * comps[i]) - d[i]) * mix;
+            else
+                for (int i = 0; i < n; ++i)
+                    out[i] = d[i] + (g * (wet[i] * comp) - d[i]) * mix;
         }
     }
+}
+
+void DistDsp::wakeDryMatch (int restedAlgorithm, int nch) noexcept
+{
+    const auto rested = drySettingFor (restedAlgorithm);
+    const int size = inputHistory.getNumSamples();
+    const int mask = size - 1;
+    const int count = std::min (replayLength, size);
+
+    for (int c = 0; c < nch; ++c)
+    {
+        const float* ring = inputHistory.getReadPointer (c);
+        auto& dm = dryMatch[(size_t) c];
+        dm.reset();
+        dm.useFir = rested.useFir;
+        dm.preDelay = rested.preDelay;
+
+        for (int k = 0; k < count; ++k)
+            dm.process (ring[(historyWrite - count + k) & mask]);
+    }
+
+    dryResting = false;
 }
 
 void DistDsp::mixLatencyMatched (juce::AudioBuffer<float>& block, int nch, int n, float mix) noexcept

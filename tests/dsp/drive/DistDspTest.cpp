@@ -555,6 +555,91 @@ INSTANTIATE_TEST_SUITE_P (Pairs, DistDspAlgorithmSwitch,
                           });
 
 //==============================================================================
+struct RestCase
+{
+    double rate;
+    int algorithm;
+    // The algorithm taken at MIX 0 halfway, its dry handed over; -1: the algorithm stays and MIX moves to 0.5.
+    int next;
+};
+
+// At MIX 1 a circuit algorithm's matched dry is not heard. Once it is heard again, or handed over at MIX 0,
+// it must be what a matcher that never paused gives, or the blend jumps: a module held at MIX 1 and one held
+// a hair below it, whose matchers run throughout, then give the same output.
+class DistDspRestingDry : public testing::TestWithParam<RestCase>
+{
+};
+
+TEST_P (DistDspRestingDry, DryAfterMixOneMatchesAMatcherThatRanThroughout)
+{
+    const auto c = GetParam();
+    const int block = 64;
+    const int length = (int) (c.rate * 0.1) / block * block;
+    const int changeAt = length / 2 / block * block;
+    auto left = sine (length, 180.0, c.rate, 0.4);
+    const auto noise = whiteNoise (length, 0.1, 9u);
+    const auto right = whiteNoise (length, 0.2, 31u);
+
+    for (size_t n = 0; n < left.size(); ++n)
+        left[n] += noise[n];
+
+    Rig resting (c.rate, block), running (c.rate, block);
+    float largestDifference = 0.0f, peak = 0.0f;
+
+    for (int start = 0; start < length; start += block)
+    {
+        const bool after = start >= changeAt;
+        auto slot = currentSlot (after && c.next >= 0 ? c.next : c.algorithm);
+        slot.params[mix] = !after ? 1.0f : c.next >= 0 ? 0.0f : 0.5f;
+        auto unpaused = slot;
+
+        if (!after)
+            unpaused.params[mix] = std::nextafter (1.0f, 0.0f);
+
+        juce::AudioBuffer<float> a (2, block), b (2, block);
+
+        for (auto* buffer : {&a, &b})
+        {
+            buffer->copyFrom (0, 0, left.data() + start, block);
+            buffer->copyFrom (1, 0, right.data() + start, block);
+        }
+
+        resting.block (a, slot);
+        running.block (b, unpaused);
+
+        if (after)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                {
+                    largestDifference =
+                        std::max (largestDifference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+                    peak = std::max (peak, std::abs (b.getSample (ch, i)));
+                }
+    }
+
+    EXPECT_GT (peak, 0.05f);
+    EXPECT_LT (largestDifference, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    CircuitAlgorithms, DistDspRestingDry,
+    testing::ValuesIn (
+        []
+        {
+            const std::pair<int, int> cases[] = {{0, -1}, {3, -1}, {6, -1}, {27, -1}, {0, 3}, {3, 6}, {27, 0}, {6, 12}};
+            std::vector<RestCase> all;
+            for (double r : {48000.0, 96000.0, 192000.0})
+                for (auto [from, to] : cases)
+                    all.push_back ({r, from, to});
+            return all;
+        }()),
+    [] (const testing::TestParamInfo<RestCase>& info)
+    {
+        return "rate" + std::to_string ((int) info.param.rate) + "_" + std::to_string (info.param.algorithm) +
+               (info.param.next >= 0 ? "to" + std::to_string (info.param.next) : "_mixHalf");
+    });
+
+//==============================================================================
 struct TapeCase
 {
     double rate;
