@@ -632,7 +632,6 @@ void DistDsp::reset()
 
     inputHistory.clear();
     historyWrite = 0;
-    dryResting = false;
     replayPending = false;
     initialised = false;
     snapOutGain = true;
@@ -901,11 +900,6 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     const float character = slot.params[charParam];
     const float mix = slot.params[mixParam];
     const float driveGain = dbToGain (drive);
-    const bool changed = replayPending;
-
-    // Resting matchers catch up on the recent input before they are heard again or handed over.
-    if (dryResting && (mix != 1.0f || changed || !compensated))
-        wakeDryMatch (changed ? previousAlgorithm : algorithm, nch);
     const float outTarget = dbToGain (slot.params[outParam]);
 
     moveGain (outGain, outTarget, snapOutGain);
@@ -974,13 +968,9 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
 
     // Each stage runs over the whole block per channel: the channels share no state, so only the order of
     // independent work changes and the output stays the same. Only a circuit algorithm mixes the matched
-    // dry, and not at MIX 1, where its output is the wet alone; with the hand-over any other algorithm leaves
-    // the matchers unused until the next change rebuilds them from the input history, so they rest.
-    const bool dryRests = matchedDry && mix == 1.0f && !changed && inputHistory.getNumSamples() > 0;
-
-    if (dryRests)
-        dryResting = true;
-    else if (compensated && (matchedDry || !behaviour.algorithmHandOver))
+    // dry; with the hand-over any other one leaves the matchers unused until the next change rebuilds them
+    // from the input history, so they rest.
+    if (compensated && (matchedDry || !behaviour.algorithmHandOver))
     {
         if (nch > 1)
             DryMatch::processStereo (dryMatch[0], dryMatch[1], channels[0], channels[1], matched[0], matched[1], n);
@@ -1003,7 +993,7 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     const float* dry[2] = {nullptr, nullptr};
 
     for (int c = 0; c < nch; ++c)
-        dry[c] = dryRests ? nullptr : matchedDry ? matched[c] : channels[c];
+        dry[c] = matchedDry ? matched[c] : channels[c];
 
     mixShaped (channels, shaped, dry, nch, n, makeup, behaviour.smoothedOutGain, latencyMatched, outTarget, mix);
 
@@ -1069,7 +1059,7 @@ void DistDsp::mixShaped (float* const* channels, const float* const* shaped, con
         if (latencyMatched)
             std::copy (out, out + n, dryScratch.getWritePointer (c));
 
-        if (latencyMatched || dry[c] == nullptr)
+        if (latencyMatched)
         {
             if (ramps)
                 for (int i = 0; i < n; ++i)
@@ -1090,28 +1080,6 @@ void DistDsp::mixShaped (float* const* channels, const float* const* shaped, con
                     out[i] = d[i] + (g * (wet[i] * comp) - d[i]) * mix;
         }
     }
-}
-
-void DistDsp::wakeDryMatch (int restedAlgorithm, int nch) noexcept
-{
-    const auto rested = drySettingFor (restedAlgorithm);
-    const int size = inputHistory.getNumSamples();
-    const int mask = size - 1;
-    const int count = std::min (replayLength, size);
-
-    for (int c = 0; c < nch; ++c)
-    {
-        const float* ring = inputHistory.getReadPointer (c);
-        auto& dm = dryMatch[(size_t) c];
-        dm.reset();
-        dm.useFir = rested.useFir;
-        dm.preDelay = rested.preDelay;
-
-        for (int k = 0; k < count; ++k)
-            dm.process (ring[(historyWrite - count + k) & mask]);
-    }
-
-    dryResting = false;
 }
 
 void DistDsp::mixLatencyMatched (juce::AudioBuffer<float>& block, int nch, int n, float mix) noexcept

@@ -166,7 +166,6 @@ private:
     void mixLatencyMatched (juce::AudioBuffer<float>& block, int nch, int n, float mix) noexcept;
     void mixShaped (float* const* channels, const float* const* shaped, const float* const* dry, int nch, int n,
                     bool makeup, bool smoothedOut, bool latencyMatched, float outTarget, float mix) noexcept;
-    void wakeDryMatch (int restedAlgorithm, int nch) noexcept;
     static void runFracDelays (std::array<FracDelay, 2>& records, float* const* channels, int nch, int n) noexcept;
     static void moveGain (GainSmoother& smoother, float target, bool snap) noexcept;
     bool clearIfNotFinite (juce::AudioBuffer<float>& block, int nch, int n) noexcept;
@@ -193,8 +192,6 @@ private:
     int historyWrite = 0;
     int replayLength = 0;
     bool replayPending = false;
-    // The matchers skipped blocks at MIX 1 and must replay the input history before they are used.
-    bool dryResting = false;
     std::int32_t previousAlgorithm = 0;
 
     // At Mix 0 the old dry path keeps running for a short crossfade, since two algorithms may
