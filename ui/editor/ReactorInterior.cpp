@@ -1,4 +1,5 @@
 #include "ui/editor/ReactorInterior.h"
+#include "dsp/base/DspMath.h"
 
 #include "ui/editor/MetalPlate.h"
 #include "ui/editor/ReactorGlow.h"
@@ -14,8 +15,7 @@ namespace kolvaray::ui
 
 namespace
 {
-    constexpr float pi = juce::MathConstants<float>::pi;
-    constexpr float deg = pi / 180.0f;
+    constexpr float deg = piFloat / 180.0f;
     constexpr juce::uint32 baseTint = 0xFFEAF2FF;
     constexpr juce::uint32 enhanceTint = 0xFF3FE3FF;
     constexpr juce::uint32 destroyTint = 0xFFFF2D3E;
@@ -98,7 +98,7 @@ namespace
         g.setColour (reflection.withAlpha (0.45f * s));
 
         for (int i = 1; i <= 24; ++i)
-            g.drawLine ({at (i - 1), at (i)}, std::max (1.8f * std::sin (pi * (float) i / 24.0f), f.hairline));
+            g.drawLine ({at (i - 1), at (i)}, std::max (1.8f * std::sin (piFloat * (float) i / 24.0f), f.hairline));
 
         g.setColour (reflection.withAlpha (0.8f * s));
         g.fillEllipse (f.cx + 0.62f * u - 1.1f, f.cy - 0.55f * u - 1.1f, 2.2f, 2.2f);
