@@ -1,11 +1,9 @@
 #pragma once
 
+#include "dsp/base/SimdLanes.h"
+
 #include <cmath>
 #include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kolvaray
 {
@@ -69,9 +67,9 @@ public:
         if (first.integerDelay == second.integerDelay && first.skip == second.skip &&
             first.writePosition == second.writePosition && first.skip == 0)
         {
-            const __m128d c = _mm_set_pd (second.coefficient, first.coefficient);
-            __m128d previousIn = _mm_set_pd (second.previousInput, first.previousInput);
-            __m128d previousOut = _mm_set_pd (second.previousOutput, first.previousOutput);
+            const __m128d c = pairOf (first.coefficient, second.coefficient);
+            __m128d previousIn = pairOf (first.previousInput, second.previousInput);
+            __m128d previousOut = pairOf (first.previousOutput, second.previousOutput);
             const std::uint32_t k = (std::uint32_t) first.integerDelay;
             std::uint32_t w = first.writePosition;
 
@@ -81,22 +79,20 @@ public:
                 first.ring[w] = x0;
                 second.ring[w] = x1;
                 const std::uint32_t r = (w - k) & (ringSize - 1);
-                const __m128d read = k == 0 ? _mm_set_pd (x1, x0) : _mm_set_pd (second.ring[r], first.ring[r]);
+                const __m128d read = k == 0 ? pairOf (x0, x1) : pairOf (first.ring[r], second.ring[r]);
                 w = (w + 1u) & (ringSize - 1);
                 const __m128d y =
                     _mm_sub_pd (_mm_add_pd (_mm_mul_pd (c, read), previousIn), _mm_mul_pd (c, previousOut));
                 previousIn = read;
                 previousOut = y;
                 const __m128 out = _mm_cvtpd_ps (y);
-                _mm_store_ss (channel0 + i, out);
-                _mm_store_ss (channel1 + i, _mm_shuffle_ps (out, out, 1));
+                channel0[i] = firstOf (out);
+                channel1[i] = secondOf (out);
             }
 
             first.writePosition = second.writePosition = w;
-            _mm_storel_pd (&first.previousInput, previousIn);
-            _mm_storeh_pd (&second.previousInput, previousIn);
-            _mm_storel_pd (&first.previousOutput, previousOut);
-            _mm_storeh_pd (&second.previousOutput, previousOut);
+            storePair (previousIn, first.previousInput, second.previousInput);
+            storePair (previousOut, first.previousOutput, second.previousOutput);
             return;
         }
 #endif
