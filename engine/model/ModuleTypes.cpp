@@ -10,6 +10,18 @@ namespace kolvaray
 
 namespace
 {
+    // Whether a kind's rows are generated, told by the form its table is given in: the sanitizer builds
+    // cannot compare a row array's address with null in a constant expression.
+    template <std::size_t N> constexpr bool isGenerated (const ParamSpec (&)[N]) noexcept
+    {
+        return false;
+    }
+
+    constexpr bool isGenerated (const ParamTable& table) noexcept
+    {
+        return table.rows == nullptr;
+    }
+
     struct KindRow
     {
         std::int32_t typeId;
@@ -18,12 +30,13 @@ namespace
         bool selfMix;
         std::int32_t mixIndex;
         ParamTable params;
+        bool generated;
     };
 
     // Indexed by type id - 1.
     constexpr KindRow kindRows[] = {
 #define KOLVARAY_KIND_ROW(kind, id, name, code, selfMix, mixIndex, params, Module)                                     \
-    {id, name, code, selfMix, mixIndex, paramTableOf (params)},
+    {id, name, code, selfMix, mixIndex, paramTableOf (params), isGenerated (params)},
         KOLVARAY_MODULE_KINDS (KOLVARAY_KIND_ROW)
 #undef KOLVARAY_KIND_ROW
     };
@@ -33,8 +46,8 @@ namespace
     // The Mix position must name a "Mix" row; a generated table is checked by the tests once it is built.
     constexpr bool mixNamesMix (const KindRow& row)
     {
-        if (row.params.rows == nullptr)
-            return row.params.generate != nullptr;
+        if (row.generated)
+            return true;
 
         return row.mixIndex >= 0 && row.mixIndex < row.params.count &&
                std::string_view (row.params.rows[row.mixIndex].name) == "Mix";

@@ -1,5 +1,6 @@
 #include "ParamCatalog.h"
 
+#include "EngineTree.h"
 #include "Identifiers.h"
 #include "ModuleKinds.h"
 #include "ModuleTypes.h"
@@ -207,7 +208,7 @@ float readParamStart (const juce::ValueTree& channel, int index, float fallback,
 float readMacroRange (const juce::ValueTree& channel)
 {
     static const juce::Identifier mr2Id ("mr2");
-    return static_cast<int> (channel.getProperty (mr2Id)) != 0 ? 2.0f : 1.0f;
+    return readWholeNumber (channel.getProperty (mr2Id), 0) != 0 ? 2.0f : 1.0f;
 }
 
 } // namespace kolvaray

@@ -54,17 +54,6 @@ namespace
         return static_cast<int> (juce::jlimit (lowest, highest, number));
     }
 
-    // A stored number narrowed to float; NaN, infinity and values beyond float's range read as the
-    // default, so nothing non-finite from a stored state reaches the audio path.
-    float readFiniteFloat (const juce::var& value, float defaultValue) noexcept
-    {
-        if (value.isVoid())
-            return defaultValue;
-
-        const auto narrowed = static_cast<float> (static_cast<double> (value));
-        return std::isfinite (narrowed) ? narrowed : defaultValue;
-    }
-
     struct ChannelIds
     {
         juce::Identifier on { "on" }, solo { "solo" }, mute { "mute" }, mix { "mix" }, gain { "gain" },
@@ -82,6 +71,42 @@ namespace
         return static_cast<bool> (channel.getProperty (channelIds().v12, false));
     }
 
+    // The kind of the module parameter an id names and the parameter's place in the kind's table; -1
+    // for an id that names none.
+    int findParamIndex (const juce::String& paramId, int& typeId)
+    {
+        int instance = 0;
+        juce::String name;
+
+        if (!parseParamId (paramId, typeId, instance, &name) || name.isEmpty())
+            return -1;
+
+        const auto& info = getModuleTypeInfo (typeId);
+
+        for (int p = 0; p < info.paramCount; ++p)
+            if (name == info.params[p].name)
+                return p;
+
+        return -1;
+    }
+
+    // Parameter p of a slot as the record holds it: a PHASER's absent spread depends on its mode.
+    float readParamAt (const juce::ValueTree& channel, const juce::String& slotId, int typeId, int p)
+    {
+        const auto& info = getModuleTypeInfo (typeId);
+        const auto& spec = info.params[p];
+
+        if (typeId == ModuleType::phaser && p == phaserSpreadParam &&
+            !channel.hasProperty (juce::Identifier (slotId + spec.name)))
+        {
+            const auto& mode = info.params[phaserModeParam];
+            const bool mode4 = static_cast<int> (readModuleParam (channel, slotId + mode.name, mode)) == 4;
+            return mode4 ? phaserSpreadInMode4 : 0.0f;
+        }
+
+        return readModuleParam (channel, slotId + spec.name, spec);
+    }
+
     SlotRecord readSlotRecordWith (const juce::ValueTree& channel, const juce::String& slotId, bool channelV12)
     {
         SlotRecord record;
@@ -96,15 +121,9 @@ namespace
         record.instance = static_cast<std::uint8_t> (instance);
 
         for (int p = 0; p < info.paramCount; ++p)
-            record.params[p] = readModuleParam (channel, slotId + info.params[p].name, info.params[p]);
+            record.params[p] = readParamAt (channel, slotId, typeId, p);
 
-        if (typeId == ModuleType::phaser && !channel.hasProperty (juce::Identifier (slotId + "Spread")))
-        {
-            const bool mode4 = static_cast<int> (record.params[phaserModeParam]) == 4;
-            record.params[phaserSpreadParam] = mode4 ? phaserSpreadInMode4 : 0.0f;
-        }
-
-        record.bypassed = !static_cast<bool> (channel.getProperty (juce::Identifier (slotId + "Power"), true));
+        record.bypassed = !readSlotPower (channel, slotId);
 
         auto mark = [&] (const char* suffix)
         { return readInteger (channel.getProperty (juce::Identifier (slotId + suffix)), 0) != 0; };
@@ -228,6 +247,60 @@ float readModuleParam (const juce::ValueTree& channel, const juce::String& param
     }
 
     return spec.clampOnRead ? juce::jlimit (spec.minValue, spec.maxValue, value) : value;
+}
+
+const ParamSpec* paramSpecOf (const juce::String& paramId)
+{
+    int typeId = 0;
+    const auto p = findParamIndex (paramId, typeId);
+    return p >= 0 ? &getModuleTypeInfo (typeId).params[p] : nullptr;
+}
+
+float readSlotParam (const juce::ValueTree& channel, const juce::String& paramId, float fallback)
+{
+    int typeId = 0;
+
+    if (const auto p = findParamIndex (paramId, typeId); p >= 0)
+        return readParamAt (channel, slotIdOfParam (paramId), typeId, p);
+
+    return paramId.isEmpty() ? fallback : readFiniteFloat (channel.getProperty (juce::Identifier (paramId)), fallback);
+}
+
+int readSlotChoice (const juce::ValueTree& channel, const juce::String& paramId, int fallback)
+{
+    int typeId = 0;
+
+    if (const auto p = findParamIndex (paramId, typeId); p >= 0)
+        return readInteger (static_cast<double> (readParamAt (channel, slotIdOfParam (paramId), typeId, p)), fallback);
+
+    return paramId.isEmpty() ? fallback : readInteger (channel.getProperty (juce::Identifier (paramId)), fallback);
+}
+
+bool readSlotFlag (const juce::ValueTree& channel, const juce::String& paramId, bool fallback)
+{
+    int typeId = 0;
+
+    if (const auto p = findParamIndex (paramId, typeId); p >= 0)
+        return readParamAt (channel, slotIdOfParam (paramId), typeId, p) != 0.0f;
+
+    return paramId.isEmpty() ? fallback
+                             : static_cast<bool> (channel.getProperty (juce::Identifier (paramId), fallback));
+}
+
+bool readSlotPower (const juce::ValueTree& channel, const juce::String& slotId)
+{
+    return static_cast<bool> (channel.getProperty (juce::Identifier (slotId + "Power"), true));
+}
+
+float readFiniteFloat (const juce::var& value, float defaultValue) noexcept
+{
+    if (value.isVoid())
+        return defaultValue;
+
+    // NaN, infinity and values beyond float's range read as the default, so nothing non-finite from a
+    // stored state reaches the audio path.
+    const auto narrowed = static_cast<float> (static_cast<double> (value));
+    return std::isfinite (narrowed) ? narrowed : defaultValue;
 }
 
 SlotRecord readSlotRecord (const juce::ValueTree& channel, const juce::String& slotId)

@@ -43,6 +43,28 @@ struct ChannelRecord
 // the parameter clamps on read.
 float readModuleParam (const juce::ValueTree& channel, const juce::String& paramId, const ParamSpec& spec);
 
+// The row of the module parameter a property id names ("d1Drive", "e1eq3q"), or nullptr for any other id.
+const ParamSpec* paramSpecOf (const juce::String& paramId);
+
+// The one reading of a single slot value for views, so that they show what the audio path uses.
+// A module parameter reads as readSlotRecord reads it into the record; any other property (a channel's
+// mix or gain) as a finite number, the fallback when it is absent, void or not finite.
+float readSlotParam (const juce::ValueTree& channel, const juce::String& paramId, float fallback);
+
+// The same as a whole number (a choice, an index), bounded to the int range. Another property than a
+// module parameter truncates toward zero.
+int readSlotChoice (const juce::ValueTree& channel, const juce::String& paramId, int fallback);
+
+// A module parameter as on or off (not 0); another property (a channel's "on" or "solo") as the channel
+// record reads it, the fallback when absent.
+bool readSlotFlag (const juce::ValueTree& channel, const juce::String& paramId, bool fallback);
+
+// Whether a slot is on: its "Power" property, on when absent.
+bool readSlotPower (const juce::ValueTree& channel, const juce::String& slotId);
+
+// A stored number narrowed to float; absent, void, not finite or beyond float's range gives the default.
+float readFiniteFloat (const juce::var& value, float defaultValue) noexcept;
+
 // The version marks a slot's behaviour is read from: its channel's "v12" and the slot's own.
 struct SlotMarks
 {

@@ -3,6 +3,7 @@
 #include "engine/model/EngineTree.h"
 #include "engine/model/Identifiers.h"
 #include "processor/UndoSession.h"
+#include "ui/engine/BandModel.h"
 #include "ui/engine/ChainOps.h"
 #include "ui/engine/ComponentGlyph.h"
 #include "ui/engine/TilePainters.h"
@@ -301,7 +302,8 @@ void BandChainBlock::updateLiveLevels()
     for (int band = 0; band < (int) records.size() && band < bands.size(); ++band)
     {
         const auto* chain =
-            liveChain ? liveChain ((int) bands.getReference (band).getProperty (EngineIds::slot)) : nullptr;
+            liveChain ? liveChain (readWholeNumber (bands.getReference (band).getProperty (EngineIds::slot), 0))
+                      : nullptr;
         const float chainLevel = chainLevelOf (chain);
         auto& state = liveStates[(size_t) band];
         const auto& record = records[(size_t) band];
@@ -384,8 +386,7 @@ void BandChainBlock::paintBlock (juce::Graphics& g, int band)
 
     if (blockBounds (band).getWidth() >= 150.0f)
     {
-        const auto range = formatHzShort ((float) tree.getProperty (EngineIds::lo, 0.0)) + " - " +
-                           formatHzShort ((float) tree.getProperty (EngineIds::hi, 0.0));
+        const auto range = formatHzShort (eng::bandLo (tree)) + " - " + formatHzShort (eng::bandHi (tree));
         const float rangeX = nameX + nameWidth;
         g.setFont (look::font (tileText::hint, 0.0f));
         g.setColour (juce::Colour (tileColour::dim).withMultipliedAlpha (alpha));

@@ -59,7 +59,7 @@ bool bandsTouch (const juce::ValueTree& lower, const juce::ValueTree& upper)
 
 bool bandsLinked (const juce::ValueTree& lower, const juce::ValueTree& upper)
 {
-    return upper.isValid() && static_cast<int> (upper.getProperty (lkLoId(), 0)) == 1 && bandsTouch (lower, upper);
+    return upper.isValid() && readWholeNumber (upper.getProperty (lkLoId()), 0) == 1 && bandsTouch (lower, upper);
 }
 
 juce::Array<juce::ValueTree> sortBands (const juce::ValueTree& scene)
@@ -100,7 +100,7 @@ int findFreeBandSlot (const juce::ValueTree& scene)
         const bool used = std::any_of (scene.begin(), scene.end(),
                                        [s] (const juce::ValueTree& child) {
                                            return child.hasType (EngineIds::band) &&
-                                                  static_cast<int> (child.getProperty (EngineIds::slot, -1)) == s;
+                                                  readWholeNumber (child.getProperty (EngineIds::slot), -1) == s;
                                        });
 
         if (!used)

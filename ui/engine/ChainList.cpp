@@ -220,7 +220,7 @@ bool applyChainComponentChoice (juce::ValueTree channel, bool isBand, const juce
             eng::resetComponent (channel, slotId);
             return true;
         case powerItem:
-            channel.setProperty (eng::powerId (slotId), !(bool) channel.getProperty (eng::powerId (slotId), true),
+            channel.setProperty (eng::powerId (slotId), !readSlotPower (channel, slotId),
                                  undo::undoManagerForEdit (channel));
             return true;
         default:
@@ -248,7 +248,7 @@ ChainListGeometry ChainList::geometry() const
 
 bool ChainList::isOn (const juce::String& slotId) const
 {
-    return (bool) channel.getProperty (eng::powerId (slotId), true);
+    return readSlotPower (channel, slotId);
 }
 
 void ChainList::setOn (const juce::String& slotId, bool on)

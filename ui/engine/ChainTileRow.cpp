@@ -97,7 +97,7 @@ juce::Rectangle<float> ChainTileRow::lampHitArea (int position) const noexcept
 
 bool ChainTileRow::isSlotOn (const juce::String& slotId) const
 {
-    return (bool) channel.getProperty (eng::powerId (slotId), true);
+    return readSlotPower (channel, slotId);
 }
 
 void ChainTileRow::setSlotOn (const juce::String& slotId, bool on)

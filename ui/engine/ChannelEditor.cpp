@@ -3,6 +3,7 @@
 #include "engine/model/EngineTree.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
+#include "engine/model/SlotRecords.h"
 #include "ui/engine/ChainOps.h"
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/PaintKit.h"
@@ -21,8 +22,7 @@ namespace
     // A band edge as the cards may take its logarithm: a missing or non-finite value reads as the default.
     float bandEdge (const juce::ValueTree& channel, const juce::Identifier& id, float fallback)
     {
-        const auto value = (float) (double) channel.getProperty (id, fallback);
-        return std::isfinite (value) ? juce::jlimit (20.0f, 20000.0f, value) : fallback;
+        return juce::jlimit (20.0f, 20000.0f, readFiniteFloat (channel.getProperty (id), fallback));
     }
 } // namespace
 

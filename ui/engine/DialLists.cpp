@@ -19,6 +19,12 @@ namespace
 {
     constexpr int gainIndex = 1;
 
+    // A stored edge that is not a number sorts as a missing one, so the order stays a strict one.
+    float bandEdgeForOrder (const juce::ValueTree& band)
+    {
+        return readFiniteFloat (band.getProperty (EngineIds::lo), 0.0f);
+    }
+
     // The channels a list covers, with their band slot and band flag, in the order the lists show them.
     template <class Visit> void forEachListedChannel (const juce::ValueTree& scene, Visit&& visit)
     {
@@ -38,11 +44,10 @@ namespace
                 bands.push_back (child);
 
         std::stable_sort (bands.begin(), bands.end(),
-                          [] (const auto& a, const auto& b)
-                          { return (float) a.getProperty (EngineIds::lo) < (float) b.getProperty (EngineIds::lo); });
+                          [] (const auto& a, const auto& b) { return bandEdgeForOrder (a) < bandEdgeForOrder (b); });
 
         for (const auto& band : bands)
-            visit (band, (int) band.getProperty (EngineIds::slot), true);
+            visit (band, readWholeNumber (band.getProperty (EngineIds::slot), 0), true);
     }
 
     // The ParamSpec a module parameter's catalogue index names when its kind has that parameter, else null.

@@ -270,7 +270,7 @@ void DialPanel::setScenes (const juce::ValueTree& editedScene, const juce::Value
 
 bool DialPanel::isMacrosTab() const
 {
-    return (int) dialUi.getProperty (dialTab, 0) == 1;
+    return readWholeNumber (dialUi.getProperty (dialTab), 0) == 1;
 }
 
 bool DialPanel::editsDestroy() const noexcept

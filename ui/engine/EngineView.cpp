@@ -128,7 +128,7 @@ void EngineView::buildGrainImage()
 
 int EngineView::editSceneIndex() const
 {
-    return static_cast<int> (engineTree.getProperty (EngineIds::edit, 0)) == 1 ? 1 : 0;
+    return readWholeNumber (engineTree.getProperty (EngineIds::edit), 0) == 1 ? 1 : 0;
 }
 
 juce::ValueTree EngineView::editScene() const
@@ -165,7 +165,7 @@ juce::String EngineView::channelName (int slot) const
     const auto bands = sortedBands();
 
     for (int i = 0; i < bands.size(); ++i)
-        if (static_cast<int> (bands.getReference (i).getProperty (EngineIds::slot, -1)) == slot)
+        if (readWholeNumber (bands.getReference (i).getProperty (EngineIds::slot), -1) == slot)
             return "BAND " + juce::String (i + 1);
 
     return "SLOT " + juce::String (slot);
@@ -261,7 +261,7 @@ void EngineView::requestDeleteBand (juce::ValueTree band)
         return;
     }
 
-    const auto message = "Delete " + channelName (static_cast<int> (band.getProperty (EngineIds::slot, 0))) +
+    const auto message = "Delete " + channelName (readWholeNumber (band.getProperty (EngineIds::slot), 0)) +
                          " and its " + juce::String (count) + (count == 1 ? " component?" : " components?") +
                          "\nUndo (Ctrl+Z) brings it back.";
 
@@ -308,7 +308,7 @@ void EngineView::openBand (int index)
         return;
 
     const auto band = bands.getReference (index);
-    openChannelEditor (band, static_cast<int> (band.getProperty (EngineIds::slot, 0)),
+    openChannelEditor (band, readWholeNumber (band.getProperty (EngineIds::slot), 0),
                        "BAND " + juce::String (index + 1), true);
 }
 

@@ -85,7 +85,7 @@ void EngineView::showBandMenu (int index, juce::Point<float> point)
     if (!juce::isPositiveAndBelow (index, bands.size()))
         return;
 
-    const int slot = bands.getReference (index).getProperty (EngineIds::slot, 0);
+    const int slot = readWholeNumber (bands.getReference (index).getProperty (EngineIds::slot), 0);
     const auto screen = localPointToGlobal (point).roundToInt();
     const juce::Component::SafePointer<EngineView> page (this);
 
@@ -107,7 +107,7 @@ void EngineView::handleBandMenuResult (int slot, int result)
 
     for (int i = 0; i < bands.size(); ++i)
     {
-        if (static_cast<int> (bands.getReference (i).getProperty (EngineIds::slot, -1)) == slot)
+        if (readWholeNumber (bands.getReference (i).getProperty (EngineIds::slot), -1) == slot)
         {
             applyBandMenuItem (i, result);
             return;

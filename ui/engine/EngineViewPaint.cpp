@@ -61,8 +61,8 @@ void EngineView::paint (juce::Graphics& g)
         b.mute = band.getProperty (EngineIds::mute, false);
 
         if (b.column.getWidth() >= meterMinWidth)
-            b.meterLevel = ui::chainLevelOf (
-                chainProcessorFor (processor, model.editIndex, band.getProperty (EngineIds::slot, 0)));
+            b.meterLevel = ui::chainLevelOf (chainProcessorFor (
+                processor, model.editIndex, readWholeNumber (band.getProperty (EngineIds::slot), 0)));
 
         b.gluedBelow = i > 0 && eng::bandsLinked (bands.getReference (i - 1), band);
         b.splitShown = b.gluedBelow && (hoveredLink == band || (dragMode == sharedEdge && dragBand == band));

@@ -1,5 +1,6 @@
 #include "ui/toolkit/Chooser.h"
 
+#include "engine/model/SlotRecords.h"
 #include "processor/UndoSession.h"
 #include "ui/toolkit/ControlKit.h"
 #include "ui/toolkit/PaintKit.h"
@@ -126,7 +127,7 @@ int Chooser::getIndex() const
     if (!state.isValid())
         return defaultIndex;
 
-    const int v = (int) state.getProperty (id, defaultIndex);
+    const int v = readSlotChoice (state, id.toString(), defaultIndex);
     return v < 0 ? 0 : juce::jmin (v, count - 1);
 }
 

@@ -28,8 +28,10 @@ public:
                 IndexOf orderToIndex, int visibleCount);
     void setState (const juce::ValueTree& slotState);
 
-    // The stored choice clamped to the choices; without a tree the default.
+    // The stored choice as the audio reads it (a module parameter's default when absent or not a number),
+    // clamped to the choices; without a tree the default.
     int getIndex() const;
+    const juce::Identifier& getId() const noexcept { return id; }
     void setIndex (int index);
     void step (int delta);
     void showPopup();

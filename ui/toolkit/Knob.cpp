@@ -3,6 +3,7 @@
 #include "engine/model/EngineTree.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ParamCatalog.h"
+#include "engine/model/SlotRecords.h"
 #include "processor/UndoSession.h"
 #include "ui/toolkit/KnobFace.h"
 #include "ui/toolkit/Look.h"
@@ -168,14 +169,7 @@ float Knob::getValue() const
     if (!state.isValid())
         return defaultValue;
 
-    const auto& stored = state.getProperty (id);
-
-    if (stored.isVoid())
-        return defaultValue;
-
-    // A stored value that is not a number reads as the default, as the engine reads it.
-    const auto value = (float) (double) stored;
-    return std::isfinite (value) ? value : defaultValue;
+    return readSlotParam (state, idText(), defaultValue);
 }
 
 float Knob::getStartValue() const
@@ -187,6 +181,9 @@ void Knob::setValue (float value)
 {
     if (!state.isValid() || !std::isfinite (value))
         return;
+
+    if (const auto* spec = paramSpecOf (idText()))
+        value = juce::jlimit (spec->minValue, spec->maxValue, value);
 
     state.setProperty (id, (double) value, undo::undoManagerForEdit (state));
     repaint();

@@ -44,9 +44,12 @@ public:
     int getCatalogueIndex() const noexcept { return catalogueIndex; }
     float getDefaultValue() const noexcept { return defaultValue; }
 
-    // The stored value (not clamped); the default when absent, not a number or unbound.
+    // The value as the audio reads it: a module parameter as its slot record holds it (clamped only where the
+    // parameter clamps on read); another property (a channel's mix or gain) as stored, the knob's default when
+    // absent or not a number. Unbound, the knob's default.
     float getValue() const;
     float getStartValue() const;
+    // Writes a finite value, within the parameter's range for a module parameter; ignores anything else.
     void setValue (float value);
 
     const ParamLink& getLinkInfo() const;

@@ -1,5 +1,6 @@
 #include "ui/toolkit/Segments.h"
 
+#include "engine/model/SlotRecords.h"
 #include "processor/UndoSession.h"
 #include "ui/toolkit/ControlKit.h"
 
@@ -29,7 +30,7 @@ void Segments::setState (const juce::ValueTree& slotState)
 
 int Segments::getIndex() const
 {
-    return state.isValid() ? (int) state.getProperty (id, defaultIndex) : defaultIndex;
+    return state.isValid() ? readSlotChoice (state, id.toString(), defaultIndex) : defaultIndex;
 }
 
 void Segments::mouseMove (const juce::MouseEvent& e)

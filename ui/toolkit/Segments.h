@@ -22,8 +22,10 @@ public:
     void setup (const juce::Identifier& id, juce::StringArray labels, int defaultIndex);
     void setState (const juce::ValueTree& slotState);
 
-    // The stored choice as it is: one beyond the captions selects no segment.
+    // The stored choice as the audio reads it (a module parameter's default when absent or not a number), not
+    // clamped: one beyond the captions selects no segment.
     int getIndex() const;
+    const juce::Identifier& getId() const noexcept { return id; }
     int getHover() const noexcept { return hover; }
 
     std::function<void()> onChange;

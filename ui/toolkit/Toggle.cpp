@@ -1,5 +1,6 @@
 #include "ui/toolkit/Toggle.h"
 
+#include "engine/model/SlotRecords.h"
 #include "processor/UndoSession.h"
 #include "ui/toolkit/ControlKit.h"
 #include "ui/toolkit/PaintKit.h"
@@ -25,7 +26,7 @@ void Toggle::setState (const juce::ValueTree& slotState)
 
 bool Toggle::getValue() const
 {
-    return state.isValid() ? (bool) state.getProperty (id, defaultOn) : defaultOn;
+    return state.isValid() ? readSlotFlag (state, id.toString(), defaultOn) : defaultOn;
 }
 
 void Toggle::mouseUp (const juce::MouseEvent& e)

@@ -19,7 +19,9 @@ public:
 
     void setup (juce::String label, const juce::Identifier& id, bool defaultOn);
     void setState (const juce::ValueTree& slotState);
+    // The stored flag as the audio reads it; without a tree the default.
     bool getValue() const;
+    const juce::Identifier& getId() const noexcept { return id; }
 
     std::function<void()> onChange;
 

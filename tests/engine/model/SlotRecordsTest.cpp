@@ -364,6 +364,99 @@ TEST (SlotRecordsTest, PowerAndVersionMarksOfASlot)
     }
 }
 
+// Views read one value at a time; each reads as the record holds it, for every parameter of every kind.
+TEST (SlotRecordsTest, OneParameterReadsAsTheRecordHoldsIt)
+{
+    const juce::var forms[] = {juce::var(), nan, inf, -inf, "nan", "inf", "-inf", "1e999", 1.0e30, -1.0e30, 2.5, "7"};
+
+    for (int kind = 1; kind <= kNumModuleTypes; ++kind)
+    {
+        const auto slotId = makeSlotId (kind, 1);
+        const auto& info = getModuleTypeInfo (kind);
+
+        for (const auto& form : forms)
+        {
+            SCOPED_TRACE (slotId + " holding " + form.toString());
+            auto channel = currentChannel (slotId);
+
+            for (int p = 0; p < info.paramCount; ++p)
+                if (!form.isVoid())
+                    channel.setProperty (juce::Identifier (slotId + info.params[p].name), form, nullptr);
+
+            const auto record = readSlotRecord (channel, slotId);
+
+            for (int p = 0; p < info.paramCount; ++p)
+            {
+                const auto id = slotId + info.params[p].name;
+                const auto held = record.params[p];
+                EXPECT_EQ (readSlotParam (channel, id, -123.0f), held) << id;
+                EXPECT_EQ (readSlotFlag (channel, id, false), held != 0.0f) << id;
+                EXPECT_EQ (paramSpecOf (id), &info.params[p]) << id;
+
+                // A parameter that is not clamped on read (the EQ's slopes) can hold 1e30; as an int it saturates.
+                const auto whole = readSlotChoice (channel, id, -123);
+                EXPECT_EQ ((double) whole,
+                           juce::jlimit ((double) std::numeric_limits<int>::min(),
+                                         (double) std::numeric_limits<int>::max(), std::trunc ((double) held)))
+                    << id;
+            }
+        }
+    }
+
+    auto phaser = currentChannel ("p1");
+    phaser.setProperty ("p1Mode", 4, nullptr);
+    EXPECT_EQ (readSlotParam (phaser, "p1Spread", 0.0f), 90.0f) << "an absent spread follows mode 4, as in the record";
+}
+
+TEST (SlotRecordsTest, OtherPropertiesReadAsFiniteNumbersOrTheirFallback)
+{
+    struct Case
+    {
+        juce::var stored;
+        float number;
+        int whole;
+        bool flag;
+    };
+
+    const Case cases[] = {
+        {juce::var(), 0.25f, 3, true},
+        {0.5, 0.5f, 0, true},
+        {-7.9, -7.9f, -7, true},
+        {"12", 12.0f, 12, true},
+        {nan, 0.25f, 3, true},
+        {"nan", 0.25f, 3, false},
+        {inf, 0.25f, 3, true},
+        {"1e999", 0.25f, 3, true},
+        {1.0e300, 0.25f, std::numeric_limits<int>::max(), true},
+        {false, 0.0f, 0, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored.toString());
+        auto channel = currentChannel ("d1");
+
+        if (!c.stored.isVoid())
+            channel.setProperty ("mix", c.stored, nullptr);
+
+        EXPECT_FLOAT_EQ (readSlotParam (channel, "mix", 0.25f), c.number);
+        EXPECT_EQ (readSlotChoice (channel, "mix", 3), c.whole);
+        EXPECT_EQ (readSlotFlag (channel, "mix", true), c.flag) << "as the channel record reads its switches";
+    }
+
+    EXPECT_EQ (paramSpecOf ("mix"), nullptr);
+    EXPECT_EQ (paramSpecOf ("d1"), nullptr);
+    EXPECT_EQ (paramSpecOf ("d1Nothing"), nullptr);
+    EXPECT_EQ (paramSpecOf (""), nullptr);
+    EXPECT_EQ (readSlotParam (currentChannel ("d1"), "", 0.5f), 0.5f);
+
+    auto channel = currentChannel ("d1");
+    EXPECT_TRUE (readSlotPower (channel, "d1")) << "on when absent";
+    channel.setProperty ("d1Power", "0", nullptr);
+    EXPECT_FALSE (readSlotPower (channel, "d1"));
+    EXPECT_EQ (readSlotRecord (channel, "d1").bypassed, !readSlotPower (channel, "d1"));
+}
+
 // Each behaviour is switched by some mark: a behaviour left out of the mapping would keep its module on the
 // oldest form whatever the slot carries. Without marks every module is on its oldest form.
 TEST (SlotRecordsTest, EveryBehaviourFollowsAMark)

@@ -107,6 +107,22 @@ namespace
         EXPECT_EQ (eng::bandCeilingText(), "20-BAND CEILING REACHED");
     }
 
+    // A slot number or glue mark that is no number (a hand-edited state) reads as absent; converting it to int
+    // would be undefined.
+    TEST (BandModel, SlotsAndGlueMarksThatAreNoNumberReadAsAbsent)
+    {
+        for (const juce::var& stored : {juce::var (nan), juce::var (inf), juce::var (-inf), juce::var (1.0e300)})
+        {
+            auto scene = sceneWith ({{100, 1000, 0}, {1000, 2000, 1}});
+            scene.getChild (2).setProperty (EngineIds::slot, stored, nullptr);
+            scene.getChild (2).setProperty (eng::lkLoId(), stored, nullptr);
+            EXPECT_EQ (eng::findFreeBandSlot (scene), 1) << stored.toString();
+
+            const auto bands = eng::sortBands (scene);
+            EXPECT_FALSE (eng::bandsLinked (bands[0], bands[1])) << stored.toString();
+        }
+    }
+
     TEST (BandModel, TheFreeRangeIsTheGapAroundAFrequencyBetweenTheOtherBands)
     {
         const auto scene = sceneWith ({{100, 200, 0}, {400, 800, 1}, {2000, 4000, 2}});

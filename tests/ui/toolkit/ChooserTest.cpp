@@ -225,13 +225,19 @@ namespace
 
         juce::ValueTree slot ("MASTER");
         chooser.setState (slot);
-        EXPECT_EQ (chooser.getIndex(), 43) << "an absent property reads the default, clamped";
+        EXPECT_EQ (chooser.getIndex(), 0) << "an absent parameter reads its default, as the audio does";
 
-        for (const auto& [stored, shown] : std::vector<std::pair<int, int>>{{99, 43}, {-3, 0}, {12, 12}})
+        for (const auto& [stored, shown] : std::vector<std::pair<juce::var, int>>{
+                 {99, 43}, {-3, 0}, {12, 12}, {12.5, 12}, {13.5, 14}, {"nan", 0}, {"1e999", 0}})
         {
             slot.setProperty ("d1Algo", stored, nullptr);
-            EXPECT_EQ (chooser.getIndex(), shown) << stored;
+            EXPECT_EQ (chooser.getIndex(), shown) << stored.toString();
         }
+
+        ui::Chooser other (&palette);
+        other.setup ("pick", numChoices, 50, itemText, groupText, {}, 0);
+        other.setState (slot);
+        EXPECT_EQ (other.getIndex(), 43) << "a property that is no parameter reads the chooser's default, clamped";
 
         // A tree no processor owns is written without undo.
         chooser.setIndex (7);

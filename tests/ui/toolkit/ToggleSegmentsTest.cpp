@@ -6,6 +6,8 @@
 #include "ui/toolkit/Segments.h"
 #include "ui/toolkit/Toggle.h"
 
+#include <limits>
+
 namespace kolvaray
 {
 namespace
@@ -40,9 +42,18 @@ namespace
         segments.setup ("p1Mode", {"sweep", "static", "Env"}, 1);
         EXPECT_EQ (segments.getIndex(), 1);
         segments.setState (slot);
-        EXPECT_EQ (segments.getIndex(), 1);
+        EXPECT_EQ (segments.getIndex(), 0) << "an absent parameter reads its default, as the audio does";
         slot.setProperty ("p1Mode", 7, nullptr);
-        EXPECT_EQ (segments.getIndex(), 7) << "a stored choice beyond the captions selects none";
+        EXPECT_EQ (segments.getIndex(), 4) << "the parameter's clamp: still beyond the captions, so none is selected";
+        slot.setProperty ("p1Mode", std::numeric_limits<double>::quiet_NaN(), nullptr);
+        EXPECT_EQ (segments.getIndex(), 0);
+
+        ui::Segments tabs (&palette);
+        tabs.setup ("tab", {"one", "two"}, 1);
+        tabs.setState (slot);
+        EXPECT_EQ (tabs.getIndex(), 1) << "a property that is no parameter reads the selector's default";
+        slot.setProperty ("tab", 7, nullptr);
+        EXPECT_EQ (tabs.getIndex(), 7) << "a stored choice beyond the captions selects none";
     }
 
     TEST_F (ToggleSegments, SegmentsAreHitOnePixelPastTheirEdgesAcrossTheWholeControl)

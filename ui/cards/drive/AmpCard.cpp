@@ -302,7 +302,7 @@ std::vector<Knob*> AmpCard::knobs() noexcept
 
 bool AmpCard::isSpreadOn() const
 {
-    return slotState.isValid() && (bool) slotState.getProperty (paramIdentifier ("Spread"), false);
+    return slotState.isValid() && paramValue ("Spread") != 0.0f;
 }
 
 void AmpCard::setSlotState (juce::ValueTree channel)
@@ -373,15 +373,13 @@ juce::String AmpCard::tipTextAt (juce::Point<float> point)
 
 AmpResponseKey AmpCard::ampResponseKey() const
 {
-    const auto read = [this] (const char* name, float fallback)
-    { return slotState.isValid() ? (float) slotState.getProperty (paramIdentifier (name), fallback) : fallback; };
-
+    // The values the audio reads: a stored NaN reads as its default, so the key still equals itself.
     return {(float) modelChooser.getIndex(),
             (float) cabChooser.getIndex(),
-            read ("Char", 0.5f),
-            read ("Bass", 0.0f),
-            read ("Mid", 0.0f),
-            read ("Treble", 0.0f),
+            paramValue ("Char"),
+            paramValue ("Bass"),
+            paramValue ("Mid"),
+            paramValue ("Treble"),
             currentSlotRecord().behaviour.ampBalancedCabinet ? 1.0f : 0.0f};
 }
 

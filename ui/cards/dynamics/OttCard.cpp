@@ -246,7 +246,7 @@ float OttCard::bandGain (int band) const
     if (!slotState.isValid())
         return 0.0f;
 
-    return (float) slotState.getProperty (gainId (band), 0.0);
+    return paramValue (gainIds[std::clamp (band, 0, ottBands - 1)]);
 }
 
 void OttCard::setBandGain (int band, float db)
@@ -490,8 +490,8 @@ void OttCard::drawBandRow (juce::Graphics& g, int row)
     g.drawText (ottBandName (band), caption.removeFromLeft (std::min (caption.getWidth(), 28.0f)),
                 juce::Justification::centredLeft, false);
 
-    const auto lo = slotState.isValid() ? (float) slotState.getProperty (paramIdentifier ("Lo"), 88.0) : 88.0f;
-    const auto hi = slotState.isValid() ? (float) slotState.getProperty (paramIdentifier ("Hi"), 2500.0) : 2500.0f;
+    const auto lo = paramValue ("Lo");
+    const auto hi = paramValue ("Hi");
     g.setColour (dimGrey);
     g.setFont (mono (11.0f));
     g.drawText (ottBandRangeText (band, lo, hi), caption, juce::Justification::centredLeft, false);

@@ -742,12 +742,12 @@ void EqCurve::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
     const bool up = wheel.deltaY > 0.0f;
     if (isBellBand (band))
     {
-        const float q = (float) slotState.getProperty (juce::Identifier (pointParamId (band, 2)), 1.0);
+        const float q = readSlotParam (slotState, pointParamId (band, 2), 1.0f);
         writeProperty (pointParamId (band, 2), std::clamp (q * (up ? 1.15f : 0.87f), 0.1f, 18.0f));
     }
     else if (eqplot::isCut (band))
     {
-        const int slope = (int) slotState.getProperty (juce::Identifier (pointParamId (band, 3)), 3);
+        const int slope = std::clamp (readSlotChoice (slotState, pointParamId (band, 3), 3), 0, 5);
         writeProperty (pointParamId (band, 3), std::clamp (slope + (up ? 1 : -1), 0, 5));
     }
 
@@ -774,7 +774,7 @@ void EqCurve::itemDropped (const SourceDetails& details)
 juce::PopupMenu EqCurve::buildPointMenu (int band) const
 {
     const auto& names = palette != nullptr && palette->aux != nullptr ? palette->aux->macroNames : fixedMacroNames();
-    const int lane = std::clamp ((int) slotState.getProperty (juce::Identifier (pointParamId (band, 4)), 0), 0, 2);
+    const int lane = std::clamp (readSlotChoice (slotState, pointParamId (band, 4), 0), 0, 2);
 
     juce::PopupMenu menu, lanes;
     lanes.addItem (1, "Stereo", true, lane == 0);

@@ -72,7 +72,8 @@ namespace eqplot
 
         if (isCut (band))
         {
-            text << "  " << slopeDbPerOctave (std::clamp ((int) p[3], 0, 5)) << " dB/oct";
+            // The slope is not clamped on read: a stored 1e30 would not convert to int.
+            text << "  " << slopeDbPerOctave ((int) std::clamp (p[3], 0.0f, 5.0f)) << " dB/oct";
         }
         else
         {

@@ -2,6 +2,7 @@
 
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
+#include "engine/model/SlotRecords.h"
 
 #include <array>
 #include <utility>
@@ -144,7 +145,7 @@ namespace
 
 bool usesRoomCard (const juce::ValueTree& channel, const juce::String& prefix)
 {
-    return (int) channel.getProperty (prefix + "Model", 0) != 0;
+    return readSlotChoice (channel, prefix + "Model", 0) != 0;
 }
 
 std::unique_ptr<CardBody> makeCard (const Palette* palette, const juce::String& prefix, LiveSource liveSource,

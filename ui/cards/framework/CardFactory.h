@@ -87,7 +87,7 @@ public:
     juce::ValueTree slotState;
 };
 
-// Whether a REVERB slot shows the room-model card: its "Model" property, read as an integer, is not 0.
+// Whether a REVERB slot shows the room-model card: its "Model", as the audio reads it, is not 0.
 bool usesRoomCard (const juce::ValueTree& channel, const juce::String& prefix);
 
 // The holder of the card of the slot's kind, or none for a prefix that is not a slot id (a kind's letter and

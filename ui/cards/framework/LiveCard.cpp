@@ -66,6 +66,11 @@ SlotRecord LiveCard::currentSlotRecord() const
     return readSlotRecord (slotState, prefix);
 }
 
+float LiveCard::paramValue (const char* suffix) const
+{
+    return readSlotParam (slotState, prefix + suffix, 0.0f);
+}
+
 const char* LiveCard::passThroughNoteText() noexcept
 {
     return "Pass-through in this build: settings are saved, metering arrives with the sound";

@@ -104,6 +104,9 @@ public:
     // The slot's settings as numbers, with the parameters' defaults for what the tree does not hold.
     SlotRecord currentSlotRecord() const;
 
+    // One of them, as the record holds it: "Lo" reads the parameter prefix + "Lo".
+    float paramValue (const char* suffix) const;
+
     // Ends the paint of a card whose kind is not a module of this build: a grey note over the body.
     void paintPassThroughNote (juce::Graphics& g, juce::Rectangle<float> area) const;
     static juce::Rectangle<float> passThroughNoteArea (juce::Rectangle<float> area) noexcept;

@@ -328,7 +328,7 @@ void FilterCard::applyMode()
     modeSelector.setup (paramIdentifier ("Mode"), shownModeLabels, 0);
 
     // A LADDER has no NOTCH: the slot moves to LP in the same undo step as the character's change.
-    if (slotState.isValid() && c == 1 && (int) slotState.getProperty (paramIdentifier ("Mode"), 0) == 3)
+    if (slotState.isValid() && c == 1 && (int) paramValue ("Mode") == 3)
         slotState.setProperty (paramIdentifier ("Mode"), 0, undo::undoManagerForEdit (slotState));
 
     const bool slopeRelevant = c == 0, modeRelevant = c != 3;

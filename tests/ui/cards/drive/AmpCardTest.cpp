@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace kolvaray::ui
@@ -299,6 +300,30 @@ namespace
         card->tick (33.0);
         EXPECT_LT (card->responseCurve.back() - card->responseCurve.front(), -6.0f)
             << "the high shelf lowers the high end";
+    }
+
+    // A stored tone that is no number reads as the audio reads it, its default: the key equals itself, so the
+    // ticks leave the curve alone.
+    TEST_F (AmpCardTest, TonesThatAreNoNumberKeyTheDefaultCurve)
+    {
+        const juce::ValueTree plain ("MASTER");
+        const auto reference = makeAmpCard (palette, plain)->ampResponseKey();
+
+        for (const juce::var& stored : {juce::var ("nan"), juce::var (std::numeric_limits<double>::quiet_NaN()),
+                                        juce::var ("1e999"), juce::var (-std::numeric_limits<double>::infinity())})
+        {
+            juce::ValueTree channel ("MASTER");
+            for (const auto* name : {"a1Model", "a1Type", "a1Char", "a1Bass", "a1Mid", "a1Treble", "a1V13"})
+                channel.setProperty (name, stored, nullptr);
+
+            const auto card = makeAmpCard (palette, channel);
+            EXPECT_TRUE (sameResponseKey (card->ampResponseKey(), reference)) << stored.toString();
+            EXPECT_TRUE (sameResponseKey (card->responseKey, reference)) << stored.toString();
+
+            const auto curve = card->responseCurve;
+            card->tick (0.0);
+            EXPECT_EQ (card->responseCurve, curve) << stored.toString();
+        }
     }
 
     // Pointer gestures on the card: each is one undo step of the properties it names.
