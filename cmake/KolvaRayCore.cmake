@@ -60,6 +60,8 @@ target_compile_definitions(kolvaray_core PRIVATE
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KOLVARAY_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+# SLEEF's vector forms of libm's functions (1.0 ulp), for the hot loops.
+pkg_check_modules(KOLVARAY_SLEEF REQUIRED IMPORTED_TARGET sleef)
 
 target_link_libraries(kolvaray_core
     PRIVATE
@@ -79,6 +81,7 @@ target_link_libraries(kolvaray_core
         EXPAT::EXPAT
     PUBLIC
         PkgConfig::KOLVARAY_FFTW3F
+        PkgConfig::KOLVARAY_SLEEF
         juce::juce_recommended_config_flags
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
