@@ -164,7 +164,7 @@ namespace
             record.slots[record.slotCount++] = slotOf (kind);
         syncChain (chain, record);
 
-        const auto tone = sine ((int) rate, 1000.0, rate, 1.0f); // a sample every 1/48 cycle: peaks at 1
+        const auto tone = sineFloatScaled ((int) rate, 1000.0, rate, 1.0f); // a sample every 1/48 cycle: peaks at 1
         std::atomic<int> passes{0};
         std::atomic<bool> done{false};
         std::atomic<int> brokenReadings{0};
