@@ -44,6 +44,12 @@ public:
     // Message-thread rebuild of heavy data after a sync.
     virtual void refreshOffline (int cabinet, int mode);
 
+    // Any thread. Meters and the other readings the views take from a module are std::atomic<float>s that
+    // the audio thread stores once per block (or per piece of a long block) from a local, never per sample,
+    // and the views load, both relaxed: each value is read on its own and orders no other memory. Values
+    // shown together (a peak pair, a set of band gains) may then come from neighbouring blocks, which a meter
+    // redrawn every few blocks cannot show, so they take no lock or sequence count. A value the module reads
+    // back for its sound stays a plain member and is published as a copy.
     virtual float getMeter();
     virtual int getLatencySamples();
     virtual StereoTap* getTap();

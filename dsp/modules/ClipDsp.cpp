@@ -158,9 +158,12 @@ void ClipDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
     }
 
     lastDrive = drive;
-    inputPeak = blockInputPeak;
-    outputPeak = blockOutputPeak;
-    clipReduction = (inputPeak > outputPeak && outputPeak > 0.0f) ? 20.0f * std::log10 (inputPeak / outputPeak) : 0.0f;
+    inputPeak.store (blockInputPeak, std::memory_order_relaxed);
+    outputPeak.store (blockOutputPeak, std::memory_order_relaxed);
+    clipReduction.store ((blockInputPeak > blockOutputPeak && blockOutputPeak > 0.0f)
+                             ? 20.0f * std::log10 (blockInputPeak / blockOutputPeak)
+                             : 0.0f,
+                         std::memory_order_relaxed);
 
     if (capturing)
         tap.endBlock (block, n, ctx.midSide, startDrive, drive, 0.0f, true);
@@ -168,7 +171,7 @@ void ClipDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
 
 float ClipDsp::getMeter()
 {
-    return clipReduction;
+    return clipReduction.load (std::memory_order_relaxed);
 }
 
 // The module factory makes this kind's module through this.

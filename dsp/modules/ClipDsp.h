@@ -4,6 +4,8 @@
 #include "dsp/base/ComponentDsp.h"
 #include "engine/model/ModuleKinds.h"
 
+#include <atomic>
+
 namespace kolvaray
 {
 
@@ -30,9 +32,10 @@ public:
     void process (juce::AudioBuffer<float>& block, const SlotRecord& slot, const ProcessContext& ctx) override;
     float getMeter() override;
 
-    float inputPeak = 0.0f;
-    float outputPeak = 0.0f;
-    float clipReduction = 0.0f;
+    // The last block's, for the views (see ComponentDsp::getMeter).
+    std::atomic<float> inputPeak{0.0f};
+    std::atomic<float> outputPeak{0.0f};
+    std::atomic<float> clipReduction{0.0f};
     DynTap tap;
     float lastDrive = -1.0f;
     float previous[2] = {};

@@ -92,6 +92,7 @@ void CompDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
     if (n <= chunk || chunk <= 0)
     {
         processChunk (block, settings, ctx);
+        meter.store (core.largestReduction, std::memory_order_relaxed);
         return;
     }
 
@@ -102,9 +103,9 @@ void CompDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
         juce::AudioBuffer<float> slice (block.getArrayOfWritePointers(), block.getNumChannels(), start,
                                         std::min (chunk, n - start));
         processChunk (slice, settings, ctx);
-        largest = std::max (largest, meter);
+        largest = std::max (largest, core.largestReduction);
     }
-    meter = largest;
+    meter.store (largest, std::memory_order_relaxed);
 }
 
 void CompDsp::processChunk (juce::AudioBuffer<float>& block, const CompCoreSettings& settings,
@@ -128,15 +129,13 @@ void CompDsp::processChunk (juce::AudioBuffer<float>& block, const CompCoreSetti
         core.process (block, settings);
     }
 
-    meter = core.largestReduction;
-
     if (captured)
-        tap.endBlock (block, n, ctx.midSide, 1.0f, 1.0f, meter, false);
+        tap.endBlock (block, n, ctx.midSide, 1.0f, 1.0f, core.largestReduction, false);
 }
 
 float CompDsp::getMeter()
 {
-    return meter;
+    return meter.load (std::memory_order_relaxed);
 }
 
 // The module factory makes this kind's module through this.

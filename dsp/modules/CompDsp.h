@@ -5,6 +5,8 @@
 #include "dsp/base/ChainModuleHooks.h"
 #include "dsp/base/ComponentDsp.h"
 
+#include <atomic>
+
 namespace kolvaray
 {
 
@@ -27,7 +29,7 @@ public:
 
     DynTap tap;
     CompressorCore core;
-    float meter = 0.0f; // the block's largest gain reduction in dB, output clip included
+    std::atomic<float> meter{0.0f}; // the block's largest gain reduction in dB, output clip included
 
 private:
     void processChunk (juce::AudioBuffer<float>& block, const CompCoreSettings& settings, const ProcessContext& ctx);

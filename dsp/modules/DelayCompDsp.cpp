@@ -122,7 +122,7 @@ void DelayCompDsp::prepare (double newSampleRate, int maxBlockSize)
     mixer.prepare (maxBlockSize);
     core.reset();
     mixer.previousMix = -1.0f;
-    meter = 0.0f;
+    meter.store (0.0f, std::memory_order_relaxed);
     tap.prepare (newSampleRate, maxBlockSize);
     ComponentDsp::prepare (newSampleRate, maxBlockSize);
 }
@@ -131,7 +131,7 @@ void DelayCompDsp::reset()
 {
     core.reset();
     mixer.previousMix = -1.0f;
-    meter = 0.0f;
+    meter.store (0.0f, std::memory_order_relaxed);
     ComponentDsp::reset();
 }
 
@@ -168,7 +168,7 @@ void DelayCompDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& s
                 core.reset();
 
             core.idle = true;
-            meter = 0.0f;
+            meter.store (0.0f, std::memory_order_relaxed);
         }
         else
         {
@@ -176,7 +176,7 @@ void DelayCompDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& s
                 encodeMidSide (block, n);
 
             core.process (block, params, ctx.bpm);
-            meter = peakOfBuffer (block, n);
+            meter.store (peakOfBuffer (block, n), std::memory_order_relaxed);
 
             if (ctx.midSide)
                 decodeMidSide (block, n);
@@ -186,12 +186,12 @@ void DelayCompDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& s
     }
 
     if (tap.active)
-        tap.blockLevel = meter;
+        tap.blockLevel = meter.load (std::memory_order_relaxed);
 }
 
 float DelayCompDsp::getMeter()
 {
-    return meter;
+    return meter.load (std::memory_order_relaxed);
 }
 
 StereoTap* DelayCompDsp::getTap()

@@ -8,6 +8,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace kolvaray
@@ -105,7 +106,7 @@ public:
     static DelayParams paramsFrom (const SlotRecord& slot) noexcept;
 
     StereoTap tap;
-    float meter = 0.0f;
+    std::atomic<float> meter{0.0f}; // the last block's wet peak
     DelayCore core;
     DryWetMixer mixer;
 };

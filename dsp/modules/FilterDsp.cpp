@@ -14,6 +14,7 @@ void FilterDsp::prepare (double newSampleRate, int maxBlockSize)
 void FilterDsp::reset()
 {
     core.reset();
+    meter.store (core.liveCutoff, std::memory_order_relaxed);
     configured = false;
     ComponentDsp::reset();
 }
@@ -60,7 +61,7 @@ void FilterDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot
     settings.summedEnvelope = slot.behaviour.filterSummedEnvelope;
     core.process (block, settings);
 
-    meter = core.liveCutoff;
+    meter.store (core.liveCutoff, std::memory_order_relaxed);
 }
 
 bool FilterDsp::needsGlide (const SlotRecord& slot)
@@ -84,7 +85,7 @@ void FilterDsp::applyStructuralIfSilent (const SlotRecord& slot)
 
 float FilterDsp::getMeter()
 {
-    return core.liveCutoff;
+    return meter.load (std::memory_order_relaxed);
 }
 
 // The module factory makes this kind's module through this.

@@ -4,6 +4,7 @@
 #include "dsp/base/ComponentDsp.h"
 #include "engine/model/ModuleKinds.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace kolvaray
@@ -55,7 +56,7 @@ public:
     bool structureDiffers (const SlotRecord& slot) const noexcept;
 
     FilterCore core;
-    float meter = 0.0f;
+    std::atomic<float> meter{core.liveCutoff}; // the core's live cutoff as the last block or reset left it
     std::int32_t mode = 0;
     std::int32_t slope = 0;
     std::int32_t character = 0;

@@ -165,7 +165,7 @@ void GateDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
     params.release = slot.params[releaseParam];
     core.process (block, params);
 
-    meter = core.gainReduction;
+    meter.store (core.gainReduction, std::memory_order_relaxed);
 
     if (capturing)
         tap.endBlock (block, n, ctx.midSide);
@@ -173,7 +173,7 @@ void GateDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
 
 float GateDsp::getMeter()
 {
-    return meter;
+    return meter.load (std::memory_order_relaxed);
 }
 
 // The module factory makes this kind's module through this.

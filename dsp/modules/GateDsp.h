@@ -4,6 +4,7 @@
 #include "dsp/base/ComponentDsp.h"
 #include "engine/model/ModuleKinds.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace kolvaray
@@ -73,7 +74,7 @@ public:
 
     ScopeTap tap;
     GateCore core;
-    float meter = 0.0f;
+    std::atomic<float> meter{0.0f};
 };
 
 } // namespace kolvaray

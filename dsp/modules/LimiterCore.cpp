@@ -109,7 +109,9 @@ void LimiterCore::resetForBypass() noexcept
     follower.reset();
 
     corrections[0] = corrections[1] = 0.0f;
-    largestReduction = inputPeak = outputPeak = 0.0f;
+    largestReduction.store (0.0f, std::memory_order_relaxed);
+    inputPeak.store (0.0f, std::memory_order_relaxed);
+    outputPeak.store (0.0f, std::memory_order_relaxed);
 }
 
 void LimiterCore::process (juce::AudioBuffer<float>& buffer, const LimiterSettings& settings, bool midSide,
@@ -383,9 +385,10 @@ void LimiterCore::run (float* c0, float* c1, const BlockSettings& block, DynTap*
     lines[0].index = index0;
     lines[1].index = index1;
 
-    largestReduction = std::max (blockReduction, LookaheadGain::reductionDecibels (smallestGain));
-    inputPeak = blockInput;
-    outputPeak = blockOutput;
+    largestReduction.store (std::max (blockReduction, LookaheadGain::reductionDecibels (smallestGain)),
+                            std::memory_order_relaxed);
+    inputPeak.store (blockInput, std::memory_order_relaxed);
+    outputPeak.store (blockOutput, std::memory_order_relaxed);
 }
 
 void LimiterCore::processBypassed (juce::AudioBuffer<float>& buffer, bool midSide) noexcept
@@ -426,7 +429,7 @@ void LimiterCore::processBypassed (juce::AudioBuffer<float>& buffer, bool midSid
             c1[i] = push (lines[1], c1[i], x1, gain);
     }
 
-    largestReduction = 0.0f;
+    largestReduction.store (0.0f, std::memory_order_relaxed);
 }
 
 } // namespace kolvaray

@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -52,10 +53,10 @@ public:
     std::int32_t getLatency() const noexcept { return latencyFor (sampleRate); }
     double getSampleRate() const noexcept { return sampleRate; }
 
-    // Results of the last block.
-    float largestReduction = 0.0f; // dB
-    float inputPeak = 0.0f;
-    float outputPeak = 0.0f;
+    // Results of the last block, for the views (see ComponentDsp::getMeter).
+    std::atomic<float> largestReduction{0.0f}; // dB
+    std::atomic<float> inputPeak{0.0f};
+    std::atomic<float> outputPeak{0.0f};
 
 private:
     // One channel's three rings of latency + 1 samples (the input for bypass, the undriven and the driven

@@ -69,7 +69,7 @@ void LimiterDsp::resetForBypass()
 
 float LimiterDsp::getMeter()
 {
-    return core.largestReduction;
+    return core.largestReduction.load (std::memory_order_relaxed);
 }
 
 int LimiterDsp::getLatencySamples()

@@ -122,8 +122,10 @@ void OttCore::reset() noexcept
     dryFade = lastInputGain = designedLowSplit = designedHighSplit = -1.0f;
     for (auto& section : dryAllpasses)
         section.clear();
-    std::fill (std::begin (bandGains), std::end (bandGains), 0.0f);
-    inputPeak = outputPeak = 0.0f;
+    for (auto& gain : bandGains)
+        gain.store (0.0f, std::memory_order_relaxed);
+    inputPeak.store (0.0f, std::memory_order_relaxed);
+    outputPeak.store (0.0f, std::memory_order_relaxed);
 }
 
 void OttCore::copyInput (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -260,7 +262,7 @@ void OttCore::fadeToInput (juce::AudioBuffer<float>& buffer, float target, int n
 void OttCore::takeResults() noexcept
 {
     for (int b = 0; b < MultibandUpDown::numBands; ++b)
-        bandGains[b] = compressor.bandGains[b];
+        bandGains[b].store (compressor.bandGains[b], std::memory_order_relaxed);
 }
 
 void OttCore::process (juce::AudioBuffer<float>& buffer, const OttSettings& settings, bool midSide) noexcept
@@ -283,7 +285,7 @@ void OttCore::process (juce::AudioBuffer<float>& buffer, const OttSettings& sett
         encodeMidSide (buffer, n);
 
     applyInputGain (buffer, settings.input, n);
-    inputPeak = peakOfBuffer (buffer, n);
+    inputPeak.store (peakOfBuffer (buffer, n), std::memory_order_relaxed);
 
     compressor.process (buffer, makeCoreSettings (settings));
     updateDryAllpasses (settings);
@@ -297,7 +299,7 @@ void OttCore::process (juce::AudioBuffer<float>& buffer, const OttSettings& sett
     if (fading)
         fadeToInput (buffer, fadeTarget, n);
 
-    outputPeak = peakOfBuffer (buffer, n);
+    outputPeak.store (peakOfBuffer (buffer, n), std::memory_order_relaxed);
     takeResults();
 }
 
@@ -333,7 +335,7 @@ void OttCore::processLegacyV8 (juce::AudioBuffer<float>& buffer, const OttSettin
     if (dryOut)
         copyInput (buffer, n);
 
-    inputPeak = peakOfBuffer (buffer, n);
+    inputPeak.store (peakOfBuffer (buffer, n), std::memory_order_relaxed);
     compressor.process (buffer, s);
 
     if (dryOut)
@@ -346,7 +348,7 @@ void OttCore::processLegacyV8 (juce::AudioBuffer<float>& buffer, const OttSettin
                 buffer.copyFrom (ch, 0, dryCopy, ch, 0, n);
     }
 
-    outputPeak = peakOfBuffer (buffer, n);
+    outputPeak.store (peakOfBuffer (buffer, n), std::memory_order_relaxed);
     takeResults();
 }
 
@@ -403,14 +405,14 @@ void OttDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& sl
 
     if (captured)
         tap.endBlock (block, n, ctx.midSide, legacy ? 1.0f : driveGain (settings.input), slot.params[lowSplitParam],
-                      slot.params[highSplitParam], core.bandGains);
+                      slot.params[highSplitParam], core.compressor.bandGains);
 }
 
 float OttDsp::getMeter()
 {
     float strongest = 0.0f;
-    for (float gain : core.bandGains)
-        if (std::abs (gain) > std::abs (strongest))
+    for (const auto& band : core.bandGains)
+        if (const float gain = band.load (std::memory_order_relaxed); std::abs (gain) > std::abs (strongest))
             strongest = gain;
     return strongest;
 }

@@ -8,6 +8,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -53,10 +54,11 @@ public:
 
     int getMaxBlockSize() const noexcept { return dryCopy.getNumSamples(); }
 
-    // Results of the last block.
-    float bandGains[MultibandUpDown::numBands] = {}; // dB, signed
-    float inputPeak = 0.0f;
-    float outputPeak = 0.0f;
+    // Results of the last block, for the views (see ComponentDsp::getMeter); the tap takes the band gains
+    // from the compressor.
+    std::atomic<float> bandGains[MultibandUpDown::numBands] = {}; // dB, signed
+    std::atomic<float> inputPeak{0.0f};
+    std::atomic<float> outputPeak{0.0f};
 
     double sampleRate = 48000.0;
     CompressorCore compressor;

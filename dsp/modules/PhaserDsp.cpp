@@ -78,7 +78,7 @@ void PhaserDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot
             core.processBlock (block, n, channels, settings);
     }
 
-    meter = std::exp2 (core.liveLog2Frequency);
+    meter.store (std::exp2 (core.liveLog2Frequency), std::memory_order_relaxed);
 }
 
 bool PhaserDsp::needsGlide (const SlotRecord& slot)
@@ -102,7 +102,7 @@ void PhaserDsp::applyStructuralIfSilent (const SlotRecord& slot)
 
 float PhaserDsp::getMeter()
 {
-    return meter;
+    return meter.load (std::memory_order_relaxed);
 }
 
 // The module factory makes this kind's module through this.

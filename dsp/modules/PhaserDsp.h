@@ -4,6 +4,7 @@
 #include "dsp/base/ComponentDsp.h"
 #include "engine/model/ModuleKinds.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace kolvaray
@@ -56,7 +57,7 @@ public:
     bool structureDiffers (const SlotRecord& slot) const noexcept;
 
     PhaserCore core;
-    float meter = 0.0f;
+    std::atomic<float> meter{0.0f};
     std::int32_t mode = 0;
     std::int32_t stageChoice = 0;
     bool configured = false;

@@ -15,7 +15,7 @@ void RoomDsp::prepare (double newSampleRate, int maxBlockSize)
     core.reset();
     tail.reset();
     mixer.previousMix = -1.0f;
-    meter = 0.0f;
+    meter.store (0.0f, std::memory_order_relaxed);
     tap.prepare (newSampleRate, maxBlockSize);
     ComponentDsp::prepare (newSampleRate, maxBlockSize);
 }
@@ -25,7 +25,7 @@ void RoomDsp::reset()
     core.reset();
     tail.reset();
     mixer.previousMix = -1.0f;
-    meter = 0.0f;
+    meter.store (0.0f, std::memory_order_relaxed);
     ComponentDsp::reset();
 }
 
@@ -34,12 +34,12 @@ void RoomDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
     renderReverb (block, makeReverbSettings (slot), ctx.midSide);
 
     if (tap.active)
-        tap.blockLevel = meter;
+        tap.blockLevel = meter.load (std::memory_order_relaxed);
 }
 
 float RoomDsp::getMeter()
 {
-    return meter;
+    return meter.load (std::memory_order_relaxed);
 }
 
 StereoTap* RoomDsp::getTap()
@@ -73,7 +73,7 @@ void RoomDsp::renderReverb (juce::AudioBuffer<float>& block, const ReverbSetting
     {
         restCore();
         restTail();
-        meter = 0.0f;
+        meter.store (0.0f, std::memory_order_relaxed);
         return;
     }
 
@@ -100,12 +100,12 @@ void RoomDsp::renderReverb (juce::AudioBuffer<float>& block, const ReverbSetting
         p.earlyGain = s.earlyGain;
         core.process (block, p);
 
-        meter = peakOfBuffer (block, n);
+        meter.store (peakOfBuffer (block, n), std::memory_order_relaxed);
     }
     else
     {
         restCore();
-        meter = tail.process (block, s.room);
+        meter.store (tail.process (block, s.room), std::memory_order_relaxed);
     }
 
     if (midSide)

@@ -7,6 +7,8 @@
 #include "dsp/modules/ReverbSettings.h"
 #include "dsp/modules/RoomReverb.h"
 
+#include <atomic>
+
 namespace kolvaray
 {
 
@@ -28,7 +30,7 @@ public:
     void renderReverb (juce::AudioBuffer<float>& block, const ReverbSettings& s, bool midSide) noexcept;
 
     StereoTap tap;
-    float meter = 0.0f;
+    std::atomic<float> meter{0.0f}; // the last block's wet peak
     ReverbCore core;
     ReverbTail tail;
     DryWetMixer mixer;

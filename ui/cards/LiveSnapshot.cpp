@@ -27,9 +27,9 @@ void fillLiveFromDsp (ComponentDsp* module, int kind, Live& record)
         case ModuleType::clip:
             if (auto* clip = dynamic_cast<ClipDsp*> (module))
             {
-                record.meter = clip->clipReduction;
-                record.inputDb = levelDb (clip->inputPeak);
-                record.outputDb = levelDb (clip->outputPeak);
+                record.meter = clip->clipReduction.load (std::memory_order_relaxed);
+                record.inputDb = levelDb (clip->inputPeak.load (std::memory_order_relaxed));
+                record.outputDb = levelDb (clip->outputPeak.load (std::memory_order_relaxed));
                 record.valid = true;
             }
             break;
@@ -37,9 +37,9 @@ void fillLiveFromDsp (ComponentDsp* module, int kind, Live& record)
         case ModuleType::limiter:
             if (auto* limiter = dynamic_cast<LimiterDsp*> (module))
             {
-                record.meter = limiter->core.largestReduction;
-                record.inputDb = levelDb (limiter->core.inputPeak);
-                record.outputDb = levelDb (limiter->core.outputPeak);
+                record.meter = limiter->core.largestReduction.load (std::memory_order_relaxed);
+                record.inputDb = levelDb (limiter->core.inputPeak.load (std::memory_order_relaxed));
+                record.outputDb = levelDb (limiter->core.outputPeak.load (std::memory_order_relaxed));
                 record.valid = true;
             }
             break;
@@ -47,11 +47,12 @@ void fillLiveFromDsp (ComponentDsp* module, int kind, Live& record)
         case ModuleType::ott:
             if (auto* ott = dynamic_cast<OttDsp*> (module))
             {
-                record.inputDb = levelDb (ott->core.inputPeak);
-                record.outputDb = levelDb (ott->core.outputPeak);
+                record.inputDb = levelDb (ott->core.inputPeak.load (std::memory_order_relaxed));
+                record.outputDb = levelDb (ott->core.outputPeak.load (std::memory_order_relaxed));
 
+                // The three may come from neighbouring blocks, a difference no meter shows.
                 for (size_t b = 0; b < record.bandDb.size(); ++b)
-                    record.bandDb[b] = ott->core.bandGains[b];
+                    record.bandDb[b] = ott->core.bandGains[b].load (std::memory_order_relaxed);
 
                 record.valid = true;
             }
@@ -60,7 +61,7 @@ void fillLiveFromDsp (ComponentDsp* module, int kind, Live& record)
         case ModuleType::delay:
             if (auto* delay = dynamic_cast<DelayCompDsp*> (module))
             {
-                record.wetDb = levelDb (delay->meter);
+                record.wetDb = levelDb (delay->meter.load (std::memory_order_relaxed));
                 record.valid = true;
             }
             break;
@@ -68,7 +69,7 @@ void fillLiveFromDsp (ComponentDsp* module, int kind, Live& record)
         case ModuleType::reverb:
             if (auto* reverb = dynamic_cast<RoomDsp*> (module))
             {
-                record.wetDb = levelDb (reverb->meter);
+                record.wetDb = levelDb (reverb->meter.load (std::memory_order_relaxed));
                 record.valid = true;
             }
             break;

@@ -9,8 +9,8 @@ class ChainProcessor;
 
 #include <array>
 
-// What the message thread sees of one running module: plain values the audio thread wrote for its last block,
-// read without locks.
+// What the message thread sees of one running module: values the audio thread published for its last block,
+// copied with relaxed loads (see ComponentDsp::getMeter).
 namespace kolvaray::ui
 {
 
