@@ -15,10 +15,9 @@ target_compile_definitions(kolvaray_host_tests PRIVATE
     "KOLVARAY_EXPECTED_VERSION=\"${PROJECT_VERSION}\"")
 
 target_link_libraries(kolvaray_host_tests PRIVATE
-    juce::juce_audio_processors
-    juce::juce_recommended_config_flags
-    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     kolvaray_juce_config
+    juce::juce_audio_processors
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     GTest::gtest)
 
 gtest_discover_tests(kolvaray_host_tests TEST_FILTER "-*Desktop.*" DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)

@@ -22,10 +22,13 @@ target_compile_definitions(kolvaray_juce_config INTERFACE
     # (tests/JuceAssertions.cpp); without a debugger attached it would only be printed.
     $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>)
 
-# GCC 12 warns inside JUCE's own headers with -Wdangling-pointer; JUCE's modules are otherwise clean under
-# -Wall -Wextra.
-target_compile_options(kolvaray_juce_config INTERFACE -Wall -Wextra -Wno-dangling-pointer)
+# -Wall -Wextra for the targets that ask for them with the KOLVARAY_ALL_WARNINGS property (the core: the program's
+# own sources, and JUCE's modules, which are clean under them). The tests do not yet: GoogleTest's EXPECT macros
+# inside an unbraced if trip -Wdangling-else. GCC 12 warns inside JUCE's headers with -Wdangling-pointer.
+target_compile_options(kolvaray_juce_config INTERFACE
+    $<$<BOOL:$<TARGET_PROPERTY:KOLVARAY_ALL_WARNINGS>>:-Wall -Wextra>
+    -Wno-dangling-pointer)
 
-# JUCE's recommended Debug flags say -O0, which leaves the DSP tests too slow for CI; -O1 keeps every assertion.
-# Link this after juce::juce_recommended_config_flags so that it comes later on the command line.
-target_compile_options(kolvaray_juce_config INTERFACE $<$<CONFIG:Debug>:-O1>)
+# JUCE's recommended flags: -O3 in Release. Its Debug flags (-O0) would leave the DSP tests too slow for CI, so
+# the Debug build takes CMAKE_CXX_FLAGS_DEBUG (-O1 -g) alone, with JUCE_DEBUG and every jassert on.
+target_link_libraries(kolvaray_juce_config INTERFACE $<$<NOT:$<CONFIG:Debug>>:juce::juce_recommended_config_flags>)

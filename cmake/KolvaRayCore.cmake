@@ -54,9 +54,10 @@ target_link_libraries(kolvaray_core
         juce::juce_gui_extra
         kolvaray_resources
     PUBLIC
-        juce::juce_recommended_config_flags
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
-        kolvaray_juce_config)
+        kolvaray_juce_config
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
+set_target_properties(kolvaray_core PROPERTIES KOLVARAY_ALL_WARNINGS ON)
 
 # Consumers see JUCE's headers and module settings exactly as the core was compiled with them.
 target_include_directories(kolvaray_core INTERFACE
