@@ -195,7 +195,8 @@ void restoreState (undo::Session& session, AbSlots& abSlots, const StateHooks& h
     auto& parameters = session.getParameterState();
     const auto stateType = parameters.state.getType();
 
-    if (!xml->hasTagName (stateType.toString()))
+    // A root in another case is taken, as it always was; compared here, since JUCE's hasTagName asserts on it.
+    if (!xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
     bool unusedFlag = false;

@@ -1,3 +1,5 @@
+#include "JuceAssertions.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest-spi.h>
@@ -11,6 +13,12 @@ void failAnAssertion()
 {
     jassertfalse;
 }
+
+void failAnAssertionWhileAllowed()
+{
+    const kolvaray::testing::AllowedJuceAssertion allowed ("JuceAssertionsTest.cpp");
+    failAnAssertion();
+}
 } // namespace
 
 TEST (JuceAssertions, AFailedJassertFailsTheRunningTestFromAnyThread)
@@ -22,6 +30,14 @@ TEST (JuceAssertions, AFailedJassertFailsTheRunningTestFromAnyThread)
 #else
     failAnAssertion();
     GTEST_SKIP() << "jassert compiles to nothing without JUCE_LOG_ASSERTIONS (the Debug build has it)";
+#endif
+}
+
+TEST (JuceAssertions, AnAllowedFileFailsNothingOnlyWhileItIsAllowed)
+{
+    failAnAssertionWhileAllowed();
+#if JUCE_LOG_ASSERTIONS
+    EXPECT_NONFATAL_FAILURE (failAnAssertion(), "JUCE Assertion failure in JuceAssertionsTest.cpp");
 #endif
 }
 
