@@ -32,7 +32,10 @@ struct FaceBench
     std::vector<float> block = std::vector<float> (samplesPerTick);
     int sample = 0;
 
-    explicit FaceBench (float eye)
+    // Without hits the bass line is a steady tone, as a held note or the host's test tone.
+    bool hits = true;
+
+    explicit FaceBench (float eye, bool withHits = true) : hits (withHits)
     {
         reactor.setValueNotifyingHost (reactor.convertTo0to1 (eye));
         ring.prepare();
@@ -46,7 +49,7 @@ struct FaceBench
     {
         for (auto& s : block)
         {
-            const auto hit = sample % 24000 < 1200;
+            const auto hit = hits && sample % 24000 < 1200;
             s = (hit ? 0.9f : 0.35f) *
                 std::sin (2.0f * juce::MathConstants<float>::pi * 55.0f * (float) sample / 48000.0f);
             ++sample;
@@ -79,12 +82,23 @@ struct FaceBench
         g.addTransform (juce::AffineTransform::translation (0.0f, (float) pageTop));
         face->paintEntireComponent (g, false);
     }
+
+    // What the window draws after a tick: only what the tick asked to repaint.
+    void paintTickArea (juce::Image& window)
+    {
+        juce::Graphics g (window);
+        g.addTransform (juce::AffineTransform::translation (0.0f, (float) pageTop));
+        g.reduceClipRegion (face->pendingArea());
+        face->paintEntireComponent (g, false);
+    }
 };
 
-void steadyFrame (benchmark::State& state, float eye)
+// A steady frame paints the whole face after each tick, as the window does when something over it moves; a
+// tick repaint only what the tick asked for, as the window does while nothing else moves.
+void steadyFrame (benchmark::State& state, float eye, bool onlyTickArea, bool hits = true)
 {
     bench::ensureGui();
-    FaceBench bench (eye);
+    FaceBench bench (eye, hits);
     bench.warmUp();
     juce::Image window (juce::Image::ARGB, windowWidth, windowHeight, true);
     bench.paintFrame (window); // renders the caches
@@ -92,11 +106,18 @@ void steadyFrame (benchmark::State& state, float eye)
     for (auto _ : state)
     {
         bench.tick();
-        bench.paintFrame (window);
+
+        if (onlyTickArea)
+            bench.paintTickArea (window);
+        else
+            bench.paintFrame (window);
+
         benchmark::ClobberMemory();
     }
 
     state.counters["particles"] = (double) bench.liveParticles();
+    state.counters["wholeFrames"] = (double) bench.face->wholeFrames();
+    state.counters["partFrames"] = (double) bench.face->partFrames();
     state.counters["cacheRenders"] =
         (double) (bench.face->backdropCache().renders + bench.face->reactorImages().tints.renders());
 
@@ -104,8 +125,8 @@ void steadyFrame (benchmark::State& state, float eye)
     double kept = 0.0;
 
     for (const auto& set : bench.face->shapeLayerBank().allSets())
-        kept += set.plates.keptPixels() + set.socket.keptPixels() + set.details.keptPixels() +
-                set.lidShades.keptPixels();
+        kept +=
+            set.plates.keptPixels() + set.socket.keptPixels() + set.details.keptPixels() + set.lidShades.keptPixels();
 
     state.counters["shapeLayerMB"] = kept * 4.0 / (1024.0 * 1024.0);
 }
@@ -140,7 +161,13 @@ void firstFrame (benchmark::State& state, float eye)
     {
         const auto eye = side.eye;
         benchmark::RegisterBenchmark ((std::string ("reactorFace/steady frame/") + side.name).c_str(),
-                                      [eye] (benchmark::State& state) { steadyFrame (state, eye); })
+                                      [eye] (benchmark::State& state) { steadyFrame (state, eye, false); })
+            ->Unit (benchmark::kMillisecond);
+        benchmark::RegisterBenchmark ((std::string ("reactorFace/tick repaint/") + side.name).c_str(),
+                                      [eye] (benchmark::State& state) { steadyFrame (state, eye, true); })
+            ->Unit (benchmark::kMillisecond);
+        benchmark::RegisterBenchmark ((std::string ("reactorFace/tick repaint, steady tone/") + side.name).c_str(),
+                                      [eye] (benchmark::State& state) { steadyFrame (state, eye, true, false); })
             ->Unit (benchmark::kMillisecond);
         benchmark::RegisterBenchmark ((std::string ("reactorFace/first frame/") + side.name).c_str(),
                                       [eye] (benchmark::State& state) { firstFrame (state, eye); })

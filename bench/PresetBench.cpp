@@ -1,8 +1,9 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetLoader.h"
-#include "processor/KolvaRayProcessor.h"
 
 #include "ProcessorInput.h"
+
+#include "tools/render/PresetRender.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,47 +31,23 @@ constexpr double hostRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int loopBlocks = 16;
 constexpr int warmUpBlocks = 48;
-constexpr float autoOversampling = 4.0f;
 
 // "Default" and the five dearest presets of the survey.
 constexpr const char* benchmarkedPresets[] = {
     "Default", "Basement Demo", "Spring Surf", "Stairwell Echo", "Four Corners", "Laptop Speaker",
 };
 
-void setParameter (KolvaRayProcessor& processor, const char* id, float plainValue)
-{
-    if (auto* parameter = processor.parameters.getParameter (id))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
-
-// A processor on the preset, synced as the message loop would, prepared, with the eye moved to its end
-// and the fades and ramps run out.
+// The preset as the fidelity tool plays it, then the fades and ramps run out on the benchmark's input.
 struct PresetPlayer
 {
-    KolvaRayProcessor processor;
+    kolvaray::render::PresetPlayer player;
     juce::AudioBuffer<float> input = makeProcessorBenchInput (blockSize * loopBlocks, hostRate);
     juce::AudioBuffer<float> block{2, blockSize};
-    juce::MidiBuffer midi;
     int position = 0;
 
     PresetPlayer (int place, float eye)
+        : player ({place, eye, hostRate, blockSize, kolvaray::render::oversamplingAuto, 0})
     {
-        if (place >= 0)
-        {
-            kolvaray::presets::PresetLoadTarget target{&processor, false};
-            kolvaray::presets::loadFactoryPreset (target, place);
-        }
-
-        setParameter (processor, "oversample", autoOversampling);
-        setParameter (processor, "reactor", eye);
-        processor.syncEngine (true);
-        processor.setRateAndBufferSizeDetails (hostRate, blockSize);
-        processor.prepareToPlay (hostRate, blockSize);
-
-        // A cabinet's response is loaded by JUCE's convolution on a background thread and crossfaded in
-        // when ready; waiting for it keeps that one-off load out of the steady cost measured here.
-        juce::Thread::sleep (150);
-
         for (int i = 0; i < warmUpBlocks; ++i)
             step();
     }
@@ -80,7 +57,7 @@ struct PresetPlayer
         for (int c = 0; c < 2; ++c)
             block.copyFrom (c, 0, input, c, position * blockSize, blockSize);
 
-        processor.processBlock (block, midi);
+        player.process (block);
         position = (position + 1) % loopBlocks;
     }
 };

@@ -4,7 +4,8 @@
 
 add_executable(kolvaray_host_tests
     "${PROJECT_SOURCE_DIR}/tests/host/HostTestMain.cpp"
-    "${PROJECT_SOURCE_DIR}/tests/host/Vst3HostTest.cpp")
+    "${PROJECT_SOURCE_DIR}/tests/host/Vst3HostTest.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/host/EditorCpuRun.cpp")
 
 add_dependencies(kolvaray_host_tests KolvaRay_VST3)
 
@@ -12,7 +13,8 @@ target_compile_definitions(kolvaray_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
     JUCE_STANDALONE_APPLICATION=1
     "KOLVARAY_VST3_BUNDLE=\"$<GENEX_EVAL:$<TARGET_PROPERTY:KolvaRay_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>\""
-    "KOLVARAY_EXPECTED_VERSION=\"${PROJECT_VERSION}\"")
+    "KOLVARAY_EXPECTED_VERSION=\"${PROJECT_VERSION}\""
+    "KOLVARAY_FUZZ_REPRO_DIR=\"${PROJECT_SOURCE_DIR}/tests/fuzz/repro\"")
 
 target_link_libraries(kolvaray_host_tests PRIVATE
     kolvaray_juce_config

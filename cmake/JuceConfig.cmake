@@ -18,6 +18,9 @@ target_compile_definitions(kolvaray_juce_config INTERFACE
     # The standalone program offers JACK (and PipeWire's JACK) beside ALSA; JUCE loads libjack at run time, so
     # a machine without it still starts. Only the headers are needed to build.
     JUCE_JACK=1
+    # JUCE's FFT, under the cabinets' convolution and the views' spectra, runs on FFTW (single precision,
+    # GPL-2+) instead of JUCE's portable fallback; the core links it.
+    JUCE_DSP_USE_STATIC_FFTW=1
     # In the Debug build a failed jassert reaches juce::Logger, where the unit tests turn it into a failure
     # (tests/JuceAssertions.cpp); without a debugger attached it would only be printed.
     $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>)

@@ -11,6 +11,9 @@ file(GLOB_RECURSE KOLVARAY_CORE_SOURCES CONFIGURE_DEPENDS
 
 add_library(kolvaray_core STATIC ${KOLVARAY_CORE_SOURCES})
 
+# State blobs and user preset files are read with expat (processor/XmlReader.cpp), never with JUCE's reader.
+find_package(EXPAT REQUIRED)
+
 # JUCE 7.0.5's GIF decoder, which builds the dragging-hand mouse cursor, indexes its buffer at -2 on its first
 # block: the undefined-behaviour build would stop every view that shows that cursor. Its bounds go unchecked
 # in that one JUCE module; everything else keeps every check.
@@ -38,6 +41,9 @@ target_include_directories(kolvaray_core PRIVATE "${PROJECT_SOURCE_DIR}")
 # The settings call-out shows the version the plug-in reports to its host.
 target_compile_definitions(kolvaray_core PRIVATE "KOLVARAY_VERSION_STRING=\"${PROJECT_VERSION}\"")
 
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KOLVARAY_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+
 target_link_libraries(kolvaray_core
     PRIVATE
         juce::juce_core
@@ -53,8 +59,10 @@ target_link_libraries(kolvaray_core
         juce::juce_gui_basics
         juce::juce_gui_extra
         kolvaray_resources
+        EXPAT::EXPAT
     PUBLIC
         kolvaray_juce_config
+        PkgConfig::KOLVARAY_FFTW3F
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
 set_target_properties(kolvaray_core PROPERTIES KOLVARAY_ALL_WARNINGS ON)

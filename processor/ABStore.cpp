@@ -1,5 +1,8 @@
 #include "ABStore.h"
 
+#include <cmath>
+#include <limits>
+
 namespace kolvaray
 {
 
@@ -10,6 +13,18 @@ namespace
     const juce::Identifier engineType{"ENGINE"};
     const juce::Identifier activeId{"active"};
     const juce::Identifier presetNameId{"presetName"};
+
+    // A value the store could not write back, or hand to the parameter, as a number: NaN, an infinity, or
+    // beyond a float, becomes the parameter's default.
+    float storedValue (const juce::var& property, const juce::RangedAudioParameter& parameter)
+    {
+        const auto value = static_cast<double> (property);
+
+        if (std::isfinite (value) && std::abs (value) <= std::numeric_limits<float>::max())
+            return static_cast<float> (value);
+
+        return juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue());
+    }
 } // namespace
 
 AbSlots::AbSlots (undo::Session* owner) : session (owner) {}
@@ -68,7 +83,7 @@ void AbSlots::read (const juce::ValueTree& ab)
             const juce::Identifier id (ranged->paramID);
 
             if (slot.hasProperty (id))
-                stored.values.push_back ({ranged, static_cast<float> (static_cast<double> (slot.getProperty (id)))});
+                stored.values.push_back ({ranged, storedValue (slot.getProperty (id), *ranged)});
         }
     }
 

@@ -18,7 +18,8 @@ public:
     // The "AB" tree of the store, or an invalid tree when it holds no slot.
     juce::ValueTree write() const;
 
-    // Replaces the content from an "AB" tree; an invalid tree or one without "SLOT" empties the store.
+    // Replaces the content from an "AB" tree; an invalid tree or one without "SLOT" empties the store. A stored
+    // value that is not a finite float is read as the parameter's default.
     void read (const juce::ValueTree& ab);
 
     // Exchanges the live sound with the stored one and flips the active slot; an empty store first takes

@@ -1,5 +1,7 @@
 #include "PluginState.h"
 
+#include "XmlReader.h"
+
 #include "engine/model/EngineTree.h"
 #include "engine/model/PhaserDefaults.h"
 #include "engine/model/StageConversion.h"
@@ -83,7 +85,7 @@ void setParameterPlainValue (juce::AudioProcessorValueTreeState& parameters, con
     parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
 }
 
-std::unique_ptr<juce::XmlElement> unwrapStateBlock (const void* data, int sizeInBytes)
+juce::ValueTree unwrapStateBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= headerBytes)
         return {};
@@ -97,15 +99,7 @@ std::unique_ptr<juce::XmlElement> unwrapStateBlock (const void* data, int sizeIn
         return {};
 
     const auto textBytes = static_cast<size_t> (juce::jmin (length, sizeInBytes - headerBytes));
-
-    // Decoding may look a few bytes past a cut multi-byte sequence; padding keeps that inside our copy.
-    juce::MemoryBlock text (textBytes + 4, true);
-    text.copyFrom (juce::addBytesToPointer (data, headerBytes), 0, textBytes);
-
-    const auto* start = static_cast<const char*> (text.getData());
-    const juce::String xml (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + textBytes));
-
-    return juce::parseXML (xml);
+    return readXmlTree (juce::addBytesToPointer (data, headerBytes), textBytes);
 }
 
 void readParamChildren (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree loaded)
@@ -187,16 +181,11 @@ void saveState (juce::AudioProcessorValueTreeState& parameters, const AbSlots& a
 
 void restoreState (undo::Session& session, AbSlots& abSlots, const StateHooks& hooks, const void* data, int sizeInBytes)
 {
-    const auto xml = unwrapStateBlock (data, sizeInBytes);
-
-    if (xml == nullptr)
-        return;
-
+    const auto stored = unwrapStateBlock (data, sizeInBytes);
     auto& parameters = session.getParameterState();
     const auto stateType = parameters.state.getType();
 
-    // A root in another case is taken, as it always was; compared here, since JUCE's hasTagName asserts on it.
-    if (!xml->getTagName().equalsIgnoreCase (stateType.toString()))
+    if (!stored.isValid() || !stored.getType().toString().equalsIgnoreCase (stateType.toString()))
         return;
 
     bool unusedFlag = false;
@@ -207,7 +196,7 @@ void restoreState (undo::Session& session, AbSlots& abSlots, const StateHooks& h
     if (hooks.requestSwitchFade)
         hooks.requestSwitchFade();
 
-    auto loaded = asParameterStateTree (juce::ValueTree::fromXml (*xml), stateType);
+    auto loaded = asParameterStateTree (stored, stateType);
     readParamChildren (parameters, loaded);
 
     const auto ab = loaded.getChildWithName (abType);

@@ -66,9 +66,9 @@ void saveState (juce::AudioProcessorValueTreeState& parameters, const AbSlots& a
 void restoreState (undo::Session& session, AbSlots& abSlots, const StateHooks& hooks, const void* data,
                    int sizeInBytes);
 
-// The XML inside a saved block, or null when the block is too short, has the wrong mark, announces no
-// text or holds no XML. A length beyond the block reads only the bytes present.
-std::unique_ptr<juce::XmlElement> unwrapStateBlock (const void* data, int sizeInBytes);
+// The tree inside a saved block, read by readXmlTree; invalid when the block is too short, has the wrong mark,
+// announces no text or holds text the reader refuses. A length beyond the block reads only the bytes present.
+juce::ValueTree unwrapStateBlock (const void* data, int sizeInBytes);
 
 // Replaces NaN and infinite "value"s of the loaded tree's "PARAM" children by their parameter's default.
 void readParamChildren (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree loaded);

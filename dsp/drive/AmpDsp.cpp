@@ -115,14 +115,7 @@ void AmpDsp::reset()
 {
     voicing.reset();
 
-    if (cabKey.load (std::memory_order_acquire) >= 1 && dryCopy.getNumSamples() > 0)
-    {
-        // One block of silence lets a response loaded in the background be taken up.
-        dryCopy.clear();
-        juce::dsp::AudioBlock<float> silence (dryCopy);
-        cab.process (juce::dsp::ProcessContextReplacing<float> (silence));
-    }
-
+    // The cabinet's engines are published before the audio thread can need them: nothing to take up.
     cab.reset();
     cabWasActive = 0;
     cabShare = 0.0f;

@@ -33,7 +33,8 @@ class SpreadCore;
 class AmpDsp : public ComponentDsp
 {
 public:
-    // The queue's background thread prepares the cabinet's convolution engines.
+    // The scene's convolution queue, which the cabinet no longer needs: its engines are built on the
+    // message thread.
     explicit AmpDsp (juce::dsp::ConvolutionMessageQueue& queue);
     ~AmpDsp() override;
 

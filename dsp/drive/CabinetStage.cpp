@@ -1,28 +1,13 @@
 #include "CabinetStage.h"
 
+#include "CabinetIrs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace kolvaray
 {
-namespace
-{
-    constexpr int juceHeadSize = 512;
-
-    void loadIntoJuce (juce::dsp::Convolution& convolution, const juce::AudioBuffer<float>& response, double rate)
-    {
-        juce::AudioBuffer<float> copy;
-        copy.makeCopyOf (response);
-        convolution.loadImpulseResponse (std::move (copy), rate, juce::dsp::Convolution::Stereo::no,
-                                         juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-    }
-
-    juce::dsp::AudioBlock<float> firstTwoChannels (const juce::dsp::AudioBlock<float>& block) noexcept
-    {
-        return block.getSubsetChannelBlock (0, std::min<size_t> (block.getNumChannels(), 2));
-    }
-} // namespace
 
 juce::AudioBuffer<float> trimImpulseResponse (const juce::AudioBuffer<float>& buffer)
 {
@@ -82,25 +67,22 @@ juce::AudioBuffer<float> resampleImpulse (const juce::AudioBuffer<float>& buffer
     return out;
 }
 
-CabStage::CabStage (juce::dsp::ConvolutionMessageQueue& queue)
-    : legacyConvolution (juce::dsp::Convolution::NonUniform{juceHeadSize}, queue),
-      longConvolution (juce::dsp::Convolution::NonUniform{juceHeadSize}, queue)
+int longestCabinetTaps (double rate) noexcept
 {
+    int longest = 0;
+    for (int cabinet = 0; cabinet < 32; ++cabinet)
+        longest = std::max (longest, cabinetIrLength (cabinet));
+    return rate > 0.0 ? (int) std::ceil (longest * rate / cabinetIrRate) + 1 : longest;
 }
 
-void CabStage::prepare (double sampleRate, int maximumBlockSize, bool allowAvx)
+CabStage::CabStage (juce::dsp::ConvolutionMessageQueue&) {}
+
+void CabStage::prepare (double sampleRate, int, bool allowAvx)
 {
-    const int blockSize = std::max (1, maximumBlockSize);
-    if (sampleRate > 0.0)
-    {
-        const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) blockSize, 2};
-        legacyConvolution.prepare (spec);
-        longConvolution.prepare (spec);
-    }
     convolver.prepare (sampleRate, allowAvx);
+    longConvolver.prepare (sampleRate, longestCabinetTaps (sampleRate), allowAvx);
     targetRate = sampleRate > 0.0 ? sampleRate : 0.0;
-    scratch.setSize (2, blockSize);
-    scratch.clear();
+    longRunning = 0;
     loadImpulse();
 }
 
@@ -108,8 +90,6 @@ void CabStage::setImpulse (const juce::AudioBuffer<float>& response, double resp
 {
     impulse.makeCopyOf (response);
     impulseRate = responseRate;
-    if (impulse.getNumChannels() > 0 && impulse.getNumSamples() > 0)
-        loadIntoJuce (legacyConvolution, impulse, impulseRate);
     loadImpulse();
 }
 
@@ -119,64 +99,58 @@ void CabStage::loadImpulse()
         return;
 
     const auto resampled = resampleImpulse (impulse, impulseRate, targetRate);
-    const bool isLong = resampled.getNumSamples() > cabMaxTaps;
+    const int length = resampled.getNumSamples();
+    const bool isLong = length > cabMaxTaps;
     if (isLong)
-        loadIntoJuce (longConvolution, impulse, impulseRate);
+    {
+        // Only a response longer than any cabinet's needs more room, and only before the long
+        // convolver first ran (the audio thread leaves it alone until then).
+        if (length > longConvolver.getCapacity() && !longConvolver.isReady())
+            longConvolver.prepare (targetRate, length);
+        longConvolver.publish (longConvolver.makeEngine (resampled.getReadPointer (0), length));
+    }
     else
-        convolver.publish (std::make_unique<CabEngine> (resampled.getReadPointer (0), resampled.getNumSamples()));
+    {
+        convolver.publish (std::make_unique<CabEngine> (resampled.getReadPointer (0), length));
+    }
 
     longImpulse.store (isLong ? 1 : 0, std::memory_order_release);
 }
 
 void CabStage::reset()
 {
-    legacyConvolution.reset();
     convolver.reset();
-    if (scratch.getNumSamples() > 0)
-    {
-        scratch.clear();
-        // One block of silence lets a response loaded on the background thread be taken up; the
-        // convolution ignores it until prepared.
-        juce::dsp::AudioBlock<float> block (scratch);
-        longConvolution.process (juce::dsp::ProcessContextReplacing<float> (block));
-        longConvolution.reset();
-    }
+    longConvolver.reset();
+    longRunning = hasLongImpulse() ? 1 : 0;
     mode = wantedMode();
 }
 
 void CabStage::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    const auto newMode = wantedMode();
-    if (newMode != mode)
+    // Chains without the mark take the same two convolvers: their one long JUCE convolution gave the
+    // same response.
+    const std::uint8_t useLong = hasLongImpulse() ? 1 : 0;
+    if (useLong != longRunning)
     {
-        if (newMode == legacyMode)
-            legacyConvolution.reset();
-        else if (newMode == ownEngineMode)
-            convolver.reset();
+        if (useLong != 0)
+            longConvolver.reset();
         else
-            longConvolution.reset();
-        mode = newMode;
+            convolver.reset();
+        longRunning = useLong;
     }
+    mode = wantedMode();
 
     auto& block = context.getOutputBlock();
-    const int numChannels = (int) block.getNumChannels();
+    const int numChannels = std::min ((int) block.getNumChannels(), 2);
     const int numSamples = (int) block.getNumSamples();
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    if (mode == ownEngineMode)
-    {
-        float* channels[2]{block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr};
-        convolver.process (channels, std::min (numChannels, 2), numSamples);
-        return;
-    }
-
-    auto stereo = firstTwoChannels (block);
-    const juce::dsp::ProcessContextReplacing<float> twoChannels (stereo);
-    if (mode == longMode)
-        longConvolution.process (twoChannels);
+    float* channels[2]{block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr};
+    if (useLong != 0)
+        longConvolver.process (channels, numChannels, numSamples);
     else
-        legacyConvolution.process (twoChannels);
+        convolver.process (channels, numChannels, numSamples);
 }
 
 } // namespace kolvaray

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CabLongConvolver.h"
 #include "PartitionedConvolver.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -18,9 +19,15 @@ juce::AudioBuffer<float> trimImpulseResponse (const juce::AudioBuffer<float>& bu
 // keeps its gain. Message thread only.
 juce::AudioBuffer<float> resampleImpulse (const juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate);
 
+// The longest cabinet response at the running rate, the long convolver's capacity.
+int longestCabinetTaps (double rate) noexcept;
+
 // The AMP's cabinet: its own zero-latency convolver for responses of up to 16384 samples at the
-// running rate, a JUCE convolution for longer ones, and another for chains stored before the
-// own convolver existed. New responses are installed without stopping the audio.
+// running rate and a non-uniformly partitioned one for longer ones. Chains stored before the own
+// convolver existed ran every response through one convolution of JUCE's; the same two convolvers now
+// give them that sound. Every engine is built on the message thread and published before the audio
+// thread can need it, so the blocks after a load never depend on another thread's timing. New
+// responses are installed without stopping the audio.
 class CabStage
 {
 public:
@@ -31,15 +38,14 @@ public:
         longMode = 2
     };
 
-    // The queue's background thread prepares the JUCE convolutions' engines.
+    // The queue is the scene's convolution loader, which the stage no longer needs.
     explicit CabStage (juce::dsp::ConvolutionMessageQueue& queue);
 
-    // Message thread: prepares every path for the rate and block size, then loads the stored
-    // response for the new rate.
+    // Message thread: prepares both convolvers for the rate, then loads the stored response for it.
     void prepare (double sampleRate, int maximumBlockSize, bool allowAvx = true);
 
-    // Message thread: keeps a copy of the (trimmed) response at its rate, hands it to the legacy
-    // convolution and installs it for the running rate.
+    // Message thread: keeps a copy of the (trimmed) response at its rate and installs it for the
+    // running rate.
     void setImpulse (const juce::AudioBuffer<float>& response, double responseRate);
 
     // Message thread: installs the stored response for the running rate.
@@ -57,6 +63,7 @@ public:
     bool hasLongImpulse() const noexcept { return longImpulse.load (std::memory_order_acquire) != 0; }
     const juce::AudioBuffer<float>& getImpulse() const noexcept { return impulse; }
     CabConvolver& getConvolver() noexcept { return convolver; }
+    CabLongConvolver& getLongConvolver() noexcept { return longConvolver; }
 
 private:
     std::int32_t wantedMode() const noexcept
@@ -66,15 +73,14 @@ private:
         return hasLongImpulse() ? longMode : ownEngineMode;
     }
 
-    juce::dsp::Convolution legacyConvolution;
-    juce::dsp::Convolution longConvolution;
     CabConvolver convolver;
+    CabLongConvolver longConvolver;
     juce::AudioBuffer<float> impulse;
-    juce::AudioBuffer<float> scratch;
     double impulseRate = 0.0;
     double targetRate = 0.0;
     std::atomic<std::uint8_t> longImpulse{0};
     std::uint8_t useOwnEngine = 0;
+    std::uint8_t longRunning = 0;
     std::int32_t mode = legacyMode;
 };
 

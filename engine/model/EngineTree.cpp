@@ -142,8 +142,16 @@ void adoptTopLevelChannels (juce::ValueTree engine, double eyeValue, bool bandMo
             if (macro.hasProperty (key))
                 ensureScene (engine, k < 5 ? 0 : 1).setProperty (key, macro.getProperty (key), nullptr);
         }
+    }
 
-        engine.removeChild (macro, nullptr);
+    // That layout had one MASTER and one MACRO; like a scene's, only the first of each counts. The others
+    // go with it, or the next run would adopt them and the tree would change again.
+    for (int i = engine.getNumChildren(); --i >= 0;)
+    {
+        const auto type = engine.getChild (i).getType();
+
+        if (type == EngineIds::master || type == EngineIds::macro)
+            engine.removeChild (i, nullptr);
     }
 
     engine.setProperty (EngineIds::edit, side, nullptr);

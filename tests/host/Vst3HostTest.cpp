@@ -1,5 +1,6 @@
 #include "../MessageLoop.h"
 #include "../XErrors.h"
+#include "HostWindow.h"
 #include "SyntheticInput.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -494,6 +495,96 @@ namespace
         instance->getStateInformation (after);
     }
 
+    // The blobs that once hung, crashed or met undefined behaviour in a host that restored them. The ones the
+    // plug-in refuses leave its state as it was; the ones it reads give a state of finite values that travels on.
+    struct HostileStateCase
+    {
+        std::string file;
+        bool refused;
+    };
+
+    void PrintTo (const HostileStateCase& c, std::ostream* os)
+    {
+        *os << c.file;
+    }
+
+    class Vst3HostHostileState : public Vst3Host, public ::testing::WithParamInterface<HostileStateCase>
+    {
+    };
+
+    bool everyParamValueIsFinite (const juce::MemoryBlock& component)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+
+        if (xml == nullptr)
+            return false;
+
+        for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (!std::isfinite (param->getDoubleAttribute ("value")))
+                return false;
+
+        return true;
+    }
+
+    TEST_P (Vst3HostHostileState, RestoreReturnsWithTheStateKeptOrSound)
+    {
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (juce::File (KOLVARAY_FUZZ_REPRO_DIR).getChildFile (GetParam().file).loadFileAsData (blob));
+
+        auto instance = createPrepared();
+        ASSERT_NE (instance, nullptr);
+        instance->getParameters()[1]->setValueNotifyingHost (0.3f);
+        render (*instance, makeSignal (2, preparedBlock, defaultRate), preparedBlock);
+
+        juce::MemoryBlock before;
+        instance->getStateInformation (before);
+
+        const auto hostState = hostStateWithComponent (blob);
+        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        const auto output = render (*instance, makeSignal (2, 4096, defaultRate), preparedBlock);
+        EXPECT_TRUE (allFinite (output));
+
+        juce::MemoryBlock after;
+        instance->getStateInformation (after);
+
+        if (GetParam().refused)
+        {
+            EXPECT_EQ (componentStateOf (after), componentStateOf (before));
+            return;
+        }
+
+        EXPECT_TRUE (everyParamValueIsFinite (componentStateOf (after)));
+
+        // What it saved restores in another instance to the same state.
+        auto other = createPrepared();
+        ASSERT_NE (other, nullptr);
+        other->setStateInformation (after.getData(), (int) after.getSize());
+        juce::MemoryBlock again;
+        other->getStateInformation (again);
+        EXPECT_EQ (componentStateOf (again), componentStateOf (after));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Repro, Vst3HostHostileState,
+                              ::testing::Values (HostileStateCase{"state_utf8_cut_lead_byte.bin", true},
+                                                 HostileStateCase{"state_overread_unterminated_hex_entity.bin", true},
+                                                 HostileStateCase{"state_hang_pi_then_text.bin", false},
+                                                 HostileStateCase{"state_hang_bad_utf8_entity.bin", true},
+                                                 HostileStateCase{"state_deep_nesting_30000.bin", true},
+                                                 HostileStateCase{"state_deep_nesting_16000_closed_slow.bin", true},
+                                                 HostileStateCase{"state_ub_double_exponent_overflow.bin", false},
+                                                 HostileStateCase{"state_ub_ab_slot_nan_saved.bin", false},
+                                                 HostileStateCase{"state_thirty_top_level_masters.bin", false}),
+                              [] (const auto& info)
+                              {
+                                  auto name = info.param.file.substr (0, info.param.file.size() - 4);
+
+                                  for (auto& c : name)
+                                      if (!std::isalnum ((unsigned char) c))
+                                          c = '_';
+
+                                  return name;
+                              });
+
     struct HostParameterRow
     {
         const char* name;
@@ -600,37 +691,6 @@ namespace
         std::thread thread;
     };
 
-    // The window a host gives the plug-in's view: a top-level window holding JUCE's VST3 view component.
-    struct HostWindow : juce::Component
-    {
-        explicit HostWindow (juce::AudioProcessorEditor& view) : editor (view)
-        {
-            setOpaque (true);
-            addAndMakeVisible (editor);
-            setSize (editor.getWidth(), editor.getHeight());
-            addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            setVisible (true);
-        }
-
-        ~HostWindow() override
-        {
-            removeChildComponent (&editor);
-            removeFromDesktop();
-        }
-
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
-
-        // Resizes as a host does on a user's drag of its frame: the view asks the plug-in for the size it
-        // accepts and takes that.
-        void resizeBy (int width, int height)
-        {
-            editor.setSize (width, height);
-            setSize (editor.getWidth(), editor.getHeight());
-        }
-
-        juce::AudioProcessorEditor& editor;
-    };
-
     void runMessages()
     {
         for (int i = 0; i < 50 && testing::dispatchNextMessage(); ++i)
@@ -667,7 +727,7 @@ namespace
             EXPECT_EQ (view->getHeight(), 620);
 
             {
-                HostWindow window (*view);
+                testing::HostWindow window (*view);
                 runMessages();
                 EXPECT_EQ (view->getWidth(), 1000);
                 EXPECT_EQ (view->getHeight(), 620);
@@ -800,7 +860,7 @@ namespace
         ASSERT_NE (view, nullptr);
 
         {
-            HostWindow window (*view);
+            testing::HostWindow window (*view);
             runMessages();
             ASSERT_EQ (view->getWidth(), 1000);
             const auto origin = view->getScreenPosition();

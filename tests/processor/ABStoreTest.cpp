@@ -149,6 +149,32 @@ TEST (AbStore, SlotWithoutEngineOrMissingAbEmptiesTheStore)
     }
 }
 
+// A value the store kept as it read it would reach the parameter on a swap and JUCE's number writing on the next
+// save, which converts NaN to an integer.
+TEST (AbStore, StoredValuesThatAreNoFiniteFloatReadAsTheDefault)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    const std::pair<const char*, double> cases[] = {
+        {"nan", 1.0}, {"inf", 1.0}, {"-inf", 1.0}, {"1e300", 1.0}, {"1e9999999999", 1.0}, {"0.25", 0.25},
+    };
+
+    for (const auto& [stored, expected] : cases)
+    {
+        auto ab = abTree (0, true);
+        ab.getChildWithName ("SLOT").setProperty ("mix", stored, nullptr);
+
+        StateTestProcessor p;
+        const auto block = stateWithAb (ab);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+
+        const auto slot = savedAb (p).getChildWithName ("SLOT");
+        ASSERT_TRUE (slot.isValid()) << stored;
+        EXPECT_DOUBLE_EQ ((double) slot.getProperty ("mix"), expected) << stored;
+        EXPECT_DOUBLE_EQ ((double) slot.getProperty ("macro1"), 0.125) << stored;
+    }
+}
+
 TEST (AbStore, SwapExchangesTheLiveAndStoredSoundsAndSurvivesSaveAndRestore)
 {
     juce::ScopedJuceInitialiser_GUI gui;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -132,6 +133,50 @@ TEST (HostParameters, MacroTextReadsAsAPercentage)
     EXPECT_FLOAT_EQ (macro->convertFrom0to1 (macro->getValueForText ("37.5")), 0.375f);
     EXPECT_FLOAT_EQ (macro->convertFrom0to1 (macro->getValueForText ("  80")), 0.8f);
     EXPECT_FLOAT_EQ (macro->convertFrom0to1 (macro->getValueForText ("0")), 0.0f);
+}
+
+// Text a host may type: JUCE's own conversions overflow on the long exponent and on the minus before
+// 2^31; ours read them as the numbers they are, and "nan" as the parameter's default.
+struct HostText
+{
+    const char* id;
+    const char* text;
+    float plainValue;
+};
+
+TEST (HostParameters, HostTextReadsAsTheNumberItIs)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KolvaRayProcessor processor;
+
+    const HostText cases[] = {
+        {"inGain", "6.5", 6.5f},
+        {"inGain", "1e9999999999", 24.0f},
+        {"inGain", "-1e9999999999", -24.0f},
+        {"inGain", "1e-9999999999", 0.0f},
+        {"inGain", "nan", 0.0f},
+        {"mix", "nan", 100.0f},
+        {"mix", "garbage", 0.0f},
+        {"outCeiling", "-2147483648", -12.0f},
+        {"macro2", "1e9999999999", 1.0f},
+        {"macro2", "nan", 0.0f},
+        {"macro2", "-2147483648", 0.0f},
+        {"levelMatch", "-2147483648", 1.0f},
+        {"levelMatch", "-9223372036854775808", 1.0f},
+        {"levelMatch", "Off", 0.0f},
+        {"levelMatch", "yes", 1.0f},
+        {"levelMatch", "0", 0.0f},
+        {"outCeilingOn", "1e9999999999", 1.0f},
+    };
+
+    for (const auto& row : cases)
+    {
+        auto* parameter = processor.parameters.getParameter (row.id);
+        ASSERT_NE (parameter, nullptr) << row.id;
+        const auto normalised = parameter->getValueForText (row.text);
+        ASSERT_TRUE (std::isfinite (normalised)) << row.id << " " << row.text;
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (normalised), row.plainValue) << row.id << " " << row.text;
+    }
 }
 
 TEST (HostParameters, RefusesADisabledInput)

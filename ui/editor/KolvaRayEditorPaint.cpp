@@ -40,6 +40,12 @@ void paintBand (juce::Graphics& g, juce::Rectangle<float> band, float edgeY, int
     kolvaray::ui::drawEditorBackground (g, band, isFooter);
 }
 
+// Where the glyphs of text drawn into a box may land: the box and its own height around it.
+juce::Rectangle<int> inkArea (juce::Rectangle<float> box)
+{
+    return box.expanded (box.getHeight()).getSmallestIntegerContainer();
+}
+
 float parameterValue (const KolvaRayProcessor& processor, const char* id, float fallback)
 {
     const auto* value = processor.parameters.getRawParameterValue (id);
@@ -132,9 +138,16 @@ void KolvaRayEditor::paint (juce::Graphics& g)
         paintChrome (g);
     }
 
-    g.setColour (kolvaray::ui::eyeTint (reactorFace.eye()).withAlpha ((juce::uint8) 0xCC));
-    g.setFont (styleFont (EditorTextStyle::label, s));
-    g.drawText ("DISTORTION REACTOR", scaled (kolvaray::ui::subtitleRect(), s), leftCentred, true);
+    // Text is laid out even where the clip leaves none of it: a meter's or a page's repaint skips what it
+    // does not reach (with room around each box for glyphs that stand out of it).
+    const auto subtitle = scaled (kolvaray::ui::subtitleRect(), s);
+
+    if (g.clipRegionIntersects (inkArea (subtitle)))
+    {
+        g.setColour (kolvaray::ui::eyeTint (reactorFace.eye()).withAlpha ((juce::uint8) 0xCC));
+        g.setFont (styleFont (EditorTextStyle::label, s));
+        g.drawText ("DISTORTION REACTOR", subtitle, leftCentred, true);
+    }
 
     paintDialCaption (g, "DRY/WET", mixDial, dialValueArea (mixDial), {});
     paintDialCaption (g, "IN", inDial, dialValueArea (inDial), " dB");
@@ -171,6 +184,10 @@ void KolvaRayEditor::paintDialCaption (juce::Graphics& g, const juce::String& la
 {
     const float s = scale();
     const auto r = scaled (area, s);
+
+    if (!g.clipRegionIntersects (inkArea (r)))
+        return;
+
     const float blockHeight = juce::jmin (30.0f * s, r.getHeight());
     const float top = r.getY() + (r.getHeight() - blockHeight) * 0.5f;
     const float half = blockHeight * 0.5f;
@@ -196,6 +213,11 @@ void KolvaRayEditor::paintEyeLabels (juce::Graphics& g)
         g.excludeClipRegion (box->getBounds());
 
     const float s = scale();
+
+    // The labels' column: most of the face's repaints (the eye, its particles) do not reach it.
+    if (!g.clipRegionIntersects (inkArea (scaled ({26.0f, 62.0f, 260.0f, 484.0f}, s))))
+        return;
+
     const float eye = reactorFace.eye();
     const auto labels = kolvaray::ui::eyeLabelsFor (eye);
     const auto label = styleFont (EditorTextStyle::label, s);
@@ -204,9 +226,14 @@ void KolvaRayEditor::paintEyeLabels (juce::Graphics& g)
     const auto text =
         [&g, s] (const juce::String& line, juce::Rectangle<float> area, juce::uint32 colour, const juce::Font& font)
     {
+        const auto box = scaled (area, s);
+
+        if (!g.clipRegionIntersects (inkArea (box)))
+            return;
+
         g.setColour (juce::Colour (colour));
         g.setFont (font);
-        g.drawText (line, scaled (area, s), leftCentred, true);
+        g.drawText (line, box, leftCentred, true);
     };
 
     text (labels.headline, {26.0f, 62.0f, 200.0f, 16.0f}, 0xFF8A8794, label);

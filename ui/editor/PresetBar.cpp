@@ -307,14 +307,26 @@ void PresetBar::handleAsyncUpdate()
 
 void PresetBar::step (int direction)
 {
-    processor.undoSession.performSnapshotEdit (
-        [this, direction]
-        {
-            const auto total = presets::listUserPresets().size() + (int) presets::getFactoryPresets().size();
+    const auto userFiles = presets::listUserPresets();
+    const auto factoryCount = (int) presets::getFactoryPresets().size();
+    const auto index = steppedPresetIndex (loader.currentIndex(), userFiles.size() + factoryCount, direction);
 
-            if (total > 0)
-                loader.loadByIndex (steppedPresetIndex (loader.currentIndex(), total, direction));
-        });
+    if (index < 0)
+        return;
+
+    if (index < factoryCount)
+        processor.undoSession.performSnapshotEdit ([this, index] { presets::loadFactoryPreset (loader, index); });
+    else
+        loadUserFile (userFiles[index - factoryCount]);
+}
+
+void PresetBar::loadUserFile (const juce::File& file)
+{
+    if (!loader.loadUserPresetAsOneStep (file))
+        showNotice ("Preset not loaded",
+                    quoted (presets::userPresetName (file)) +
+                        " is not a preset this program can read. Nothing was changed.",
+                    juce::MessageBoxIconType::WarningIcon);
 }
 
 void PresetBar::showLibraryMenu()
@@ -358,8 +370,7 @@ void PresetBar::handleLibraryChoice (int result, const juce::Array<juce::File>& 
     if (position < 0 || position >= userFiles.size())
         return;
 
-    const auto file = userFiles[position];
-    processor.undoSession.performSnapshotEdit ([this, file] { loader.loadUserPreset (file); });
+    loadUserFile (userFiles[position]);
 }
 
 void PresetBar::openPresetsFolder()

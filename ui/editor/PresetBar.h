@@ -102,6 +102,8 @@ private:
     void step (int direction);
     void showLibraryMenu();
     void handleLibraryChoice (int result, const juce::Array<juce::File>& userFiles);
+    // Loads a user preset as one undoable step, or says that it was not loaded and changes nothing.
+    void loadUserFile (const juce::File& file);
     void openPresetsFolder();
     void launchFileManager (const juce::File& folder);
     void trySave (const juce::String& typedName);

@@ -202,7 +202,56 @@ namespace
     }
 } // namespace
 
-void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& f, float deviceScale)
+namespace
+{
+    float tintGlowPeak (const FaceFrame& f) noexcept
+    {
+        return (0.2f - 0.13f * f.bright) * maxGlow;
+    }
+} // namespace
+
+int tintGlowLevel (const FaceFrame& f) noexcept
+{
+    return juce::jlimit (0, 256, juce::roundToInt (f.glow / maxGlow * 256.0f));
+}
+
+std::vector<juce::uint8> tintGlowTileAlpha (const BackdropCache& cache, juce::Rectangle<int> canvasBounds, int tile)
+{
+    tile = std::max (tile, 1);
+    const auto columns = (canvasBounds.getWidth() + tile - 1) / tile;
+    const auto rows = (canvasBounds.getHeight() + tile - 1) / tile;
+    std::vector<juce::uint8> alpha ((size_t) (columns * rows), 0);
+    const auto& glow = cache.tintGlow;
+
+    if (!glow.image.isValid())
+        return alpha;
+
+    const juce::Image::BitmapData pixels (glow.image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        const auto cy = y + glow.deviceArea.getY();
+
+        if (cy < 0 || cy >= canvasBounds.getHeight())
+            continue;
+
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            const auto cx = x + glow.deviceArea.getX();
+
+            if (cx < 0 || cx >= canvasBounds.getWidth())
+                continue;
+
+            auto& a = alpha[(size_t) ((cy / tile) * columns + cx / tile)];
+            a = std::max (a, pixels.getPixelPointer (x, y)[juce::PixelARGB::indexA]);
+        }
+    }
+
+    return alpha;
+}
+
+void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& f, float deviceScale,
+                   const FrameRegion* region, int glowLevel)
 {
     const auto key = backdropKey (f.width, f.height, deviceScale);
 
@@ -262,25 +311,32 @@ void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& f
         ++cache.panelRenders;
     }
 
-    copyPixels (canvas, cache.panels);
-
     // The glow in the tint: one shape (a circular gradient cut by an ellipse of 47 by 30) that shrinks and
     // warms toward ENHANCE; rendered at the strongest breath and drawn at this frame's share of it.
     const auto rx = 470.0f - 170.0f * f.bright;
     const auto ry = rx * 30.0f / 47.0f;
     const auto c = f.tint.interpolatedWith (juce::Colour (0xFFFFF3DC), 0.5f * f.bright);
-    const auto peak = (0.2f - 0.13f * f.bright) * maxGlow;
+    const auto peak = tintGlowPeak (f);
     const auto area =
         juce::Rectangle<float> (f.cx - rx, f.cy - ry, 2.0f * rx, 2.0f * ry).getIntersection ({f.width, f.height});
     const auto glowKey = (juce::uint64) c.getARGB() << 32 | (juce::uint32) juce::roundToInt (rx * 64.0f);
 
-    cache.tintGlow.blendInto (canvas, glowKey, area, scale, f.glow / maxGlow,
-                              [&] (juce::Graphics& target)
-                              {
-                                  target.setGradientFill (juce::ColourGradient (
-                                      c.withAlpha (peak), {f.cx, f.cy}, c.withAlpha (0.0f), {f.cx + rx, f.cy}, true));
-                                  target.fillEllipse (f.cx - rx, f.cy - ry, 2.0f * rx, 2.0f * ry);
-                              });
+    const auto level = glowLevel >= 0 ? std::min (glowLevel, 256) : tintGlowLevel (f);
+    const auto layGlow = [&] (juce::Image& target, const FrameRegion* within)
+    {
+        cache.tintGlow.blendInto (
+            target, glowKey, area, scale, (float) level / 256.0f,
+            [&] (juce::Graphics& g)
+            {
+                g.setGradientFill (juce::ColourGradient (c.withAlpha (peak), {f.cx, f.cy}, c.withAlpha (0.0f),
+                                                         {f.cx + rx, f.cy}, true));
+                g.fillEllipse (f.cx - rx, f.cy - ry, 2.0f * rx, 2.0f * ry);
+            },
+            within);
+    };
+
+    copyPixels (canvas, cache.panels, region);
+    layGlow (canvas, region);
 }
 
 } // namespace kolvaray::ui

@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <vector>
 
 namespace kolvaray::ui
 {
@@ -40,8 +41,18 @@ juce::uint64 backdropKey (float width, float height, float physicalScale);
 
 // The backdrop layer onto the frame's canvas (ARGB, of the face's device size at deviceScale, at least 1):
 // the base panel, the top-left screw fading out, the ENHANCE panel fading in, and the breathing glow in the
-// eye's tint.
-void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& frame, float deviceScale);
+// eye's tint. The glow is laid at a share of its strongest breath in 256ths: tintGlowLevel's for the frame
+// unless glowLevel gives another (0..256).
+void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& frame, float deviceScale,
+                   const FrameRegion* region = nullptr, int glowLevel = -1);
+
+// The share of its strongest breath at which the frame's tint glow is laid, in 256ths.
+int tintGlowLevel (const FaceFrame& frame) noexcept;
+
+// The strongest alpha (0..255) of the tint glow as cached, in each tile of a grid of tile device pixels over a
+// canvas of this size, row by row: a change of the glow's level by n 256ths moves no channel of a tile by
+// more than n x that alpha / 256 of a colour step.
+std::vector<juce::uint8> tintGlowTileAlpha (const BackdropCache& cache, juce::Rectangle<int> canvasBounds, int tile);
 
 // The panels, each a new RGB image of pw x ph drawn in face pixels through scale.
 juce::Image renderBasePlate (int variant, int pw, int ph, float scale, float width, float height);

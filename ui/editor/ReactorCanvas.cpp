@@ -1,6 +1,7 @@
 #include "ui/editor/ReactorCanvas.h"
 
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,45 +64,207 @@ namespace
     }
 
     // The rare case the loops are not for: JUCE draws it.
-    void drawWithJuce (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity)
+    void drawWithJuce (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity,
+                       const FrameRegion* region)
     {
         juce::Graphics g (canvas);
+
+        if (region != nullptr)
+            g.reduceClipRegion (region->getRectangles());
+
         g.setOpacity (opacity);
         g.drawImageAt (source, at.x, at.y);
     }
 } // namespace
 
-void copyPixels (juce::Image& canvas, const juce::Image& source)
+void FrameRegion::setAll (juce::Rectangle<int> canvasBounds)
+{
+    all = true;
+    bounds = canvasBounds;
+    rects = juce::RectangleList<int> (canvasBounds);
+    table.reset();
+}
+
+void FrameRegion::setRectangles (const juce::RectangleList<int>& rectangles, juce::Rectangle<int> canvasBounds)
+{
+    all = false;
+    rects = rectangles;
+    rects.clipTo (canvasBounds);
+    bounds = rects.getBounds();
+    table.reset();
+
+    // Each row's stretches, sorted and joined where they touch.
+    const auto numRows = (size_t) bounds.getHeight();
+    rowStarts.assign (numRows + 1, 0);
+    spans.clear();
+
+    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+    {
+        const auto first = spans.size();
+
+        for (const auto& r : rects)
+            if (y >= r.getY() && y < r.getBottom())
+                spans.emplace_back (r.getX(), r.getRight());
+
+        std::sort (spans.begin() + (std::ptrdiff_t) first, spans.end(),
+                   [] (juce::Range<int> a, juce::Range<int> b) { return a.getStart() < b.getStart(); });
+
+        auto out = first;
+
+        for (auto i = first; i < spans.size(); ++i)
+        {
+            if (out > first && spans[i].getStart() <= spans[out - 1].getEnd())
+                spans[out - 1] = spans[out - 1].withEnd (std::max (spans[out - 1].getEnd(), spans[i].getEnd()));
+            else
+                spans[out++] = spans[i];
+        }
+
+        spans.resize (out);
+        rowStarts[(size_t) (y - bounds.getY()) + 1] = (int) spans.size();
+    }
+}
+
+juce::RectangleList<int> coverWithTiles (const std::vector<juce::Rectangle<int>>& areas, juce::Rectangle<int> bounds,
+                                         int tile)
+{
+    juce::RectangleList<int> cover;
+    tile = std::max (tile, 1);
+
+    if (bounds.isEmpty())
+        return cover;
+
+    const auto columns = (bounds.getWidth() + tile - 1) / tile, rows = (bounds.getHeight() + tile - 1) / tile;
+    std::vector<bool> touched ((size_t) (columns * rows), false);
+
+    for (const auto& area : areas)
+    {
+        const auto a = area.getIntersection (bounds);
+
+        if (a.isEmpty())
+            continue;
+
+        const auto c0 = (a.getX() - bounds.getX()) / tile, c1 = (a.getRight() - 1 - bounds.getX()) / tile;
+        const auto r0 = (a.getY() - bounds.getY()) / tile, r1 = (a.getBottom() - 1 - bounds.getY()) / tile;
+
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                touched[(size_t) (r * columns + c)] = true;
+    }
+
+    // Each row's runs of touched tiles; a run that the row below repeats grows down instead of starting anew.
+    struct Run
+    {
+        int start, end, top;
+    };
+
+    std::vector<Run> open, next;
+
+    const auto close = [&] (const Run& run, int bottomRow)
+    {
+        cover.addWithoutMerging (juce::Rectangle<int> (bounds.getX() + run.start * tile, bounds.getY() + run.top * tile,
+                                                       (run.end - run.start) * tile, (bottomRow - run.top) * tile)
+                                     .getIntersection (bounds));
+    };
+
+    for (int r = 0; r <= rows; ++r)
+    {
+        next.clear();
+
+        for (int c = 0; r < rows && c < columns;)
+        {
+            if (!touched[(size_t) (r * columns + c)])
+            {
+                ++c;
+                continue;
+            }
+
+            const auto start = c;
+
+            while (c < columns && touched[(size_t) (r * columns + c)])
+                ++c;
+
+            next.push_back ({start, c, r});
+        }
+
+        for (const auto& run : open)
+        {
+            const auto same = std::find_if (next.begin(), next.end(),
+                                            [&run] (const Run& n) { return n.start == run.start && n.end == run.end; });
+
+            if (same != next.end())
+                same->top = run.top;
+            else
+                close (run, r);
+        }
+
+        std::swap (open, next);
+    }
+
+    return cover;
+}
+
+bool FrameRegion::covers (const std::vector<juce::Rectangle<int>>& areas) const
+{
+    for (const auto& area : areas)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            int covered = 0;
+            forEachSpan (y, area.getX(), area.getRight(), [&covered] (int a, int b) { covered += b - a; });
+
+            if (covered < area.getWidth())
+                return false;
+        }
+    }
+
+    return true;
+}
+
+const juce::EdgeTable& FrameRegion::coverage() const
+{
+    if (!table)
+        table.emplace (rects);
+
+    return *table;
+}
+
+void copyPixels (juce::Image& canvas, const juce::Image& source, const FrameRegion* region)
 {
     if (canvas.getFormat() != source.getFormat() || canvas.getBounds() != source.getBounds())
-        return drawWithJuce (canvas, source, {}, 1.0f);
+    {
+        juce::Graphics g (canvas);
+
+        if (region != nullptr)
+            g.reduceClipRegion (region->getRectangles());
+
+        g.drawImageAt (source, 0, 0);
+        return;
+    }
 
     const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::writeOnly);
     const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
 
     for (int y = 0; y < to.height; ++y)
-        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (to.width * to.pixelStride));
+    {
+        if (region == nullptr)
+        {
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (to.width * to.pixelStride));
+            continue;
+        }
+
+        region->forEachSpan (y, 0, to.width,
+                             [&] (int a, int b) {
+                                 std::memcpy (to.getPixelPointer (a, y), from.getPixelPointer (a, y),
+                                              (size_t) ((b - a) * to.pixelStride));
+                             });
+    }
 }
 
-void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb)
+namespace
 {
-    if (rgb.getFormat() != juce::Image::RGB || argb.getFormat() != juce::Image::ARGB ||
-        rgb.getBounds() != argb.getBounds())
+    // Opaque ARGB pixels into RGB ones, width of them.
+    void copyOpaqueRow (juce::uint8* d, const juce::uint8* s, int width) noexcept
     {
-        juce::Graphics g (rgb);
-        g.drawImageAt (argb, 0, 0);
-        return;
-    }
-
-    static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2 && juce::PixelARGB::indexB == 0,
-                   "both keep blue, green, red in that order");
-    const juce::Image::BitmapData to (rgb, juce::Image::BitmapData::writeOnly);
-    const juce::Image::BitmapData from (argb, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < to.height; ++y)
-    {
-        auto* d = to.getLinePointer (y);
-        const auto* s = from.getLinePointer (y);
         int x = 0;
 
 #if defined(__SSE2__)
@@ -113,7 +276,7 @@ void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb)
         const auto firstSix = _mm_set_epi32 (0, 0, 0x0000FFFF, -1);
         const auto secondSix = _mm_set_epi32 (0, -1, (int) 0xFFFF0000, 0);
 
-        for (; x + 8 <= to.width; x += 4, s += 16, d += 12)
+        for (; x + 8 <= width; x += 4, s += 16, d += 12)
         {
             const auto p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s));
             const auto pairs = _mm_or_si128 (_mm_and_si128 (p, low3), _mm_and_si128 (_mm_srli_epi64 (p, 8), next3));
@@ -123,12 +286,47 @@ void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb)
         }
 #endif
 
-        for (; x < to.width; ++x, s += 4, d += 3)
+        for (; x < width; ++x, s += 4, d += 3)
             std::memcpy (d, s, 3);
+    }
+} // namespace
+
+void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb, const FrameRegion* region)
+{
+    if (rgb.getFormat() != juce::Image::RGB || argb.getFormat() != juce::Image::ARGB ||
+        rgb.getBounds() != argb.getBounds())
+    {
+        juce::Graphics g (rgb);
+
+        if (region != nullptr)
+            g.reduceClipRegion (region->getRectangles());
+
+        g.drawImageAt (argb, 0, 0);
+        return;
+    }
+
+    static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2 && juce::PixelARGB::indexB == 0,
+                   "both keep blue, green, red in that order");
+    const juce::Image::BitmapData to (rgb, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData from (argb, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < to.height; ++y)
+    {
+        if (region == nullptr)
+        {
+            copyOpaqueRow (to.getLinePointer (y), from.getLinePointer (y), to.width);
+            continue;
+        }
+
+        // The wide stores of a stretch stay within it: each spills only onto pixels the stretch writes next.
+        region->forEachSpan (y, 0, to.width,
+                             [&] (int a, int b)
+                             { copyOpaqueRow (to.getPixelPointer (a, y), from.getPixelPointer (a, y), b - a); });
     }
 }
 
-void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity)
+void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity,
+                  const FrameRegion* region)
 {
     const auto o = fraction256 (opacity);
 
@@ -136,7 +334,7 @@ void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<in
         return;
 
     if (canvas.getFormat() != juce::Image::ARGB || source.getFormat() != juce::Image::ARGB)
-        return drawWithJuce (canvas, source, at, opacity);
+        return drawWithJuce (canvas, source, at, opacity, region);
 
     const auto area =
         juce::Rectangle<int> (at.x, at.y, source.getWidth(), source.getHeight()).getIntersection (canvas.getBounds());
@@ -150,7 +348,20 @@ void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<in
                                         area.getHeight());
 
     for (int y = 0; y < to.height; ++y)
-        blendLine (to.getLinePointer (y), from.getLinePointer (y), to.width, o);
+    {
+        if (region == nullptr)
+        {
+            blendLine (to.getLinePointer (y), from.getLinePointer (y), to.width, o);
+            continue;
+        }
+
+        region->forEachSpan (y + area.getY(), area.getX(), area.getRight(),
+                             [&] (int a, int b)
+                             {
+                                 const auto x = a - area.getX();
+                                 blendLine (to.getPixelPointer (x, y), from.getPixelPointer (x, y), b - a, o);
+                             });
+    }
 }
 
 namespace
@@ -161,18 +372,18 @@ namespace
     constexpr int minOpaqueRun = 32;
 } // namespace
 
-void FaceLayer::keep (const juce::Image& image)
+void FaceLayer::keep (const juce::Image& image, juce::Point<int> origin, juce::Rectangle<int> canvasBounds)
 {
     runs.clear();
     pixels.clear();
-    bounds = image.getBounds();
+    bounds = canvasBounds;
 
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
     const auto alphaAt = [&data] (int x, int y) { return data.getPixelPointer (x, y)[juce::PixelARGB::indexA]; };
 
     const auto addRun = [&] (int x, int y, int width, bool opaque)
     {
-        runs.push_back ({x, y, width, (int) pixels.size(), opaque});
+        runs.push_back ({x + origin.x, y + origin.y, width, (int) pixels.size(), opaque});
         const auto* line = reinterpret_cast<const juce::uint32*> (data.getPixelPointer (x, y));
         pixels.insert (pixels.end(), line, line + width);
     };
@@ -243,22 +454,30 @@ int FaceLayer::opaquePixels() const noexcept
     return n;
 }
 
-void FaceLayer::blendInto (juce::Image& canvas) const
+void FaceLayer::blendInto (juce::Image& canvas, const FrameRegion* region) const
 {
     if (canvas.getFormat() != juce::Image::ARGB || canvas.getBounds() != bounds)
         return;
 
     const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::readWrite);
 
-    for (const auto& run : runs)
+    const auto lay = [&to, this] (const Run& run, int a, int b)
     {
-        auto* d = to.getPixelPointer (run.x, run.y);
-        const auto* s = reinterpret_cast<const juce::uint8*> (pixels.data() + run.offset);
+        auto* d = to.getPixelPointer (a, run.y);
+        const auto* s = reinterpret_cast<const juce::uint8*> (pixels.data() + run.offset + (a - run.x));
 
         if (run.opaque)
-            std::memcpy (d, s, (size_t) run.width * sizeof (juce::uint32));
+            std::memcpy (d, s, (size_t) (b - a) * sizeof (juce::uint32));
         else
-            blendLine (d, s, run.width, 256);
+            blendLine (d, s, b - a, 256);
+    };
+
+    for (const auto& run : runs)
+    {
+        if (region == nullptr)
+            lay (run, run.x, run.x + run.width);
+        else
+            region->forEachSpan (run.y, run.x, run.x + run.width, [&] (int a, int b) { lay (run, a, b); });
     }
 }
 
@@ -515,14 +734,87 @@ bool drawSmoothImage (juce::Image& canvas, const juce::EdgeTable& clip, const ju
     return true;
 }
 
-void CoverageCache::fill (juce::Image& canvas, size_t i, juce::Colour colour) const
+void CoverageCache::fill (juce::Image& canvas, size_t i, juce::Colour colour, const FrameRegion* region) const
 {
     if (i >= tables.size() || canvas.getFormat() != juce::Image::ARGB || colour.getAlpha() == 0)
         return;
 
     const juce::Image::BitmapData data (canvas, juce::Image::BitmapData::readWrite);
-    juce::RenderingHelpers::EdgeTableFillers::renderSolidFill (tables[i], data, colour.getPixelARGB(), false,
-                                                               (juce::PixelARGB*) nullptr);
+    const auto fillWith = [&] (const juce::EdgeTable& table)
+    {
+        juce::RenderingHelpers::EdgeTableFillers::renderSolidFill (table, data, colour.getPixelARGB(), false,
+                                                                   (juce::PixelARGB*) nullptr);
+    };
+
+    // A region that holds all the tables cover needs no cut.
+    if (region == nullptr || region->covers (rows))
+        return fillWith (tables[i]);
+
+    auto cut = tables[i];
+    cut.clipToEdgeTable (region->coverage());
+    fillWith (cut);
+}
+
+juce::Rectangle<int> CoverageCache::coveredArea() const noexcept
+{
+    juce::Rectangle<int> area;
+
+    for (const auto& b : tableBounds)
+        area = area.isEmpty() ? b : area.getUnion (b);
+
+    return area;
+}
+
+void CoverageCache::addCoveredRows (const juce::EdgeTable& table)
+{
+    struct Rows
+    {
+        std::vector<juce::Rectangle<int>>& out;
+        int y = 0;
+
+        void setEdgeTableYPos (int newY) noexcept { y = newY; }
+        void handleEdgeTablePixel (int x, int) noexcept { add (x, 1); }
+        void handleEdgeTablePixelFull (int x) noexcept { add (x, 1); }
+        void handleEdgeTableLine (int x, int width, int) noexcept { add (x, width); }
+        void handleEdgeTableLineFull (int x, int width) noexcept { add (x, width); }
+
+        void add (int x, int width)
+        {
+            if (!out.empty() && out.back().getY() == y)
+                out.back() = out.back().getUnion ({x, y, width, 1});
+            else
+                out.push_back ({x, y, width, 1});
+        }
+    } r{rows};
+
+    table.iterate (r);
+}
+
+juce::Rectangle<int> CoverageCache::coveredBounds (const juce::EdgeTable& table)
+{
+    struct Bounds
+    {
+        int y = 0, left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
+        int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+
+        void setEdgeTableYPos (int newY) noexcept { y = newY; }
+        void handleEdgeTablePixel (int x, int) noexcept { add (x, 1); }
+        void handleEdgeTablePixelFull (int x) noexcept { add (x, 1); }
+        void handleEdgeTableLine (int x, int width, int) noexcept { add (x, width); }
+        void handleEdgeTableLineFull (int x, int width) noexcept { add (x, width); }
+
+        void add (int x, int width) noexcept
+        {
+            left = std::min (left, x);
+            right = std::max (right, x + width);
+            top = std::min (top, y);
+            bottom = std::max (bottom, y + 1);
+        }
+    } b;
+
+    table.iterate (b);
+    return b.left < b.right ? juce::Rectangle<int> (b.left, b.top, b.right - b.left, b.bottom - b.top)
+                            : juce::Rectangle<int>();
 }
 
 juce::EdgeTable strokeCoverage (const juce::Path& path, float width, juce::Rectangle<int> bounds,
@@ -538,17 +830,20 @@ juce::EdgeTable strokeCoverage (const juce::Path& path, float width, juce::Recta
     return table;
 }
 
-void blendDisc (juce::Image& canvas, juce::Point<float> c, float radius, juce::Colour colour)
+juce::Rectangle<int> discArea (juce::Point<float> c, float radius) noexcept
+{
+    return juce::Rectangle<float> (c.x - radius - 1.0f, c.y - radius - 1.0f, 2.0f * radius + 2.0f, 2.0f * radius + 2.0f)
+        .getSmallestIntegerContainer();
+}
+
+void blendDisc (juce::Image& canvas, juce::Point<float> c, float radius, juce::Colour colour, const FrameRegion* region)
 {
     const auto alpha = colour.getFloatAlpha();
 
     if (!(radius > 0.0f) || !(alpha > 0.0f) || canvas.getFormat() != juce::Image::ARGB)
         return;
 
-    const auto area =
-        juce::Rectangle<float> (c.x - radius - 1.0f, c.y - radius - 1.0f, 2.0f * radius + 2.0f, 2.0f * radius + 2.0f)
-            .getSmallestIntegerContainer()
-            .getIntersection (canvas.getBounds());
+    const auto area = discArea (c, radius).getIntersection (canvas.getBounds());
 
     if (area.isEmpty())
         return;
@@ -578,11 +873,11 @@ void blendDisc (juce::Image& canvas, juce::Point<float> c, float radius, juce::C
         return (float) inside / 16.0f;
     };
 
-    for (int y = 0; y < pixels.height; ++y)
+    const auto blendRow = [&] (int y, int from, int to)
     {
-        auto* d = pixels.getLinePointer (y);
+        auto* d = pixels.getPixelPointer (from, y);
 
-        for (int x = 0; x < pixels.width; ++x, d += pixels.pixelStride)
+        for (int x = from; x < to; ++x, d += pixels.pixelStride)
         {
             const auto a = alpha * coverage ((float) (area.getX() + x), (float) (area.getY() + y));
 
@@ -593,6 +888,15 @@ void blendDisc (juce::Image& canvas, juce::Point<float> c, float radius, juce::C
                 d[index[k]] = (juce::uint8) juce::roundToInt ((float) d[index[k]] +
                                                               (channels[k] * 255.0f - (float) d[index[k]]) * a);
         }
+    };
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        if (region == nullptr)
+            blendRow (y, 0, pixels.width);
+        else
+            region->forEachSpan (y + area.getY(), area.getX(), area.getRight(),
+                                 [&] (int a, int b) { blendRow (y, a - area.getX(), b - area.getX()); });
     }
 }
 

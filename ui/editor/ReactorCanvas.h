@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 // The reactor face paints each frame into an opaque ARGB image of its own at device resolution and puts that
@@ -12,19 +13,86 @@
 namespace kolvaray::ui
 {
 
+// The part of a frame's canvas drawn anew, in device pixels: all of it, or a few rectangles (the eye and what
+// moved around it) when the rest shows what the last frame showed. The canvas loops below keep to it; null
+// for one of them means the whole canvas.
+class FrameRegion
+{
+public:
+    void setAll (juce::Rectangle<int> canvasBounds);
+    // The rectangles, cut to the canvas.
+    void setRectangles (const juce::RectangleList<int>& rectangles, juce::Rectangle<int> canvasBounds);
+
+    bool isAll() const noexcept { return all; }
+    juce::Rectangle<int> getBounds() const noexcept { return bounds; }
+    const juce::RectangleList<int>& getRectangles() const noexcept { return rects; }
+
+    // Calls f (a, b) for each stretch [a, b) of row y between x0 and x1 that lies in the region, left to right.
+    template <class F> void forEachSpan (int y, int x0, int x1, F&& f) const
+    {
+        if (y < bounds.getY() || y >= bounds.getBottom())
+            return;
+
+        if (all)
+        {
+            const auto a = std::max (x0, bounds.getX()), b = std::min (x1, bounds.getRight());
+
+            if (a < b)
+                f (a, b);
+
+            return;
+        }
+
+        const auto row = (size_t) (y - bounds.getY());
+
+        for (auto i = rowStarts[row]; i < rowStarts[row + 1]; ++i)
+        {
+            const auto a = std::max (x0, spans[(size_t) i].getStart()), b = std::min (x1, spans[(size_t) i].getEnd());
+
+            if (a < b)
+                f (a, b);
+        }
+    }
+
+    // Whether the region holds every pixel of the areas.
+    bool covers (const std::vector<juce::Rectangle<int>>& areas) const;
+
+    // The region as coverage, to cut an edge table to it.
+    const juce::EdgeTable& coverage() const;
+
+private:
+    juce::RectangleList<int> rects;
+    juce::Rectangle<int> bounds;
+    bool all = true;
+    std::vector<int> rowStarts;
+    std::vector<juce::Range<int>> spans;
+    mutable std::optional<juce::EdgeTable> table;
+};
+
+// The tiles of a grid over bounds (tile device pixels square, cut at its edges) that any of the areas touch,
+// as few disjoint rectangles: a hundred specks scattered over the face make a short list, where their own
+// rectangles would split one another into thousands.
+juce::RectangleList<int> coverWithTiles (const std::vector<juce::Rectangle<int>>& areas, juce::Rectangle<int> bounds,
+                                         int tile);
+
 // Copies an image of the canvas's size and format onto it.
-void copyPixels (juce::Image& canvas, const juce::Image& source);
+void copyPixels (juce::Image& canvas, const juce::Image& source, const FrameRegion* region = nullptr);
 
 // Copies an opaque ARGB image into an RGB one of its size, leaving out the alpha: JUCE copies RGB pixels
 // onto a window several times faster than it blends ARGB ones.
-void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb);
+void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb, const FrameRegion* region = nullptr);
 
 // Lays a premultiplied ARGB image over the ARGB canvas at a device position, at opacity 0..1.
-void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity);
+void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity,
+                  const FrameRegion* region = nullptr);
+
+// The device pixels a disc of this radius around this centre may touch.
+juce::Rectangle<int> discArea (juce::Point<float> centre, float radius) noexcept;
 
 // Lays an anti-aliased disc of a colour (its alpha the disc's opacity) over the ARGB canvas, in device pixels:
 // for the particles, a hundred small discs a frame, each far cheaper than a path fill.
-void blendDisc (juce::Image& canvas, juce::Point<float> centre, float radius, juce::Colour colour);
+void blendDisc (juce::Image& canvas, juce::Point<float> centre, float radius, juce::Colour colour,
+                const FrameRegion* region = nullptr);
 
 // A smooth translucent fill rendered once into an image at device resolution and blended at an opacity
 // each frame. Rendered again when what it shows (its key) or the device scale changes.
@@ -40,7 +108,7 @@ struct GlowCache
     // which holds scale device pixels per face pixel.
     template <class Paint>
     void blendInto (juce::Image& canvas, juce::uint64 newKey, juce::Rectangle<float> area, float newScale,
-                    float opacity, Paint&& paint)
+                    float opacity, Paint&& paint, const FrameRegion* region = nullptr)
     {
         if (newKey != key || newScale != scale || !image.isValid())
         {
@@ -56,7 +124,7 @@ struct GlowCache
             ++renders;
         }
 
-        blendPixels (canvas, image, deviceArea.getPosition(), opacity);
+        blendPixels (canvas, image, deviceArea.getPosition(), opacity, region);
     }
 };
 
@@ -68,30 +136,33 @@ class FaceLayer
 {
 public:
     // Renders paint (its graphics in face pixels, scale device pixels each) over a transparent image of the
-    // canvas's device size when the key differs from the one rendered last; true when it rendered.
+    // canvas's device size, or of the part of it that the paint keeps to, when the key differs from the one
+    // rendered last; true when it rendered.
     template <class Paint>
-    bool update (juce::uint64 newKey, juce::Rectangle<int> canvasBounds, juce::Point<float> scale, Paint&& paint)
+    bool update (juce::uint64 newKey, juce::Rectangle<int> canvasBounds, juce::Point<float> scale, Paint&& paint,
+                 juce::Rectangle<int> area = {})
     {
         if (renderCount > 0 && newKey == layerKey)
             return false;
 
-        juce::Image image (juce::Image::ARGB, std::max (canvasBounds.getWidth(), 1),
-                           std::max (canvasBounds.getHeight(), 1), true);
+        area = area.isEmpty() ? canvasBounds : area.getIntersection (canvasBounds);
+        juce::Image image (juce::Image::ARGB, std::max (area.getWidth(), 1), std::max (area.getHeight(), 1), true);
 
         {
             juce::Graphics target (image);
-            target.addTransform (juce::AffineTransform::scale (scale.x, scale.y));
+            target.addTransform (juce::AffineTransform::scale (scale.x, scale.y)
+                                     .translated ((float) -area.getX(), (float) -area.getY()));
             paint (target);
         }
 
-        keep (image);
+        keep (image, area.getPosition(), canvasBounds);
         layerKey = newKey;
         ++renderCount;
         return true;
     }
 
     // Lays the layer over an ARGB canvas of the size it was rendered at.
-    void blendInto (juce::Image& canvas) const;
+    void blendInto (juce::Image& canvas, const FrameRegion* region = nullptr) const;
 
     juce::uint64 key() const noexcept { return layerKey; }
     int renders() const noexcept { return renderCount; }
@@ -106,7 +177,7 @@ private:
         bool opaque;
     };
 
-    void keep (const juce::Image& image);
+    void keep (const juce::Image& image, juce::Point<int> origin, juce::Rectangle<int> canvasBounds);
 
     std::vector<Run> runs;
     std::vector<juce::uint32> pixels;
@@ -129,9 +200,15 @@ public:
 
         tables.clear();
         build (tables);
+        tableBounds.clear();
+        rows.clear();
 
         for (auto& table : tables)
+        {
             table.optimiseTable();
+            tableBounds.push_back (coveredBounds (table));
+            addCoveredRows (table);
+        }
 
         tablesKey = newKey;
         ++buildCount;
@@ -139,15 +216,23 @@ public:
     }
 
     // Fills table i onto an ARGB canvas in a colour (its alpha the fill's opacity).
-    void fill (juce::Image& canvas, size_t i, juce::Colour colour) const;
+    void fill (juce::Image& canvas, size_t i, juce::Colour colour, const FrameRegion* region = nullptr) const;
 
     size_t size() const noexcept { return tables.size(); }
+    // The device pixels the tables cover, and row by row from the leftmost to the rightmost (for an outline's
+    // stroke that holds what it surrounds), as rectangles of a row or more.
+    juce::Rectangle<int> coveredArea() const noexcept;
+    const std::vector<juce::Rectangle<int>>& coveredRows() const noexcept { return rows; }
     const juce::EdgeTable& table (size_t i) const { return tables[i]; }
     juce::uint64 key() const noexcept { return tablesKey; }
     int builds() const noexcept { return buildCount; }
 
 private:
+    static juce::Rectangle<int> coveredBounds (const juce::EdgeTable& table);
+    void addCoveredRows (const juce::EdgeTable& table);
+
     std::vector<juce::EdgeTable> tables;
+    std::vector<juce::Rectangle<int>> tableBounds, rows;
     juce::uint64 tablesKey = 0;
     int buildCount = 0;
 };

@@ -16,6 +16,9 @@ constexpr float dragPixelsPerEye = 230.0f;
 constexpr float fineScale = 0.2f;
 constexpr float wheelEyePerDelta = 0.08f;
 
+// The grid a part frame's area is rounded out to, in device pixels.
+constexpr int tilePixels = 16;
+
 float physicalScaleOf (juce::Graphics& g)
 {
     return g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -79,7 +82,20 @@ void ReactorFace::tick()
 
     state.tick (eyeValue, {(float) getWidth() / 2.0f, (float) getHeight() / 2.0f}, heard);
     canvasCurrent = false;
-    repaint();
+    planFrame (plan, lastDeviceScale);
+
+    if (plan.whole)
+    {
+        repaint();
+    }
+    else
+    {
+        const auto toFace = juce::AffineTransform::scale ((float) getWidth() / (float) plan.keys.pw,
+                                                          (float) getHeight() / (float) plan.keys.ph);
+
+        for (const auto& r : plan.area)
+            repaint (r.toFloat().transformedBy (toFace).getSmallestIntegerContainer());
+    }
 
     if (onEyeMoved)
         onEyeMoved();
@@ -98,36 +114,191 @@ void ReactorFace::paint (juce::Graphics& g)
         canvas = juce::Image (juce::Image::ARGB, pw, ph, false);
         shown = juce::Image (juce::Image::RGB, pw, ph, true);
         canvasCurrent = false;
+        drawnValid = false;
     }
 
     // A repaint between two ticks (a popover moving over the face, say) shows the frame already rendered.
     if (!canvasCurrent)
     {
-        renderFrame (width, height, deviceScale);
-        copyOpaquePixels (shown, canvas);
+        const auto plannedWhole = plan.whole;
+        lastDeviceScale = deviceScale;
+        planFrame (plan, deviceScale);
+        renderFrame (plan, width, height, deviceScale);
+        copyOpaquePixels (shown, canvas, plan.whole ? nullptr : &region);
         canvasCurrent = true;
+
+        // The tick asked for less than this frame changed (the scale or the eye moved since): show the rest too.
+        if (plan.whole && !plannedWhole)
+            repaint();
     }
 
-    const juce::Graphics::ScopedSaveState state (g);
-    // At device resolution the frame lands pixel for pixel; only a window drawn smaller resamples it.
-    g.setImageResamplingQuality (contextScale >= 1.0f ? juce::Graphics::lowResamplingQuality
-                                                      : juce::Graphics::mediumResamplingQuality);
-    g.drawImage (shown, 0.0f, 0.0f, width, height, 0, 0, pw, ph);
+    const juce::Graphics::ScopedSaveState saved (g);
+
+    const auto blitWhole = [&]
+    {
+        // At device resolution the frame lands pixel for pixel; only a window drawn smaller resamples it.
+        g.setImageResamplingQuality (contextScale >= 1.0f ? juce::Graphics::lowResamplingQuality
+                                                          : juce::Graphics::mediumResamplingQuality);
+        g.drawImage (shown, 0.0f, 0.0f, width, height, 0, 0, pw, ph);
+    };
+
+    if (contextScale < 1.0f || plan.whole)
+        return blitWhole();
+
+    // A tick's repaint is the frame's own rectangles: JUCE cuts a blit of the whole frame to a clip of many
+    // slowly, and blits each of them cheaply. A repaint that reaches beyond them gets the whole frame.
+    const auto toFace = juce::AffineTransform::scale (width / (float) pw, height / (float) ph);
+    juce::RectangleList<int> rest (
+        g.getClipBounds()
+            .toFloat()
+            .transformedBy (juce::AffineTransform::scale ((float) pw / width, (float) ph / height))
+            .getSmallestIntegerContainer()
+            .getIntersection (shown.getBounds()));
+    rest.subtract (plan.area);
+
+    for (const auto& r : rest)
+        if (g.clipRegionIntersects (r.toFloat().transformedBy (toFace).getSmallestIntegerContainer().reduced (1)))
+            return blitWhole();
+
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
+    for (const auto& r : plan.area)
+    {
+        const auto inFace = r.toFloat().transformedBy (toFace);
+
+        if (g.clipRegionIntersects (inFace.getSmallestIntegerContainer()))
+            g.drawImage (shown, inFace.getX(), inFace.getY(), inFace.getWidth(), inFace.getHeight(), r.getX(), r.getY(),
+                         r.getWidth(), r.getHeight());
+    }
 }
 
-void ReactorFace::renderFrame (float width, float height, float deviceScale)
+juce::RectangleList<int> ReactorFace::pendingArea() const
+{
+    if (plan.whole)
+        return juce::RectangleList<int> ({0, 0, plan.keys.pw, plan.keys.ph});
+
+    return plan.area;
+}
+
+void ReactorFace::planFrame (FramePlan& p, float deviceScale) const
+{
+    const auto width = (float) getWidth(), height = (float) getHeight();
+    auto& keys = p.keys;
+    keys.deviceScale = deviceScale;
+    keys.pw = std::max (juce::roundToInt (width * deviceScale), 1);
+    keys.ph = std::max (juce::roundToInt (height * deviceScale), 1);
+
+    const juce::Point<float> scale ((float) keys.pw / width, (float) keys.ph / height);
+    const auto frame = makeFaceFrame (width, height, eyeValue, state, deviceScale);
+    keys.shape = shapeKey (state, width, height, scale);
+    keys.eye = eyeValue;
+    keys.vignetteLevel = juce::jlimit (0, 256, juce::roundToInt (vignetteShare (frame, state.clock) * 256.0f));
+    keys.browAlpha =
+        browEdgeBreathes (frame) ? frame.tint.withAlpha (0.1f + 0.25f * frame.destroy * frame.glow).getAlpha() : 0;
+
+    keys.glowLevel = tintGlowLevel (frame);
+    const auto restStays = drawnValid && drawnSteady && canvas.getWidth() == keys.pw && canvas.getHeight() == keys.ph &&
+                           keys.sameAs (drawnKeys);
+
+    // The glows along the eye's edge, from the coverage kept for the shape: their mitred corners reach well
+    // beyond the outline.
+    const auto& layers = layerBank.current();
+    const auto edgeGlowKept = layers.holds && layers.key == keys.shape && layers.outlineGlow.builds() > 0 &&
+                              layers.outlineGlow.key() == keys.shape;
+
+    const auto columns = (keys.pw + tilePixels - 1) / tilePixels, rows = (keys.ph + tilePixels - 1) / tilePixels;
+    const auto numTiles = (size_t) (columns * rows);
+
+    if (restStays && glowTileRenders != backdrop.tintGlow.renders)
+    {
+        glowTileAlpha = tintGlowTileAlpha (backdrop, {keys.pw, keys.ph}, tilePixels);
+        glowTileRenders = backdrop.tintGlow.renders;
+    }
+
+    p.whole = !(restStays && edgeGlowKept && tileLevels.size() == numTiles && glowTileAlpha.size() == numTiles);
+    p.particleAreas.clear();
+
+    for (const auto& particle : state.particles)
+        if (particle.life > 0.0f)
+            p.particleAreas.push_back (particleArea (particle, scale.x));
+
+    p.area.clear();
+
+    if (p.whole)
+        return;
+
+    // The eye, the glows along its edge (the light spilt onto the socket is narrower than the widest of them)
+    // and the pointer, which stands out of a narrow eye.
+    const auto shape = buildEyeShape (state.shownEye, state.blink, state.clock, state.kickOffset, frame.cx, frame.cy);
+    const auto eye =
+        juce::Rectangle<float>::findAreaContainingPoints (shape.upperCurve.data(), (int) shape.upperCurve.size())
+            .getUnion (juce::Rectangle<float>::findAreaContainingPoints (shape.lowerCurve.data(),
+                                                                         (int) shape.lowerCurve.size()))
+            .getUnion (juce::Rectangle<float> (frame.cx - 60.0f, frame.cy - 60.0f, 120.0f, 120.0f));
+    const auto pointer = juce::Rectangle<float> (frame.cx - 60.0f, frame.cy - 60.0f, 120.0f, 120.0f)
+                             .transformedBy (juce::AffineTransform::scale (scale.x, scale.y))
+                             .getSmallestIntegerContainer();
+    p.eyeArea = eye.transformedBy (juce::AffineTransform::scale (scale.x, scale.y))
+                    .getSmallestIntegerContainer()
+                    .expanded (1)
+                    .getUnion (layers.outlineGlow.coveredArea().expanded (1))
+                    .getIntersection ({keys.pw, keys.ph});
+
+    // Of the eye's rectangle only its rows from the glow's left to its right edge (the outline inside them),
+    // and the pointer.
+    dirtyAreas.clear();
+    dirtyAreas.push_back (pointer);
+
+    for (const auto& row : layers.outlineGlow.coveredRows())
+        dirtyAreas.push_back (row.expanded (1, 0));
+
+    // The tint glow breathes over most of the face: a tile is drawn again once the glow has moved it by a
+    // colour step from the level it shows, the tiles near the glow's centre often, those far out seldom.
+    for (size_t t = 0; t < numTiles; ++t)
+        if (std::abs (keys.glowLevel - tileLevels[t]) * (int) glowTileAlpha[t] >= 256)
+            dirtyAreas.push_back ({(int) (t % (size_t) columns) * tilePixels, (int) (t / (size_t) columns) * tilePixels,
+                                   tilePixels, tilePixels});
+
+    dirtyAreas.insert (dirtyAreas.end(), drawnParticles.begin(), drawnParticles.end());
+    dirtyAreas.insert (dirtyAreas.end(), p.particleAreas.begin(), p.particleAreas.end());
+    p.area = coverWithTiles (dirtyAreas, {keys.pw, keys.ph}, tilePixels);
+}
+
+void ReactorFace::renderFrame (const FramePlan& p, float width, float height, float deviceScale)
 {
     const auto frame = makeFaceFrame (width, height, eyeValue, state, deviceScale);
     const auto shape = buildEyeShape (state.shownEye, state.blink, state.clock, state.kickOffset, frame.cx, frame.cy);
     makeEyeOutline (outline, shape);
     makeSocketPath (socket, shape, outline);
 
-    drawBackdrop (backdrop, canvas, frame, deviceScale);
+    if (p.whole)
+        region.setAll (canvas.getBounds());
+    else
+        region.setRectangles (p.area, canvas.getBounds());
+
+    const auto* clip = p.whole ? nullptr : &region;
+    drawBackdrop (backdrop, canvas, frame, deviceScale, clip, p.keys.glowLevel);
 
     const juce::Point<float> scale ((float) canvas.getWidth() / width, (float) canvas.getHeight() / height);
     juce::Graphics g (canvas);
+
+    if (clip != nullptr)
+        g.reduceClipRegion (region.getRectangles());
+
     g.addTransform (juce::AffineTransform::scale (scale.x, scale.y));
 
+    // In a part frame the eye's inside and the pointer keep to the eye's rectangle, which the region holds
+    // whole: JUCE clips to one rectangle far faster than to the region's many.
+    std::optional<juce::Graphics> eyeOnly;
+
+    if (clip != nullptr)
+    {
+        eyeOnly.emplace (canvas);
+        eyeOnly->reduceClipRegion (p.eyeArea);
+        eyeOnly->addTransform (juce::AffineTransform::scale (scale.x, scale.y));
+    }
+
+    auto& ge = eyeOnly ? *eyeOnly : g;
     const auto style = metalStyleFor (frame.openness);
     const auto key = shapeKey (state, width, height, scale);
     const auto bounds = canvas.getBounds();
@@ -141,7 +312,7 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
         if (layers.steady)
         {
             cache.update (layerKey, bounds, scale, paint);
-            cache.blendInto (canvas);
+            cache.blendInto (canvas, clip);
         }
         else
         {
@@ -167,7 +338,7 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
 
     if (layers.steady)
         fillSocketLight (layers.socketLight, key, canvas, frame, socket, outline, toDevice, physicalScale,
-                         state.kickFlash);
+                         state.kickFlash, clip);
     else
         drawSocketLight (g, frame, socket, outline, state.kickFlash);
 
@@ -175,8 +346,8 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
            [&] (juce::Graphics& target) { drawSocketDetails (target, frame, shape, socket, outline); });
 
     {
-        const juce::Graphics::ScopedSaveState clipped (g);
-        reduceClipToPath (g, outline);
+        const juce::Graphics::ScopedSaveState clipped (ge);
+        reduceClipToPath (ge, outline);
 
         // The clip's coverage, for the picture drawn straight onto the canvas.
         std::optional<juce::EdgeTable> eyeArea;
@@ -188,7 +359,29 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
             eyeArea.emplace (bounds, outline, toDevice);
 
         const CanvasTarget target{canvas, eyeArea ? *eyeArea : layers.eyeArea.table (0), toDevice};
-        drawEyeDepths (images, g, frame, outline, eyeValue, state.spin, state.clock, deviceScale, &target);
+        drawEyeDepths (images, ge, frame, outline, eyeValue, state.spin, state.clock, deviceScale, &target,
+                       !layers.steady);
+
+        if (layers.steady)
+        {
+            // It reaches 49 px from the centre: 46.8 + 1.8 of the value arc's half width.
+            const auto dialArea = juce::Rectangle<float> (frame.cx - 50.0f, frame.cy - 50.0f, 100.0f, 100.0f)
+                                      .transformedBy (toDevice)
+                                      .getSmallestIntegerContainer()
+                                      .expanded (1);
+            const auto dialKey = mixKey (
+                mixKey (mixKey (key, juce::uint64 (juce::roundToInt (eyeValue * 1.0e6f))), frame.tint.getARGB()),
+                dialGlowKey (eyeValue, frame.tint, frame.glow));
+            layers.dial.update (
+                dialKey, bounds, scale,
+                [&] (juce::Graphics& target)
+                {
+                    reduceClipToPath (target, outline);
+                    drawDialGauge (target, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
+                },
+                dialArea);
+            layers.dial.blendInto (canvas, clip);
+        }
 
         if (layers.steady)
         {
@@ -198,22 +391,45 @@ void ReactorFace::renderFrame (float width, float height, float deviceScale)
                                          reduceClipToPath (target, outline);
                                          drawLidShades (target, frame, shape);
                                      });
-            layers.lidShades.blendInto (canvas);
+            layers.lidShades.blendInto (canvas, clip);
         }
         else
         {
-            drawLidShades (g, frame, shape);
+            drawLidShades (ge, frame, shape);
         }
     }
 
     if (layers.steady)
-        fillOutlineGlow (layers.outlineGlow, key, canvas, outline, toDevice, physicalScale, frame.tint, frame.glow);
+        fillOutlineGlow (layers.outlineGlow, key, canvas, outline, toDevice, physicalScale, frame.tint, frame.glow,
+                         clip);
     else
         drawOutlineGlow (g, outline, frame.tint, frame.glow);
 
-    drawParticles (canvas, scale.x, state, frame);
-    drawDestroyVignette (vignette, canvas, frame, state.clock, deviceScale);
-    drawPointer (g, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
+    drawParticles (canvas, scale.x, state, frame, clip);
+    drawDestroyVignette (vignette, canvas, frame, state.clock, deviceScale, clip);
+    drawPointer (ge, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
+
+    // The tiles drawn now show this frame's glow.
+    const auto columns = (canvas.getWidth() + tilePixels - 1) / tilePixels;
+    const auto rows = (canvas.getHeight() + tilePixels - 1) / tilePixels;
+
+    if (p.whole)
+    {
+        tileLevels.assign ((size_t) (columns * rows), p.keys.glowLevel);
+    }
+    else
+    {
+        for (const auto& r : p.area)
+            for (int y = r.getY() / tilePixels; y * tilePixels < r.getBottom(); ++y)
+                for (int x = r.getX() / tilePixels; x * tilePixels < r.getRight(); ++x)
+                    tileLevels[(size_t) (y * columns + x)] = p.keys.glowLevel;
+    }
+
+    drawnKeys = p.keys;
+    drawnValid = true;
+    drawnSteady = layers.steady;
+    drawnParticles = p.particleAreas;
+    ++(p.whole ? wholeFrameCount : partFrameCount);
 }
 
 void ReactorFace::mouseDown (const juce::MouseEvent& e)

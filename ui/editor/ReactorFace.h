@@ -34,7 +34,11 @@ struct OutputScopeRing;
 // each drag, wheel step and double-click is one parameter gesture, which the processor's undo session
 // records as one step. Each tick's frame is rendered once into an image of the face's device size; a repaint
 // before the next tick (a popover over the face) shows that image again. While the eye keeps its shape, the
-// mask, the socket and the lids' shadows come from layers cached for that shape.
+// mask, the socket and the lids' shadows come from layers cached for that shape, and a tick draws and
+// repaints only what moves: the eye with its glows, dial and pointer, the particles where they were and are,
+// and the tiles of the backdrop that the breathing tint glow has moved by a colour step since they were drawn
+// (so a tile may show the glow less than a step from the frame's own). The whole face is drawn when anything
+// that spreads over it changes: the shape, the eye value, the size, the vignette or the breathing brow.
 class ReactorFace : public juce::Component, private juce::Timer
 {
 public:
@@ -67,6 +71,12 @@ public:
     const kolvaray::ui::ShapeLayers& shapeLayers() const noexcept { return layerBank.current(); }
     const kolvaray::ui::ShapeLayerBank& shapeLayerBank() const noexcept { return layerBank; }
 
+    // What the frame after the last tick draws anew, in the face's device pixels (the whole face before the
+    // first frame), and how many frames have been drawn whole and in part.
+    juce::RectangleList<int> pendingArea() const;
+    int wholeFrames() const noexcept { return wholeFrameCount; }
+    int partFrames() const noexcept { return partFrameCount; }
+
     void paint (juce::Graphics& g) override;
     void visibilityChanged() override;
 
@@ -77,9 +87,39 @@ public:
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
 private:
+    // What a frame depends on beyond the eye's surroundings and the particles: while all of it stays, a
+    // frame draws only those.
+    struct FrameKeys
+    {
+        int pw = 0, ph = 0;
+        float deviceScale = 0.0f;
+        juce::uint64 shape = 0;
+        float eye = 0.0f;
+        int glowLevel = 0; // what the tiles drawn now show of the tint glow, in 256ths of its breath
+        int vignetteLevel = 0;
+        int browAlpha = 0;
+
+        bool sameAs (const FrameKeys& o) const noexcept
+        {
+            // The tint glow's level is kept per tile.
+            return pw == o.pw && ph == o.ph && deviceScale == o.deviceScale && shape == o.shape && eye == o.eye &&
+                   vignetteLevel == o.vignetteLevel && browAlpha == o.browAlpha;
+        }
+    };
+
+    struct FramePlan
+    {
+        FrameKeys keys;
+        bool whole = true;
+        juce::RectangleList<int> area; // device pixels, when not whole
+        juce::Rectangle<int> eyeArea;  // the part of it all that the eye, its glows and the pointer may touch
+        std::vector<juce::Rectangle<int>> particleAreas;
+    };
+
     void timerCallback() override;
     void parameterChanged (float value);
-    void renderFrame (float width, float height, float deviceScale);
+    void planFrame (FramePlan& plan, float deviceScale) const;
+    void renderFrame (const FramePlan& plan, float width, float height, float deviceScale);
 
     float dragStartEye = 0.0f;
     juce::Point<float> dragStartPos;
@@ -97,6 +137,22 @@ private:
     juce::Image canvas, shown;
     bool canvasCurrent = false;
     juce::Path outline, socket;
+
+    // The frame the canvas holds: its keys, whether its layers came from the shape's caches, and where its
+    // particles lay. Valid once a frame is drawn at the canvas's size.
+    FrameKeys drawnKeys;
+    bool drawnValid = false, drawnSteady = false;
+    std::vector<juce::Rectangle<int>> drawnParticles;
+    mutable std::vector<juce::Rectangle<int>> dirtyAreas;
+    // Per tile of the region's grid: the tint glow's level it shows, and the glow's strongest alpha in it (for
+    // the glow image drawn glowTileRenders-th).
+    std::vector<int> tileLevels;
+    mutable std::vector<juce::uint8> glowTileAlpha;
+    mutable int glowTileRenders = -1;
+    float lastDeviceScale = 1.0f;
+    FramePlan plan;
+    kolvaray::ui::FrameRegion region;
+    int wholeFrameCount = 0, partFrameCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReactorFace)
 };

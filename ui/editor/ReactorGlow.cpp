@@ -24,7 +24,8 @@ void drawOutlineGlow (juce::Graphics& g, const juce::Path& outline, juce::Colour
 }
 
 void fillOutlineGlow (CoverageCache& cache, juce::uint64 key, juce::Image& canvas, const juce::Path& outline,
-                      const juce::AffineTransform& toDevice, float physicalScale, juce::Colour tint, float glow)
+                      const juce::AffineTransform& toDevice, float physicalScale, juce::Colour tint, float glow,
+                      const FrameRegion* region)
 {
     cache.update (key,
                   [&] (std::vector<juce::EdgeTable>& tables)
@@ -35,7 +36,7 @@ void fillOutlineGlow (CoverageCache& cache, juce::uint64 key, juce::Image& canva
                   });
 
     for (size_t i = 0; i < outlineGlowStrokes.size(); ++i)
-        cache.fill (canvas, i, tint.withAlpha (glow * outlineGlowStrokes[i].alpha));
+        cache.fill (canvas, i, tint.withAlpha (glow * outlineGlowStrokes[i].alpha), region);
 }
 
 float particleStrength (const Particle& p, float clock, float eyeAbs) noexcept
@@ -48,7 +49,23 @@ float particleStrength (const Particle& p, float clock, float eyeAbs) noexcept
     return std::sin (3.14159f * f) * (0.35f + 0.35f * eyeAbs);
 }
 
-void drawParticles (juce::Image& canvas, float deviceScale, const ReactorMotion& motion, const FaceFrame& f)
+namespace
+{
+    float haloRadius (const Particle& p) noexcept
+    {
+        return (p.kind == 1 ? 1.6f : 2.5f) * p.size;
+    }
+} // namespace
+
+juce::Rectangle<int> particleArea (const Particle& p, float deviceScale) noexcept
+{
+    // The halo is the larger of the two discs.
+    return discArea (juce::Point<float> (p.x, p.y) * deviceScale,
+                     std::max (haloRadius (p), 0.5f * p.size) * deviceScale);
+}
+
+void drawParticles (juce::Image& canvas, float deviceScale, const ReactorMotion& motion, const FaceFrame& f,
+                    const FrameRegion* region)
 {
     const auto ember = f.tint.interpolatedWith (juce::Colour (0xFFFFB347), 0.35f);
     const auto spark = juce::Colour (0xFFFFD98A);
@@ -61,33 +78,49 @@ void drawParticles (juce::Image& canvas, float deviceScale, const ReactorMotion&
         const auto strength = particleStrength (p, motion.clock, f.eyeAbs);
         const auto isSpark = p.kind == 1;
         const auto colour = p.wobble != 0 ? ember : (isSpark ? spark : f.tint);
-        const auto halo = (isSpark ? 1.6f : 2.5f) * p.size;
+        const auto halo = haloRadius (p);
 
         const auto centre = juce::Point<float> (p.x, p.y) * deviceScale;
-        blendDisc (canvas, centre, halo * deviceScale, colour.withAlpha ((isSpark ? 0.1f : 0.25f) * strength));
-        blendDisc (canvas, centre, 0.5f * p.size * deviceScale, colour.withAlpha (strength));
+        blendDisc (canvas, centre, halo * deviceScale, colour.withAlpha ((isSpark ? 0.1f : 0.25f) * strength), region);
+        blendDisc (canvas, centre, 0.5f * p.size * deviceScale, colour.withAlpha (strength), region);
     }
 }
 
-void drawDestroyVignette (GlowCache& cache, juce::Image& canvas, const FaceFrame& f, float clock, float deviceScale)
+namespace
+{
+    // The vignette is rendered at the strongest corner alpha and drawn at the share of it that a frame has.
+    constexpr float strongestVignette = 0.16f;
+} // namespace
+
+float vignetteShare (const FaceFrame& f, float clock) noexcept
+{
+    if (f.destroy <= 0.05f)
+        return 0.0f;
+
+    return (0.75f + 0.25f * std::sin (13.0f * clock) * std::sin (7.3f * clock)) * f.destroy;
+}
+
+void drawDestroyVignette (GlowCache& cache, juce::Image& canvas, const FaceFrame& f, float clock, float deviceScale,
+                          const FrameRegion* region)
 {
     if (f.destroy <= 0.05f)
         return;
 
-    // Rendered at the strongest corner alpha and drawn at the share of it that this frame has.
-    constexpr float strongest = 0.16f;
-    const auto a = (0.75f + 0.25f * std::sin (13.0f * clock) * std::sin (7.3f * clock)) * strongest * f.destroy;
+    constexpr float strongest = strongestVignette;
+    const auto a = vignetteShare (f, clock) * strongest;
     const auto face = juce::Rectangle<float> (f.width, f.height);
     const auto size =
         ((juce::uint64) (juce::uint32) juce::roundToInt (f.width) << 16) ^ (juce::uint64) juce::roundToInt (f.height);
 
-    cache.blendInto (canvas, (juce::uint64) f.tint.getARGB() << 32 | size, face, deviceScale, a / strongest,
-                     [&] (juce::Graphics& target)
-                     {
-                         target.setGradientFill (juce::ColourGradient (f.tint.withAlpha (0.0f), f.cx, f.cy,
-                                                                       f.tint.withAlpha (strongest), 0.0f, 0.0f, true));
-                         target.fillRect (face);
-                     });
+    cache.blendInto (
+        canvas, (juce::uint64) f.tint.getARGB() << 32 | size, face, deviceScale, a / strongest,
+        [&] (juce::Graphics& target)
+        {
+            target.setGradientFill (juce::ColourGradient (f.tint.withAlpha (0.0f), f.cx, f.cy,
+                                                          f.tint.withAlpha (strongest), 0.0f, 0.0f, true));
+            target.fillRect (face);
+        },
+        region);
 }
 
 } // namespace kolvaray::ui

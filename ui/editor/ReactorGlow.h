@@ -31,17 +31,25 @@ void drawOutlineGlow (juce::Graphics& g, const juce::Path& outline, juce::Colour
 // The same glow onto the frame's canvas from the strokes' coverage, kept in the cache for the outline's
 // shape (key); toDevice and physicalScale are those of the canvas's graphics.
 void fillOutlineGlow (CoverageCache& cache, juce::uint64 key, juce::Image& canvas, const juce::Path& outline,
-                      const juce::AffineTransform& toDevice, float physicalScale, juce::Colour tint, float glow);
+                      const juce::AffineTransform& toDevice, float physicalScale, juce::Colour tint, float glow,
+                      const FrameRegion* region = nullptr);
 
 // The live particles onto the frame's canvas (deviceScale device pixels per face pixel): embers flicker,
 // sparks and drift particles fade in and out over their lives.
-void drawParticles (juce::Image& canvas, float deviceScale, const ReactorMotion& motion, const FaceFrame& frame);
+void drawParticles (juce::Image& canvas, float deviceScale, const ReactorMotion& motion, const FaceFrame& frame,
+                    const FrameRegion* region = nullptr);
+
+// The device pixels particle p may touch on a canvas of deviceScale device pixels per face pixel.
+juce::Rectangle<int> particleArea (const Particle& p, float deviceScale) noexcept;
 
 // How strongly particle p shows now, 0..1.
 float particleStrength (const Particle& p, float clock, float eyeAbs) noexcept;
 
 // On the DESTROY side the face's corners pulse in the tint; blended onto the canvas of the frame.
-void drawDestroyVignette (GlowCache& cache, juce::Image& canvas, const FaceFrame& frame, float clock,
-                          float deviceScale);
+void drawDestroyVignette (GlowCache& cache, juce::Image& canvas, const FaceFrame& frame, float clock, float deviceScale,
+                          const FrameRegion* region = nullptr);
+
+// The share of its strongest that the vignette shows at this clock, 0 where it is not drawn.
+float vignetteShare (const FaceFrame& frame, float clock) noexcept;
 
 } // namespace kolvaray::ui

@@ -251,8 +251,18 @@ void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame
     }
 }
 
+juce::uint64 dialGlowKey (float eye, juce::Colour tint, float glow) noexcept
+{
+    if (std::abs (dialAngle (eye)) <= 0.0001f)
+        return 0;
+
+    const auto gl = juce::jlimit (0.0f, 1.0f, glow);
+    return 1 + (juce::uint64) tint.withAlpha (0.32f * gl).getAlpha() +
+           ((juce::uint64) tint.withAlpha (0.28f * gl).getAlpha() << 8);
+}
+
 void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, const juce::Path& outline, float eye,
-                    float spin, float clock, float physicalScale, const CanvasTarget* target)
+                    float spin, float clock, float physicalScale, const CanvasTarget* target, bool withDial)
 {
     g.setColour (juce::Colour (0xFF030306));
     g.fillPath (outline);
@@ -282,7 +292,8 @@ void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& f
         g.fillEllipse (f.cx - r, f.cy - r, 2.0f * r, 2.0f * r);
     }
 
-    drawDialGauge (g, centre, eye, f.tint, f.glow);
+    if (withDial)
+        drawDialGauge (g, centre, eye, f.tint, f.glow);
 }
 
 void drawLidShades (juce::Graphics& g, const FaceFrame& f, const EyeShape& shape)

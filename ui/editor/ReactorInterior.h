@@ -75,9 +75,14 @@ void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame
 
 // Layer 5, drawn clipped to the eye outline: what moves from frame to frame (the dark fill, the picture, the
 // core and level glows, the dial gauge), then what changes only with the eye's shape (the lids' shadows and,
-// toward ENHANCE, reflections).
+// toward ENHANCE, reflections). Without the dial the caller draws it last (from a cache).
 void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& frame, const juce::Path& outline,
-                    float eye, float spin, float clock, float physicalScale, const CanvasTarget* target = nullptr);
+                    float eye, float spin, float clock, float physicalScale, const CanvasTarget* target = nullptr,
+                    bool withDial = true);
+
+// What the dial gauge looks like beyond the eye and the tint: the alpha bytes of its lit parts, which follow the
+// glow (none are lit at the clean point), as one value.
+juce::uint64 dialGlowKey (float eye, juce::Colour tint, float glow) noexcept;
 void drawLidShades (juce::Graphics& g, const FaceFrame& frame, const EyeShape& shape);
 
 // The dial's angle for an eye value: -135..135 degrees clockwise from straight up, in radians.

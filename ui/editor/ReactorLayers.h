@@ -24,6 +24,7 @@ struct ShapeLayers
     FaceLayer socket;                       // the socket plate
     FaceLayer details;                      // bloom, rivets and seams, over the light the eye spills onto the socket
     FaceLayer lidShades;                    // the lids' shadows and the reflections, inside the eye
+    FaceLayer dial;                         // the dial gauge, inside the eye, for its eye value, tint and glow
     CoverageCache socketLight, outlineGlow; // the glows along the eye's edge, in each frame's colours
     CoverageCache eyeArea;                  // the eye's inside, where the picture turns
     juce::uint64 key = 0;                   // the shape the set holds, once it holds one

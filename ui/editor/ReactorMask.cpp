@@ -125,7 +125,7 @@ void drawSocketLight (juce::Graphics& g, const FaceFrame& f, const juce::Path& s
 
 void fillSocketLight (CoverageCache& cache, juce::uint64 key, juce::Image& canvas, const FaceFrame& f,
                       const juce::Path& socket, const juce::Path& outline, const juce::AffineTransform& toDevice,
-                      float physicalScale, float kickFlash)
+                      float physicalScale, float kickFlash, const FrameRegion* region)
 {
     const auto intensity = socketLightIntensity (f, kickFlash);
 
@@ -144,7 +144,7 @@ void fillSocketLight (CoverageCache& cache, juce::uint64 key, juce::Image& canva
                   });
 
     for (size_t i = 0; i < socketLightStrokes.size(); ++i)
-        cache.fill (canvas, i, f.tint.withAlpha (intensity * socketLightStrokes[i].alpha));
+        cache.fill (canvas, i, f.tint.withAlpha (intensity * socketLightStrokes[i].alpha), region);
 }
 
 void drawSocketDetails (juce::Graphics& g, const FaceFrame& f, const EyeShape& s, const juce::Path& socket,

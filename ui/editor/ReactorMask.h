@@ -29,7 +29,7 @@ void drawSocketLight (juce::Graphics& g, const FaceFrame& frame, const juce::Pat
 // (key); toDevice and physicalScale are those of the canvas's graphics.
 void fillSocketLight (CoverageCache& cache, juce::uint64 key, juce::Image& canvas, const FaceFrame& frame,
                       const juce::Path& socket, const juce::Path& outline, const juce::AffineTransform& toDevice,
-                      float physicalScale, float kickFlash);
+                      float physicalScale, float kickFlash, const FrameRegion* region = nullptr);
 void drawSocketDetails (juce::Graphics& g, const FaceFrame& frame, const EyeShape& shape, const juce::Path& socket,
                         const juce::Path& outline);
 

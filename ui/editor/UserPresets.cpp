@@ -3,6 +3,7 @@
 #include "presets/FactoryPresets.h"
 #include "processor/HostParameters.h"
 #include "processor/KolvaRayProcessor.h"
+#include "processor/XmlReader.h"
 
 #include "engine/model/EngineTree.h"
 #include "engine/model/StageFolding.h"
@@ -150,15 +151,30 @@ juce::String PresetLoader::currentPresetName() const
     return processor->parameters.state.getProperty (presetNameProperty, "Init").toString();
 }
 
+juce::ValueTree readUserPresetFile (const juce::File& file, const juce::Identifier& stateType)
+{
+    const auto stored = readXmlTreeFile (file);
+
+    if (!stored.isValid() || !stored.getType().toString().equalsIgnoreCase (stateType.toString()))
+        return {};
+
+    return stored;
+}
+
 bool PresetLoader::loadUserPreset (const juce::File& file)
 {
-    auto& target = *processor;
-    const auto xml = juce::parseXML (file);
+    const auto stored = readUserPresetFile (file, processor->parameters.state.getType());
 
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (target.parameters.state.getType().toString()))
+    if (!stored.isValid())
         return false;
 
-    const auto stored = juce::ValueTree::fromXml (*xml);
+    applyUserPreset (stored, userPresetName (file));
+    return true;
+}
+
+void PresetLoader::applyUserPreset (const juce::ValueTree& stored, const juce::String& presetName)
+{
+    auto& target = *processor;
 
     resetForPreset (*this, keepGlobals);
 
@@ -187,7 +203,18 @@ bool PresetLoader::loadUserPreset (const juce::File& file)
     // Files from before level match existed may switch it on.
     target.applyEngineStateToParameters (!paramChild (stored, HostParamIds::levelMatch).isValid());
 
-    storePresetName (*this, userPresetName (file));
+    storePresetName (*this, presetName);
+}
+
+bool PresetLoader::loadUserPresetAsOneStep (const juce::File& file)
+{
+    const auto stored = readUserPresetFile (file, processor->parameters.state.getType());
+
+    if (!stored.isValid())
+        return false;
+
+    processor->undoSession.performSnapshotEdit ([this, stored, name = userPresetName (file)]
+                                                { applyUserPreset (stored, name); });
     return true;
 }
 

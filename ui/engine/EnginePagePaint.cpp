@@ -200,24 +200,39 @@ void paintEnginePage (juce::Graphics& g, const EnginePageModel& model, const Eng
         return;
 
     const auto colours = pageColoursFor (*model.palette, model.liveness);
-    caches.page.draw (g, model.bounds,
-                      pageBackgroundKey (colours.accent, model.liveness) + "|" + model.topBar.toString(), true,
-                      [&] (juce::Graphics& pg) { paintPageWash (pg, model, colours); });
-    paintHeatLine (g, model);
-    paintCaptionStrip (g, model, colours);
+    const auto pageKey = pageBackgroundKey (colours.accent, model.liveness) + "|" + model.topBar.toString();
+    const auto paintWash = [&] (juce::Graphics& pg) { paintPageWash (pg, model, colours); };
 
-    if (model.multi)
+    {
+        // The spectrum's background carries the wash under its own corners: the page's is not drawn there.
+        const juce::Graphics::ScopedSaveState save (g);
+
+        if (!model.spectrumArea.isEmpty())
+            g.excludeClipRegion (model.spectrumArea);
+
+        caches.page.draw (g, model.bounds, pageKey, true, paintWash);
+    }
+
+    paintHeatLine (g, model);
+
+    // Text costs its layout even where the clip leaves none of it: a tick that repaints the spectrum skips it.
+    if (g.clipRegionIntersects (model.spectrumCaption))
+        paintCaptionStrip (g, model, colours);
+
+    if (model.multi && g.clipRegionIntersects (model.bandsHeader))
         paintSectionHeader (g, model.bandsHeader, "BAND CHAINS", bandsHeaderSubtitle ((int) model.bands.size()), false,
                             false, colours);
 
-    paintSectionHeader (g, model.masterHeader, "MASTER CHAIN", masterHeaderSubtitle (model.masterComponents), true,
-                        model.masterOn, colours);
+    if (g.clipRegionIntersects (model.masterHeader))
+        paintSectionHeader (g, model.masterHeader, "MASTER CHAIN", masterHeaderSubtitle (model.masterComponents), true,
+                            model.masterOn, colours);
 
     if (!model.spectrumArea.isEmpty())
     {
         const bool destroySide = model.editIndex == 0;
         drawCachedSpectrumBackground (g, model.spectrumArea, model.zoomLo, model.zoomHi, model.editIndex,
-                                      destroySide ? model.grain : nullptr, caches.spectrum, caches.spectrumKey);
+                                      destroySide ? model.grain : nullptr, caches.spectrum, caches.spectrumKey,
+                                      paintWash, pageKey);
 
         juce::Graphics::ScopedSaveState save (g);
         g.reduceClipRegion (model.spectrumArea);
@@ -231,13 +246,14 @@ void paintEnginePage (juce::Graphics& g, const EnginePageModel& model, const Eng
         if (model.multi)
             paintBandLayer (g, model, colours);
 
-        paintInactiveBadge (g, spectrum, plot, model.liveness, model.editIndex);
+        if (g.clipRegionIntersects (inactiveBadgeBounds (spectrum, plot).getSmallestIntegerContainer().expanded (2)))
+            paintInactiveBadge (g, spectrum, plot, model.liveness, model.editIndex);
 
         if (model.flashText.isNotEmpty())
             paintFlashMessage (g, plot, model.flashText, model.palette->destroy);
     }
 
-    if (model.multi && model.bands.empty() && !model.bandBlock.isEmpty())
+    if (model.multi && model.bands.empty() && !model.bandBlock.isEmpty() && g.clipRegionIntersects (model.bandBlock))
         drawPageText (g, pageText::hint, 0.0f, juce::Colour (pageColour::dim), bandBlockHint, model.bandBlock.toFloat(),
                       juce::Justification::centred);
 }

@@ -179,6 +179,8 @@ public:
     // The live analysis (EngineViewAnalysis.cpp).
     void analyseChannel (int which);
     static void repaintModulatedKnobs (juce::Component& parent);
+    // Repaints what the tick's curves changed of the spectrum against the last tick's.
+    void repaintSpectrumChanges();
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -284,6 +286,10 @@ public:
     std::array<int, 2> historyPos{};
     std::unique_ptr<FloatBlock<2 * analysisSize>> fifoScratch, fftBuffer;
     std::array<float, displayPoints> inputCurve{}, outputCurve{}, addedCurve{};
+    // The curves, the liveness and the flash of the last tick that repainted the spectrum.
+    std::array<float, displayPoints> shownInput{}, shownOutput{};
+    bool spectrumShown = false, flashShown = false;
+    float spectrumShownLiveness = 1.0f;
     float addedAmount = 0.0f;
     int heatStep = 0;
 

@@ -4,6 +4,7 @@
 #include "processor/KolvaRayProcessor.h"
 #include "ui/editor/MacroModel.h"
 #include "ui/engine/SpectrumAnalysis.h"
+#include "ui/engine/SpectrumPaint.h"
 #include "ui/toolkit/Knob.h"
 
 #include <cmath>
@@ -81,7 +82,40 @@ void EngineView::timerCallback()
     }
 
     if (!channelEditor.isVisible() && !dialPanel.isVisible())
-        repaint (spectrumArea.expanded (2));
+        repaintSpectrumChanges();
+    else
+        spectrumShown = false; // what shows once they close was painted then, not on a tick
+}
+
+void EngineView::repaintSpectrumChanges()
+{
+    // Bands with their live meters, a glide's changing colours, a flash coming or going: the whole spectrum.
+    const bool flashing = now() < flashUntil;
+    const bool whole = multiMode || !spectrumShown || liveness != spectrumShownLiveness || flashing || flashShown;
+    const auto area = spectrumArea.expanded (2);
+
+    if (whole)
+    {
+        repaint (area);
+    }
+    else
+    {
+        // As one rectangle: JUCE draws the page's images through a clip of many slowly.
+        const auto plot = ui::spectrumPlotArea (spectrumArea.toFloat());
+        juce::Rectangle<int> changed;
+
+        for (const auto& r : ui::spectrumCurveChanges (plot, shownInput.data(), shownOutput.data(), inputCurve.data(),
+                                                       outputCurve.data()))
+            changed = changed.isEmpty() ? r : changed.getUnion (r);
+
+        repaint (changed.getIntersection (area));
+    }
+
+    shownInput = inputCurve;
+    shownOutput = outputCurve;
+    spectrumShown = true;
+    spectrumShownLiveness = liveness;
+    flashShown = flashing;
 }
 
 void EngineView::analyseChannel (int which)

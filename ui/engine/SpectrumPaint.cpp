@@ -160,13 +160,15 @@ void paintSpectrumBackground (juce::Graphics& g, juce::Rectangle<float> area, fl
 }
 
 void drawCachedSpectrumBackground (juce::Graphics& g, juce::Rectangle<int> area, float lo, float hi, int editIndex,
-                                   const juce::Image* grain, juce::Image& cache, juce::String& cacheKey)
+                                   const juce::Image* grain, juce::Image& cache, juce::String& cacheKey,
+                                   const std::function<void (juce::Graphics&)>& underlay,
+                                   const juce::String& underlayKey)
 {
     if (area.isEmpty())
         return;
 
     const float scale = std::max (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto key = spectrumCacheKeyFor (area, lo, hi, editIndex, scale);
+    const auto key = spectrumCacheKeyFor (area, lo, hi, editIndex, scale) + (underlay ? "|on " + underlayKey : "");
     const auto bounds = area.toFloat();
 
     if (key != cacheKey || !cache.isValid())
@@ -174,15 +176,61 @@ void drawCachedSpectrumBackground (juce::Graphics& g, juce::Rectangle<int> area,
         cacheKey = key;
         const int w = std::max (1, (int) std::ceil (bounds.getWidth() * scale));
         const int h = std::max (1, (int) std::ceil (bounds.getHeight() * scale));
-        cache = juce::Image (juce::Image::ARGB, w, h, true);
+        cache = juce::Image (underlay ? juce::Image::RGB : juce::Image::ARGB, w, h, true);
 
         juce::Graphics ig (cache);
         ig.addTransform (juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
                              .scaled ((float) w / bounds.getWidth(), (float) h / bounds.getHeight()));
+
+        if (underlay)
+        {
+            const juce::Graphics::ScopedSaveState save (ig);
+            ig.reduceClipRegion (area);
+            underlay (ig);
+        }
+
         paintSpectrumBackground (ig, bounds, lo, hi, grain);
     }
 
     g.drawImage (cache, bounds);
+}
+
+std::vector<juce::Rectangle<int>> spectrumCurveChanges (juce::Rectangle<float> plot, const float* inputBefore,
+                                                        const float* outputBefore, const float* input,
+                                                        const float* output)
+{
+    // Points a stretch; the 3 px stroke of the added content's edge reaches furthest, and the lines run to
+    // the neighbouring points.
+    constexpr int stretch = 8;
+    constexpr float reach = 3.0f;
+    constexpr int last = spectrum::numPoints - 1;
+    const auto xOf = [&plot] (int i) { return plot.getX() + (float) i * plot.getWidth() / (float) last; };
+    const auto yOf = [&plot] (float db)
+    { return plot.getY() + plot.getHeight() * std::clamp ((spectrum::topDb - db) / spectrum::spanDb, 0.0f, 1.0f); };
+
+    std::vector<juce::Rectangle<int>> changes;
+
+    for (int first = 0; first <= last; first += stretch)
+    {
+        const auto from = std::max (0, first - 1), to = std::min (last, first + stretch);
+        auto top = plot.getBottom(), bottom = plot.getY();
+
+        for (int i = from; i <= to; ++i)
+        {
+            for (const auto* curve : {inputBefore, outputBefore, input, output})
+            {
+                const auto y = yOf (curve[i]);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+        }
+
+        changes.push_back (juce::Rectangle<float>::leftTopRightBottom (xOf (from) - reach, top - reach,
+                                                                       xOf (to) + reach, bottom + reach)
+                               .getSmallestIntegerContainer());
+    }
+
+    return changes;
 }
 
 std::vector<std::pair<int, int>> addedContentRuns (const float* added)

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -85,9 +86,13 @@ juce::String spectrumCacheKeyFor (juce::Rectangle<int> area, float lo, float hi,
 void paintSpectrumBackground (juce::Graphics& g, juce::Rectangle<float> area, float lo, float hi,
                               const juce::Image* grain);
 
-// Draws the background through the cache, rendering it again when the key differs or there is no image.
+// Draws the background through the cache, rendering it again when the key differs or there is no image. With
+// an underlay (what lies under the area, drawn in the same coordinates, and the key of what it shows) the
+// cache holds the two together without alpha, which draws several times faster than a translucent image.
 void drawCachedSpectrumBackground (juce::Graphics& g, juce::Rectangle<int> area, float lo, float hi, int editIndex,
-                                   const juce::Image* grain, juce::Image& cache, juce::String& cacheKey);
+                                   const juce::Image* grain, juce::Image& cache, juce::String& cacheKey,
+                                   const std::function<void (juce::Graphics&)>& underlay = {},
+                                   const juce::String& underlayKey = {});
 
 // The curves of one frame, 240 points each: input and output in dB, added content 0..1.
 struct SpectrumCurves
@@ -108,6 +113,14 @@ juce::Path addedContentShape (const SpectrumCurves& curves, std::pair<int, int> 
 // The colours across the plot: a stop per point of every run, in the heat ramp of its amount.
 juce::ColourGradient addedContentGradient (const SpectrumCurves& curves, const std::vector<std::pair<int, int>>& runs,
                                            juce::Rectangle<float> plot, float liveness, bool destroySide);
+
+// Where one frame's input and output curves (dB, 240 points each) differ in the plot from the frame before:
+// for each stretch of points the band between the highest and the lowest either curve reaches there in either
+// frame, with the strokes' reach around it. Above the band both frames show the grid, below it the fills; the
+// added content lies between the curves.
+std::vector<juce::Rectangle<int>> spectrumCurveChanges (juce::Rectangle<float> plot, const float* inputBefore,
+                                                        const float* outputBefore, const float* input,
+                                                        const float* output);
 
 // The filled and stroked curves, the added content while the scene is live, and the veil while it is not.
 void paintSpectrumCurves (juce::Graphics& g, juce::Rectangle<float> plot, const SpectrumCurves& curves, float liveness,

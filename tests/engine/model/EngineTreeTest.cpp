@@ -170,6 +170,42 @@ TEST (EngineTree, SecondRunChangesNothing)
     }
 }
 
+// That layout held one MASTER and one MACRO; a stored tree with more must not give a new tree on every run.
+TEST (EngineTree, SeveralTopLevelMastersAndMacrosAdoptTheFirstAndDropTheRest)
+{
+    juce::ValueTree engine ("ENGINE");
+
+    for (const char* order : {"d1", "e1", "r1"})
+    {
+        juce::ValueTree master ("MASTER");
+        master.setProperty ("order", order, nullptr);
+        engine.appendChild (master, nullptr);
+    }
+
+    for (const double drive : {0.4, 0.9})
+    {
+        juce::ValueTree macro ("MACRO");
+        macro.setProperty ("coreDrive", drive, nullptr);
+        engine.appendChild (macro, nullptr);
+    }
+
+    normaliseEngineTree (engine, 20.0, false);
+
+    EXPECT_FALSE (hasTopLevelChannels (engine));
+    const auto sceneE = engine.getChildWithName ("SCENE_E");
+    expectSceneMaster (sceneE);
+    EXPECT_EQ (sceneE.getChild (0)["order"].toString(), "d1");
+    EXPECT_EQ (sceneE.getNumChildren(), 1);
+    EXPECT_DOUBLE_EQ ((double) engine.getChildWithName ("SCENE_D")["coreDrive"], 0.4);
+
+    const auto once = engine.createCopy();
+    ChangeCounter counter (engine);
+    normaliseEngineTree (engine, 20.0, false);
+
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_EQ (treeDifferences (engine, once), juce::StringArray());
+}
+
 struct VersionCase
 {
     juce::var stored;

@@ -581,7 +581,42 @@ namespace
 
         EXPECT_EQ (current(), "Default");
         EXPECT_EQ (engineXml (processor), engine);
-        EXPECT_EQ (processor.undoManager.getUndoDescriptions(), juce::StringArray ("Load preset"));
+        EXPECT_TRUE (processor.undoManager.getUndoDescriptions().isEmpty());
+        EXPECT_EQ (messageTitle(), "Preset not loaded");
+        dismissMessage();
+    }
+
+    // A file that is no state, picked from the menu or reached by an arrow, changes nothing: no sound, no name, no
+    // undo step, and the undo history stays.
+    TEST_F (PresetBarDesktop, AFileThatIsNoStateIsNotLoadedAndSaysSo)
+    {
+        saveFile ("Good");
+        home.presetFolder().getChildFile ("Broken.kolvaray").replaceWithText ("<PARAMS><a><a><a>");
+        setPlain (processor, "reactor", 30.0f);
+        juce::ValueTree (processor.getEngineTree()).setProperty ("marker", 1, &processor.undoManager);
+        const auto engine = engineXml (processor);
+        const auto history = processor.undoManager.getUndoDescriptions();
+        ASSERT_TRUE (processor.undoManager.canUndo());
+
+        auto expectNothingChanged = [&] (const char* how)
+        {
+            EXPECT_EQ (messageTitle(), "Preset not loaded") << how;
+            EXPECT_EQ (current(), "Good") << how;
+            EXPECT_EQ (engineXml (processor), engine) << how;
+            EXPECT_FLOAT_EQ (plain (processor, "reactor"), 30.0f) << how;
+            EXPECT_TRUE (processor.undoManager.canUndo()) << how;
+            EXPECT_EQ (processor.undoManager.getUndoDescriptions(), history) << how;
+            dismissMessage();
+        };
+
+        clickLeft(); // "Broken" lists before "Good"
+        expectNothingChanged ("stepped onto");
+
+        clickName();
+        ASSERT_TRUE (testing::pickMenuItem ("User"));
+        ASSERT_TRUE (testing::pickMenuItem ("Broken"));
+        dispatchPendingMessages();
+        expectNothingChanged ("picked");
     }
 
     TEST_F (PresetBarDesktop, MenuOpensTheSaveDialogAndTheFolder)

@@ -1,10 +1,13 @@
 #include "ui/UiHarness.h"
 
+#include "processor/AnalysisRings.h"
 #include "processor/KolvaRayProcessor.h"
 #include "ui/editor/ReactorFace.h"
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace kolvaray
 {
@@ -387,6 +390,170 @@ namespace
 
         EXPECT_GT (face.motion().levels.full, 0.3f);
         EXPECT_GT (face.motion().levels.low, 0.3f) << "a 60 Hz tone is bass";
+    }
+
+    // A face hearing a loud bass line with a hit every half second, as the processor's output would give it:
+    // the glows react and the particles spawn fast enough to take over slots still alive.
+    struct LoudRig : FaceRig
+    {
+        OutputScopeRing ring;
+        std::vector<float> block = std::vector<float> (1600); // a tick's worth at 48 kHz
+        int sample = 0;
+
+        LoudRig()
+        {
+            ring.prepare();
+            listen();
+        }
+
+        void listen()
+        {
+            face->outputScope = &ring;
+            face->sampleRateSource = [] { return 48000.0; };
+        }
+
+        void tick()
+        {
+            for (auto& s : block)
+            {
+                const auto hit = sample % 24000 < 1200;
+                s = (hit ? 0.9f : 0.5f) *
+                    std::sin (2.0f * juce::MathConstants<float>::pi * 55.0f * (float) sample / 48000.0f);
+                ++sample;
+            }
+
+            ring.write (block.data(), block.data(), (int) block.size());
+            face->tick();
+        }
+    };
+
+    // Ticks the face, painting each frame as the window does, or not at all.
+    void run (LoudRig& rig, int ticks, bool paintEach)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            rig.tick();
+
+            if (paintEach)
+                paintToImage (*rig.face);
+        }
+    }
+
+    // The largest difference of a channel between two pictures of the face, at a grid of points and at the
+    // extra points (face pixels).
+    int largestDifference (const juce::Image& a, const juce::Image& b, const std::vector<juce::Point<int>>& extra)
+    {
+        std::vector<juce::Point<int>> points = extra;
+
+        for (int y = 5; y < a.getHeight(); y += 40)
+            for (int x = 5; x < a.getWidth(); x += 40)
+                points.push_back ({x, y});
+
+        int largest = 0;
+
+        for (const auto& p : points)
+        {
+            if (!a.getBounds().contains (p) || !b.getBounds().contains (p))
+                continue;
+
+            const auto pa = a.getPixelAt (p.x, p.y), pb = b.getPixelAt (p.x, p.y);
+
+            for (const auto [ca, cb] : {std::pair{pa.getRed(), pb.getRed()}, std::pair{pa.getGreen(), pb.getGreen()},
+                                        std::pair{pa.getBlue(), pb.getBlue()}})
+                largest = std::max (largest, std::abs ((int) ca - (int) cb));
+        }
+
+        return largest;
+    }
+
+    // A tick draws and repaints what moved: the eye and its surroundings, the particles where they were and
+    // are, the tiles the breathing glow has moved a colour step. A face painted after every tick must look
+    // like a face that painted this state whole, also where a particle was and is gone, after the eye moved
+    // and after a resize. The glow's tiles may lag by less than a colour step: one step is the tolerance.
+    TEST_F (ReactorFacePaint, FramesDrawnInPartLookLikeAWholeFrame)
+    {
+        for (const auto eye : {0.0f, 100.0f})
+        {
+            SCOPED_TRACE (eye);
+            LoudRig painted, whole;
+
+            for (auto* rig : {&painted, &whole})
+            {
+                rig->setHostValue (eye);
+                rig->open();
+                rig->listen();
+            }
+
+            // The other face draws the same state whole: the frame after its first comes from its layers.
+            const auto drawWhole = [&whole] (int ticks)
+            {
+                run (whole, ticks - 1, false);
+                paintToImage (*whole.face);
+                run (whole, 1, false);
+                return paintToImage (*whole.face);
+            };
+
+            paintToImage (*painted.face);
+            run (painted, 40, true);
+
+            // Where each particle was drawn along the way: a stale speck would stay at one of these.
+            std::vector<juce::Point<int>> spots{{500, 260}}; // the eye's centre
+
+            for (int i = 0; i < 50; ++i)
+            {
+                for (const auto& p : painted.face->motion().particles)
+                    if (p.life > 0.0f)
+                        spots.push_back ({juce::roundToInt (p.x), juce::roundToInt (p.y)});
+
+                run (painted, 1, true);
+            }
+            EXPECT_GT (painted.face->partFrames(), 30);
+            EXPECT_LE (largestDifference (paintToImage (*painted.face), drawWhole (90), spots), 1);
+
+            // The eye moves: the tint and the shape change over the whole face.
+            painted.setHostValue (eye - 40.0f);
+            whole.setHostValue (eye - 40.0f);
+            run (painted, 30, true);
+            EXPECT_LE (largestDifference (paintToImage (*painted.face), drawWhole (30), spots), 1);
+
+            // A smaller window: the caches are of the old size.
+            for (auto* rig : {&painted, &whole})
+                rig->face->setBounds (0, 0, 800, 416);
+
+            run (painted, 10, true);
+            EXPECT_LE (largestDifference (paintToImage (*painted.face), drawWhole (10), {{400, 208}}), 1);
+        }
+    }
+
+    // What a tick asks the window to repaint: at a still eye a part of the face that holds the eye and every
+    // live particle; after the eye moves, all of it.
+    TEST_F (ReactorFacePaint, ATickAsksToRepaintWhatMovedOnly)
+    {
+        LoudRig rig;
+        paintToImage (*rig.face);
+        run (rig, 40, true); // the first blink comes after two seconds
+        rig.tick();
+        ASSERT_EQ (rig.face->motion().blink, 0.0f);
+
+        const auto area = rig.face->pendingArea();
+        const auto face = rig.face->getLocalBounds();
+        juce::int64 pixels = 0;
+
+        for (const auto& r : area)
+            pixels += (juce::int64) r.getWidth() * r.getHeight();
+
+        EXPECT_LT (pixels, (juce::int64) face.getWidth() * face.getHeight() / 2);
+        EXPECT_TRUE (area.containsPoint ({500, 260})) << "the eye's centre";
+        EXPECT_TRUE (area.containsPoint ({500, 260 - 90})) << "the upper lid";
+
+        for (const auto& p : rig.face->motion().particles)
+            if (p.life > 0.0f && face.contains (juce::Point<float> (p.x, p.y).toInt()))
+                EXPECT_TRUE (area.containsPoint (juce::Point<float> (p.x, p.y).toInt())) << p.x << ", " << p.y;
+
+        paintToImage (*rig.face);
+        rig.setHostValue (20.0f);
+        rig.tick();
+        EXPECT_TRUE (rig.face->pendingArea().containsRectangle (face));
     }
 
     // The drag, wheel and double-click maths, through JUCE's own mouse paths, as values of the real

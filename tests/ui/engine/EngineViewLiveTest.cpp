@@ -265,15 +265,15 @@ namespace
             return *recorder;
         }
 
-        // One page tick after the change, counting only what that tick repaints.
+        // One page tick after the change, counting what the change repaints. The page's own timer runs too and
+        // may take its tick while the messages are dispatched, so its repaints count as the tick's.
         void tickAfter (const std::function<void()>& change)
         {
-            change();
-            dispatchPendingMessages();
-
             for (auto& [knob, recorder] : recorders)
                 recorder->repaints = 0;
 
+            change();
+            dispatchPendingMessages();
             page->timerCallback();
         }
 
@@ -344,7 +344,8 @@ namespace
     {
         playTicks (440.0, 0.25f, 6);
         EXPECT_FALSE (testing::isBlank (testing::paintToImage (*page)));
-        EXPECT_EQ (page->spectrumCacheKey, "968x282|20.00|20000.00|0|1.00");
+        // The background is kept with the page's wash under it, so its key holds the wash's too.
+        EXPECT_TRUE (page->spectrumCacheKey.startsWith ("968x282|20.00|20000.00|0|1.00|on ")) << page->spectrumCacheKey;
 
         setMulti (true);
         addBandTree (60, 250, 0);
@@ -356,7 +357,7 @@ namespace
         page->openBand (1);
         EXPECT_FALSE (testing::isBlank (testing::paintToImage (*page)));
         EXPECT_FALSE (testing::isBlank (testing::paintToImage (*page, 2.0f)));
-        EXPECT_TRUE (page->spectrumCacheKey.endsWith ("|0|2.00"));
+        EXPECT_TRUE (page->spectrumCacheKey.contains ("|0|2.00|on ")) << page->spectrumCacheKey;
 
         page->getChannelEditor().setVisible (false);
         setEye (-50.0f);

@@ -176,6 +176,49 @@ TEST (SpectrumBackgroundCache, RendersOnlyWhenTheKeyChanges)
 
 // Runs of points with added content, and the shape of one: half a point wider than its points on each side,
 // inside the plot, from the output curve down to the input curve.
+// A tick repaints of the spectrum only the band its curves moved through: a still curve asks for a thin
+// strip around itself, a point that moved for the stretch from where it was to where it is, never the fills
+// below both curves or the grid above them.
+TEST (SpectrumCurveChanges, CoverWhereTheCurvesWereAndAre)
+{
+    const juce::Rectangle<float> plot (16.0f, 78.0f, 968.0f, 262.0f);
+    SpectrumCurve before, after, output;
+    before.fill (-42.0f); // halfway down the 90 dB span
+    output.fill (-42.0f);
+    after = before;
+    after[100] = 0.0f; // one point jumps up to 6 dB below the top
+
+    const auto yOf = [&plot] (float db) { return plot.getY() + plot.getHeight() * (6.0f - db) / 90.0f; };
+    const auto still = spectrumCurveChanges (plot, before.data(), output.data(), before.data(), output.data());
+    const auto moved = spectrumCurveChanges (plot, before.data(), output.data(), after.data(), output.data());
+    ASSERT_EQ (still.size(), moved.size());
+
+    const auto xOf100 = plot.getX() + 100.0f * plot.getWidth() / 239.0f;
+    int holding = 0;
+
+    for (size_t i = 0; i < moved.size(); ++i)
+    {
+        // Everywhere a thin strip around the still curve.
+        EXPECT_LE (still[i].getHeight(), 8) << i;
+        EXPECT_TRUE (still[i].contains (still[i].getCentreX(), juce::roundToInt (yOf (-42.0f)))) << i;
+
+        if (moved[i].getX() <= xOf100 && xOf100 <= moved[i].getRight())
+        {
+            ++holding;
+            EXPECT_LE ((float) moved[i].getY(), yOf (0.0f)) << "up to where the point is";
+            EXPECT_GE ((float) moved[i].getBottom(), yOf (-42.0f)) << "down to where it was";
+        }
+        else
+        {
+            EXPECT_EQ (moved[i], still[i]) << i;
+        }
+    }
+
+    EXPECT_GE (holding, 1);
+    EXPECT_LE (moved.front().getX(), (int) plot.getX());
+    EXPECT_GE (moved.back().getRight(), (int) plot.getRight());
+}
+
 TEST (AddedContentShape, RunsAndTheirShapes)
 {
     SpectrumCurve input, output, added{};
@@ -389,17 +432,22 @@ TEST_F (EnginePagePainting, SingleModePaintsFromItsCaches)
 {
     const auto image = paint();
     EXPECT_FALSE (isBlank (image));
-    EXPECT_EQ (key, "968x282|20.00|20000.00|0|1.00");
+    // The spectrum's background is kept with the wash under its corners: its key holds the wash's.
+    EXPECT_TRUE (key.startsWith ("968x282|20.00|20000.00|0|1.00|on " + pageBackgroundKey (palette.destroy, 1.0f)))
+        << key;
     const auto background = pageCache.getKey();
+    const auto spectrumBackground = key;
     EXPECT_TRUE (background.startsWith (pageBackgroundKey (palette.destroy, 1.0f)));
 
     input.fill (-30.0f);
     paint();
     EXPECT_EQ (pageCache.getKey(), background);
+    EXPECT_EQ (key, spectrumBackground);
 
     model.liveness = 0.5f;
     paint();
     EXPECT_NE (pageCache.getKey(), background);
+    EXPECT_NE (key, spectrumBackground);
     EXPECT_EQ (pageBackgroundKey (juce::Colour (0xFFFF2D3E), 0.5f), "FFFF2D3E|0.500");
 }
 
@@ -433,7 +481,7 @@ TEST_F (EnginePagePainting, MultiModePaintsTheBandLayer)
     model.zoomLo = 200.0f;
     model.zoomHi = 2000.0f;
     EXPECT_FALSE (isBlank (paint()));
-    EXPECT_EQ (key, "968x262|200.00|2000.00|0|1.00");
+    EXPECT_TRUE (key.startsWith ("968x262|200.00|2000.00|0|1.00|on ")) << key;
 }
 
 // The ENHANCE side, not live: the veil, the badge and no grain; each painter draws on its own.
@@ -445,7 +493,7 @@ TEST_F (EnginePagePainting, InactiveSceneBadgeAndFlash)
     model.liveness = 0.0f;
     model.flashText = "NOT ENOUGH ROOM HERE FOR A BAND";
     EXPECT_FALSE (isBlank (paint()));
-    EXPECT_EQ (key, "968x282|20.00|20000.00|1|1.00");
+    EXPECT_TRUE (key.startsWith ("968x282|20.00|20000.00|1|1.00|on ")) << key;
 
     const juce::Rectangle<float> spectrum (0.0f, 0.0f, 500.0f, 100.0f);
     const auto plot = spectrumPlotArea (spectrum);
