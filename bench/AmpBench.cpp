@@ -52,7 +52,7 @@ void ampStereo48k (benchmark::State& state)
     kolvaray::SlotRecord slot;
     slot.typeId = 1;
     slot.instance = 1;
-    slot.channelV12 = slot.slotV12 = slot.slotV13 = current;
+    slot.behaviour = kolvaray::slotBehaviourFor ({.channelV12 = current, .slotV12 = current, .slotV13 = current});
     const float params[15] = {(float) cabinet, (float) model, 18.0f, 2.0f,  -1.0f, 3.0f, 1.0f, 0.0f,
                               0.5f, 0.0f,          0.5f,  12.0f, 0.0f,  0.0f, 0.0f};
     std::copy (std::begin (params), std::end (params), slot.params);

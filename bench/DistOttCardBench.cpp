@@ -98,7 +98,7 @@ void distTransferPreviewBuild (benchmark::State& state)
 
     for (auto _ : state)
     {
-        ui::buildTransferPreview (preview, record, false);
+        ui::buildTransferPreview (preview, record);
         benchmark::DoNotOptimize (preview.outputDb);
     }
 }
@@ -111,7 +111,7 @@ const ui::TransferPreview& drivenPreview()
         juce::ValueTree channel ("MASTER");
         channel.setProperty ("d1Drive", 24.0, nullptr);
         ui::TransferPreview p;
-        ui::buildTransferPreview (p, readSlotRecord (channel, "d1"), false);
+        ui::buildTransferPreview (p, readSlotRecord (channel, "d1"));
         return p;
     }();
     return preview;

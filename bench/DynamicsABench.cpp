@@ -113,7 +113,7 @@ void dynamicsStereo48k (benchmark::State& state)
     SlotRecord slot;
     slot.typeId = (std::uint8_t) setting.typeId;
     slot.instance = 1;
-    slot.slotV12 = setting.v12;
+    slot.behaviour = slotBehaviourFor ({.slotV12 = setting.v12});
     const auto& info = getModuleTypeInfo (setting.typeId);
     for (int i = 0; i < info.paramCount; ++i)
         slot.params[i] = info.params[i].defaultValue;

@@ -49,7 +49,7 @@ kolvaray::SlotRecord slotOf (int typeId, std::initializer_list<std::pair<int, fl
     kolvaray::SlotRecord slot;
     slot.typeId = (std::uint8_t) typeId;
     slot.instance = 1;
-    slot.channelV12 = slot.slotV12 = slot.slotV13 = v13;
+    slot.behaviour = kolvaray::slotBehaviourFor ({.channelV12 = v13, .slotV12 = v13, .slotV13 = v13});
     const auto& info = kolvaray::getModuleTypeInfo (typeId);
     for (int i = 0; i < info.paramCount; ++i)
         slot.params[i] = info.params[i].defaultValue;

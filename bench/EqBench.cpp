@@ -47,7 +47,7 @@ void eqStereo48k (benchmark::State& state)
     SlotRecord slot;
     slot.typeId = (std::uint8_t) ModuleType::eq;
     slot.instance = 1;
-    slot.slotV12 = setting.v12;
+    slot.behaviour = slotBehaviourFor ({.slotV12 = setting.v12});
     const auto& info = getModuleTypeInfo (ModuleType::eq);
     for (int i = 0; i < info.paramCount; ++i)
         slot.params[i] = info.params[i].defaultValue;

@@ -130,7 +130,7 @@ void filterPhaserStereo48k (benchmark::State& state)
     SlotRecord slot;
     slot.typeId = (std::uint8_t) setting.typeId;
     slot.instance = 1;
-    slot.slotV13 = setting.v13;
+    slot.behaviour = slotBehaviourFor ({.slotV13 = setting.v13});
     const auto& info = getModuleTypeInfo (setting.typeId);
     for (int i = 0; i < info.paramCount; ++i)
         slot.params[i] = info.params[i].defaultValue;

@@ -59,7 +59,12 @@ void shaperStereo48k (benchmark::State& state)
     for (auto& s : shapers)
     {
         s.prepare (sampleRate);
-        s.channelV12 = s.slotV12 = s.slotV13 = s.slotV143 = s.slotV143b = marks;
+        s.behaviour = kolvaray::slotBehaviourFor ({.channelV12 = marks != 0,
+                                                   .slotV12 = marks != 0,
+                                                   .slotV13 = marks != 0,
+                                                   .slotV143 = marks != 0,
+                                                   .slotV143b = marks != 0})
+                          .shaper;
         s.setDriveDb (driveDb);
         s.configure (algorithm, 0.5f, 0.1f, 0.2f);
     }
@@ -108,7 +113,7 @@ void distDspStereo48k (benchmark::State& state)
     kolvaray::SlotRecord slot;
     slot.typeId = 5;
     slot.instance = 1;
-    slot.channelV12 = slot.slotV12 = slot.slotV13 = slot.slotV143 = slot.slotV143b = slot.slotV143c = true;
+    slot.behaviour = kolvaray::slotBehaviourFor (kolvaray::newestSlotMarks);
     const float params[9] = {(float) algorithm, driveDb, 0.2f, 0.1f, 0.5f, 0.5f, 0.0f, -90.0f, 0.0f};
     std::copy (std::begin (params), std::end (params), slot.params);
 
@@ -189,7 +194,7 @@ void hysteresisStageStereo (benchmark::State& state)
 
     for (auto& s : stages)
     {
-        s.slotV143 = s.slotV143b = 1;
+        s.softKneeTape = s.tapeEmphasis = s.softKneeIron = true;
         s.driveDb = driveDb;
         s.prepare (sampleRate);
         s.configure (27, 0.5f, 0.1f);
@@ -249,8 +254,12 @@ void shapeBlocksStereo48k (benchmark::State& state)
     for (auto& s : shapers)
     {
         s.prepare (sampleRate);
-        s.channelV12 = s.slotV12 = s.slotV143 = s.slotV143b = marks;
-        s.slotV13 = circuit;
+        s.behaviour = kolvaray::slotBehaviourFor ({.channelV12 = marks != 0,
+                                                   .slotV12 = marks != 0,
+                                                   .slotV13 = circuit != 0,
+                                                   .slotV143 = marks != 0,
+                                                   .slotV143b = marks != 0})
+                          .shaper;
         s.setDriveDb (driveDb);
         s.configure (algorithm, 0.5f, 0.1f, 0.2f);
     }

@@ -24,7 +24,7 @@ struct CeilingGuard
     float correctionCoefficient = 0.001f;
     float correctionState[2] = {};
     float ceiling = 0.96605f;
-    bool v12 = false; // the audible scene's MASTER carries the "v12" mark; the render guards only then
+    bool armed = false; // the audible scene's MASTER asks for the guard; the render guards only then
 
     CeilingGuard() noexcept;
 

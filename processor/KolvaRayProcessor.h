@@ -230,7 +230,7 @@ private:
     int honouredSwitchGeneration = 0;
     float switchFadeStepIdle = 0.01f;
     float switchFadeStepSwitching = 0.005f;
-    bool v144outActive = false;
+    bool gainAfterLimiterActive = false;
 
     kolvaray::LoudnessMeter loudnessMeter;
 
@@ -251,7 +251,9 @@ private:
 
     kolvaray::CeilingLimiter ceilingLimiter;
     std::atomic<int> limiterModeWord{0};
-    std::atomic<bool> v144out{false};
+    // The state's output stage as the last sync or prepare read it: the limiter at 0 dBTP, then the output
+    // gain; otherwise the output gain, then the limiter at "outCeiling".
+    std::atomic<bool> gainAfterLimiter{false};
     double sampleRate = 48000.0;
     bool limiterModeActive = false;
     bool limiterResetPending = true;

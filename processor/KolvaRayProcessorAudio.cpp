@@ -78,7 +78,7 @@ void KolvaRayProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     renderState.ceilingGuard.setCeilingDb (rawValue (outCeilingValue, 0.0f));
 
     const bool currentOutput = stateUsesV144Output();
-    v144out.store (currentOutput, std::memory_order_release);
+    gainAfterLimiter.store (currentOutput, std::memory_order_release);
     ceilingLimiter.setCeilingDb (currentOutput ? 0.0f : rawValue (outCeilingValue, 0.0f));
     sampleRate = fs;
     ceilingLimiter.prepare (sampleRate);
@@ -353,7 +353,8 @@ void KolvaRayProcessor::processBlockInternal (juce::AudioBuffer<float>& block) n
     const bool engineIdle = config == nullptr || (renderState.engineFade <= 0.0f && !engineNeeded);
     const bool finalLimiter = scene != nullptr && eye != 0.0f && renderState.eye.position.getCurrent() * eye >= 0.0f &&
                               scene->masterEndsInLimiter;
-    renderState.setMasterV12 (scene != nullptr && scene->masterV12);
+    renderState.setSceneGuards (scene != nullptr && scene->master.safetyClipCorrection,
+                                scene != nullptr && scene->master.ceilingGuard);
 
     renderState.config = config;
     renderState.lookaheadLimiter = limiterModeActive;
@@ -391,7 +392,7 @@ void KolvaRayProcessor::processBlockInternal (juce::AudioBuffer<float>& block) n
 void KolvaRayProcessor::outputStage (juce::AudioBuffer<float>& block, int n, int numSamples, bool engineIdle,
                                      bool engineNeeded) noexcept
 {
-    v144outActive = v144out.load (std::memory_order_acquire);
+    gainAfterLimiterActive = gainAfterLimiter.load (std::memory_order_acquire);
 
     const bool levelMatchOn = rawValue (levelMatchValue, 0.0f) > 0.5f;
 
@@ -431,7 +432,7 @@ void KolvaRayProcessor::outputStage (juce::AudioBuffer<float>& block, int n, int
             }
         }
 
-        const float o = v144outActive ? 1.0f : outGainSmoother.next();
+        const float o = gainAfterLimiterActive ? 1.0f : outGainSmoother.next();
         const float g = levelMatchOn ? loudnessMeter.measure (dryFrame, frame, n) : 1.0f;
 
         for (int c = 0; c < n; ++c)
@@ -441,7 +442,7 @@ void KolvaRayProcessor::outputStage (juce::AudioBuffer<float>& block, int n, int
 
 float KolvaRayProcessor::ceilingStage (juce::AudioBuffer<float>& block, int n, int numSamples) noexcept
 {
-    ceilingLimiter.setCeilingDb (v144outActive ? 0.0f : rawValue (outCeilingValue, 0.0f));
+    ceilingLimiter.setCeilingDb (gainAfterLimiterActive ? 0.0f : rawValue (outCeilingValue, 0.0f));
     const bool on = outCeilingOnValue == nullptr || outCeilingOnValue->load (std::memory_order_relaxed) > 0.5f;
 
     if (!limiterModeActive)
@@ -454,7 +455,7 @@ float KolvaRayProcessor::ceilingStage (juce::AudioBuffer<float>& block, int n, i
         {
             limiterResetPending = false;
 
-            if (v144outActive)
+            if (gainAfterLimiterActive)
                 ceilingLimiter.reset (on);
         }
 
@@ -466,15 +467,15 @@ float KolvaRayProcessor::ceilingStage (juce::AudioBuffer<float>& block, int n, i
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float o = v144outActive ? outGainSmoother.next() : 1.0f;
+        const float o = gainAfterLimiterActive ? outGainSmoother.next() : 1.0f;
 
         for (int c = 0; c < n; ++c)
         {
             // Nothing that is not finite leaves, whichever output stage the state uses.
-            float y = v144outActive ? x[c][i] * o : x[c][i];
+            float y = gainAfterLimiterActive ? x[c][i] * o : x[c][i];
             y = std::isfinite (y) ? y : 0.0f;
 
-            if (v144outActive)
+            if (gainAfterLimiterActive)
                 y = std::clamp (y, -outputLimit, outputLimit);
 
             x[c][i] = y;
@@ -513,7 +514,7 @@ void KolvaRayProcessor::processBypassedSubBlock (juce::AudioBuffer<float>& block
         {
             limiterResetPending = false;
 
-            if (v144out.load (std::memory_order_acquire))
+            if (gainAfterLimiter.load (std::memory_order_acquire))
                 ceilingLimiter.reset (false);
         }
 

@@ -118,7 +118,7 @@ void KolvaRayProcessor::syncEngine (bool pushMulti)
     limiterModeWord.store (g * 2 + (lookaheadMode ? 1 : 0), std::memory_order_release);
     const int lookahead = lookaheadMode ? kolvaray::CeilingLimiter::delayAtRate (sampleRate) : 0;
 
-    v144out.store (stateUsesV144Output(), std::memory_order_release);
+    gainAfterLimiter.store (stateUsesV144Output(), std::memory_order_release);
 
     const int total = kolvaray::engineLatency (*engine, config->latencySamples) + lookahead;
 

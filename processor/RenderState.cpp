@@ -39,11 +39,11 @@ void RenderState::setEngineRate (double engineRate) noexcept
     sceneRunning[0] = sceneRunning[1] = false;
 }
 
-void RenderState::setMasterV12 (bool masterV12) noexcept
+void RenderState::setSceneGuards (bool clipCorrection, bool guardArmed) noexcept
 {
-    safetyClips[0].correctionOn = masterV12;
-    safetyClips[1].correctionOn = masterV12;
-    ceilingGuard.v12 = masterV12;
+    safetyClips[0].correctionOn = clipCorrection;
+    safetyClips[1].correctionOn = clipCorrection;
+    ceilingGuard.armed = guardArmed;
 }
 
 void RenderState::setMacroTarget (int index, float raw) noexcept

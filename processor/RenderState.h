@@ -44,7 +44,7 @@ struct RenderState
     SafetyClip safetyClips[2] = {SafetyClip::engineRateStage(), SafetyClip::hostRateStage()};
     CeilingGuard ceilingGuard;
 
-    // The state's "v13lim" mark: a lookahead limiter follows, so the render's guards stay off.
+    // A lookahead limiter follows, so the render's guards stay off.
     bool lookaheadLimiter = false;
 
     // Raw "outCeiling" and "outCeilingOn"; either may be missing.
@@ -62,8 +62,8 @@ struct RenderState
     // follow the new engine rate, the engine-rate clip fades in afresh and both scenes reset.
     void setEngineRate (double engineRate) noexcept;
 
-    // Once per sub-block: the audible scene's MASTER carries "v12".
-    void setMasterV12 (bool masterV12) noexcept;
+    // Once per sub-block, from the audible scene's MASTER: the safety clips' correction and the ceiling guard.
+    void setSceneGuards (bool clipCorrection, bool guardArmed) noexcept;
 
     // Raw macro values; anything not finite counts as 0.
     void setMacroTarget (int index, float raw) noexcept;

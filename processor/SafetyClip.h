@@ -10,7 +10,7 @@ namespace kolvaray
 // correction on, the clipper's slow offset is taken out and a hard bound follows.
 struct SafetyClip
 {
-    bool correctionOn = false; // the audible scene's MASTER carries the "v12" mark
+    bool correctionOn = false; // the audible scene's MASTER asks for the correction
     float ceiling = 0.0f;
     float maxKneeWidth = 0.0f;
     float boundMargin = 0.0f;

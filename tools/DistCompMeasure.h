@@ -6,6 +6,7 @@
 #include "dsp/drive/DistCompTables.h"
 #include "dsp/drive/DriveTables.h"
 #include "dsp/drive/Shaper.h"
+#include "engine/model/SlotRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,11 +59,7 @@ inline float driveAt (int point)
 inline void setUpShaper (Shaper& shaper, double rate, int algorithm, float driveDb, float character)
 {
     shaper.prepare (rate);
-    shaper.channelV12 = 1;
-    shaper.slotV12 = 1;
-    shaper.slotV13 = 1;
-    shaper.slotV143 = 1;
-    shaper.slotV143b = 1;
+    shaper.behaviour = slotBehaviourFor (newestSlotMarks).shaper;
     shaper.setDriveDb (driveDb);
     shaper.configure (algorithm, character, 0.0f, 0.0f);
 }

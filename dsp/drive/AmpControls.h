@@ -15,7 +15,7 @@ struct AmpControls
     float bass = 0.0f;      // tone stack gains in dB
     float mid = 0.0f;
     float treble = 0.0f;
-    std::uint8_t modelPath = 0; // the slot's "V13" mark
+    std::uint8_t modelPath = 0; // every model runs the model kernels
 };
 
 // The cubic soft clip S: x - 4x^3/27 up to |x| = 1.5, then +-1. Single precision,

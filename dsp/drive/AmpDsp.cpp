@@ -163,7 +163,7 @@ void AmpDsp::applyStructural (const SlotRecord& slot)
         return;
 
     // After a model change the chain's glide is followed by a raised-cosine fade-in.
-    if (modelLatched != 0 && slot.slotV13)
+    if (modelLatched != 0 && slot.behaviour.ampFadeInAfterModelChange)
         fadeIn.position = 0.0f;
 
     latch (slot);
@@ -196,8 +196,9 @@ void AmpDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& sl
     const int nch = std::min (2, block.getNumChannels());
     const int n = block.getNumSamples();
     const float* params = slot.params;
+    const auto& behaviour = slot.behaviour;
 
-    cab.setUseOwnEngine (slot.slotV13);
+    cab.setUseOwnEngine (behaviour.ampOwnCabinetEngine);
     tap.captureInput (block, n, ctx.midSide);
 
     for (int ch = 0; ch < nch; ++ch)
@@ -207,8 +208,8 @@ void AmpDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& sl
         latch (slot);
 
     const int m = clampModel (latchedModel);
-    const bool modelPath = slot.slotV13 || m == 13 || m == 14;
-    const float gainDb = params[gainParam] - gainOffsetDb (m, modelPath || slot.channelV12);
+    const bool modelPath = behaviour.ampModelKernels || m == 13 || m == 14;
+    const float gainDb = params[gainParam] - gainOffsetDb (m, modelPath || behaviour.ampTrimmedLowLatency);
     const bool lowKeepOn = params[lowKeepParam] >= 40.0f;
 
     if (lowKeepOn)
@@ -221,15 +222,15 @@ void AmpDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& sl
     controls.bass = params[bassParam];
     controls.mid = params[midParam];
     controls.treble = params[trebleParam];
-    controls.modelPath = slot.slotV13 ? 1 : 0;
+    controls.modelPath = behaviour.ampModelKernels ? 1 : 0;
     voicing.process (block, nch, n, controls);
 
     if (modelPath)
         dcBlockAndTrim (block, nch, n, dbToGain (ampModelTrimDb[(size_t) m]));
-    else if (slot.channelV12)
+    else if (behaviour.ampTrimmedLowLatency)
         dcBlockAndTrim (block, nch, n, dbToGain (lowLatencyTrimDb[(size_t) m]));
 
-    if (slot.slotV13)
+    if (behaviour.latencyCompensated)
         alignModelPath (block, nch, n, m, lowKeepOn);
 
     const float g = dbToGain (params[outParam]);
@@ -245,9 +246,9 @@ void AmpDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& sl
     }
 
     const float mix = params[mixParam];
-    const bool mixDone = slot.channelV12 && params[cabOldParam] == 0.0f;
+    const bool mixDone = behaviour.ampMixBeforeCabinet && params[cabOldParam] == 0.0f;
     MixRamp ramp;
-    ramp.from = slot.slotV13 && previousMix >= 0.0f ? previousMix : mix;
+    ramp.from = behaviour.ampMixRamp && previousMix >= 0.0f ? previousMix : mix;
     ramp.to = mix;
     ramp.numSamples = n;
     previousMix = mix;
@@ -271,7 +272,7 @@ void AmpDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& sl
     settings.gain = g;
     settings.cabAmount = cabinetOn && mixDone ? std::min (8.0f * std::min (ramp.from, ramp.to), 1.0f) : 1.0f;
     settings.mixDone = mixDone;
-    settings.slotV12 = slot.slotV12;
+    settings.smoothedOutGain = behaviour.smoothedOutGain;
     settings.autoTrimOn = params[autoTrimParam] != 0.0f;
 
     if (lowKeepOn)
@@ -287,7 +288,7 @@ void AmpDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& sl
     spreadParams.mix = 1.0f;
     spread->process (block, spreadParams, ctx.midSide);
 
-    if (slot.slotV13)
+    if (behaviour.latencyCompensated)
         delayWet (block, nch, n, maxLatency - latencyByModel[(size_t) m]);
 
     tap.captureOutput (block, n, ctx.midSide);
@@ -429,7 +430,7 @@ void AmpDsp::finishOutput (juce::AudioBuffer<float>& block, int nch, int n, cons
 
     for (int i = 0; i < n; ++i)
     {
-        float gain = settings.slotV12 ? outGain.getNextValue() : settings.gain;
+        float gain = settings.smoothedOutGain ? outGain.getNextValue() : settings.gain;
 
         if (trimActive)
         {
@@ -486,7 +487,7 @@ bool AmpDsp::clearIfNotFinite (juce::AudioBuffer<float>& block, int nch, int n) 
 
 void AmpDsp::processBypassed (juce::AudioBuffer<float>& block, const ProcessContext&)
 {
-    if (!record.slotV13)
+    if (!record.behaviour.latencyCompensated)
         return;
 
     delayWet (block, std::min (2, block.getNumChannels()), block.getNumSamples(), maxLatency);
@@ -509,7 +510,7 @@ void AmpDsp::refreshOffline (int cabinet, int mode)
 
 int AmpDsp::getLatencySamples()
 {
-    return record.slotV13 ? maxLatency : 0;
+    return record.behaviour.latencyCompensated ? maxLatency : 0;
 }
 
 } // namespace kolvaray

@@ -27,9 +27,10 @@ class SpreadCore;
 // The AMP module: one of fifteen amp models, then an optional cabinet, a clean low band past
 // both, output gain, a loudness-matching trim, a Haas spread and its own dry/wet mix.
 //
-// Slots with the "V13" mark run the model kernels and align dry, wet and kept lows to the
-// largest model latency at the running rate, which they report and keep while bypassed; older
-// slots run the low-latency kernels (but models 13 and 14) and report no latency.
+// A slot whose behaviour asks for the model kernels and latency compensation runs the model kernels
+// and aligns dry, wet and kept lows to the largest model latency at the running rate, which it
+// reports and keeps while bypassed; otherwise the low-latency kernels run (but for models 13 and
+// 14) and no latency is reported.
 class AmpDsp : public ComponentDsp
 {
 public:
@@ -96,7 +97,7 @@ private:
         float gain = 1.0f;
         float cabAmount = 1.0f;
         bool mixDone = false;
-        bool slotV12 = false;
+        bool smoothedOutGain = false;
         bool autoTrimOn = false;
     };
 

@@ -7,8 +7,7 @@
 namespace kolvaray
 {
 
-// Post-amp trim in dB by model: the model path, and the low-latency path in channels that
-// carry the "v12" mark.
+// Post-amp trim in dB by model: the model path, and the low-latency path where it is trimmed.
 extern const std::array<float, numAmpModels> ampModelTrimDb;
 extern const std::array<float, numAmpModels> lowLatencyTrimDb;
 

@@ -129,7 +129,9 @@ double CompositeStage::shapeSecondIntegral (int shape, double u, double k) noexc
 
 bool CompositeStage::handles (int a) noexcept
 {
-    return (a >= 7 && a <= 16) || a == 18 || (a >= 21 && a <= 24) || a == 41 || a == 43;
+    return (a >= DistAlgorithm::midScreamer && a <= DistAlgorithm::westCoast) || a == DistAlgorithm::fullWave ||
+           (a >= DistAlgorithm::dacMelt && a <= DistAlgorithm::destructor) || a == DistAlgorithm::softClip ||
+           a == DistAlgorithm::hardClip;
 }
 
 //==============================================================================
@@ -202,41 +204,41 @@ void CompositeStage::configure (int a, double c, double linearDrive) noexcept
 
     switch (a)
     {
-        case 7:
+        case DistAlgorithm::midScreamer:
             addSoftSaturation (pos, 0.8, 3.0, 0.0);
             break;
-        case 8:
+        case DistAlgorithm::bluesBreak:
             symmetric = 0;
             addSoftSaturation (pos, 1.0, 1.0, 0.0);
             addTerm (neg, 6, (1.0 - c) * (1.0 - c), 1.0, 0.0, 0.0);
             addTerm (neg, 7, 2.0 * (1.0 - (1.0 - c) * (1.0 - c)), 1.0, 0.0, 0.0);
             break;
-        case 9:
+        case DistAlgorithm::opAmpClip:
             addTerm (pos, 2, 0.5, 1.5 * p, 0.0, 0.6 * (1.0 - c) + 0.02);
             break;
-        case 10:
+        case DistAlgorithm::highGainStack:
             addSoftSaturation (pos, 0.8 * (1.0 - c), 0.3 * p, 0.08);
             addTerm (pos, 2, 0.8 * c, 1.5, 0.12, 0.45);
             break;
-        case 11:
+        case DistAlgorithm::germanium:
             symmetric = 0;
             addSoftSaturation (pos, 1.0, 2.2, 0.0);
             addSoftSaturation (neg, 1.15, 0.9, 0.0);
             break;
-        case 12:
+        case DistAlgorithm::siliconSquare:
         {
             const double m = 0.13 * (25.0 * c + 3.0);
             addSoftSaturation (pos, 0.75 * (1.0 - c), p * m, 0.0);
             addTerm (pos, 2, 0.75 * c, m, 0.0, 0.2);
             break;
         }
-        case 14:
+        case DistAlgorithm::sineFold:
             addTerm (pos, 4, 1.0, 6.0 * c + 1.5, 0.0, 0.0);
             break;
-        case 15:
+        case DistAlgorithm::linearFold:
             addTerm (pos, 5, 1.0, 3.0 * c + 1.0, 0.0, 0.0);
             break;
-        case 16:
+        case DistAlgorithm::westCoast:
         {
             const double s = 3.0 * c + 1.0;
             addTerm (pos, 4, 0.6, s, 0.0, 0.0);
@@ -244,31 +246,31 @@ void CompositeStage::configure (int a, double c, double linearDrive) noexcept
             addSoftSaturation (pos, 0.2, s, 0.0);
             break;
         }
-        case 18:
+        case DistAlgorithm::fullWave:
             symmetric = 0;
             addSoftSaturation (pos, 1.0, 2.0, 0.0);
             addSoftSaturation (neg, 1.0, 2.0 * (1.0 - 2.0 * c), 0.0);
             break;
-        case 21:
+        case DistAlgorithm::dacMelt:
             addSoftSaturation (pos, 1.0, 1.0, 0.0);
             break;
-        case 22:
+        case DistAlgorithm::blownSpeaker:
             symmetric = 0;
             addSoftSaturation (pos, 1.0, 1.4, 0.0);
             addTerm (neg, 2, 0.55, 2.1818181818181817, 0.0, 0.1);
             break;
-        case 24:
+        case DistAlgorithm::destructor:
             addSoftSaturation (pos, 1.0 - c, 3.0, 0.0);
             addTerm (pos, 5, c, 4.0, 0.0, 0.0);
             break;
-        case 41:
+        case DistAlgorithm::softClip:
         {
             const double e = 1.0 - c < 0.75 ? (0.75 - (1.0 - c)) / 0.75 : 0.0;
             addTerm (pos, 3, 1.5 * (1.0 - c), 2.0 / 3.0, 0.0, 0.0);
             addSoftSaturation (pos, c, std::pow (d, -0.5 * e), 0.0);
             break;
         }
-        case 43:
+        case DistAlgorithm::hardClip:
             addTerm (pos, 2, 1.0, p, 0.0, std::max (0.5 * (1.0 - c), 0.0));
             break;
         default:
@@ -295,7 +297,8 @@ bool CompositeStage::update (int a, double c) noexcept
         valid = 0;
     }
 
-    preFilterPole = a == 7 ? std::exp (-twoPi * (900.0 * c + 350.0) / rate) : std::exp (-twoPi * 140.0 / rate);
+    preFilterPole = a == DistAlgorithm::midScreamer ? std::exp (-twoPi * (900.0 * c + 350.0) / rate)
+                                                    : std::exp (-twoPi * 140.0 / rate);
     return rebuild;
 }
 
@@ -393,15 +396,15 @@ float CompositeStage::process (float input) noexcept
 
     switch (algorithm)
     {
-        case 7:
+        case DistAlgorithm::midScreamer:
             preFilterState += (1.0 - preFilterPole) * (x - preFilterState);
             v = x - preFilterState + 0.18 * preFilterState;
             break;
-        case 10:
+        case DistAlgorithm::highGainStack:
             preFilterState += (1.0 - preFilterPole) * (x - preFilterState);
             v = x - preFilterState;
             break;
-        case 13:
+        case DistAlgorithm::octaveUp:
         {
             symmetric = 0;
             clearHalves();
@@ -411,7 +414,7 @@ float CompositeStage::process (float input) noexcept
             addSoftSaturation (halves[1], 0.43, 3.0 * (1.0 - 3.0 * c), b);
             break;
         }
-        case 23:
+        case DistAlgorithm::crossoverGap:
         {
             symmetric = 1;
             clearHalves();
@@ -426,7 +429,7 @@ float CompositeStage::process (float input) noexcept
             break;
     }
 
-    if (valid == 0 || algorithm == 13 || algorithm == 23)
+    if (valid == 0 || algorithm == DistAlgorithm::octaveUp || algorithm == DistAlgorithm::crossoverGap)
     {
         f2x1 = compositeSecondIntegral (x1);
         divided = firstDividedDifference (x1, x2, f2x1, compositeSecondIntegral (x2));
@@ -463,7 +466,7 @@ float CompositeStage::process (float input) noexcept
 
     switch (algorithm)
     {
-        case 11:
+        case DistAlgorithm::germanium:
         {
             const double level = std::abs (x) / std::max (drive, 0.001);
             const double q = level > sputterEnvelope ? sputterAttackPole : sputterReleasePole;
@@ -478,7 +481,7 @@ float CompositeStage::process (float input) noexcept
             }
             break;
         }
-        case 22:
+        case DistAlgorithm::blownSpeaker:
         {
             const double ax = std::abs (x);
 
@@ -493,7 +496,7 @@ float CompositeStage::process (float input) noexcept
             }
             break;
         }
-        case 21:
+        case DistAlgorithm::dacMelt:
         {
             const long bits = std::lround (std::min (std::abs (y), 1.0) * 127.0);
             const double weights[7] = {1.0 + 0.08 * c,         2.0 * (1.0 + 0.1 * c),  4.0 * (1.0 - 0.12 * c),

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "DriveTables.h"
+
 #include <array>
 #include <cstdint>
 
 namespace kolvaray
 {
 
-/** The anti-aliased forms that a slot with the "V13" mark runs for algorithms 7..16, 18, 21..24, 41 and 43:
+/** The anti-aliased forms that a shaper with circuit models runs for algorithms 7..16, 18, 21..24, 41 and 43:
     each curve is a sum of up to five weighted basic shapes with closed first and second antiderivatives,
     evaluated with second-order antiderivative anti-aliasing and a unity-DC output correction.
     Computes in double precision. */

@@ -74,9 +74,9 @@ namespace
     int matchedPathSamples (int algorithm, bool belowHalfband) noexcept
     {
         if (belowHalfband)
-            return algorithm == 6 ? 4 : 3;
+            return algorithm == DistAlgorithm::transformerIron ? 4 : 3;
 
-        return algorithm == 27 ? 0 : 2;
+        return algorithm == DistAlgorithm::tapeHysteresis ? 0 : 2;
     }
 
     // Low-frequency delay of a dry matcher that runs its compensation: the centre of its impulse
@@ -123,9 +123,9 @@ void DryMatch::prepare (double newRate)
     const double c3 = std::cos (1.5 * v);
     k4 = (c1 - 1.0 / c1) / (2.0 * (c1 - c3));
 
-    latency3 = circuitLatency (3, rate);
-    latency4 = circuitLatency (4, rate);
-    latency27 = circuitLatency (27, rate);
+    latency3 = circuitLatency (DistAlgorithm::tape15Ips, rate);
+    latency4 = circuitLatency (DistAlgorithm::tapeCrush, rate);
+    latency27 = circuitLatency (DistAlgorithm::tapeHysteresis, rate);
     reset();
 }
 
@@ -529,7 +529,9 @@ void DistDsp::prepare (double newSampleRate, int maxBlockSize)
     for (auto& d : outgoingMatch)
         d.prepare (fs);
 
-    maxLatency = maxDistLatency (fs, circuitLatency (3, fs), circuitLatency (4, fs), circuitLatency (27, fs));
+    maxLatency = maxDistLatency (fs, circuitLatency (DistAlgorithm::tape15Ips, fs),
+                                 circuitLatency (DistAlgorithm::tapeCrush, fs),
+                                 circuitLatency (DistAlgorithm::tapeHysteresis, fs));
 
     const int alignDelay = std::max (maxLatency, 0);
 
@@ -690,20 +692,22 @@ DistDsp::DrySetting DistDsp::drySettingFor (int a) const noexcept
 {
     const bool below = sampleRate < halfbandRate;
     DrySetting setting;
-    setting.useFir = a != 27 && (!below || a == 6);
+    setting.useFir = a != DistAlgorithm::tapeHysteresis && (!below || a == DistAlgorithm::transformerIron);
 
-    if (a == 3)
+    if (a == DistAlgorithm::tape15Ips)
         setting.preDelay = dryMatch[0].latency3;
-    else if (a == 4)
+    else if (a == DistAlgorithm::tapeCrush)
         setting.preDelay = dryMatch[0].latency4;
-    else if (a == 27)
+    else if (a == DistAlgorithm::tapeHysteresis)
         setting.preDelay = below ? dryMatch[0].latency27 : dryMatch[0].latency27 - 0.5;
 
     if (isCircuitAlgorithm (a))
     {
         setting.matched = true;
-        const int l = a == 3 || a == 4 || a == 27 ? circuitLatency (a, sampleRate) : 0;
-        setting.pad = a == 6 ? ironPad : 0.0;
+        const bool tape =
+            a == DistAlgorithm::tape15Ips || a == DistAlgorithm::tapeCrush || a == DistAlgorithm::tapeHysteresis;
+        const int l = tape ? circuitLatency (a, sampleRate) : 0;
+        setting.pad = a == DistAlgorithm::transformerIron ? ironPad : 0.0;
         const int padded = (int) std::floor (setting.pad);
         setting.postDelay =
             std::max (0, std::min (maxLatency, maxLatency - l - matchedPathSamples (a, below) - padded));
@@ -869,7 +873,8 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     if (!initialised)
         takeAlgorithm (slot);
 
-    const bool v13 = slot.slotV13;
+    const auto& behaviour = slot.behaviour;
+    const bool compensated = behaviour.latencyCompensated;
     const bool circuit = isCircuitAlgorithm (algorithm);
     const auto setting = drySettingFor (algorithm);
     tap.captureInput (block, n, ctx.midSide);
@@ -886,14 +891,10 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     for (int c = 0; c < nch; ++c)
     {
         auto& shaper = shapers[(size_t) c];
-        shaper.channelV12 = slot.channelV12 ? 1 : 0;
+        shaper.behaviour = behaviour.shaper;
         shaper.setDriveDb (drive);
-        shaper.slotV12 = slot.slotV12 ? 1 : 0;
-        shaper.slotV13 = slot.slotV13 ? 1 : 0;
-        shaper.slotV143 = slot.slotV143 ? 1 : 0;
-        shaper.slotV143b = slot.slotV143b ? 1 : 0;
 
-        if (v13)
+        if (compensated)
         {
             dryMatch[(size_t) c].useFir = setting.useFir;
             dryMatch[(size_t) c].preDelay = setting.preDelay;
@@ -903,9 +904,9 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
         shaper.configure (algorithm, character, slot.params[biasParam], slot.params[toneParam]);
     }
 
-    const bool foldPath = slot.slotV12 && !v13 && algorithm >= 14 && algorithm <= 16;
-    const bool makeup = v13 && !circuit;
-    const bool latencyMatched = v13 && !circuit;
+    const bool foldPath = behaviour.auxiliaryFolds && Shaper::hasAuxiliaryFold (algorithm);
+    const bool makeup = behaviour.makeupGain && !circuit;
+    const bool latencyMatched = compensated && !circuit;
 
     if (makeup)
     {
@@ -925,16 +926,16 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
 
     // A new algorithm takes over from the input it would have seen, so a change taken at Mix 0,
     // or faded in by the chain, neither drops out nor jumps in delay or matching.
-    const bool handOver = replayPending && v13 && mix <= 0.0f;
+    const bool handOver = replayPending && behaviour.algorithmHandOver && mix <= 0.0f;
 
     if (handOver)
         handOverDry (previousAlgorithm, nch);
-    else if (mix > 0.0f || !v13)
+    else if (mix > 0.0f || !behaviour.algorithmHandOver)
         handOverPosition = -1;
 
-    if (replayPending && v13)
+    if (replayPending && behaviour.algorithmHandOver)
         replayHistory (setting, nch, driveGain, makeup ? compGain.getCurrentValue() : 1.0f,
-                       slot.slotV12 ? outGain.getCurrentValue() : outTarget, mix,
+                       behaviour.smoothedOutGain ? outGain.getCurrentValue() : outTarget, mix,
                        std::max (0, std::min (maxLatency, maxLatency - latencyByAlgorithm[(size_t) algorithm])));
 
     replayPending = false;
@@ -945,13 +946,13 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
 
     float* channels[2] = {block.getWritePointer (0), nch > 1 ? block.getWritePointer (1) : nullptr};
     float* scratch[2] = {dryScratch.getWritePointer (0), dryScratch.getWritePointer (1)};
-    const bool matchedDry = v13 && circuit;
+    const bool matchedDry = compensated && circuit;
     float* shaped[2] = {wetScratch.getWritePointer (0), wetScratch.getWritePointer (1)};
     float* matched[2] = {matchScratch.getWritePointer (0), matchScratch.getWritePointer (1)};
 
     // Each stage runs over the whole block per channel: the channels share no state, so only the order of
     // independent work changes and the output stays the same.
-    if (v13)
+    if (compensated)
     {
         if (nch > 1)
             DryMatch::processStereo (dryMatch[0], dryMatch[1], channels[0], channels[1], matched[0], matched[1], n);
@@ -974,7 +975,7 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     for (int i = 0; i < n; ++i)
     {
         const float comp = makeup ? compGain.getNextValue() : 1.0f;
-        const float g = slot.slotV12 ? outGain.getNextValue() : outTarget;
+        const float g = behaviour.smoothedOutGain ? outGain.getNextValue() : outTarget;
 
         for (int c = 0; c < nch; ++c)
         {
@@ -998,7 +999,7 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     {
         mixLatencyMatched (block, nch, n, mix);
     }
-    else if (v13)
+    else if (compensated)
     {
         if (setting.pad > 0.0)
             runFracDelays (circuitPad, channels, nch, n);
@@ -1010,7 +1011,8 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     if (handOverPosition >= 0)
         blendOutgoingDry (block, nch, n);
 
-    const bool tapeOn = slot.slotV143c && (algorithm == 3 || algorithm == 27);
+    const bool tapeOn = behaviour.tapeMotionAndHiss &&
+                        (algorithm == DistAlgorithm::tape15Ips || algorithm == DistAlgorithm::tapeHysteresis);
 
     if (tapeOn || motion.amount != 0.0 || hiss.level != 0.0)
         processTapeMotion (block, n, slot, ctx, tapeOn);
@@ -1115,7 +1117,7 @@ bool DistDsp::clearIfNotFinite (juce::AudioBuffer<float>& block, int nch, int n)
 
 void DistDsp::processBypassed (juce::AudioBuffer<float>& block, const ProcessContext&)
 {
-    if (!record.slotV13)
+    if (!record.behaviour.latencyCompensated)
         return;
 
     const int nch = std::min (2, block.getNumChannels());
@@ -1126,7 +1128,7 @@ void DistDsp::processBypassed (juce::AudioBuffer<float>& block, const ProcessCon
 
 int DistDsp::getLatencySamples()
 {
-    return record.slotV13 ? maxLatency : 0;
+    return record.behaviour.latencyCompensated ? maxLatency : 0;
 }
 
 } // namespace kolvaray

@@ -135,7 +135,7 @@ public:
 private:
     using GainSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
-    // How the dry path of one algorithm is matched under "V13": a circuit algorithm mixes the
+    // How the dry path of one algorithm is matched when latency-compensated: a circuit algorithm mixes the
     // matched dry and delays the mix; any other one mixes the raw input delayed by the full
     // latency.
     struct DrySetting

@@ -102,8 +102,10 @@ namespace
 
     bool isCircuitAlgorithm (int algorithm) noexcept
     {
-        return (algorithm >= 0 && algorithm <= 6) || algorithm == 17 || algorithm == 25 || algorithm == 26 ||
-               algorithm == 27 || algorithm == 29;
+        return (algorithm >= DistAlgorithm::triodeWarm && algorithm <= DistAlgorithm::transformerIron) ||
+               algorithm == DistAlgorithm::halfWave || algorithm == DistAlgorithm::singleEndedTriode ||
+               algorithm == DistAlgorithm::gridBlocking || algorithm == DistAlgorithm::tapeHysteresis ||
+               algorithm == DistAlgorithm::jfetBoost;
     }
 
     constexpr double oversampledCircuitBelow = 150000.0;
@@ -166,7 +168,9 @@ std::int32_t maxAmpModelLatency (double rate)
 std::int32_t maxDistLatency (double rate)
 {
     // The oversampled tape models bring their own circuit latency, which grows with the rate.
-    return maxDistLatency (rate, circuitLatency (3, rate), circuitLatency (4, rate), circuitLatency (27, rate));
+    return maxDistLatency (rate, circuitLatency (DistAlgorithm::tape15Ips, rate),
+                           circuitLatency (DistAlgorithm::tapeCrush, rate),
+                           circuitLatency (DistAlgorithm::tapeHysteresis, rate));
 }
 
 std::int32_t maxDistLatency (double rate, std::int32_t tape15Latency, std::int32_t tapeCrushLatency,

@@ -80,7 +80,7 @@ void Shaper::configure (int newAlgorithm, float newCharacter, float bias, float 
         if (isAuxiliaryAlgorithm (algorithm) && !isAuxiliaryAlgorithm (a))
             auxStage.reset();
 
-        if (algorithm >= 41)
+        if (algorithm >= DistAlgorithm::softClip)
             cleanStage.clear();
     }
 
@@ -89,46 +89,49 @@ void Shaper::configure (int newAlgorithm, float newCharacter, float bias, float 
     biasOffset = std::clamp (bias, -1.0f, 1.0f) * 0.5f;
     tone = std::clamp (newTone, -1.0f, 1.0f);
 
-    adaaStage.channelV12 = channelV12;
-    circuitStage.slotV143 = slotV143;
-    circuitStage.slotV143b = slotV143b;
+    adaaStage.lockhartLevelGain = behaviour.lockhartLevelGain;
+    circuitStage.softKneeTape = behaviour.softKneeTape;
+    circuitStage.tapeEmphasis = behaviour.tapeEmphasis;
+    circuitStage.softKneeIron = behaviour.softKneeIron;
 
     const float c = character;
     float toneHz = toneFrequencies[(size_t) a];
     float preHz = 0.0f;
 
-    if (a == 3)
+    if (a == DistAlgorithm::tape15Ips)
         toneHz = 16000.0f - 11000.0f * c;
-    else if (a == 28)
+    else if (a == DistAlgorithm::diodeClipper)
         toneHz = 7500.0f - 2500.0f * c;
-    else if (a == 6)
+    else if (a == DistAlgorithm::transformerIron)
         preHz = 180.0f;
-    else if (a == 7)
+    else if (a == DistAlgorithm::midScreamer)
         preHz = 350.0f + 900.0f * c;
-    else if (a == 10)
+    else if (a == DistAlgorithm::highGainStack)
         preHz = 140.0f;
 
-    if (a >= 14 && a <= 16)
+    // The families in the table's order: plain 0..24 (with the folds 14..16), the anti-aliased stage
+    // 25..36, the auxiliary stage 37..40, the clean stage 41..43.
+    if (hasAuxiliaryFold (a))
     {
         auxStage.setAlgorithm (a, c, biasOffset);
 
-        if (slotV12 != 0)
+        if (behaviour.secondVersionCurves)
             toneHz = 9000.0f;
     }
-    else if (a >= 25 && a <= 36)
+    else if (a >= DistAlgorithm::singleEndedTriode && a <= DistAlgorithm::ringBurn)
     {
         adaaStage.configure (a, c);
     }
-    else if (a >= 37 && a <= 40)
+    else if (a >= DistAlgorithm::tear && a <= DistAlgorithm::disperseFold)
     {
         auxStage.setAlgorithm (a, c, biasOffset);
     }
-    else if (a >= 41)
+    else if (a >= DistAlgorithm::softClip)
     {
         cleanStage.configure (a, c);
     }
 
-    if (slotV13 != 0)
+    if (behaviour.circuitModels)
     {
         if (isCircuitAlgorithm (a))
         {
@@ -140,7 +143,7 @@ void Shaper::configure (int newAlgorithm, float newCharacter, float bias, float 
         {
             compositeStage.update (a, (double) c);
 
-            if (a == 16)
+            if (a == DistAlgorithm::westCoast)
                 toneHz = 12000.0f;
         }
     }
@@ -171,7 +174,7 @@ void Shaper::updateFilters() noexcept
 
 float Shaper::shape (float x) noexcept
 {
-    if (slotV13 != 0)
+    if (behaviour.circuitModels)
     {
         if (isCircuitAlgorithm (algorithm))
             return circuitStage.process (algorithm, x);
@@ -180,16 +183,16 @@ float Shaper::shape (float x) noexcept
             return compositeStage.process (x);
     }
 
-    if (slotV12 != 0 && ShaperPlainState::hasSecondVersion (algorithm))
+    if (behaviour.secondVersionCurves && ShaperPlainState::hasSecondVersion (algorithm))
         return plainState.shapeSecondVersion (algorithm, x, character);
 
-    if (algorithm <= 24)
-        return plainState.shapePlain (algorithm, x, character, channelV12 != 0);
+    if (algorithm <= DistAlgorithm::destructor)
+        return plainState.shapePlain (algorithm, x, character, behaviour);
 
-    if (algorithm <= 36)
+    if (algorithm <= DistAlgorithm::ringBurn)
         return adaaStage.process (x);
 
-    if (algorithm <= 40)
+    if (algorithm <= DistAlgorithm::disperseFold)
         return auxStage.process (x);
 
     return cleanStage.process (x);
@@ -208,7 +211,7 @@ void Shaper::shapeBlocksForOutput (Shaper& left, Shaper& right, const float* lef
 {
     // The channels share no state, so running them sample by sample together changes only the order of
     // independent work; each channel's own operations keep their order and the output is unchanged.
-    if (left.slotV13 != 0 && right.slotV13 != 0 && left.algorithm == right.algorithm &&
+    if (left.behaviour.circuitModels && right.behaviour.circuitModels && left.algorithm == right.algorithm &&
         CircuitStage::pairsInLanes (left.algorithm))
     {
         for (int i = 0; i < numSamples; ++i)
@@ -291,7 +294,7 @@ void Shaper::runOutputPaths (Shaper& left, Shaper& right, float* leftSamples, fl
 float Shaper::processSample (float x) noexcept
 {
     const float u = x + biasOffset;
-    const float y = (algorithm >= 14 && algorithm <= 16) ? auxStage.fold (u) : shape (u);
+    const float y = hasAuxiliaryFold (algorithm) ? auxStage.fold (u) : shape (u);
     return outputPath (y);
 }
 

@@ -5,6 +5,8 @@
 #include "ShaperAux.h"
 #include "ShaperCircuit.h"
 
+#include "engine/model/SlotBehaviour.h"
+
 #include <cstdint>
 
 namespace kolvaray
@@ -17,14 +19,14 @@ namespace kolvaray
     algorithms whose sound depends on the drive level.
 
     Calling order: construct; prepare on the message thread (it allocates and reads the thread's rate factor);
-    then per block write the compatibility flags, call setDriveDb and configure (both cheap when nothing changed),
+    then per block write the behaviour, call setDriveDb and configure (both cheap when nothing changed),
     and per sample processSample or processSampleDirect. reset may be called at any time on the processing thread. */
 class Shaper
 {
 public:
     static constexpr int numAlgorithms = 44;
 
-    /** Defaults for 96 kHz, flags clear; obtains the shared lookup tables so the audio thread never builds them. */
+    /** Defaults for 96 kHz, oldest forms; obtains the shared lookup tables so the audio thread never builds them. */
     Shaper();
 
     /** Derives every rate constant (a rate of 0 or below means 96000), sizes the feedback buffer of the
@@ -58,7 +60,7 @@ public:
     float shapeForOutput (float x, bool foldPath) noexcept
     {
         const float u = x + biasOffset;
-        return (foldPath && algorithm >= 14 && algorithm <= 16) ? auxStage.fold (u) : shape (u);
+        return (foldPath && hasAuxiliaryFold (algorithm)) ? auxStage.fold (u) : shape (u);
     }
 
     /** shapeForOutput of each input times gain over a block. */
@@ -82,7 +84,14 @@ public:
     static bool isCompositeAlgorithm (int algorithm) noexcept { return CompositeStage::handles (algorithm); }
     static bool isAuxiliaryAlgorithm (int algorithm) noexcept
     {
-        return (algorithm >= 14 && algorithm <= 16) || (algorithm >= 37 && algorithm <= 40);
+        return hasAuxiliaryFold (algorithm) ||
+               (algorithm >= DistAlgorithm::tear && algorithm <= DistAlgorithm::disperseFold);
+    }
+
+    /** SINE FOLD, LINEAR FOLD and WEST COAST: the algorithms whose auxiliary stage holds an anti-aliased fold. */
+    static bool hasAuxiliaryFold (int algorithm) noexcept
+    {
+        return algorithm >= DistAlgorithm::sineFold && algorithm <= DistAlgorithm::westCoast;
     }
 
     double getSampleRate() const noexcept { return sampleRate; }
@@ -94,13 +103,8 @@ public:
     float getDriveLinear() const noexcept { return plainState.driveLinear; }
     double getRateIncrement() const noexcept { return plainState.rateIncrement; }
 
-    /** Compatibility flags, written by the owner before configure and processing; all clear at construction.
-        channelV12: the channel carries "v12"; slotV12, slotV13, slotV143, slotV143b: the slot's marks. */
-    uint8_t channelV12 = 0;
-    uint8_t slotV12 = 0;
-    uint8_t slotV13 = 0;
-    uint8_t slotV143 = 0;
-    uint8_t slotV143b = 0;
+    /** Which forms of the algorithms run; written by the owner before configure and processing. */
+    ShaperBehaviour behaviour;
 
     /** The stages, reachable by owners that run parts of the path themselves (the fold, the auxiliary reset). */
     ShaperPlainState plainState;

@@ -61,63 +61,63 @@ float ShaperPlainState::lowpass (float x) noexcept
     return preFilterState;
 }
 
-float ShaperPlainState::shapePlain (int algorithm, float x, float c, bool channelV12) noexcept
+float ShaperPlainState::shapePlain (int algorithm, float x, float c, const ShaperBehaviour& behaviour) noexcept
 {
     using C = ShaperCurves;
     const float ax = std::abs (x);
 
     switch (algorithm)
     {
-        case 0:
+        case DistAlgorithm::triodeWarm:
         {
             const float k = 0.45f * c + 0.1f;
             const float tk = std::tanh (k);
             return 0.7f * (std::tanh (k + x) - tk) / (1.0f - tk * tk + 1e-6f);
         }
-        case 1:
+        case DistAlgorithm::pentodePush:
             return C::powerClip (x, 8.0f * c + 2.0f);
-        case 2:
+        case DistAlgorithm::rectifierSag:
         {
             const float q = ax > sagEnvelope ? sagAttackPole : sagReleasePole;
             sagEnvelope = (1.0f - q) * ax + q * sagEnvelope;
             return std::tanh (x / (1.0f + 3.0f * c * sagEnvelope) + sagOffset) - std::tanh (sagOffset);
         }
-        case 3:
+        case DistAlgorithm::tape15Ips:
         {
             const float d = x - previousInput;
             previousInput = x;
             return 0.92f * std::tanh (1.1f * (x + 0.25f * d));
         }
-        case 4:
+        case DistAlgorithm::tapeCrush:
             return C::signOf (x) * (1.0f - std::exp (-(4.0f * c + 1.0f) * ax));
-        case 5:
+        case DistAlgorithm::consoleGlow:
         {
             const float v = std::clamp (x, -1.6f, 1.6f);
             return std::tanh (v + 0.3f * c * v * v - 0.18f * (1.0f - c) * v * v * v);
         }
-        case 6:
+        case DistAlgorithm::transformerIron:
         {
             const float l = lowpass (x);
             return std::tanh (0.9f * std::tanh ((4.0f * c + 1.0f) * l) + x - l);
         }
-        case 7:
+        case DistAlgorithm::midScreamer:
         {
             const float l = lowpass (x);
             return 0.8f * std::tanh (3.0f * (x - l + 0.18f * l));
         }
-        case 8:
+        case DistAlgorithm::bluesBreak:
             if (x >= 0.0f)
                 return std::tanh (x);
             return x / (std::pow (ax, 3.0f * c + 1.0f) + 1.0f);
-        case 9:
+        case DistAlgorithm::opAmpClip:
             return 0.75f * C::powerClip (1.5f * x, 22.0f * c + 3.0f) / 1.5f;
-        case 10:
+        case DistAlgorithm::highGainStack:
         {
             const float l = lowpass (x);
             const float s = std::tanh (4.0f * std::tanh (3.0f * (x - l)) + 0.08f);
             return 0.8f * (c * std::tanh (5.0f * s) + (1.0f - c) * s);
         }
-        case 11:
+        case DistAlgorithm::germanium:
         {
             const float g = 0.18f * c + 0.01f;
             const float s = x >= 0.0f ? std::tanh (2.2f * x) : 1.15f * std::tanh (0.9f * x);
@@ -130,34 +130,34 @@ float ShaperPlainState::shapePlain (int algorithm, float x, float c, bool channe
 
             return s;
         }
-        case 12:
+        case DistAlgorithm::siliconSquare:
             return 0.75f * std::tanh ((25.0f * c + 3.0f) * x);
-        case 13:
-            if (channelV12)
+        case DistAlgorithm::octaveUp:
+            if (behaviour.octaveSubtractsEnvelope)
             {
                 octaveEnvelope += (2.0f * ax - octaveEnvelope) * octaveCoefficient;
                 return 0.43f * std::tanh (3.0f * ((2.0f * ax - octaveEnvelope) * c + (1.0f - c) * x));
             }
             return 0.75f * std::tanh (3.0f * (2.0f * ax * c + (1.0f - c) * x));
-        case 14:
+        case DistAlgorithm::sineFold:
             return std::sin ((6.0f * c + 1.5f) * x);
-        case 15:
+        case DistAlgorithm::linearFold:
             return C::tri ((3.0f * c + 1.0f) * x);
-        case 16:
+        case DistAlgorithm::westCoast:
         {
             const float u = (3.0f * c + 1.0f) * x;
             return 0.25f * c * std::sin (3.0f * u) + 0.6f * std::sin (u) + 0.2f * std::tanh (u);
         }
-        case 17:
+        case DistAlgorithm::halfWave:
             return x >= 0.0f ? std::tanh (x) : std::tanh ((1.0f - c) * x);
-        case 18:
+        case DistAlgorithm::fullWave:
             return std::tanh (2.0f * (c * ax + (1.0f - c) * x));
-        case 19:
+        case DistAlgorithm::bitCrush:
         {
             const float levels = std::exp2 (15.0f - 13.0f * c);
             return std::round (std::tanh (x) * levels) / levels;
         }
-        case 20:
+        case DistAlgorithm::rateCrush:
         {
             const double n = 1.0 + std::trunc (63.0 * (double) c * (double) c);
             const double p = ratePhase + rateIncrement;
@@ -171,14 +171,14 @@ float ShaperPlainState::shapePlain (int algorithm, float x, float c, bool channe
 
             return heldSample;
         }
-        case 21:
+        case DistAlgorithm::dacMelt:
         {
             const float levels = std::exp2 (11.0f - 7.0f * c);
             const float n = C::nextNoise (noiseSeed);
             return std::round ((std::tanh (x) + n * 0.5f / levels) * levels) / levels +
                    0.04f * c * std::sin (37.0f * x);
         }
-        case 22:
+        case DistAlgorithm::blownSpeaker:
         {
             const float s = x >= 0.0f ? std::tanh (1.4f * x) : std::max (1.2f * x, -0.55f);
 
@@ -186,7 +186,7 @@ float ShaperPlainState::shapePlain (int algorithm, float x, float c, bool channe
             {
                 float d = ax - 0.35f;
 
-                if (channelV12 && d >= 0.5f)
+                if (behaviour.rattleSaturates && d >= 0.5f)
                     d = 0.5f * std::tanh (2.0f * (d - 0.5f)) + 0.5f;
 
                 return s + C::nextNoise (noiseSeed) * d * 0.6f * c;
@@ -194,7 +194,7 @@ float ShaperPlainState::shapePlain (int algorithm, float x, float c, bool channe
 
             return s;
         }
-        case 23:
+        case DistAlgorithm::crossoverGap:
         {
             const float g = 0.3f * c + 0.01f;
 
@@ -203,7 +203,7 @@ float ShaperPlainState::shapePlain (int algorithm, float x, float c, bool channe
 
             return std::tanh ((x - C::signOf (x) * g) / (1.0f - g));
         }
-        case 24:
+        case DistAlgorithm::destructor:
         default:
             return std::clamp (c * C::tri (4.0f * x) + (1.0f - c) * std::tanh (3.0f * x), -1.0f, 1.0f);
     }
@@ -216,13 +216,13 @@ float ShaperPlainState::shapeSecondVersion (int algorithm, float x, float c) noe
 
     switch (algorithm)
     {
-        case 10:
+        case DistAlgorithm::highGainStack:
         {
             const float l = lowpass (x);
             const float s = std::tanh (4.0f * std::tanh (0.075f * (x - l)) + 0.08f);
             return 0.8f * (c * std::tanh (5.0f * s) + (1.0f - c) * s);
         }
-        case 11:
+        case DistAlgorithm::germanium:
         {
             const float level = ax / driveLinear;
             const float q = level > sputterEnvelope ? sputterAttackPole : sputterReleasePole;
@@ -239,14 +239,14 @@ float ShaperPlainState::shapeSecondVersion (int algorithm, float x, float c) noe
 
             return s;
         }
-        case 12:
+        case DistAlgorithm::siliconSquare:
             return 0.75f * std::tanh (0.13f * (25.0f * c + 3.0f) * x);
-        case 19:
+        case DistAlgorithm::bitCrush:
         {
             const float levels = std::exp2 (9.5f * std::pow (1.0f - c, 1.5f) + 1.5f);
             return std::tanh (std::round (x / driveLinear * levels) / levels * driveLinear);
         }
-        case 23:
+        case DistAlgorithm::crossoverGap:
         {
             if (ax > gapEnvelope)
                 gapEnvelope = ax;
@@ -262,7 +262,7 @@ float ShaperPlainState::shapeSecondVersion (int algorithm, float x, float c) noe
             return std::tanh ((x - C::signOf (x) * t) / std::max (1.0f - w, 1e-6f));
         }
         default:
-            return shapePlain (algorithm, x, c, false);
+            return shapePlain (algorithm, x, c, ShaperBehaviour{});
     }
 }
 
@@ -342,14 +342,14 @@ void ShaperAdaaState::configure (int newAlgorithm, float newCharacter) noexcept
         muLevels = (float) std::exp2 (7.0 - 5.0 * c);
         lockhartOutputGain = 0.5 / ((2.5 * c + 1.5) * 0.35);
 
-        if (algorithm == 31)
+        if (algorithm == DistAlgorithm::chebyshev)
             computeChebyshevCoefficients (c, chebyshev);
 
         cascadeStages = std::clamp ((int) std::ceil (3.0 * c + 1.0 - 0.0001), 1, 4);
         cascadeFraction = (float) (3.0 * c + 1.0 - (cascadeStages - 1));
     }
 
-    if (algorithm == 32 && channelV12 != 0 && (double) character != lockhartCharacter)
+    if (algorithm == DistAlgorithm::lockhartFold && lockhartLevelGain && (double) character != lockhartCharacter)
     {
         lockhartCharacter = character;
         lockhartGrid->interpolate (character, lockhartGain);
@@ -375,7 +375,9 @@ void ShaperAdaaState::reset() noexcept
 
 bool ShaperAdaaState::isMemoryless (int a) noexcept
 {
-    return a == 25 || a == 28 || a == 29 || a == 31 || a == 32 || a == 33 || a == 35;
+    return a == DistAlgorithm::singleEndedTriode || a == DistAlgorithm::diodeClipper || a == DistAlgorithm::jfetBoost ||
+           a == DistAlgorithm::chebyshev || a == DistAlgorithm::lockhartFold || a == DistAlgorithm::cascadeFold ||
+           a == DistAlgorithm::muLawCrush;
 }
 
 double ShaperAdaaState::blockingCurve (double v) noexcept
@@ -514,10 +516,10 @@ float ShaperAdaaState::process (float input) noexcept
 
     switch (algorithm)
     {
-        case 25:
+        case DistAlgorithm::singleEndedTriode:
             return (float) plainCurve (x);
 
-        case 26:
+        case DistAlgorithm::gridBlocking:
         {
             const float positive = std::max (input, 0.0f);
             const float q = positive > blockEnvelope ? blockAttackPole : blockReleasePole;
@@ -526,15 +528,15 @@ float ShaperAdaaState::process (float input) noexcept
             return (float) slots[0].process (v, tolerance, blockingCurve, blockingIntegral);
         }
 
-        case 27:
+        case DistAlgorithm::tapeHysteresis:
             return (float) tapeHysteresisStep (x);
 
-        case 28:
+        case DistAlgorithm::diodeClipper:
             return (float) slots[0].process (
                 x, tolerance, [c] (double v) { return diodeCurve (v, c); },
                 [c] (double v) { return diodeIntegral (v, c); });
 
-        case 29:
+        case DistAlgorithm::jfetBoost:
         {
             const double u = 0.8 * x;
             return (float) (1.5 * slots[0].process (
@@ -542,7 +544,7 @@ float ShaperAdaaState::process (float input) noexcept
                                       [c] (double v) { return jfetIntegral (v, c); }));
         }
 
-        case 30:
+        case DistAlgorithm::cmosFuzz:
         {
             if (++fuzzCounter >= 8)
             {
@@ -571,7 +573,7 @@ float ShaperAdaaState::process (float input) noexcept
             return (float) y;
         }
 
-        case 31:
+        case DistAlgorithm::chebyshev:
         {
             const auto& ck = chebyshev;
             return (float) slots[0].process (
@@ -579,13 +581,13 @@ float ShaperAdaaState::process (float input) noexcept
                 [&ck] (double v) { return chebyshevIntegral (v, ck); });
         }
 
-        case 32:
+        case DistAlgorithm::lockhartFold:
         {
             const double u = 0.35 * x;
             const double v = cubicClipSlot (0, u, 6.0);
             double gain = 1.0;
 
-            if (channelV12 != 0)
+            if (lockhartLevelGain)
             {
                 const float au = (float) std::abs (u);
                 lockhartEnvelope += (au - lockhartEnvelope) * (au > lockhartEnvelope ? lockhartRise : lockhartFall);
@@ -602,7 +604,7 @@ float ShaperAdaaState::process (float input) noexcept
             return (float) (b * lockhartOutputGain * gain);
         }
 
-        case 33:
+        case DistAlgorithm::cascadeFold:
         {
             double previous = 0.0;
             double last = cubicClipSlot (0, x, 1.8);
@@ -621,7 +623,7 @@ float ShaperAdaaState::process (float input) noexcept
             return (float) (previous + (last - previous) * cascadeFraction);
         }
 
-        case 34:
+        case DistAlgorithm::slewClip:
         {
             const double v = cubicClipSlot (1, x, 2.25);
             const double d = (v - slewState) / slewRate;
@@ -629,7 +631,7 @@ float ShaperAdaaState::process (float input) noexcept
             return std::tanh (slewState);
         }
 
-        case 35:
+        case DistAlgorithm::muLawCrush:
             return (float) plainCurve (x);
 
         default:
@@ -650,7 +652,7 @@ double ShaperAdaaState::plainCurve (double x) const noexcept
 
     switch (algorithm)
     {
-        case 25:
+        case DistAlgorithm::singleEndedTriode:
         {
             const double t = 0.55 - 0.4 * c;
             const double k = 5.0 * c + 1.0;
@@ -663,19 +665,19 @@ double ShaperAdaaState::plainCurve (double x) const noexcept
 
             return -std::expm1 (-(x - t) * k) * (1.0 - 0.24 * t) / k + t - 0.12 * t * t;
         }
-        case 28:
+        case DistAlgorithm::diodeClipper:
             return diodeCurve (x, c);
-        case 29:
+        case DistAlgorithm::jfetBoost:
             return 1.5 * jfetCurve (0.8 * x, c);
-        case 31:
+        case DistAlgorithm::chebyshev:
             return chebyshevCurve (x, chebyshev);
-        case 32:
+        case DistAlgorithm::lockhartFold:
         {
             const double v = 6.0 * ShaperCurves::clip3 (0.35 * x / 6.0);
             const double a = lockhartFold (*omegaTable, v);
             return lockhartFold (*omegaTable, (2.5 * c + 1.5) * a) * lockhartOutputGain;
         }
-        case 33:
+        case DistAlgorithm::cascadeFold:
         {
             double previous = 0.0;
             double last = 1.8 * ShaperCurves::clip3 (x / 1.8);
@@ -688,7 +690,7 @@ double ShaperAdaaState::plainCurve (double x) const noexcept
 
             return cascadeStages == 1 ? last : previous + (last - previous) * cascadeFraction;
         }
-        case 35:
+        case DistAlgorithm::muLawCrush:
         {
             const double t = std::tanh (x);
             const double m = std::log1p (255.0 * std::abs (t)) / muLawLog;
@@ -733,9 +735,9 @@ double CleanStage::value (double x) const noexcept
 
     switch (algorithm)
     {
-        case 41:
+        case DistAlgorithm::softClip:
             return c * std::tanh (x) + (1.0 - c) * 1.5 * ShaperCurves::clip3 (x / 1.5);
-        case 42:
+        case DistAlgorithm::sineShaper:
             return std::sin (1.2 * (x + offset)) - offsetSine;
         default:
             return ShaperCurves::kneeClip (x, knee);
@@ -748,9 +750,9 @@ double CleanStage::integral (double x) const noexcept
 
     switch (algorithm)
     {
-        case 41:
+        case DistAlgorithm::softClip:
             return c * ShaperCurves::logcosh (x) + (1.0 - c) * 2.25 * ShaperCurves::clip3Integral (x / 1.5);
-        case 42:
+        case DistAlgorithm::sineShaper:
             return -std::cos (1.2 * (x + offset)) / 1.2 - offsetSine * x;
         default:
             return ShaperCurves::kneeClipIntegral (x, knee);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "DriveTables.h"
 #include "ShaperCurves.h"
 #include "ShaperTables.h"
+
+#include "engine/model/SlotBehaviour.h"
 
 #include <array>
 #include <cstdint>
@@ -24,15 +27,17 @@ struct ShaperPlainState
 
     void setPreFilterFrequency (double frequencyHz, double sampleRate) noexcept;
 
-    /** The plain formula of algorithms 0..24; channelV12 selects the second versions of 13 and 22. */
-    float shapePlain (int algorithm, float x, float character, bool channelV12) noexcept;
+    /** The plain formula of algorithms 0..24; the behaviour chooses the forms of OCTAVE UP and BLOWN SPEAKER. */
+    float shapePlain (int algorithm, float x, float character, const ShaperBehaviour& behaviour) noexcept;
 
-    /** The versions of 10, 11, 12, 19 and 23 that a slot with the "V12" mark runs. */
+    /** The second versions of 10, 11, 12, 19 and 23. */
     float shapeSecondVersion (int algorithm, float x, float character) noexcept;
 
     static bool hasSecondVersion (int algorithm) noexcept
     {
-        return algorithm == 10 || algorithm == 11 || algorithm == 12 || algorithm == 19 || algorithm == 23;
+        return algorithm == DistAlgorithm::highGainStack || algorithm == DistAlgorithm::germanium ||
+               algorithm == DistAlgorithm::siliconSquare || algorithm == DistAlgorithm::bitCrush ||
+               algorithm == DistAlgorithm::crossoverGap;
     }
 
     float sagEnvelope = 0.0f;
@@ -90,8 +95,8 @@ public:
 
     static bool isMemoryless (int algorithm) noexcept;
 
-    /** Copy of the owner's channel "v12" flag; written before configure. */
-    uint8_t channelV12 = 0;
+    /** LOCKHART FOLD's gain follows the input level; written by the owner before configure. */
+    bool lockhartLevelGain = false;
 
     int getAlgorithm() const noexcept { return algorithm; }
     const LockhartGainTable& getLockhartGains() const noexcept { return lockhartGain; }

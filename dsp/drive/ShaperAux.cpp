@@ -161,16 +161,16 @@ void ShaperAuxStage::configure()
 
     switch (algorithm)
     {
-        case 14:
+        case DistAlgorithm::sineFold:
             foldGain = 6.0 * c + 1.5;
             break;
 
-        case 15:
-        case 16:
+        case DistAlgorithm::linearFold:
+        case DistAlgorithm::westCoast:
             foldGain = 3.0 * c + 1.0;
             break;
 
-        case 37:
+        case DistAlgorithm::tear:
         {
             const double bufferLength = (double) tearBuffer.size();
             targetDelay = std::clamp (rate / (40.0 * std::pow (50.0, c)), 4.0, bufferLength - 6.0);
@@ -189,7 +189,7 @@ void ShaperAuxStage::configure()
             break;
         }
 
-        case 38:
+        case DistAlgorithm::phaseWarp:
         {
             const double w = twoPi * 120.0 * std::pow (2.0, 6.0 * c);
             followStep = (float) (1.0 - std::exp (-w / rate));
@@ -199,7 +199,7 @@ void ShaperAuxStage::configure()
             break;
         }
 
-        case 39:
+        case DistAlgorithm::vowelGrowl:
         {
             const double p = 2.0 * c;
             const int s = p < 1.0 ? 0 : 1;
@@ -220,7 +220,7 @@ void ShaperAuxStage::configure()
             break;
         }
 
-        case 40:
+        case DistAlgorithm::disperseFold:
         {
             foldGain = 6.0 * std::clamp (D / 48.0, 0.0, 1.0) + 1.5;
             const int n = (int) std::lround (10.0 * c) + 2;
@@ -310,7 +310,7 @@ float ShaperAuxStage::fold (float input) noexcept
 
     switch (algorithm)
     {
-        case 15:
+        case DistAlgorithm::linearFold:
             return (float) antiAliased (
                 foldMemory, u,
                 [g] (double v)
@@ -320,7 +320,7 @@ float ShaperAuxStage::fold (float input) noexcept
                 },
                 [g] (double m) { return tri (g * m); });
 
-        case 16:
+        case DistAlgorithm::westCoast:
         {
             const double c = character;
             return (float) antiAliased (
@@ -342,13 +342,13 @@ float ShaperAuxStage::process (float u) noexcept
 {
     switch (algorithm)
     {
-        case 37:
+        case DistAlgorithm::tear:
             return processTear (u);
-        case 38:
+        case DistAlgorithm::phaseWarp:
             return processPhaseWarp (u);
-        case 39:
+        case DistAlgorithm::vowelGrowl:
             return processVowel (u);
-        case 40:
+        case DistAlgorithm::disperseFold:
             return processDisperse (u);
         default:
             return u;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DriveTables.h"
 #include "HalfbandFilters.h"
 
 #include <cstdint>

@@ -49,38 +49,38 @@ CircuitConstants CircuitConstants::forAlgorithm (int algorithm, double c) noexce
 
     switch (algorithm)
     {
-        case 0:
+        case DistAlgorithm::triodeWarm:
             set (0.8, 1.0 + 0.6 * c, 1.0, 0.5, 1.3, 0.1 + 0.25 * c, 0.25 + 0.2 * c, 0.8);
             k.gridAttack = 0.003;
             k.gridRelease = 0.15;
             break;
-        case 1:
+        case DistAlgorithm::pentodePush:
             set (0.75, 1.5, 1.0, 0.35 + 0.65 * c, 1.05, 0.06, 0.15, 0.2);
             k.gridRelease = 0.08;
             k.compressAmount = 0.3 + 0.9 * c;
             k.compressThreshold = 0.7;
             break;
-        case 2:
+        case DistAlgorithm::rectifierSag:
             set (0.9, 1.3, 1.0, 0.3, 1.05, 0.12, 0.12, 0.2);
             k.sagAmount = 0.2 + 0.8 * c;
             k.sagThreshold = 0.4;
             k.sagAttack = 0.025;
             k.sagRelease = 0.08 + 0.3 * c;
             break;
-        case 5:
+        case DistAlgorithm::consoleGlow:
             set (0.85, 0.85 + 0.7 * c, 1.0, 0.1, 1.15, 0.3 * c, 0.15 + 0.2 * c, 0.25);
             k.gridRelease = 0.2;
             break;
-        case 17:
+        case DistAlgorithm::halfWave:
             set (0.85, 1.9, 1.0 - 0.9 * c, 0.5, 1.45, 0.0, -0.45, 0.3);
             k.gridRelease = 0.08;
             break;
-        case 25:
+        case DistAlgorithm::singleEndedTriode:
             set (0.55 - 0.25 * c, 1.2, 1.0, 0.8, 0.9, 0.05, 0.4 + 0.15 * c, 0.6);
             k.gridAttack = 0.001;
             k.gridRelease = 0.35;
             break;
-        case 26:
+        case DistAlgorithm::gridBlocking:
             set (1.4, 0.5, 1.0, 0.0, 0.85, 0.0, -(0.5 + 0.5 * c), 0.5);
             k.gridAttack = 0.001;
             k.gridRelease = 0.03 + 0.27 * c;
@@ -198,7 +198,9 @@ CircuitStage::CircuitStage() : crushShape (TubeCurve::mixClip (1.2, 1.0))
 
 bool CircuitStage::handles (int a) noexcept
 {
-    return (a >= 0 && a <= 6) || a == 17 || a == 25 || a == 26 || a == 27 || a == 29;
+    return (a >= DistAlgorithm::triodeWarm && a <= DistAlgorithm::transformerIron) || a == DistAlgorithm::halfWave ||
+           a == DistAlgorithm::singleEndedTriode || a == DistAlgorithm::gridBlocking ||
+           a == DistAlgorithm::tapeHysteresis || a == DistAlgorithm::jfetBoost;
 }
 
 void CircuitStage::prepare (double sampleRate)
@@ -224,9 +226,9 @@ void CircuitStage::prepare (double sampleRate)
     ironZeroPole = std::exp (-twoPi * 10.0 / rate);
     ironPole = std::exp (-twoPi * 5.0 / rate);
 
-    latency15 = circuitLatency (3, rate);
-    latencyCrush = circuitLatency (4, rate);
-    latencyHysteresis = circuitLatency (27, rate);
+    latency15 = circuitLatency (DistAlgorithm::tape15Ips, rate);
+    latencyCrush = circuitLatency (DistAlgorithm::tapeCrush, rate);
+    latencyHysteresis = circuitLatency (DistAlgorithm::tapeHysteresis, rate);
 
     crushAttackPole = std::exp (-1.0 / (0.003 * rate));
     crushReleasePole = std::exp (-1.0 / (0.06 * rate));
@@ -282,11 +284,11 @@ int CircuitStage::getLatencySamples (int algorithm) const noexcept
 {
     switch (algorithm)
     {
-        case 3:
+        case DistAlgorithm::tape15Ips:
             return latency15;
-        case 4:
+        case DistAlgorithm::tapeCrush:
             return latencyCrush;
-        case 27:
+        case DistAlgorithm::tapeHysteresis:
             return latencyHysteresis;
         default:
             return 0;
@@ -297,8 +299,9 @@ int CircuitStage::getLatencySamples (int algorithm) const noexcept
 CircuitFrequencies CircuitStage::configure (int algorithm, float character, float bias) noexcept
 {
     const bool changed = algorithm != configuredAlgorithm || character != configuredCharacter ||
-                         bias != configuredBias || driveDb != configuredDrive || slotV143 != configuredV143 ||
-                         slotV143b != configuredV143b;
+                         bias != configuredBias || driveDb != configuredDrive ||
+                         softKneeTape != configuredSoftKneeTape || tapeEmphasis != configuredTapeEmphasis ||
+                         softKneeIron != configuredSoftKneeIron;
 
     if (changed)
     {
@@ -306,23 +309,24 @@ CircuitFrequencies CircuitStage::configure (int algorithm, float character, floa
         configuredCharacter = character;
         configuredBias = bias;
         configuredDrive = driveDb;
-        configuredV143 = slotV143;
-        configuredV143b = slotV143b;
+        configuredSoftKneeTape = softKneeTape;
+        configuredTapeEmphasis = tapeEmphasis;
+        configuredSoftKneeIron = softKneeIron;
 
         const double c = std::clamp ((double) character, 0.0, 1.0);
 
         switch (algorithm)
         {
-            case 3:
+            case DistAlgorithm::tape15Ips:
                 configureTape15 (c, bias);
                 break;
-            case 4:
+            case DistAlgorithm::tapeCrush:
                 configureTapeCrush (c, bias);
                 break;
-            case 6:
+            case DistAlgorithm::transformerIron:
                 configureIron (c, bias);
                 break;
-            case 27:
+            case DistAlgorithm::tapeHysteresis:
                 configureHysteresis (c, bias);
                 break;
             default:
@@ -379,29 +383,27 @@ void CircuitStage::configureTape15 (double c, double bias) noexcept
 {
     tape15Bias = bias;
 
-    if (slotV143 != 0)
-        designTapeFiltersV143 (tape15Filters, 15.0, std::max (2.0 * c - 1.0, 0.0), rate, true);
+    if (softKneeTape)
+        designSoftKneeTapeFilters (tape15Filters, 15.0, std::max (2.0 * c - 1.0, 0.0), rate, true);
     else
         designTapeFilters (tape15Filters, 15.0, c, rate);
 
-    if (slotV143b != 0)
+    if (tapeEmphasis)
         designExtras (tape15Extras, false);
 
-    tape15Gain = slotV143 != 0 ? 1.29 : 1.25;
+    tape15Gain = softKneeTape ? 1.29 : 1.25;
 
-    const double depth = (0.0002 + 0.0008 * c) * (slotV143b != 0 ? 0.925 : 1.0);
-    const double flutterHz = slotV143 != 0 ? 19.0 : 6.3;
+    const double depth = (0.0002 + 0.0008 * c) * (tapeEmphasis ? 0.925 : 1.0);
+    const double flutterHz = softKneeTape ? 19.0 : 6.3;
     wowLine.setRates (0.9, flutterHz, rate);
     wowLine.depth1 = depth * 0.06 * rate / (twoPi * 0.9);
     wowLine.depth2 = depth * rate / (twoPi * flutterHz);
     const double filterDelay = delayAt12k (tape15Filters.response (omegaAt12k (rate)), rate);
     wowLine.baseDelay = std::max (wowLine.depth1 + 1.0 + wowLine.depth2, latency15 - filterDelay);
 
-    const bool softKnee = slotV143 != 0;
-
-    if (softKnee != tape15SoftKnee)
+    if (softKneeTape != tape15SoftKnee)
     {
-        tape15SoftKnee = softKnee;
+        tape15SoftKnee = softKneeTape;
         tape15Curve.invalidate();
     }
 }
@@ -423,19 +425,19 @@ void CircuitStage::configureHysteresis (double c, double bias) noexcept
     const double ips = 7.5 * std::pow (4.0, c);
     const double wear = 0.8 * std::max (b, 0.0);
 
-    if (slotV143 != 0)
-        designTapeFiltersV143 (hysteresisFilters, ips, wear, rate, false);
+    if (softKneeTape)
+        designSoftKneeTapeFilters (hysteresisFilters, ips, wear, rate, false);
     else
         designTapeFilters (hysteresisFilters, ips, wear, rate);
 
-    if (slotV143b != 0)
+    if (tapeEmphasis)
         designExtras (hysteresisExtras, true);
 
     hysteresisMagnet.configure (b, rate, belowHalfbandRate);
-    hysteresisNormaliser = 1.0 / (1.6 * hysteresisMagnet.saturation) * (slotV143 != 0 ? std::pow (10.0, 0.025) : 1.0);
+    hysteresisNormaliser = 1.0 / (1.6 * hysteresisMagnet.saturation) * (softKneeTape ? std::pow (10.0, 0.025) : 1.0);
 
     const double w = omegaAt12k (rate);
-    const double shelfDelay = slotV143b != 0 ? delayAt12k (hysteresisExtras.highShelf.response (w), rate) : 0.0;
+    const double shelfDelay = tapeEmphasis ? delayAt12k (hysteresisExtras.highShelf.response (w), rate) : 0.0;
     const double filterDelay = delayAt12k (hysteresisFilters.response (w), rate);
     padLine.depth1 = padLine.depth2 = 0.0;
     padLine.baseDelay = std::max (1.0, latencyHysteresis - filterDelay - inputLowpassDelay (rate) - shelfDelay);
@@ -445,9 +447,8 @@ void CircuitStage::configureIron (double c, double bias) noexcept
 {
     ironCore.inputScale = std::pow (4.0, c) * twoPi * 40.0 / rate;
     ironBias = bias;
-    const bool softKnee = slotV143b != 0;
 
-    if (softKnee)
+    if (softKneeIron)
     {
         ironCore.saturation = 1.6;
         ironCore.backlash = 0.0;
@@ -471,9 +472,9 @@ void CircuitStage::configureIron (double c, double bias) noexcept
         ironScale = 1.0;
     }
 
-    if (softKnee != ironSoftKnee)
+    if (softKneeIron != ironSoftKnee)
     {
-        ironSoftKnee = softKnee;
+        ironSoftKnee = softKneeIron;
         ironCurve.invalidate();
     }
 }
@@ -485,15 +486,15 @@ float CircuitStage::process (int algorithm, float input) noexcept
 
     switch (algorithm)
     {
-        case 3:
+        case DistAlgorithm::tape15Ips:
             return (float) processTape15 (x);
-        case 4:
+        case DistAlgorithm::tapeCrush:
             return (float) processTapeCrush (x);
-        case 5:
+        case DistAlgorithm::consoleGlow:
             return (float) processConsole (x);
-        case 6:
+        case DistAlgorithm::transformerIron:
             return (float) processIron (x);
-        case 27:
+        case DistAlgorithm::tapeHysteresis:
             return (float) processHysteresis (x);
         default:
             return (float) processTube (x);
@@ -590,7 +591,7 @@ double CircuitStage::processTape15 (double x) noexcept
     double v = wowFlutterRead (wowLine, x - tape15Bias) * tape15Gain;
     v = tape15Filters.record (v);
 
-    if (slotV143b != 0)
+    if (tapeEmphasis)
         v = tape15Extras.emphasis.process (v) * emphasisGain;
 
     v += 0.3 * tape15Bias;
@@ -604,12 +605,12 @@ double CircuitStage::processTape15 (double x) noexcept
             v, [] (double u) { return 0.9 * std::tanh (u / 0.9); },
             [] (double u) { return 0.81 * ShaperCurves::logcosh (u / 0.9); });
 
-    if (slotV143b != 0)
+    if (tapeEmphasis)
         y = tape15Extras.deEmphasis.process (y) / emphasisGain;
 
     y = tape15Filters.playback (y);
 
-    if (slotV143b != 0)
+    if (tapeEmphasis)
         y = tape15Extras.highPeak.process (tape15Extras.lowPeak.process (y));
 
     return y / tape15Gain;
@@ -649,7 +650,7 @@ double CircuitStage::hysteresisInput (double x) noexcept
 {
     double v = hysteresisFilters.record (wowFlutterRead (padLine, x - hysteresisBias)) * 1.6;
 
-    if (slotV143b != 0)
+    if (tapeEmphasis)
         v = hysteresisExtras.emphasis.process (v) * emphasisGain;
 
     return v;
@@ -657,12 +658,12 @@ double CircuitStage::hysteresisInput (double x) noexcept
 
 double CircuitStage::hysteresisOutput (double m) noexcept
 {
-    if (slotV143b != 0)
+    if (tapeEmphasis)
         m = hysteresisExtras.deEmphasis.process (m) / emphasisGain;
 
     double y = hysteresisFilters.playback (m * hysteresisNormaliser);
 
-    if (slotV143b != 0)
+    if (tapeEmphasis)
         y = hysteresisExtras.highShelf.process (
             hysteresisExtras.highPeak.process (hysteresisExtras.lowPeak.process (y)));
 

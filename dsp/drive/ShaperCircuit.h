@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DriveTables.h"
 #include "HalfbandFilters.h"
 #include "ShaperCurves.h"
 #include "ShaperTape.h"
@@ -223,7 +224,7 @@ struct CircuitFrequencies
     double tone = 1e9;
 };
 
-/** The circuit models that a slot with the "V13" mark runs for the tube algorithms (0, 1, 2, 17, 25, 26, 29),
+/** The circuit models that a shaper with circuit models runs for the tube algorithms (0, 1, 2, 17, 25, 26, 29),
     the transformer algorithms (5, 6) and the tape algorithms (3, 4, 27). The tape models and TRANSFORMER IRON
     evaluate their nonlinearity at twice the rate below 150 kHz. Computes in double precision. */
 class CircuitStage
@@ -254,7 +255,11 @@ public:
                               int numSamples) noexcept;
 
     /** The algorithms whose pair form runs the channels together rather than one after the other. */
-    static bool pairsInLanes (int algorithm) noexcept { return algorithm == 27 || algorithm == 4 || isTube (algorithm); }
+    static bool pairsInLanes (int algorithm) noexcept
+    {
+        return algorithm == DistAlgorithm::tapeHysteresis || algorithm == DistAlgorithm::tapeCrush ||
+               isTube (algorithm);
+    }
 
     /** The fixed latency of a tape model at the prepared rate (0 for the tube and transformer models): the
         delay of the model ahead of and behind its nonlinearity. The curve's own anti-aliasing and resampling
@@ -263,13 +268,19 @@ public:
 
     double getSampleRate() const noexcept { return rate; }
 
-    /** Written by the owner before configure. */
+    /** Written by the owner before configure: the drive and which forms the tape and iron models take. */
     float driveDb = 0.0f;
-    uint8_t slotV143 = 0;
-    uint8_t slotV143b = 0;
+    bool softKneeTape = false;
+    bool tapeEmphasis = false;
+    bool softKneeIron = false;
 
 private:
-    static bool isTube (int a) noexcept { return a <= 2 || a == 17 || a == 25 || a == 26 || a == 29; }
+    static bool isTube (int a) noexcept
+    {
+        return a <= DistAlgorithm::rectifierSag || a == DistAlgorithm::halfWave ||
+               a == DistAlgorithm::singleEndedTriode || a == DistAlgorithm::gridBlocking ||
+               a == DistAlgorithm::jfetBoost;
+    }
 
     struct TubeState
     {
@@ -374,8 +385,9 @@ private:
     float configuredCharacter = -1.0f;
     float configuredBias = 99.0f;
     float configuredDrive = -1000.0f;
-    uint8_t configuredV143 = 0xff;
-    uint8_t configuredV143b = 0xff;
+    bool configuredSoftKneeTape = false;
+    bool configuredTapeEmphasis = false;
+    bool configuredSoftKneeIron = false;
 
     TubeState tube;
 

@@ -463,13 +463,14 @@ void CircuitStage::processPair (CircuitStage& left, CircuitStage& right, int alg
         return;
     }
 
-    if (algorithm == 4)
+    if (algorithm == DistAlgorithm::tapeCrush)
     {
         processCrushPairs (left, right, &l, &r, 1);
         return;
     }
 
-    if (algorithm != 27 || left.belowHalfbandRate != right.belowHalfbandRate || left.slotV143b != right.slotV143b)
+    if (algorithm != DistAlgorithm::tapeHysteresis || left.belowHalfbandRate != right.belowHalfbandRate ||
+        left.tapeEmphasis != right.tapeEmphasis)
     {
         l = left.process (algorithm, l);
         r = right.process (algorithm, r);
@@ -512,7 +513,7 @@ void CircuitStage::processPairs (CircuitStage& left, CircuitStage& right, int al
         return;
     }
 
-    if (algorithm == 4)
+    if (algorithm == DistAlgorithm::tapeCrush)
     {
         processCrushPairs (left, right, l, r, numSamples);
         return;

@@ -129,7 +129,7 @@ void designTapeFilters (TapeFilterSet& set, double ips, double wear, double rate
     set.lowpass2.design (0.0, std::min (0.45 * fs, 1.6 * corner), fs);
 }
 
-void designTapeFiltersV143 (TapeFilterSet& set, double ips, double wear, double rate, bool bassOption) noexcept
+void designSoftKneeTapeFilters (TapeFilterSet& set, double ips, double wear, double rate, bool bassOption) noexcept
 {
     const double fs = safeRate (rate);
     const double speed = ips / 15.0;
@@ -163,10 +163,10 @@ double tapeGroupDelay (double ips, double wear, double rate) noexcept
     return delayAt12k (set.response (omegaAt12k (rate)), rate);
 }
 
-double tapeGroupDelayV143 (double ips, double wear, double rate) noexcept
+double softKneeTapeGroupDelay (double ips, double wear, double rate) noexcept
 {
     TapeFilterSet set;
-    designTapeFiltersV143 (set, ips, wear, rate, true);
+    designSoftKneeTapeFilters (set, ips, wear, rate, true);
     return delayAt12k (set.response (omegaAt12k (rate)), rate);
 }
 
@@ -198,11 +198,11 @@ double circuitFilterDelay (int algorithm, double character, double wear, double 
 {
     switch (algorithm)
     {
-        case 3:
+        case DistAlgorithm::tape15Ips:
             return tapeGroupDelay (15.0, wear, rate);
-        case 4:
+        case DistAlgorithm::tapeCrush:
             return tapeGroupDelay (7.5, 0.2, rate) + crushLowpassDelay (rate);
-        case 27:
+        case DistAlgorithm::tapeHysteresis:
             return tapeGroupDelay (7.5 * std::pow (4.0, character), 0.8 * std::clamp (wear, 0.0, 1.0), rate) +
                    inputLowpassDelay (rate);
         default:
@@ -216,12 +216,12 @@ int circuitLatency (int algorithm, double rate) noexcept
 
     switch (algorithm)
     {
-        case 3:
+        case DistAlgorithm::tape15Ips:
             return (int) std::ceil (tapeGroupDelay (15.0, 1.0, fs) + fs * 6e-5 / (twoPi * 0.9) + 1.0 +
                                     fs * 0.001 / (twoPi * 6.3));
-        case 4:
-            return (int) std::ceil (circuitFilterDelay (4, 0.0, 0.2, fs) + 1.25);
-        case 27:
+        case DistAlgorithm::tapeCrush:
+            return (int) std::ceil (circuitFilterDelay (DistAlgorithm::tapeCrush, 0.0, 0.2, fs) + 1.25);
+        case DistAlgorithm::tapeHysteresis:
             return (int) std::ceil (tapeGroupDelay (7.5, 0.8, fs) + inputLowpassDelay (fs) + 1.0);
         default:
             return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DriveTables.h"
+
 #include <array>
 #include <complex>
 
@@ -75,16 +77,16 @@ struct TapeFilterSet
 /** The plain set for a tape speed in ips and a wear of 0..1. */
 void designTapeFilters (TapeFilterSet& set, double ips, double wear, double rate) noexcept;
 
-/** The set of slots with the "V143" mark; the bass option moves the emphasis corner up and narrows it. */
-void designTapeFiltersV143 (TapeFilterSet& set, double ips, double wear, double rate, bool bassOption) noexcept;
+/** The set of the soft-knee tape; the bass option moves the emphasis corner up and narrows it. */
+void designSoftKneeTapeFilters (TapeFilterSet& set, double ips, double wear, double rate, bool bassOption) noexcept;
 
 /** -arg(H)/w at 12 kHz in samples, the figure the tape models align their delay lines to. */
 double delayAt12k (std::complex<double> response, double rate) noexcept;
 double omegaAt12k (double rate) noexcept;
 
-/** Delays at 12 kHz of the plain and the "V143" (bass option) filter sets. */
+/** Delays at 12 kHz of the plain and the soft-knee (bass option) filter sets. */
 double tapeGroupDelay (double ips, double wear, double rate) noexcept;
-double tapeGroupDelayV143 (double ips, double wear, double rate) noexcept;
+double softKneeTapeGroupDelay (double ips, double wear, double rate) noexcept;
 
 /** Delay of TAPE HYSTERESIS's 32 kHz input lowpass: designed at the doubled rate below 150 kHz (half its
     delay there), at the rate above, where the anti-aliased curve's half sample is counted too. */
@@ -152,7 +154,7 @@ struct LangevinPoint
 
 LangevinPoint langevinClosedForm (double q) noexcept;
 
-/** The soft saturation of the "V143" tape: quartic knee up to 0.5592, then a tanh approach to 0.9287. */
+/** The soft saturation of the soft-knee tape: quartic knee up to 0.5592, then a tanh approach to 0.9287. */
 double tapeSoftKnee (double v) noexcept;
 double tapeSoftKneeIntegral (double v) noexcept;
 

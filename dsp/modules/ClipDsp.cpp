@@ -131,7 +131,8 @@ void ClipDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
     float blockOutputPeak = 0.0f;
 
     const int channels = std::min (block.getNumChannels(), 2);
-    [[maybe_unused]] const bool laneLoop = !slot.slotV12 && isHardClip (ceiling, knee);
+    const bool antiAliased = slot.behaviour.clipAntiAliased;
+    [[maybe_unused]] const bool laneLoop = !antiAliased && isHardClip (ceiling, knee);
     for (int ch = 0; ch < channels; ++ch)
     {
         float* data = block.getWritePointer (ch);
@@ -147,7 +148,7 @@ void ClipDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot, 
             if (gj != 1.0f)
                 x *= gj;
 
-            const float y = slot.slotV12 ? clipAntiAliased (x, ch, ceiling, knee) : softKneeClip (x, ceiling, knee);
+            const float y = antiAliased ? clipAntiAliased (x, ch, ceiling, knee) : softKneeClip (x, ceiling, knee);
 
             data[j - 1] = y;
             blockInputPeak = std::max (blockInputPeak, std::abs (x));

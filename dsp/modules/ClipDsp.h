@@ -6,9 +6,9 @@
 namespace kolvaray
 {
 
-// CLIP: input drive into the soft-knee clipper. Slots marked "V12" blend in a first-order anti-aliased
-// form of the same curve around clipping only, so material below the knee stays bit-exact. The chain
-// mixes it. Meter: the block's clip reduction in dB.
+// CLIP: input drive into the soft-knee clipper. A slot whose behaviour asks for it blends in a first-order
+// anti-aliased form of the same curve around clipping only, so material below the knee stays bit-exact. The
+// chain mixes it. Meter: the block's clip reduction in dB.
 class ClipDsp final : public ComponentDsp
 {
 public:

@@ -222,7 +222,7 @@ void EqCompDsp::processBand (int band, juce::AudioBuffer<float>& block, const Sl
         return;
     }
 
-    if (slot.slotV12)
+    if (slot.behaviour.eqSmoothedStaticBands)
     {
         processBandSmoothed (band, settings, block, channels, n, ms);
         return;

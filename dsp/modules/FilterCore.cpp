@@ -94,7 +94,8 @@ void FilterCore::updateControl (const FilterSettings& settings) noexcept
     gTarget = (float) std::tan (pi * (double) cutoff / sampleRate);
 
     const float r = std::clamp (settings.resonance, 0.0f, 1.0f);
-    const float dampingTarget = settings.v13 ? sqrt2 * std::pow (0.03535534f, r) : std::max (0.05f, 2.0f * (1.0f - r));
+    const float dampingTarget =
+        settings.exponentialResonance ? sqrt2 * std::pow (0.03535534f, r) : std::max (0.05f, 2.0f * (1.0f - r));
     damping = initialised ? (damping - dampingTarget) * sf + dampingTarget : dampingTarget;
 
     attackFactor = (float) std::exp (-1.0 / ((double) std::max (settings.attack, 0.1f) * 0.001 * sampleRate));
@@ -208,7 +209,7 @@ void FilterCore::process (juce::AudioBuffer<float>& block, const FilterSettings&
     const bool saturatesInput =
         settings.drive > 0.0f && (kind == FilterCharacter::svf || kind == FilterCharacter::formant);
     const float driveGain = settings.drive > 0.0f ? std::pow (10.0f, std::min (settings.drive, 36.0f) / 20.0f) : 1.0f;
-    const bool sumEnvelope = settings.v13 && channels == 2;
+    const bool sumEnvelope = settings.summedEnvelope && channels == 2;
 
     float* data[2] = {block.getWritePointer (0), channels > 1 ? block.getWritePointer (1) : nullptr};
 

@@ -23,7 +23,8 @@ struct FilterSettings
     float attack = 5.0f;         // ms
     float release = 150.0f;      // ms
     float mix = 1.0f;
-    bool v13 = false;
+    bool exponentialResonance = false; // damping sqrt(2) 0.0354^RESO rather than 2 (1 - RESO)
+    bool summedEnvelope = false;       // on two channels the envelope follows |L| + |R|
 };
 
 // Resonant filter with an envelope on the cutoff: a state-variable filter of 12 to 48 dB per octave, or

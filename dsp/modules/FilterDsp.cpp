@@ -54,7 +54,8 @@ void FilterDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot
     settings.attack = slot.params[attackParam];
     settings.release = slot.params[releaseParam];
     settings.mix = slot.params[mixParam];
-    settings.v13 = slot.slotV13;
+    settings.exponentialResonance = slot.behaviour.filterExponentialResonance;
+    settings.summedEnvelope = slot.behaviour.filterSummedEnvelope;
     core.process (block, settings);
 
     meter = core.liveCutoff;

@@ -23,7 +23,7 @@ LimiterSettings makeLimiterSettings (const SlotRecord& slot) noexcept
     settings.release = slot.params[releaseParam];
     settings.mix = slot.params[mixParam];
     settings.input = slot.params[inputParam];
-    settings.correction = slot.slotV13 ? 1 : 0;
+    settings.correction = slot.behaviour.limiterLowCorrection ? 1 : 0;
     return settings;
 }
 

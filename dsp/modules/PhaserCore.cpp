@@ -126,7 +126,7 @@ namespace
     }
 
     // One sample through a lane block's allpass chain; returns the four wet lanes.
-    Quad runLanes (PhaserLanes& lane, Quad input, float feedback, float feedbackScale, int sections, bool v13,
+    Quad runLanes (PhaserLanes& lane, Quad input, float feedback, float feedbackScale, int sections, bool normalised,
                    bool crossFeed, bool above200k, float coefficientMargin) noexcept
     {
         // The output from two samples back, so the loop has no delay-free path.
@@ -137,7 +137,7 @@ namespace
         Quad x = Quad::all (feedback) * (c - c * c * c * Quad::all (1.0f / 27.0f)) + Quad::all (feedbackScale) * input;
 
         const Quad aa = Quad::load (lane.aSquared);
-        if (v13)
+        if (normalised)
         {
             const Quad a = Quad::all (0.5f) * Quad::load (lane.twoA);
             const Quad b = Quad::load (lane.b);
@@ -175,13 +175,13 @@ namespace
         return x;
     }
 
-    void stepCoefficients (PhaserLanes& lane, bool v13, bool barber) noexcept
+    void stepCoefficients (PhaserLanes& lane, bool normalised, bool barber) noexcept
     {
         (Quad::load (lane.twoA) + Quad::load (lane.twoAStep)).store (lane.twoA);
         (Quad::load (lane.aSquared) + Quad::load (lane.aSquaredStep)).store (lane.aSquared);
         if (barber)
             (Quad::load (lane.window) + Quad::load (lane.windowStep)).store (lane.window);
-        if (v13)
+        if (normalised)
             (Quad::load (lane.b) + Quad::load (lane.bStep)).store (lane.b);
     }
 } // namespace
@@ -581,7 +581,7 @@ int PhaserCore::processBlockPlain (juce::AudioBuffer<float>& block, int numSampl
     const int sections = (stageCode % 100) / 2;
     const bool envelopeMode = settings.mode == PhaserMode::envelope;
     const bool crossFeed = settings.mode == PhaserMode::stereo;
-    const bool v13 = settings.v13;
+    const bool normalised = settings.normalisedSections;
     const bool stereo = numChannels > 1;
     float* left = block.getWritePointer (0);
     float* right = stereo ? block.getWritePointer (1) : nullptr;
@@ -614,10 +614,10 @@ int PhaserCore::processBlockPlain (juce::AudioBuffer<float>& block, int numSampl
         fb += feedbackStep;
         fbScale += feedbackScaleStep;
         mix = movedTowards (mix, m, mixStep);
-        stepCoefficients (lane, v13, false);
+        stepCoefficients (lane, normalised, false);
 
         float wet[4];
-        runLanes (lane, Quad::of (dryLeft, dryRight, dryLeft, dryRight), fb, fbScale, sections, v13, crossFeed,
+        runLanes (lane, Quad::of (dryLeft, dryRight, dryLeft, dryRight), fb, fbScale, sections, normalised, crossFeed,
                   above200k, coefficientMargin)
             .store (wet);
 
@@ -631,7 +631,7 @@ int PhaserCore::processBlockPlain (juce::AudioBuffer<float>& block, int numSampl
     return i;
 }
 
-template <int sections, bool v13>
+template <int sections, bool normalised>
 int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                                   const PhaserSettings& settings) noexcept
 {
@@ -689,7 +689,7 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
             mix = movedTowards (mix, m, mixStep);
             twoA = twoA + control.twoAStep;
             aSquared = aSquared + control.aSquaredStep;
-            if (v13)
+            if (normalised)
                 b = b + control.bStep;
 
             const Quad input = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
@@ -697,7 +697,7 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
             // Fed back from the output two samples back, so the loop has no delay-free path.
             Quad x = control.chainInput (input, previousOut, crossFeed);
 
-            if constexpr (v13)
+            if constexpr (normalised)
             {
                 const Quad a = Quad::all (0.5f) * twoA;
                 for (int k = 0; k < sections; ++k)
@@ -748,7 +748,7 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
     return i;
 }
 
-template <int sections, bool v13>
+template <int sections, bool normalised>
 int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                                         const PhaserSettings& settings) noexcept
 {
@@ -800,7 +800,7 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
         lastB = b;
         twoA = twoA + control.twoAStep;
         aSquared = aSquared + control.aSquaredStep;
-        if (v13)
+        if (normalised)
             b = b + control.bStep;
     };
 
@@ -810,7 +810,7 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
     {
         Quad result = x;
         const Quad aa = Quad::lowsOf (aSquared, lastASquared);
-        if constexpr (v13)
+        if constexpr (normalised)
         {
             const Quad a = Quad::all (0.5f) * Quad::lowsOf (twoA, lastTwoA);
             const Quad bb = Quad::lowsOf (b, lastB);
@@ -965,34 +965,41 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
 int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                               const PhaserSettings& settings) noexcept
 {
-    const bool v13 = settings.v13;
+    const bool normalised = settings.normalisedSections;
     const int sections = (stageCode % 100) / 2;
 
     // Both forms give the same output. The skewed one halves the steps but ties the feedback, which reads the
     // output two samples back, to the front half one sample later: it pays while the feedback is off, and on
-    // a full chain of V13's dearer sections.
+    // a full chain of the normalised form's dearer sections.
     const bool feedbackOff = feedback == 0.0f && feedbackStep == 0.0f && feedbackTarget == 0.0f
                              && settings.feedback == 0.0f;
-    const bool fullV13 = v13 && sections == PhaserLanes::sections;
-    if (sections >= 2 && sections <= PhaserLanes::sections && (feedbackOff || fullV13))
+    const bool fullNormalised = normalised && sections == PhaserLanes::sections;
+    if (sections >= 2 && sections <= PhaserLanes::sections && (feedbackOff || fullNormalised))
         return processBlockSkewed (block, numSamples, numChannels, settings);
 
     switch (sections)
     {
-        case 0: return v13 ? processBlockWith<0, true> (block, numSamples, numChannels, settings)
-                           : processBlockWith<0, false> (block, numSamples, numChannels, settings);
-        case 1: return v13 ? processBlockWith<1, true> (block, numSamples, numChannels, settings)
-                           : processBlockWith<1, false> (block, numSamples, numChannels, settings);
-        case 2: return v13 ? processBlockWith<2, true> (block, numSamples, numChannels, settings)
-                           : processBlockWith<2, false> (block, numSamples, numChannels, settings);
-        case 3: return v13 ? processBlockWith<3, true> (block, numSamples, numChannels, settings)
-                           : processBlockWith<3, false> (block, numSamples, numChannels, settings);
-        case 4: return v13 ? processBlockWith<4, true> (block, numSamples, numChannels, settings)
-                           : processBlockWith<4, false> (block, numSamples, numChannels, settings);
-        case 5: return v13 ? processBlockWith<5, true> (block, numSamples, numChannels, settings)
-                           : processBlockWith<5, false> (block, numSamples, numChannels, settings);
-        case 6: return v13 ? processBlockWith<6, true> (block, numSamples, numChannels, settings)
-                           : processBlockWith<6, false> (block, numSamples, numChannels, settings);
+        case 0:
+            return normalised ? processBlockWith<0, true> (block, numSamples, numChannels, settings)
+                              : processBlockWith<0, false> (block, numSamples, numChannels, settings);
+        case 1:
+            return normalised ? processBlockWith<1, true> (block, numSamples, numChannels, settings)
+                              : processBlockWith<1, false> (block, numSamples, numChannels, settings);
+        case 2:
+            return normalised ? processBlockWith<2, true> (block, numSamples, numChannels, settings)
+                              : processBlockWith<2, false> (block, numSamples, numChannels, settings);
+        case 3:
+            return normalised ? processBlockWith<3, true> (block, numSamples, numChannels, settings)
+                              : processBlockWith<3, false> (block, numSamples, numChannels, settings);
+        case 4:
+            return normalised ? processBlockWith<4, true> (block, numSamples, numChannels, settings)
+                              : processBlockWith<4, false> (block, numSamples, numChannels, settings);
+        case 5:
+            return normalised ? processBlockWith<5, true> (block, numSamples, numChannels, settings)
+                              : processBlockWith<5, false> (block, numSamples, numChannels, settings);
+        case 6:
+            return normalised ? processBlockWith<6, true> (block, numSamples, numChannels, settings)
+                              : processBlockWith<6, false> (block, numSamples, numChannels, settings);
         default: return processBlockPlain (block, numSamples, numChannels, settings);
     }
 }
@@ -1000,19 +1007,24 @@ int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, i
 int PhaserCore::processBlockSkewed (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                                     const PhaserSettings& settings) noexcept
 {
-    const bool v13 = settings.v13;
+    const bool normalised = settings.normalisedSections;
     switch ((stageCode % 100) / 2)
     {
-        case 2: return v13 ? processBlockSkewedWith<2, true> (block, numSamples, numChannels, settings)
-                           : processBlockSkewedWith<2, false> (block, numSamples, numChannels, settings);
-        case 3: return v13 ? processBlockSkewedWith<3, true> (block, numSamples, numChannels, settings)
-                           : processBlockSkewedWith<3, false> (block, numSamples, numChannels, settings);
-        case 4: return v13 ? processBlockSkewedWith<4, true> (block, numSamples, numChannels, settings)
-                           : processBlockSkewedWith<4, false> (block, numSamples, numChannels, settings);
-        case 5: return v13 ? processBlockSkewedWith<5, true> (block, numSamples, numChannels, settings)
-                           : processBlockSkewedWith<5, false> (block, numSamples, numChannels, settings);
-        case 6: return v13 ? processBlockSkewedWith<6, true> (block, numSamples, numChannels, settings)
-                           : processBlockSkewedWith<6, false> (block, numSamples, numChannels, settings);
+        case 2:
+            return normalised ? processBlockSkewedWith<2, true> (block, numSamples, numChannels, settings)
+                              : processBlockSkewedWith<2, false> (block, numSamples, numChannels, settings);
+        case 3:
+            return normalised ? processBlockSkewedWith<3, true> (block, numSamples, numChannels, settings)
+                              : processBlockSkewedWith<3, false> (block, numSamples, numChannels, settings);
+        case 4:
+            return normalised ? processBlockSkewedWith<4, true> (block, numSamples, numChannels, settings)
+                              : processBlockSkewedWith<4, false> (block, numSamples, numChannels, settings);
+        case 5:
+            return normalised ? processBlockSkewedWith<5, true> (block, numSamples, numChannels, settings)
+                              : processBlockSkewedWith<5, false> (block, numSamples, numChannels, settings);
+        case 6:
+            return normalised ? processBlockSkewedWith<6, true> (block, numSamples, numChannels, settings)
+                              : processBlockSkewedWith<6, false> (block, numSamples, numChannels, settings);
         default: return processBlockPlain (block, numSamples, numChannels, settings);
     }
 }
@@ -1022,7 +1034,7 @@ int PhaserCore::processBlockBarber (juce::AudioBuffer<float>& block, int numSamp
 {
     const float m = std::clamp (settings.mix, 0.0f, 1.0f);
     const int sections = (stageCode % 100) / 2;
-    const bool v13 = settings.v13;
+    const bool normalised = settings.normalisedSections;
     const bool stereo = numChannels > 1;
     float* left = block.getWritePointer (0);
     float* right = stereo ? block.getWritePointer (1) : nullptr;
@@ -1048,10 +1060,10 @@ int PhaserCore::processBlockBarber (juce::AudioBuffer<float>& block, int numSamp
         float wetRight = 0.0f;
         for (auto& lane : lanes)
         {
-            stepCoefficients (lane, v13, true);
+            stepCoefficients (lane, normalised, true);
 
             float wet[4];
-            runLanes (lane, input, feedback, feedbackScale, sections, v13, false, above200k, coefficientMargin)
+            runLanes (lane, input, feedback, feedbackScale, sections, normalised, false, above200k, coefficientMargin)
                 .store (wet);
             wetLeft += lane.window[0] * wet[0] + lane.window[2] * wet[2];
             wetRight += lane.window[1] * wet[1] + lane.window[3] * wet[3];

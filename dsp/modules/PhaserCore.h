@@ -42,7 +42,7 @@ struct PhaserSettings
     float mix = 1.0f;
     float attack = 5.0f;    // ms
     float release = 150.0f; // ms
-    bool v13 = false;
+    bool normalisedSections = false; // the allpass sections in the normalised form, with their b coefficient
 };
 
 // Four lanes: (voice 0, left), (voice 0, right), (voice 1, left), (voice 1, right), or voices 2 and 3.
@@ -171,11 +171,11 @@ private:
 
     bool controlCanRepeat (const PhaserSettings& settings) const noexcept;
 
-    template <int sections, bool v13>
+    template <int sections, bool normalised>
     int processBlockSkewedWith (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                                 const PhaserSettings& settings) noexcept;
 
-    template <int sections, bool v13>
+    template <int sections, bool normalised>
     int processBlockWith (juce::AudioBuffer<float>& block, int numSamples, int numChannels,
                           const PhaserSettings& settings) noexcept;
 

@@ -51,7 +51,7 @@ void PhaserDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& slot
     settings.mix = slot.params[mixParam];
     settings.attack = slot.params[attackParam];
     settings.release = slot.params[releaseParam];
-    settings.v13 = slot.slotV13;
+    settings.normalisedSections = slot.behaviour.phaserNormalisedSections;
 
     const int channels = std::min (2, block.getNumChannels());
     const int n = block.getNumSamples();

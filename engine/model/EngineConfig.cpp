@@ -85,7 +85,6 @@ void buildSceneRecord (const juce::ValueTree& scene, SceneRecord& record, const 
 
     record.transparent = sceneIsTransparent (record);
     record.masterEndsInLimiter = masterChainEndsInLimiter (record);
-    record.masterV12 = record.master.isV12;
 }
 
 EngineConfig::Ptr buildEngineConfig (const juce::ValueTree& engine, std::uint32_t generation,

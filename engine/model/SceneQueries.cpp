@@ -75,9 +75,9 @@ std::int32_t maxBandLatency (const SceneRecord& scene, std::int32_t limiterLaten
 
             if (slot.typeId == ModuleType::limiter)
                 sum += limiterLatency;
-            else if (slot.typeId == ModuleType::distort && slot.slotV13)
+            else if (slot.typeId == ModuleType::distort && slot.behaviour.latencyCompensated)
                 sum += distLatency;
-            else if (slot.typeId == ModuleType::amp && slot.slotV13)
+            else if (slot.typeId == ModuleType::amp && slot.behaviour.latencyCompensated)
                 sum += ampLatency;
         }
 
@@ -87,22 +87,22 @@ std::int32_t maxBandLatency (const SceneRecord& scene, std::int32_t limiterLaten
     return largest;
 }
 
-bool anyV12Slot (const SceneRecord& scene) noexcept
+bool anySlotTakesShortEyeSteps (const SceneRecord& scene) noexcept
 {
-    const auto channelHasV12 = [] (const ChannelRecord& channel)
+    const auto channelTakesThem = [] (const ChannelRecord& channel)
     {
         for (int i = 0; i < channel.slotCount; ++i)
-            if (channel.slots[i].slotV12)
+            if (channel.slots[i].behaviour.shortEyeSteps)
                 return true;
 
         return false;
     };
 
-    if (channelHasV12 (scene.master))
+    if (channelTakesThem (scene.master))
         return true;
 
     for (int b = 0; b < scene.bandCount; ++b)
-        if (channelHasV12 (scene.bands[b].channel))
+        if (channelTakesThem (scene.bands[b].channel))
             return true;
 
     return false;

@@ -16,8 +16,8 @@ bool isChannelNeutral (const ChannelRecord& channel, const ParamLinkList* links)
 std::int32_t maxBandLatency (const SceneRecord& scene, std::int32_t limiterLatency, std::int32_t distLatency,
                              std::int32_t ampLatency) noexcept;
 
-// Any slot of the MASTER or of a stored band carries the slot "V12" mark.
-bool anyV12Slot (const SceneRecord& scene) noexcept;
+// Any slot of the MASTER or of a stored band takes short steps while the eye moves.
+bool anySlotTakesShortEyeSteps (const SceneRecord& scene) noexcept;
 
 // The scene changes nothing: no core and only neutral channels (bands unsoloed and unmuted).
 bool sceneIsTransparent (const SceneRecord& scene) noexcept;

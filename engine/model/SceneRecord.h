@@ -71,7 +71,6 @@ struct SceneRecord
     DominantShaperRecord dominant;
     bool transparent = false;
     bool masterEndsInLimiter = false;
-    bool masterV12 = false;
 };
 
 } // namespace kolvaray

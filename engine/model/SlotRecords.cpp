@@ -74,6 +74,54 @@ namespace
         return ids;
     }
 
+    bool readsChannelV12 (const juce::ValueTree& channel)
+    {
+        return static_cast<bool> (channel.getProperty (channelIds().v12, false));
+    }
+
+    SlotRecord readSlotRecordWith (const juce::ValueTree& channel, const juce::String& slotId, bool channelV12)
+    {
+        SlotRecord record;
+        int typeId = 0, instance = 0;
+        juce::String name;
+
+        if (!parseParamId (slotId, typeId, instance, &name) || name.isNotEmpty())
+            return record;
+
+        const auto& info = getModuleTypeInfo (typeId);
+        record.typeId = static_cast<std::uint8_t> (typeId);
+        record.instance = static_cast<std::uint8_t> (instance);
+
+        for (int p = 0; p < info.paramCount; ++p)
+            record.params[p] = readModuleParam (channel, slotId + info.params[p].name, info.params[p]);
+
+        if (typeId == ModuleType::phaser && !channel.hasProperty (juce::Identifier (slotId + "Spread")))
+        {
+            const bool mode4 = static_cast<int> (record.params[phaserModeParam]) == 4;
+            record.params[phaserSpreadParam] = mode4 ? phaserSpreadInMode4 : 0.0f;
+        }
+
+        record.bypassed = !static_cast<bool> (channel.getProperty (juce::Identifier (slotId + "Power"), true));
+
+        auto mark = [&] (const char* suffix)
+        { return readInteger (channel.getProperty (juce::Identifier (slotId + suffix)), 0) != 0; };
+
+        SlotMarks marks;
+        marks.channelV12 = channelV12;
+        marks.slotV12 = mark ("V12");
+        marks.slotV13 = mark ("V13");
+        marks.slotV143 = mark ("V143");
+        marks.slotV143b = mark ("V143b");
+        marks.slotV143c = mark ("V143c");
+        record.behaviour = slotBehaviourFor (marks);
+
+        // The FILTER keeps its cutoff as stored here; eye and macros only ever rewrite parameter 2.
+        if (typeId == ModuleType::filter)
+            record.params[filterStoredCutoffPlace] = record.params[filterCutoffParam];
+
+        return record;
+    }
+
     bool needsUpgrade (const juce::ValueTree& channel)
     {
         return hasLegacyStageFlags (channel) || isPreV9Channel (channel) || lacksV10Mark (channel);
@@ -90,21 +138,63 @@ namespace
         record.mute = static_cast<bool> (channel.getProperty (ids.mute, false));
         record.mix = juce::jlimit (0.0f, 1.0f, readFiniteFloat (channel.getProperty (ids.mix), 1.0f));
         record.gainDb = readFiniteFloat (channel.getProperty (ids.gain), 0.0f);
-        record.isV12 = static_cast<bool> (channel.getProperty (ids.v12, false));
+
+        const bool channelV12 = readsChannelV12 (channel);
+        record.safetyClipCorrection = channelV12;
+        record.ceilingGuard = channelV12;
 
         for (const auto& slotId : parseOrder (channel.getProperty (ids.order).toString()))
         {
             if (record.slotCount >= kMaxModulesPerChannel)
                 break;
 
-            auto& slot = record.slots[record.slotCount++];
-            slot = readSlotRecord (channel, slotId);
-            slot.channelV12 = record.isV12;
+            record.slots[record.slotCount++] = readSlotRecordWith (channel, slotId, channelV12);
         }
 
         return record;
     }
 } // namespace
+
+SlotBehaviour slotBehaviourFor (const SlotMarks& marks) noexcept
+{
+    SlotBehaviour b;
+    b.allowsBandSleep = marks.slotV13;
+    b.shortEyeSteps = marks.slotV12;
+
+    b.latencyCompensated = marks.slotV13;
+    b.smoothedOutGain = marks.slotV12;
+
+    b.auxiliaryFolds = marks.slotV12 && !marks.slotV13;
+    b.makeupGain = marks.slotV13;
+    b.algorithmHandOver = marks.slotV13;
+    b.tapeMotionAndHiss = marks.slotV143c;
+
+    b.shaper.circuitModels = marks.slotV13;
+    b.shaper.secondVersionCurves = marks.slotV12;
+    b.shaper.octaveSubtractsEnvelope = marks.channelV12;
+    b.shaper.rattleSaturates = marks.channelV12;
+    b.shaper.lockhartLevelGain = marks.channelV12;
+    b.shaper.softKneeTape = marks.slotV143;
+    b.shaper.tapeEmphasis = marks.slotV143b;
+    b.shaper.softKneeIron = marks.slotV143b;
+
+    b.ampModelKernels = marks.slotV13;
+    b.ampOwnCabinetEngine = marks.slotV13;
+    b.ampBalancedCabinet = marks.slotV13;
+    b.ampNewerCabinet = marks.channelV12;
+    b.ampMixBeforeCabinet = marks.channelV12;
+    b.ampTrimmedLowLatency = marks.channelV12;
+    b.ampFadeInAfterModelChange = marks.slotV13;
+    b.ampMixRamp = marks.slotV13;
+
+    b.clipAntiAliased = marks.slotV12;
+    b.eqSmoothedStaticBands = marks.slotV12;
+    b.filterExponentialResonance = marks.slotV13;
+    b.filterSummedEnvelope = marks.slotV13;
+    b.phaserNormalisedSections = marks.slotV13;
+    b.limiterLowCorrection = marks.slotV13;
+    return b;
+}
 
 float readModuleParam (const juce::ValueTree& channel, const juce::String& paramId, const ParamSpec& spec)
 {
@@ -139,42 +229,12 @@ float readModuleParam (const juce::ValueTree& channel, const juce::String& param
 
 SlotRecord readSlotRecord (const juce::ValueTree& channel, const juce::String& slotId)
 {
-    SlotRecord record;
-    int typeId = 0, instance = 0;
-    juce::String name;
+    return readSlotRecordWith (channel, slotId, false);
+}
 
-    if (! parseParamId (slotId, typeId, instance, &name) || name.isNotEmpty())
-        return record;
-
-    const auto& info = getModuleTypeInfo (typeId);
-    record.typeId = static_cast<std::uint8_t> (typeId);
-    record.instance = static_cast<std::uint8_t> (instance);
-
-    for (int p = 0; p < info.paramCount; ++p)
-        record.params[p] = readModuleParam (channel, slotId + info.params[p].name, info.params[p]);
-
-    if (typeId == ModuleType::phaser && ! channel.hasProperty (juce::Identifier (slotId + "Spread")))
-    {
-        const bool mode4 = static_cast<int> (record.params[phaserModeParam]) == 4;
-        record.params[phaserSpreadParam] = mode4 ? phaserSpreadInMode4 : 0.0f;
-    }
-
-    record.bypassed = ! static_cast<bool> (channel.getProperty (juce::Identifier (slotId + "Power"), true));
-
-    auto mark = [&] (const char* suffix)
-    { return readInteger (channel.getProperty (juce::Identifier (slotId + suffix)), 0) != 0; };
-
-    record.slotV12 = mark ("V12");
-    record.slotV13 = mark ("V13");
-    record.slotV143 = mark ("V143");
-    record.slotV143b = mark ("V143b");
-    record.slotV143c = mark ("V143c");
-
-    // The FILTER keeps its cutoff as stored here; eye and macros only ever rewrite parameter 2.
-    if (typeId == ModuleType::filter)
-        record.params[filterStoredCutoffPlace] = record.params[filterCutoffParam];
-
-    return record;
+SlotRecord readSlotRecordInChannel (const juce::ValueTree& channel, const juce::String& slotId)
+{
+    return readSlotRecordWith (channel, slotId, readsChannelV12 (channel));
 }
 
 ChannelRecord readChannelRecord (const juce::ValueTree& channel, bool isBand)

@@ -146,8 +146,9 @@ void renderScenes (RenderState& state, EngineRuntime& engine, juce::AudioBuffer<
             buffer.copyFrom (ch, 0, view, ch, 0, m);
     }
 
-    const bool shortSteps =
-        (eyeWasMoving && (anyV12Slot (config.scenes[0]) || anyV12Slot (config.scenes[1]))) || anyMacroMoving (state);
+    const bool shortSteps = (eyeWasMoving && (anySlotTakesShortEyeSteps (config.scenes[0]) ||
+                                              anySlotTakesShortEyeSteps (config.scenes[1]))) ||
+                            anyMacroMoving (state);
     const int length = shortSteps ? engine.factor * 32 : m;
 
     for (int pos = 0; pos < m; pos += length)
@@ -255,7 +256,7 @@ void renderEngine (RenderState& state, EngineRuntime& engine, juce::AudioBuffer<
     state.ceilingGuard.setCeilingDb (std::isnan (ceilingDb) ? 0.0f : ceilingDb);
 
     const bool ceilingOn = state.outCeilingOn == nullptr || state.outCeilingOn->load (std::memory_order_relaxed) > 0.5f;
-    const bool guard = !skip && !sceneEndsInLimiter && state.ceilingGuard.v12 && !state.lookaheadLimiter && ceilingOn;
+    const bool guard = !skip && !sceneEndsInLimiter && state.ceilingGuard.armed && !state.lookaheadLimiter && ceilingOn;
     state.ceilingGuard.process (block, context.midSide, guard, state.guardGainAhead);
 }
 

@@ -60,13 +60,13 @@ namespace
         return place >= 0 ? slot.params[place] : fallback;
     }
 
-    // 2: the latency-compensated cabinet; 1: the newer cabinet of older chains; 0: the oldest one.
+    // 2: the balanced cabinet; 1: the newer cabinet; 0: the oldest one.
     int cabinetMode (const SlotRecord& amp, const ChainParamPlaces& places) noexcept
     {
-        if (amp.slotV13)
+        if (amp.behaviour.ampBalancedCabinet)
             return 2;
 
-        return amp.channelV12 && paramAt (amp, places.ampOldCabinet, 0.0f) == 0.0f ? 1 : 0;
+        return amp.behaviour.ampNewerCabinet && paramAt (amp, places.ampOldCabinet, 0.0f) == 0.0f ? 1 : 0;
     }
 
     int slotCountOf (const ChannelRecord& record) noexcept
@@ -569,9 +569,9 @@ std::int32_t channelLatency (const ChannelRecord& record, std::int32_t limiterLa
 
         if (slot.typeId == ModuleType::limiter)
             sum += limiterLatency;
-        else if (slot.typeId == ModuleType::distort && slot.slotV13)
+        else if (slot.typeId == ModuleType::distort && slot.behaviour.latencyCompensated)
             sum += distLatency;
-        else if (slot.typeId == ModuleType::amp && slot.slotV13)
+        else if (slot.typeId == ModuleType::amp && slot.behaviour.latencyCompensated)
             sum += ampLatency;
     }
 

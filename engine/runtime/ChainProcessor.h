@@ -119,8 +119,8 @@ std::int32_t limiterLatencyBound (double sampleRate) noexcept;
 std::int32_t maxChainLatency (double sampleRate);
 
 // What a channel will report once its modules run: 0 when it is off, else the sum over its slots,
-// bypassed ones included, of the LIMITER bound per LIMITER and the DISTORT or AMP bound per DISTORT
-// or AMP carrying the slot "V13" mark.
+// bypassed ones included, of the LIMITER bound per LIMITER and the DISTORT or AMP bound per
+// latency-compensated DISTORT or AMP.
 std::int32_t channelLatency (const ChannelRecord& record, std::int32_t limiterLatency, std::int32_t distLatency,
                              std::int32_t ampLatency) noexcept;
 

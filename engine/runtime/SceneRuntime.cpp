@@ -109,12 +109,12 @@ namespace
         return false;
     }
 
-    bool everySlotCarriesV13 (const ChannelRecord& channel) noexcept
+    bool everySlotAllowsSleep (const ChannelRecord& channel) noexcept
     {
         const int count = std::clamp (channel.slotCount, 0, kMaxModulesPerChannel);
 
         for (int i = 0; i < count; ++i)
-            if (!channel.slots[i].slotV13)
+            if (!channel.slots[i].behaviour.allowsBandSleep)
                 return false;
 
         return true;
@@ -431,7 +431,7 @@ bool processBand (SceneRuntime& scene, juce::AudioBuffer<float>& view, const Cha
         return true;
     }
 
-    if (!everySlotCarriesV13 (channel))
+    if (!everySlotAllowsSleep (channel))
     {
         scene.quietSamples[s] = 0;
         scene.asleep[s] = false;

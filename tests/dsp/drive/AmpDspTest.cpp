@@ -162,8 +162,12 @@ SlotRecord ampSlot (int ampModel, Path path = Path::model)
     slot.typeId = 1;
     slot.instance = 1;
     const bool current = path == Path::model;
-    slot.channelV12 = path != Path::lowLatency;
-    slot.slotV12 = slot.slotV13 = slot.slotV143 = slot.slotV143b = slot.slotV143c = current;
+    slot.behaviour = slotBehaviourFor ({.channelV12 = path != Path::lowLatency,
+                                        .slotV12 = current,
+                                        .slotV13 = current,
+                                        .slotV143 = current,
+                                        .slotV143b = current,
+                                        .slotV143c = current});
     const float defaults[15] = {
         0.0f, (float) ampModel, 6.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.0f, 0.5f, 12.0f, 0.0f, 0.0f, 0.0f};
     std::copy (std::begin (defaults), std::end (defaults), slot.params);
@@ -172,9 +176,9 @@ SlotRecord ampSlot (int ampModel, Path path = Path::model)
 
 int cabinetMode (const SlotRecord& slot)
 {
-    if (slot.slotV13)
+    if (slot.behaviour.ampBalancedCabinet)
         return 2;
-    return slot.channelV12 && slot.params[cabOld] == 0.0f ? 1 : 0;
+    return slot.behaviour.ampNewerCabinet && slot.params[cabOld] == 0.0f ? 1 : 0;
 }
 
 // Drives a module the way a chain does: the record copied in, then the block or the bypass.
@@ -607,7 +611,9 @@ TEST (AmpDsp, CabinetOnOffAndChangeHaveNoClick)
             SCOPED_TRACE (testing::Message() << "mix before cabinet " << mixBeforeCabinet << " mix " << mixValue);
             AmpRig rig (rate, block);
             auto slot = ampSlot (0);
-            slot.channelV12 = mixBeforeCabinet;
+            auto marks = newestSlotMarks;
+            marks.channelV12 = mixBeforeCabinet;
+            slot.behaviour = slotBehaviourFor (marks);
             slot.params[gain] = 0.0f;
             slot.params[mix] = mixValue;
             slot.params[type] = 3.0f;
@@ -788,7 +794,9 @@ TEST (AmpDsp, LowKeepPassesTheLowsCleanAndAligned)
     slot.params[lowKeep] = 200.0f;
     AmpRig aligned (rate), unaligned (rate);
     const auto late = aligned.renderMono (lows, slot);
-    slot.slotV13 = false;
+    auto marks = newestSlotMarks;
+    marks.slotV13 = false;
+    slot.behaviour = slotBehaviourFor (marks);
     const auto now = unaligned.renderMono (lows, slot);
     const int latency = maxAmpModelLatency (rate);
     EXPECT_NEAR (correlationDelay (now, late, 12000, 24000, latency + 8), latency, 0.5);

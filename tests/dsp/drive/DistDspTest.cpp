@@ -329,7 +329,7 @@ TEST (DistDsp, OutputGainGlidesOnlyUnderTheV12Mark)
     {
         SCOPED_TRACE (v12);
         auto slot = legacySlot (41);
-        slot.slotV12 = v12;
+        slot.behaviour = slotBehaviourFor ({.slotV12 = v12});
         slot.params[drive] = 0.0f;
         Rig quiet (rate, 64), loud (rate, 64), stepped (rate, 64);
         const auto before = quiet.renderMono (input, slot);
@@ -605,9 +605,9 @@ TEST (DistDsp, TapeHissFollowsLevelMixAndKey)
     slot.params[mix] = 0.0f;
     EXPECT_EQ (hissOf (slot), silence);
     slot.params[mix] = 1.0f;
-    slot.slotV143c = false;
+    slot.behaviour.tapeMotionAndHiss = false;
     EXPECT_EQ (hissOf (slot), silence);
-    slot.slotV143c = true;
+    slot.behaviour.tapeMotionAndHiss = true;
     auto notTape = slot;
     notTape.params[algo] = 7.0f;
     EXPECT_EQ (hissOf (notTape), silence);
@@ -659,7 +659,7 @@ TEST (DistDsp, TapeMotionModulatesOnlyWhenOn)
         EXPECT_LT (ratioSpread, 0.1) << "the depth of m0 is 2.5 percent per sine";
 
         auto notTape = slot;
-        notTape.slotV143c = false;
+        notTape.behaviour.tapeMotionAndHiss = false;
         auto plain = notTape;
         plain.params[motion] = 0.0f;
         EXPECT_EQ (renderWith (notTape, 2), renderWith (plain, 2));
@@ -796,13 +796,13 @@ TEST (DistDsp, FoldAlgorithmsTakeTheFoldStageUnderV12)
         {
             SCOPED_TRACE (testing::Message() << algorithm << " V12 " << v12);
             auto slot = legacySlot (algorithm);
-            slot.slotV12 = v12;
+            slot.behaviour = slotBehaviourFor ({.slotV12 = v12});
             Rig rig (rate, 512);
             const auto output = rig.renderMono (input, slot);
 
             Shaper reference;
             reference.prepare (rate);
-            reference.slotV12 = v12 ? 1 : 0;
+            reference.behaviour = slotBehaviourFor ({.slotV12 = v12}).shaper;
             reference.setDriveDb (12.0f);
             reference.configure (algorithm, 0.5f, 0.0f, 0.0f);
             const float driveGain = std::pow (10.0f, 12.0f / 20.0f);

@@ -34,7 +34,7 @@ inline SlotRecord currentSlot (int algorithm)
     SlotRecord slot;
     slot.typeId = 5;
     slot.instance = 1;
-    slot.channelV12 = slot.slotV12 = slot.slotV13 = slot.slotV143 = slot.slotV143b = slot.slotV143c = true;
+    slot.behaviour = slotBehaviourFor (newestSlotMarks);
     const float defaults[9] = {(float) algorithm, 12.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, -90.0f, 0.0f};
     std::copy (std::begin (defaults), std::end (defaults), slot.params);
     return slot;
@@ -43,7 +43,7 @@ inline SlotRecord currentSlot (int algorithm)
 inline SlotRecord legacySlot (int algorithm)
 {
     auto slot = currentSlot (algorithm);
-    slot.channelV12 = slot.slotV12 = slot.slotV13 = slot.slotV143 = slot.slotV143b = slot.slotV143c = false;
+    slot.behaviour = {};
     return slot;
 }
 

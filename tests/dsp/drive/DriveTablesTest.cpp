@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -45,6 +46,89 @@ namespace
             EXPECT_STREQ (info.name, c.name);
             EXPECT_STREQ (info.knobLabel, c.label);
         }
+    }
+
+    // The table's name in lower camel case, words split at spaces and hyphens: "TAPE 15 IPS" gives "tape15Ips".
+    std::string camelName (const char* tableName)
+    {
+        std::string out;
+        bool wordStart = false;
+
+        for (const char* p = tableName; *p != 0; ++p)
+        {
+            if (*p == ' ' || *p == '-')
+            {
+                wordStart = true;
+                continue;
+            }
+
+            const auto c = (unsigned char) *p;
+            out += (char) (wordStart && !out.empty() ? std::toupper (c) : std::tolower (c));
+            wordStart = false;
+        }
+
+        return out;
+    }
+
+    // Every name of the algorithm enum stands for the table row of that name, so a branch on it runs the
+    // algorithm it says.
+    TEST (DriveTables, AlgorithmNamesNameTheirRows)
+    {
+        struct Row
+        {
+            int value;
+            const char* name;
+        };
+        const Row rows[] = {
+            {DistAlgorithm::triodeWarm, "triodeWarm"},
+            {DistAlgorithm::pentodePush, "pentodePush"},
+            {DistAlgorithm::rectifierSag, "rectifierSag"},
+            {DistAlgorithm::tape15Ips, "tape15Ips"},
+            {DistAlgorithm::tapeCrush, "tapeCrush"},
+            {DistAlgorithm::consoleGlow, "consoleGlow"},
+            {DistAlgorithm::transformerIron, "transformerIron"},
+            {DistAlgorithm::midScreamer, "midScreamer"},
+            {DistAlgorithm::bluesBreak, "bluesBreak"},
+            {DistAlgorithm::opAmpClip, "opAmpClip"},
+            {DistAlgorithm::highGainStack, "highGainStack"},
+            {DistAlgorithm::germanium, "germanium"},
+            {DistAlgorithm::siliconSquare, "siliconSquare"},
+            {DistAlgorithm::octaveUp, "octaveUp"},
+            {DistAlgorithm::sineFold, "sineFold"},
+            {DistAlgorithm::linearFold, "linearFold"},
+            {DistAlgorithm::westCoast, "westCoast"},
+            {DistAlgorithm::halfWave, "halfWave"},
+            {DistAlgorithm::fullWave, "fullWave"},
+            {DistAlgorithm::bitCrush, "bitCrush"},
+            {DistAlgorithm::rateCrush, "rateCrush"},
+            {DistAlgorithm::dacMelt, "dacMelt"},
+            {DistAlgorithm::blownSpeaker, "blownSpeaker"},
+            {DistAlgorithm::crossoverGap, "crossoverGap"},
+            {DistAlgorithm::destructor, "destructor"},
+            {DistAlgorithm::singleEndedTriode, "singleEndedTriode"},
+            {DistAlgorithm::gridBlocking, "gridBlocking"},
+            {DistAlgorithm::tapeHysteresis, "tapeHysteresis"},
+            {DistAlgorithm::diodeClipper, "diodeClipper"},
+            {DistAlgorithm::jfetBoost, "jfetBoost"},
+            {DistAlgorithm::cmosFuzz, "cmosFuzz"},
+            {DistAlgorithm::chebyshev, "chebyshev"},
+            {DistAlgorithm::lockhartFold, "lockhartFold"},
+            {DistAlgorithm::cascadeFold, "cascadeFold"},
+            {DistAlgorithm::slewClip, "slewClip"},
+            {DistAlgorithm::muLawCrush, "muLawCrush"},
+            {DistAlgorithm::ringBurn, "ringBurn"},
+            {DistAlgorithm::tear, "tear"},
+            {DistAlgorithm::phaseWarp, "phaseWarp"},
+            {DistAlgorithm::vowelGrowl, "vowelGrowl"},
+            {DistAlgorithm::disperseFold, "disperseFold"},
+            {DistAlgorithm::softClip, "softClip"},
+            {DistAlgorithm::sineShaper, "sineShaper"},
+            {DistAlgorithm::hardClip, "hardClip"},
+        };
+        ASSERT_EQ ((int) std::size (rows), numDistAlgorithms);
+
+        for (const auto& row : rows)
+            EXPECT_EQ (camelName (getDistAlgorithmInfo (row.value).name), row.name) << row.value;
     }
 
     TEST (DriveTables, AmpModelRowsAreCompleteAndClamped)

@@ -22,7 +22,7 @@ namespace
         return [algorithm, c] (double x)
         {
             ShaperPlainState s;
-            return (double) s.shapePlain (algorithm, (float) x, c, false);
+            return (double) s.shapePlain (algorithm, (float) x, c, ShaperBehaviour{});
         };
     }
 
@@ -293,7 +293,7 @@ namespace
         for (float c : {0.0f, 0.123f, 0.5f + 1.0f / 128.0f, 0.97f, 1.0f})
         {
             ShaperAdaaState stage;
-            stage.channelV12 = 1;
+            stage.lockhartLevelGain = true;
             stage.configure (32, c);
             ASSERT_EQ (stage.getLockhartCharacter(), (double) c);
             LockhartGainTable exact;
@@ -330,7 +330,7 @@ namespace
             std::vector<float> y;
 
             for (int n = 0; n < 4 * c.hold + 1; ++n)
-                y.push_back (s.shapePlain (20, 0.001f * (float) (n + 1), c.character, false));
+                y.push_back (s.shapePlain (20, 0.001f * (float) (n + 1), c.character, ShaperBehaviour{}));
 
             int changes = 0;
             int lastChange = -1;
@@ -429,7 +429,7 @@ namespace
         for (size_t n = 4800; n < quiet.size(); ++n)
         {
             const float g = gated.shapeSecondVersion (11, quiet[n], character);
-            const float p = plain.shapePlain (11, quiet[n], character, false);
+            const float p = plain.shapePlain (11, quiet[n], character, ShaperBehaviour{});
             gatedEnergy += (double) g * g;
             plainEnergy += (double) p * p;
 

@@ -2,6 +2,7 @@
 #include "dsp/drive/HalfbandFilters.h"
 #include "dsp/drive/Shaper.h"
 #include "dsp/drive/ShaperCurves.h"
+#include "engine/model/SlotRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -176,9 +177,7 @@ namespace
         for (auto* s : {&block[0], &block[1], &plain[0], &plain[1]})
         {
             s->prepare (48000.0);
-            s->channelV12 = 1;
-            s->slotV12 = p.slotV12 ? 1 : 0;
-            s->slotV13 = p.slotV12 ? 0 : 1;
+            s->behaviour = slotBehaviourFor ({.channelV12 = true, .slotV12 = p.slotV12, .slotV13 = !p.slotV12}).shaper;
             s->setDriveDb (12.0f);
             s->configure (p.algorithm, p.character, p.bias, p.tone);
         }
@@ -288,11 +287,12 @@ namespace
         for (auto* s : {&stereo[0], &stereo[1], &plain[0], &plain[1]})
         {
             s->prepare (p.rate);
-            s->channelV12 = 1;
-            s->slotV12 = p.slotV12 ? 1 : 0;
-            s->slotV13 = p.slotV13 ? 1 : 0;
-            s->slotV143 = p.tapeMarks ? 1 : 0;
-            s->slotV143b = p.tapeMarks ? 1 : 0;
+            s->behaviour = slotBehaviourFor ({.channelV12 = true,
+                                              .slotV12 = p.slotV12,
+                                              .slotV13 = p.slotV13,
+                                              .slotV143 = p.tapeMarks,
+                                              .slotV143b = p.tapeMarks})
+                               .shaper;
             s->setDriveDb (9.0f);
             s->configure (p.algorithm, p.character, p.bias, 0.3f);
         }

@@ -324,8 +324,8 @@ namespace
         {
             auto& stage = stages[i];
             const bool left = i % 2 == 0;
-            stage.slotV143 = left ? c.v143Left : 1;
-            stage.slotV143b = left ? c.v143bLeft : c.v143bRight;
+            stage.softKneeTape = left ? c.v143Left != 0 : true;
+            stage.tapeEmphasis = stage.softKneeIron = left ? c.v143bLeft != 0 : c.v143bRight != 0;
             stage.driveDb = 9.0f;
             stage.prepare (c.rate);
             stage.configure (c.algorithm, c.character, c.bias);

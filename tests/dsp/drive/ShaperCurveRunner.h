@@ -4,6 +4,7 @@
 #include "dsp/drive/ShaperAlgorithms.h"
 #include "dsp/drive/ShaperAux.h"
 #include "dsp/drive/ShaperCircuit.h"
+#include "engine/model/SlotRecords.h"
 
 #include <cmath>
 #include <memory>
@@ -138,7 +139,7 @@ public:
             case CurvePath::adaaChannelV12:
                 adaa = std::make_unique<ShaperAdaaState>();
                 adaa->prepare (rate, 1.0);
-                adaa->channelV12 = curve.path == CurvePath::adaaChannelV12 ? 1 : 0;
+                adaa->lockhartLevelGain = curve.path == CurvePath::adaaChannelV12;
                 break;
             case CurvePath::clean:
                 clean.clear();
@@ -153,8 +154,8 @@ public:
                 circuit = std::make_unique<CircuitStage>();
                 circuit->prepare (rate);
                 circuit->driveDb = drive;
-                circuit->slotV143 = curve.path == CurvePath::circuitV143 || curve.path == CurvePath::circuitV143b;
-                circuit->slotV143b = curve.path == CurvePath::circuitV143b;
+                circuit->softKneeTape = curve.path == CurvePath::circuitV143 || curve.path == CurvePath::circuitV143b;
+                circuit->tapeEmphasis = circuit->softKneeIron = curve.path == CurvePath::circuitV143b;
                 break;
             case CurvePath::auxFold:
             case CurvePath::aux:
@@ -212,11 +213,11 @@ public:
         switch (curve.path)
         {
             case CurvePath::plain:
-                return plain.shapePlain (curve.algorithm, x, currentCharacter, false);
+                return plain.shapePlain (curve.algorithm, x, currentCharacter, ShaperBehaviour{});
             case CurvePath::secondVersion:
                 return plain.shapeSecondVersion (curve.algorithm, x, currentCharacter);
             case CurvePath::channelV12:
-                return plain.shapePlain (curve.algorithm, x, currentCharacter, true);
+                return plain.shapePlain (curve.algorithm, x, currentCharacter, inChannelV12.shaper);
             case CurvePath::adaa:
             case CurvePath::adaaChannelV12:
                 return adaa->process (x);
@@ -251,6 +252,7 @@ public:
     double rate;
     float drive;
     float currentCharacter = 0.5f;
+    const SlotBehaviour inChannelV12 = slotBehaviourFor ({.channelV12 = true});
     ShaperPlainState plain;
     std::unique_ptr<ShaperAdaaState> adaa;
     CleanStage clean;

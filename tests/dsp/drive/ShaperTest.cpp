@@ -2,6 +2,7 @@
 #include "dsp/drive/DriveTables.h"
 #include "dsp/drive/LevelMatchFollower.h"
 #include "dsp/drive/RateFactor.h"
+#include "engine/model/SlotRecords.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -46,11 +47,12 @@ namespace
 
     void applyMarks (Shaper& s, const Marks& m)
     {
-        s.channelV12 = m.channelV12;
-        s.slotV12 = m.slotV12;
-        s.slotV13 = m.slotV13;
-        s.slotV143 = m.slotV143;
-        s.slotV143b = m.slotV143b;
+        s.behaviour = slotBehaviourFor ({.channelV12 = m.channelV12 != 0,
+                                         .slotV12 = m.slotV12 != 0,
+                                         .slotV13 = m.slotV13 != 0,
+                                         .slotV143 = m.slotV143 != 0,
+                                         .slotV143b = m.slotV143b != 0})
+                          .shaper;
     }
 
     void configure (Shaper& s, int algorithm, const Controls& c)

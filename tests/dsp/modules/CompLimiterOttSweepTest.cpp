@@ -81,7 +81,7 @@ protected:
     SlotRecord slot() const
     {
         auto s = dyntest::slotOf (kind().typeId);
-        s.slotV13 = kind().v13;
+        s.behaviour = slotBehaviourFor ({.slotV13 = kind().v13});
         for (const auto& [index, value] : kind().params)
             s.params[index] = value;
         return s;

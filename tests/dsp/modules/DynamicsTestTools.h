@@ -25,7 +25,7 @@ inline kolvaray::SlotRecord slotOf (int typeId, std::initializer_list<std::pair<
     kolvaray::SlotRecord slot;
     slot.typeId = (std::uint8_t) typeId;
     slot.instance = 1;
-    slot.slotV12 = v12;
+    slot.behaviour = kolvaray::slotBehaviourFor ({.slotV12 = v12});
     const auto& info = kolvaray::getModuleTypeInfo (typeId);
     for (int i = 0; i < info.paramCount; ++i)
         slot.params[i] = info.params[i].defaultValue;

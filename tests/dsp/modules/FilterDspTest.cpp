@@ -14,7 +14,7 @@ constexpr int blockSize = 256;
 SlotRecord filterSlot (std::initializer_list<std::pair<int, float>> changes, bool v13 = false)
 {
     auto slot = dyntest::slotOf (ModuleType::filter, changes);
-    slot.slotV13 = v13;
+    slot.behaviour = slotBehaviourFor ({.slotV13 = v13});
     slot.params[FilterDsp::storedCutoffPlace] = slot.params[FilterDsp::cutoffParam];
     return slot;
 }
@@ -505,7 +505,7 @@ TEST_P (FilterSweep, SilenceStaysSilentAndHotNoiseStaysBounded)
     for (const bool v13 : {false, true})
     {
         auto slot = hot;
-        slot.slotV13 = v13;
+        slot.behaviour = slotBehaviourFor ({.slotV13 = v13});
         filter->reset();
         auto signal = dyntest::noise (2, (int) c.rate, 17u, 1.0f);
         dyntest::render (*filter, signal, slot, blockSize);

@@ -31,7 +31,7 @@ using Changes = std::vector<std::pair<int, float>>;
 SlotRecord limiterSlot (const Changes& changes = {}, bool v13 = true)
 {
     auto slot = dyntest::slotOf (ModuleType::limiter);
-    slot.slotV13 = v13;
+    slot.behaviour = slotBehaviourFor ({.slotV13 = v13});
     for (const auto& [index, value] : changes)
         slot.params[index] = value;
     return slot;

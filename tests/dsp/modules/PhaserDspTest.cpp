@@ -18,7 +18,7 @@ constexpr int blockSize = 256;
 SlotRecord phaserSlot (std::initializer_list<std::pair<int, float>> changes, bool v13 = false)
 {
     auto slot = dyntest::slotOf (ModuleType::phaser, changes);
-    slot.slotV13 = v13;
+    slot.behaviour = slotBehaviourFor ({.slotV13 = v13});
     return slot;
 }
 
@@ -561,7 +561,7 @@ std::vector<CoreCase> coreCases()
 
     auto withV13 = [] (PhaserSettings s)
     {
-        s.v13 = true;
+        s.normalisedSections = true;
         return s;
     };
     auto withFeedback = [] (PhaserSettings s, float feedback)

@@ -266,11 +266,13 @@ namespace
 
         EXPECT_TRUE (config->scenes[0].multi);
         EXPECT_EQ (config->scenes[0].master.slotCount, 1);
-        EXPECT_TRUE (config->scenes[0].masterV12);
+        EXPECT_TRUE (config->scenes[0].master.safetyClipCorrection);
+        EXPECT_TRUE (config->scenes[0].master.ceilingGuard);
         EXPECT_FALSE (config->scenes[1].multi);
         EXPECT_EQ (config->scenes[1].master.slotCount, 2);
         EXPECT_FLOAT_EQ (config->scenes[1].fizz, 0.5f);
-        EXPECT_FALSE (config->scenes[1].masterV12);
+        EXPECT_FALSE (config->scenes[1].master.safetyClipCorrection);
+        EXPECT_FALSE (config->scenes[1].master.ceilingGuard);
     }
 
     struct FlagCase
@@ -534,20 +536,20 @@ namespace
         EXPECT_EQ (maxBandLatency (*noBands, 50, 7, 11), 0);
     }
 
-    TEST (SceneV12, AnySlotMarkOfMasterOrBand)
+    TEST (SceneShortEyeSteps, AnySlotOfMasterOrBand)
     {
         auto scene = makeScene ("SCENE_D", "l1");
         scene.appendChild (makeBand (100, 1000, 0, "d1"), nullptr);
-        EXPECT_FALSE (anyV12Slot (*buildScene (scene)));
+        EXPECT_FALSE (anySlotTakesShortEyeSteps (*buildScene (scene)));
 
         scene.getChild (1).setProperty ("d1V12", 1, nullptr);
         scene.getChild (1).setProperty ("d1Power", false, nullptr);
         scene.getChild (1).setProperty ("on", false, nullptr);
-        EXPECT_TRUE (anyV12Slot (*buildScene (scene)));
+        EXPECT_TRUE (anySlotTakesShortEyeSteps (*buildScene (scene)));
 
         auto masterOnly = makeScene ("SCENE_D", "l1");
         masterOf (masterOnly).setProperty ("l1V12", 1, nullptr);
-        EXPECT_TRUE (anyV12Slot (*buildScene (masterOnly)));
+        EXPECT_TRUE (anySlotTakesShortEyeSteps (*buildScene (masterOnly)));
     }
 
     TEST (ChannelNeutral, RecordRules)

@@ -502,7 +502,7 @@ TEST (ParamLinksTest, NonFiniteStoredValuesReadAsDefaultsAndNeverReachTheWorking
     EXPECT_EQ (record.slots[0].params[1], 12.0f);  // d1Drive
     EXPECT_EQ (record.slots[0].params[6], 0.0f);   // d1Out
     EXPECT_EQ (record.slots[0].params[2], 0.0f);   // d1Tone, beyond float range
-    EXPECT_FALSE (record.slots[0].slotV13);
+    EXPECT_FALSE (record.slots[0].behaviour.latencyCompensated);
     EXPECT_EQ (record.slots[1].params[0], 0.0f);   // f1Mode
     EXPECT_EQ (record.slots[1].params[2], 4000.0f); // f1Freq
     EXPECT_EQ (record.slots[1].params[kMaxParamsPerModule - 1], 4000.0f);

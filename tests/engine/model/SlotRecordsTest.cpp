@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -59,7 +61,8 @@ TEST (SlotRecordsTest, ChannelWithoutPropertiesReadsAsEmptyAndIsNotChanged)
     EXPECT_TRUE (record.on);
     EXPECT_FALSE (record.solo);
     EXPECT_FALSE (record.mute);
-    EXPECT_FALSE (record.isV12);
+    EXPECT_FALSE (record.safetyClipCorrection);
+    EXPECT_FALSE (record.ceilingGuard);
     EXPECT_EQ (record.mix, 1.0f);
     EXPECT_EQ (record.gainDb, 0.0f);
     EXPECT_EQ (record.slotCount, 0);
@@ -134,13 +137,17 @@ TEST (SlotRecordsTest, ChannelSwitchesAndV12MarkReachTheRecordAndItsSlots)
     EXPECT_FALSE (record.on);
     EXPECT_TRUE (record.solo);
     EXPECT_TRUE (record.mute);
-    EXPECT_TRUE (record.isV12);
+    EXPECT_TRUE (record.safetyClipCorrection);
+    EXPECT_TRUE (record.ceilingGuard);
     ASSERT_EQ (record.slotCount, 2);
-    EXPECT_TRUE (record.slots[0].channelV12);
-    EXPECT_TRUE (record.slots[1].channelV12);
 
-    // Read on its own, a slot never carries the channel's mark.
-    EXPECT_FALSE (readSlotRecord (channel, "d1").channelV12);
+    const auto inChannel = slotBehaviourFor ({.channelV12 = true});
+    EXPECT_TRUE (record.slots[0].behaviour == inChannel);
+    EXPECT_TRUE (record.slots[1].behaviour == inChannel);
+    EXPECT_TRUE (readSlotRecordInChannel (channel, "d1").behaviour == inChannel);
+
+    // Read on its own, a slot never takes the channel's mark.
+    EXPECT_TRUE (readSlotRecord (channel, "d1").behaviour == SlotBehaviour{});
 }
 
 TEST (SlotRecordsTest, OrderGivesOneSlotPerDistinctValidIdUpToTen)
@@ -193,7 +200,7 @@ TEST (SlotRecordsTest, SlotWithoutPropertiesHoldsItsKindsDefaultsForEveryKind)
         EXPECT_EQ (slot.instance, 10);
         EXPECT_EQ (slot.stageId(), typeId * 10 + 9);
         EXPECT_FALSE (slot.bypassed);
-        EXPECT_FALSE (slot.slotV12 || slot.slotV13 || slot.slotV143 || slot.slotV143b || slot.slotV143c);
+        EXPECT_TRUE (slot.behaviour == SlotBehaviour{});
 
         for (int p = 0; p < info.paramCount; ++p)
             EXPECT_EQ (slot.params[p], info.params[p].defaultValue) << info.params[p].name;
@@ -346,13 +353,40 @@ TEST (SlotRecordsTest, PowerAndVersionMarksOfASlot)
         auto channel = currentChannel ("d1");
         channel.setProperty (juce::Identifier (juce::String ("d1") + c.suffix), c.stored, nullptr);
 
-        const auto slot = readSlotRecord (channel, "d1");
-        const bool flags[] = { slot.slotV12, slot.slotV13, slot.slotV143, slot.slotV143b, slot.slotV143c };
+        SlotMarks marks;
+        bool* flags[] = {&marks.slotV12, &marks.slotV13, &marks.slotV143, &marks.slotV143b, &marks.slotV143c};
         const char* names[] = { "V12", "V13", "V143", "V143b", "V143c" };
 
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ (flags[i], juce::String (names[i]) == c.suffix && c.expected) << names[i];
+            *flags[i] = juce::String (names[i]) == c.suffix && c.expected;
+
+        EXPECT_TRUE (readSlotRecord (channel, "d1").behaviour == slotBehaviourFor (marks));
     }
+}
+
+// Each behaviour is switched by some mark: a behaviour left out of the mapping would keep its module on the
+// oldest form whatever the slot carries. Without marks every module is on its oldest form.
+TEST (SlotRecordsTest, EveryBehaviourFollowsAMark)
+{
+    using Bytes = std::array<unsigned char, sizeof (SlotBehaviour)>;
+    EXPECT_TRUE (slotBehaviourFor ({}) == SlotBehaviour{});
+
+    bool SlotMarks::*const marks[] = {&SlotMarks::channelV12, &SlotMarks::slotV12,   &SlotMarks::slotV13,
+                                      &SlotMarks::slotV143,   &SlotMarks::slotV143b, &SlotMarks::slotV143c};
+    Bytes reached{};
+
+    for (auto mark : marks)
+    {
+        SlotMarks one;
+        one.*mark = true;
+        const auto bytes = std::bit_cast<Bytes> (slotBehaviourFor (one));
+
+        for (size_t i = 0; i < bytes.size(); ++i)
+            reached[i] = (unsigned char) (reached[i] | bytes[i]);
+    }
+
+    for (size_t i = 0; i < reached.size(); ++i)
+        EXPECT_EQ (reached[i], 1) << "flag at byte " << i;
 }
 
 TEST (SlotRecordsTest, UnparsableSlotIdGivesAnAllZeroRecord)
@@ -479,8 +513,8 @@ TEST (SlotRecordsTest, NewLimiterChannelReadsOneLimiterAtItsDefaults)
     ASSERT_EQ (record.slotCount, 1);
     EXPECT_EQ (record.slots[0].typeId, ModuleType::limiter);
     EXPECT_EQ (record.slots[0].instance, 1);
-    EXPECT_TRUE (record.isV12);
-    EXPECT_TRUE (record.slots[0].channelV12);
+    EXPECT_TRUE (record.ceilingGuard);
+    EXPECT_TRUE (record.slots[0].behaviour == slotBehaviourFor ({.channelV12 = true}));
     EXPECT_EQ (paramOf (record, 0, "Ceil"), -1.0f);
     EXPECT_EQ (paramOf (record, 0, "Rel"), 100.0f);
     EXPECT_EQ (paramOf (record, 0, "Mix"), 1.0f);

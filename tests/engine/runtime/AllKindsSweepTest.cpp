@@ -48,7 +48,7 @@ SlotRecord newSlot (int typeId)
     SlotRecord slot;
     slot.typeId = (std::uint8_t) typeId;
     slot.instance = 1;
-    slot.channelV12 = slot.slotV12 = slot.slotV13 = slot.slotV143 = slot.slotV143b = slot.slotV143c = true;
+    slot.behaviour = slotBehaviourFor (newestSlotMarks);
 
     const auto& info = getModuleTypeInfo (typeId);
     for (int p = 0; p < info.paramCount; ++p)

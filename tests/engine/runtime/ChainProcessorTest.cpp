@@ -934,8 +934,10 @@ TEST_P (ChainAmpCabinet, SyncRebuildsTheCabinetOfEveryAmp)
 {
     const auto& c = GetParam();
     auto amp = slotOf (ModuleType::amp);
-    amp.slotV13 = c.slotV13;
-    amp.channelV12 = c.channelV12;
+    auto marks = newestSlotMarks;
+    marks.slotV13 = c.slotV13;
+    marks.channelV12 = c.channelV12;
+    amp.behaviour = slotBehaviourFor (marks);
     amp.params[0] = c.type;
     amp.params[12] = c.oldCabinet;
 
@@ -967,7 +969,9 @@ TEST (ChainProcessor, LatencyBoundsFollowTheRate)
     auto limiter = slotOf (ModuleType::limiter, 1, true);
     auto distort = slotOf (ModuleType::distort);
     auto oldDistort = slotOf (ModuleType::distort, 2);
-    oldDistort.slotV13 = false;
+    auto oldMarks = newestSlotMarks;
+    oldMarks.slotV13 = false;
+    oldDistort.behaviour = slotBehaviourFor (oldMarks);
     auto amp = slotOf (ModuleType::amp);
     auto record = channelOf ({limiter, distort, oldDistort, amp, slotOf (ModuleType::gate)});
 

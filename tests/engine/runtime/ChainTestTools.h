@@ -22,7 +22,7 @@ inline SlotRecord slotOf (int typeId, int instance = 1, bool bypassed = false)
     slot.typeId = (std::uint8_t) typeId;
     slot.instance = (std::uint8_t) instance;
     slot.bypassed = bypassed;
-    slot.channelV12 = slot.slotV12 = slot.slotV13 = slot.slotV143 = slot.slotV143b = slot.slotV143c = true;
+    slot.behaviour = slotBehaviourFor (newestSlotMarks);
 
     const auto& info = getModuleTypeInfo (typeId);
     for (int i = 0; i < info.paramCount && i < kMaxParamsPerModule; ++i)

@@ -78,7 +78,7 @@ SlotRecord defaultSlot (std::int32_t typeId)
     SlotRecord slot;
     slot.typeId = (std::uint8_t) juce::jlimit (0, 255, (int) typeId);
     slot.instance = 1;
-    slot.channelV12 = slot.slotV12 = slot.slotV13 = slot.slotV143 = slot.slotV143b = slot.slotV143c = true;
+    slot.behaviour = slotBehaviourFor (newestSlotMarks);
 
     const auto& info = getModuleTypeInfo (typeId);
     for (int i = 0; i < info.paramCount; ++i)

@@ -549,14 +549,13 @@ namespace
         eng::removeComponent (channel, false, "d1");
         clockMs += 1000;
         ASSERT_EQ (eng::addComponent (channel, false, ModuleType::distort), "d1");
-        EXPECT_TRUE (readSlotRecord (channel, "d1").slotV13);
+        EXPECT_TRUE (readSlotRecord (channel, "d1").behaviour.latencyCompensated);
 
         processor.undoManager.undo();
         processor.undoManager.undo();
 
         EXPECT_TRUE (engine().isEquivalentTo (original)) << channel.toXmlString();
-        const auto slot = readSlotRecord (channel, "d1");
-        EXPECT_FALSE (slot.slotV13 || slot.slotV143 || slot.slotV143b || slot.slotV143c || slot.slotV12);
+        EXPECT_TRUE (readSlotRecord (channel, "d1").behaviour == SlotBehaviour{});
         EXPECT_EQ (order(), "d1");
     }
 

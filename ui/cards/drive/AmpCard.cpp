@@ -382,7 +382,7 @@ AmpResponseKey AmpCard::ampResponseKey() const
             read ("Bass", 0.0f),
             read ("Mid", 0.0f),
             read ("Treble", 0.0f),
-            (float) (slotState.isValid() ? (int) slotState.getProperty (paramIdentifier ("V13"), 0) : 0)};
+            currentSlotRecord().behaviour.ampBalancedCabinet ? 1.0f : 0.0f};
 }
 
 void AmpCard::recomputeResponse()

@@ -159,9 +159,7 @@ float measureAmpLoudness (SlotRecord record, const juce::AudioBuffer<float>& sig
                           juce::dsp::ConvolutionMessageQueue& queue)
 {
     // The newest behaviour of the module, whatever marks the slot and the channel carry.
-    record.channelV12 = true;
-    record.slotV12 = true;
-    record.slotV13 = true;
+    record.behaviour = slotBehaviourFor (newestSlotMarks);
 
     if (!getModuleTypeInfo (record.typeId).isModule)
         return -200.0f;

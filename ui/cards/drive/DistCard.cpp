@@ -68,7 +68,7 @@ juce::String distAlgorithmGroupText (int algorithm)
 
 bool isTapeAlgorithm (int algorithm) noexcept
 {
-    return algorithm == 3 || algorithm == 27;
+    return algorithm == DistAlgorithm::tape15Ips || algorithm == DistAlgorithm::tapeHysteresis;
 }
 
 juce::String hissValueText (float value)
@@ -257,7 +257,7 @@ void DistCard::setSlotState (juce::ValueTree channel)
 bool DistCard::isTapeCurrent() const
 {
     const auto record = currentSlotRecord();
-    return record.slotV143c && isTapeAlgorithm ((int) record.params[algoParam]);
+    return record.behaviour.tapeMotionAndHiss && isTapeAlgorithm ((int) record.params[algoParam]);
 }
 
 void DistCard::onSettingsChanged()
@@ -271,7 +271,7 @@ void DistCard::onSettingsChanged()
     updateKnobRelevance (record, knobs());
 
     const auto tape = isTapeAlgorithm (algo);
-    const auto current = record.slotV143c && tape;
+    const auto current = record.behaviour.tapeMotionAndHiss && tape;
     const auto alpha = current ? 1.0f : 0.45f;
     // A component keeps its alpha in 8 bits.
     if (std::abs (motion.getAlpha() - alpha) > 0.5f / 255.0f)
@@ -301,7 +301,7 @@ void DistCard::recomputeTransfer (double nowMs)
     lastRebuildMs = nowMs;
     const auto record = currentSlotRecord();
     watched = watchedOf (record);
-    buildTransferPreview (preview, record, (bool) slotState.getProperty ("v12", false));
+    buildTransferPreview (preview, readSlotRecordInChannel (slotState, prefix));
     repaint (displayLayout.display.toNearestInt());
 }
 

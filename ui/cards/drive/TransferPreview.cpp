@@ -54,14 +54,15 @@ float TransferPreview::outputAt (float inputDb) const noexcept
     return outputDb[(size_t) i] + (outputDb[(size_t) i + 1] - outputDb[(size_t) i]) * (t - (float) i);
 }
 
-void buildTransferPreview (TransferPreview& preview, const SlotRecord& record, bool channelV12)
+void buildTransferPreview (TransferPreview& preview, const SlotRecord& record)
 {
     Shaper shaper;
     shaper.prepare (previewRate);
-    // The slot's V143 marks stay at the shaper's defaults: the curve shows the current behaviour.
-    shaper.channelV12 = channelV12 ? 1 : 0;
-    shaper.slotV12 = record.slotV12 ? 1 : 0;
-    shaper.slotV13 = record.slotV13 ? 1 : 0;
+    // The tape and iron forms stay at the shaper's defaults: the curve shows the current behaviour.
+    shaper.behaviour = record.behaviour.shaper;
+    shaper.behaviour.softKneeTape = false;
+    shaper.behaviour.tapeEmphasis = false;
+    shaper.behaviour.softKneeIron = false;
 
     const auto driveDb = record.params[driveParam];
     shaper.setDriveDb (driveDb);

@@ -32,9 +32,9 @@ struct TransferPreview
     float outputAt (float inputDb) const noexcept;
 };
 
-// Runs the slot's shaper (at 96 kHz, with the channel's and the slot's legacy marks) over the 45 levels and
-// the cycle. Allocates only the cycle.
-void buildTransferPreview (TransferPreview& preview, const SlotRecord& record, bool channelV12);
+// Runs the slot's shaper (at 96 kHz, with the slot's behaviour as its channel gives it, readSlotRecordInChannel)
+// over the 45 levels and the cycle. Allocates only the cycle.
+void buildTransferPreview (TransferPreview& preview, const SlotRecord& record);
 
 // Input across from -60 dBFS at the plot's left to +6 at its right, output up over the same range.
 juce::Point<float> transferPlotPoint (juce::Rectangle<float> plot, float inputDb, float outputDb) noexcept;

@@ -1,5 +1,6 @@
 #include "ui/cards/framework/CardHelpers.h"
 
+#include "dsp/drive/DriveTables.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
 #include "ui/toolkit/Knob.h"
@@ -159,9 +160,10 @@ bool isParamRelevant (const SlotRecord& record, int paramIndex)
 
         case ModuleType::distort:
             if (named (name, {"Hiss", "Motion"}))
-                return record.slotV143c && (p.mode ("Algo") == 3 || p.mode ("Algo") == 27);
+                return record.behaviour.tapeMotionAndHiss && (p.mode ("Algo") == DistAlgorithm::tape15Ips ||
+                                                              p.mode ("Algo") == DistAlgorithm::tapeHysteresis);
             if (named (name, {"Bias"}))
-                return p.mode ("Algo") != 10 || record.slotV12;
+                return p.mode ("Algo") != DistAlgorithm::highGainStack || record.behaviour.shaper.secondVersionCurves;
             break;
 
         case ModuleType::filter:

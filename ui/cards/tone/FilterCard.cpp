@@ -76,7 +76,7 @@ namespace
         {
             const float x = graph.getX() + (float) i;
             const auto db = std::max (filterResponseDb (s.character, s.mode, s.slope, logAxisValue (freq, x), cutoff,
-                                                        s.reso, s.drive, s.mix, s.v13),
+                                                        s.reso, s.drive, s.mix, s.expResonance),
                                       -60.0);
             const float y = dbToPixel (axis, (float) db);
 
@@ -308,7 +308,7 @@ FilterCard::Settings FilterCard::currentSettings() const
     s.drive = record.params[driveParam];
     s.mix = record.params[mixParam];
     s.character = (int) record.params[charParam];
-    s.v13 = record.slotV13;
+    s.expResonance = record.behaviour.filterExponentialResonance;
     return s;
 }
 
@@ -374,7 +374,7 @@ std::uint64_t FilterCard::responseKey() const
     const auto shades = look::accentShades (palette->ice);
     PlotKey key;
     key.add ((float) s.mode).add ((float) s.slope).add ((float) s.character).add (s.cutoff).add (s.reso).add (s.mix);
-    key.add (s.drive).add (s.v13 ? 1.0f : 0.0f).add (rgbOf (shades.base)).add (rgbOf (shades.light));
+    key.add (s.drive).add (s.expResonance ? 1.0f : 0.0f).add (rgbOf (shades.base)).add (rgbOf (shades.light));
     key.add (plotArea.getWidth()).add (plotArea.getHeight());
     return key.value;
 }
@@ -418,7 +418,8 @@ juce::Point<float> FilterCard::ringPosition() const
     if (!slotState.isValid())
         return {x, graphArea.getCentreY()};
 
-    const auto db = filterResponseDb (s.character, s.mode, s.slope, s.cutoff, s.cutoff, s.reso, s.drive, s.mix, s.v13);
+    const auto db =
+        filterResponseDb (s.character, s.mode, s.slope, s.cutoff, s.cutoff, s.reso, s.drive, s.mix, s.expResonance);
     return {x, dbToPixel (filterDbAxis (graphArea), (float) db)};
 }
 

@@ -87,7 +87,7 @@ public:
     {
         int character = 0, mode = 0, slope = 1;
         float cutoff = 4000.0f, reso = 0.2f, drive = 0.0f, mix = 1.0f;
-        bool v13 = false;
+        bool expResonance = false;
     };
 
     Settings currentSettings() const;

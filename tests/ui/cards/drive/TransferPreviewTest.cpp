@@ -26,7 +26,7 @@ namespace
     TransferPreview built (int algorithm, float driveDb, float character = 0.5f, float bias = 0.0f)
     {
         TransferPreview preview;
-        buildTransferPreview (preview, distortRecord (algorithm, driveDb, character, bias), false);
+        buildTransferPreview (preview, distortRecord (algorithm, driveDb, character, bias));
         return preview;
     }
 
@@ -106,7 +106,7 @@ namespace
         TransferPreview preview;
         auto record = distortRecord (41, 0.0f);
         record.params[1] = -120.0f; // a drive below -100 dB feeds the shaper nothing
-        buildTransferPreview (preview, record, false);
+        buildTransferPreview (preview, record);
 
         ASSERT_TRUE (preview.valid);
         for (const auto db : preview.outputDb)

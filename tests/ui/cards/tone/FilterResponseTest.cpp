@@ -35,7 +35,8 @@ namespace
         settings.cutoff = (float) s.cutoff;
         settings.resonance = s.reso;
         settings.mix = s.mix;
-        settings.v13 = s.v13;
+        settings.exponentialResonance = s.v13;
+        settings.summedEnvelope = s.v13;
 
         constexpr int block = 480;
         constexpr int settleBlocks = 150;  // 1.5 s: the control smoothing and the resonance have settled
