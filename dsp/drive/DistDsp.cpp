@@ -8,7 +8,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace kolvaray
@@ -225,8 +225,8 @@ void DryMatch::processStereo (DryMatch& left, DryMatch& right, const float* left
 
             if (!below)
             {
-                const __m128d result = _mm_add_pd (_mm_mul_pd (_mm_add_pd (s1, s2), outer4),
-                                                   _mm_mul_pd (_mm_add_pd (s, s3), inner4));
+                const __m128d result =
+                    _mm_add_pd (_mm_mul_pd (_mm_add_pd (s1, s2), outer4), _mm_mul_pd (_mm_add_pd (s, s3), inner4));
                 s3 = s2;
                 s2 = s1;
                 s1 = s;
@@ -254,7 +254,8 @@ void DryMatch::processStereo (DryMatch& left, DryMatch& right, const float* left
                     return pair (left.ring[index], right.ring[index]);
                 };
                 const __m128d y0 = at (0), y1 = at (1), y2 = at (2), y3 = at (3);
-                const __m128d a = _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_xor_pd (y0, sign), f1), f2), f3), six);
+                const __m128d a =
+                    _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_xor_pd (y0, sign), f1), f2), f3), six);
                 const __m128d b = _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (y1, f0), f2), f3), two);
                 const __m128d c = _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (y2, f0), f1), f3), two);
                 const __m128d d = _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (y3, f0), f1), f2), six);
@@ -962,8 +963,8 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     }
 
     if (nch > 1)
-        Shaper::shapeBlocksForOutput (shapers[0], shapers[1], channels[0], channels[1], driveGain, foldPath,
-                                      shaped[0], shaped[1], n);
+        Shaper::shapeBlocksForOutput (shapers[0], shapers[1], channels[0], channels[1], driveGain, foldPath, shaped[0],
+                                      shaped[1], n);
     else
         shapers[0].shapeBlockForOutput (channels[0], driveGain, foldPath, shaped[0], n);
 

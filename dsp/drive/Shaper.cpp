@@ -7,7 +7,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace kolvaray
@@ -198,8 +198,7 @@ float Shaper::shape (float x) noexcept
     return cleanStage.process (x);
 }
 
-void Shaper::shapeBlockForOutput (const float* input, float gain, bool foldPath, float* output,
-                                  int numSamples) noexcept
+void Shaper::shapeBlockForOutput (const float* input, float gain, bool foldPath, float* output, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
         output[i] = shapeForOutput (input[i] * gain, foldPath);
@@ -270,7 +269,8 @@ void Shaper::runOutputPaths (Shaper& left, Shaper& right, float* leftSamples, fl
         dc = d;
         toneState = _mm_add_ps (toneState, _mm_mul_ps (toneStep, _mm_sub_ps (d, toneState)));
         tiltLow = _mm_add_ps (tiltLow, _mm_mul_ps (tiltStep, _mm_sub_ps (toneState, tiltLow)));
-        const __m128 out = _mm_add_ps (_mm_mul_ps (tiltLow, lowGain), _mm_mul_ps (_mm_sub_ps (toneState, tiltLow), highGain));
+        const __m128 out =
+            _mm_add_ps (_mm_mul_ps (tiltLow, lowGain), _mm_mul_ps (_mm_sub_ps (toneState, tiltLow), highGain));
         _mm_store_ss (leftSamples + i, out);
         _mm_store_ss (rightSamples + i, _mm_shuffle_ps (out, out, 1));
     }

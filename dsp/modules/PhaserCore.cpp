@@ -44,33 +44,75 @@ namespace
 #if defined(__SSE2__)
         __m128 v;
 
-        static Quad load (const float* p) noexcept { return {_mm_loadu_ps (p)}; }
-        static Quad all (float x) noexcept { return {_mm_set1_ps (x)}; }
-        static Quad of (float a, float b, float c, float d) noexcept { return {_mm_setr_ps (a, b, c, d)}; }
-        void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
-        friend Quad operator+ (Quad a, Quad b) noexcept { return {_mm_add_ps (a.v, b.v)}; }
-        friend Quad operator- (Quad a, Quad b) noexcept { return {_mm_sub_ps (a.v, b.v)}; }
-        friend Quad operator* (Quad a, Quad b) noexcept { return {_mm_mul_ps (a.v, b.v)}; }
-        Quad operator-() const noexcept { return {_mm_xor_ps (v, _mm_set1_ps (-0.0f))}; }
+        static Quad load (const float* p) noexcept
+        {
+            return {_mm_loadu_ps (p)};
+        }
+        static Quad all (float x) noexcept
+        {
+            return {_mm_set1_ps (x)};
+        }
+        static Quad of (float a, float b, float c, float d) noexcept
+        {
+            return {_mm_setr_ps (a, b, c, d)};
+        }
+        void store (float* p) const noexcept
+        {
+            _mm_storeu_ps (p, v);
+        }
+        friend Quad operator+ (Quad a, Quad b) noexcept
+        {
+            return {_mm_add_ps (a.v, b.v)};
+        }
+        friend Quad operator- (Quad a, Quad b) noexcept
+        {
+            return {_mm_sub_ps (a.v, b.v)};
+        }
+        friend Quad operator* (Quad a, Quad b) noexcept
+        {
+            return {_mm_mul_ps (a.v, b.v)};
+        }
+        Quad operator-() const noexcept
+        {
+            return {_mm_xor_ps (v, _mm_set1_ps (-0.0f))};
+        }
 
         // std::clamp per lane, NaN passing through as it does there.
-        Quad clamp (Quad low, Quad high) const noexcept { return {_mm_min_ps (high.v, _mm_max_ps (low.v, v))}; }
+        Quad clamp (Quad low, Quad high) const noexcept
+        {
+            return {_mm_min_ps (high.v, _mm_max_ps (low.v, v))};
+        }
 
         // Lanes 1, 0, 3, 2: each channel's partner in the same voice.
-        Quad swapPairs() const noexcept { return {_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1))}; }
+        Quad swapPairs() const noexcept
+        {
+            return {_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1))};
+        }
 
         // Lanes 0, 1 of lows then lanes 0, 1 of highs.
-        static Quad lowsOf (Quad lows, Quad highs) noexcept { return {_mm_movelh_ps (lows.v, highs.v)}; }
+        static Quad lowsOf (Quad lows, Quad highs) noexcept
+        {
+            return {_mm_movelh_ps (lows.v, highs.v)};
+        }
         // Lanes 0, 1 of lows then lanes 2, 3 of highs.
         static Quad merged (Quad lows, Quad highs) noexcept
         {
             return {_mm_shuffle_ps (lows.v, highs.v, _MM_SHUFFLE (3, 2, 1, 0))};
         }
         // Lanes 2, 3, 2, 3.
-        Quad highsDown() const noexcept { return {_mm_movehl_ps (v, v)}; }
+        Quad highsDown() const noexcept
+        {
+            return {_mm_movehl_ps (v, v)};
+        }
 
-        float lane0() const noexcept { return _mm_cvtss_f32 (v); }
-        float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+        float lane0() const noexcept
+        {
+            return _mm_cvtss_f32 (v);
+        }
+        float lane1() const noexcept
+        {
+            return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
 
         // Whether a lane of t is -0 or a lane of c is NaN: the only lanes where +0 x f(c) + t is not t.
         static bool zeroTermMatters (Quad t, Quad c) noexcept
@@ -81,34 +123,72 @@ namespace
 #else
         float v[4];
 
-        template <typename F>
-        static Quad map (F f) noexcept
+        template <typename F> static Quad map (F f) noexcept
         {
             return {{f (0), f (1), f (2), f (3)}};
         }
 
-        static Quad load (const float* p) noexcept { return {{p[0], p[1], p[2], p[3]}}; }
-        static Quad all (float x) noexcept { return {{x, x, x, x}}; }
-        static Quad of (float a, float b, float c, float d) noexcept { return {{a, b, c, d}}; }
-        void store (float* p) const noexcept { std::memcpy (p, v, sizeof (v)); }
-        friend Quad operator+ (Quad a, Quad b) noexcept { return map ([&] (int l) { return a.v[l] + b.v[l]; }); }
-        friend Quad operator- (Quad a, Quad b) noexcept { return map ([&] (int l) { return a.v[l] - b.v[l]; }); }
-        friend Quad operator* (Quad a, Quad b) noexcept { return map ([&] (int l) { return a.v[l] * b.v[l]; }); }
-        Quad operator-() const noexcept { return map ([&] (int l) { return -v[l]; }); }
+        static Quad load (const float* p) noexcept
+        {
+            return {{p[0], p[1], p[2], p[3]}};
+        }
+        static Quad all (float x) noexcept
+        {
+            return {{x, x, x, x}};
+        }
+        static Quad of (float a, float b, float c, float d) noexcept
+        {
+            return {{a, b, c, d}};
+        }
+        void store (float* p) const noexcept
+        {
+            std::memcpy (p, v, sizeof (v));
+        }
+        friend Quad operator+ (Quad a, Quad b) noexcept
+        {
+            return map ([&] (int l) { return a.v[l] + b.v[l]; });
+        }
+        friend Quad operator- (Quad a, Quad b) noexcept
+        {
+            return map ([&] (int l) { return a.v[l] - b.v[l]; });
+        }
+        friend Quad operator* (Quad a, Quad b) noexcept
+        {
+            return map ([&] (int l) { return a.v[l] * b.v[l]; });
+        }
+        Quad operator-() const noexcept
+        {
+            return map ([&] (int l) { return -v[l]; });
+        }
         Quad clamp (Quad low, Quad high) const noexcept
         {
             return map ([&] (int l) { return std::clamp (v[l], low.v[l], high.v[l]); });
         }
-        Quad swapPairs() const noexcept { return {{v[1], v[0], v[3], v[2]}}; }
-        static Quad lowsOf (Quad lows, Quad highs) noexcept { return {{lows.v[0], lows.v[1], highs.v[0], highs.v[1]}}; }
+        Quad swapPairs() const noexcept
+        {
+            return {{v[1], v[0], v[3], v[2]}};
+        }
+        static Quad lowsOf (Quad lows, Quad highs) noexcept
+        {
+            return {{lows.v[0], lows.v[1], highs.v[0], highs.v[1]}};
+        }
         static Quad merged (Quad lows, Quad highs) noexcept
         {
             return {{lows.v[0], lows.v[1], highs.v[2], highs.v[3]}};
         }
-        Quad highsDown() const noexcept { return {{v[2], v[3], v[2], v[3]}}; }
+        Quad highsDown() const noexcept
+        {
+            return {{v[2], v[3], v[2], v[3]}};
+        }
 
-        float lane0() const noexcept { return v[0]; }
-        float lane1() const noexcept { return v[1]; }
+        float lane0() const noexcept
+        {
+            return v[0];
+        }
+        float lane1() const noexcept
+        {
+            return v[1];
+        }
 
         static bool zeroTermMatters (Quad t, Quad c) noexcept
         {
@@ -197,21 +277,12 @@ struct PhaserCore::BlockControl
     std::int32_t countdown;
 
     BlockControl (PhaserCore& owner, const PhaserSettings& blockSettings) noexcept
-        : core (owner),
-          settings (blockSettings),
-          twoA (Quad::load (owner.lanes[0].twoA)),
-          aSquared (Quad::load (owner.lanes[0].aSquared)),
-          b (Quad::load (owner.lanes[0].b)),
-          twoAStep (Quad::load (owner.lanes[0].twoAStep)),
-          aSquaredStep (Quad::load (owner.lanes[0].aSquaredStep)),
-          bStep (Quad::load (owner.lanes[0].bStep)),
-          fb (owner.feedback),
-          fbScale (owner.feedbackScale),
-          mix (owner.smoothedMix),
-          envelope (owner.envelopeLevel),
-          fbStep (owner.feedbackStep),
-          fbScaleStep (owner.feedbackScaleStep),
-          countdown (owner.controlCountdown)
+        : core (owner), settings (blockSettings), twoA (Quad::load (owner.lanes[0].twoA)),
+          aSquared (Quad::load (owner.lanes[0].aSquared)), b (Quad::load (owner.lanes[0].b)),
+          twoAStep (Quad::load (owner.lanes[0].twoAStep)), aSquaredStep (Quad::load (owner.lanes[0].aSquaredStep)),
+          bStep (Quad::load (owner.lanes[0].bStep)), fb (owner.feedback), fbScale (owner.feedbackScale),
+          mix (owner.smoothedMix), envelope (owner.envelopeLevel), fbStep (owner.feedbackStep),
+          fbScaleStep (owner.feedbackScaleStep), countdown (owner.controlCountdown)
     {
     }
 
@@ -384,12 +455,12 @@ bool PhaserCore::controlCanRepeat (const PhaserSettings& settings) const noexcep
 {
     const auto& last = lastControlSettings;
     const bool lfoStill = settings.mode == PhaserMode::still || !(settings.rate > 0.0f);
-    return initialised && controlSeen && lfoStill && settings.mode != PhaserMode::envelope
-           && settings.mode == last.mode && settings.shape == last.shape && settings.direction == last.direction
-           && sameBits (settings.rate, last.rate) && sameBits (settings.centre, last.centre)
-           && sameBits (settings.depth, last.depth) && sameBits (settings.feedback, last.feedback)
-           && sameBits (settings.spread, last.spread) && sameBits (settings.attack, last.attack)
-           && sameBits (settings.release, last.release);
+    return initialised && controlSeen && lfoStill && settings.mode != PhaserMode::envelope &&
+           settings.mode == last.mode && settings.shape == last.shape && settings.direction == last.direction &&
+           sameBits (settings.rate, last.rate) && sameBits (settings.centre, last.centre) &&
+           sameBits (settings.depth, last.depth) && sameBits (settings.feedback, last.feedback) &&
+           sameBits (settings.spread, last.spread) && sameBits (settings.attack, last.attack) &&
+           sameBits (settings.release, last.release);
 }
 
 bool PhaserCore::controlStandsStill (const PhaserSettings& settings) const noexcept
@@ -971,8 +1042,8 @@ int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, i
     // Both forms give the same output. The skewed one halves the steps but ties the feedback, which reads the
     // output two samples back, to the front half one sample later: it pays while the feedback is off, and on
     // a full chain of the normalised form's dearer sections.
-    const bool feedbackOff = feedback == 0.0f && feedbackStep == 0.0f && feedbackTarget == 0.0f
-                             && settings.feedback == 0.0f;
+    const bool feedbackOff =
+        feedback == 0.0f && feedbackStep == 0.0f && feedbackTarget == 0.0f && settings.feedback == 0.0f;
     const bool fullNormalised = normalised && sections == PhaserLanes::sections;
     if (sections >= 2 && sections <= PhaserLanes::sections && (feedbackOff || fullNormalised))
         return processBlockSkewed (block, numSamples, numChannels, settings);
@@ -1000,7 +1071,8 @@ int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, i
         case 6:
             return normalised ? processBlockWith<6, true> (block, numSamples, numChannels, settings)
                               : processBlockWith<6, false> (block, numSamples, numChannels, settings);
-        default: return processBlockPlain (block, numSamples, numChannels, settings);
+        default:
+            return processBlockPlain (block, numSamples, numChannels, settings);
     }
 }
 
@@ -1025,7 +1097,8 @@ int PhaserCore::processBlockSkewed (juce::AudioBuffer<float>& block, int numSamp
         case 6:
             return normalised ? processBlockSkewedWith<6, true> (block, numSamples, numChannels, settings)
                               : processBlockSkewedWith<6, false> (block, numSamples, numChannels, settings);
-        default: return processBlockPlain (block, numSamples, numChannels, settings);
+        default:
+            return processBlockPlain (block, numSamples, numChannels, settings);
     }
 }
 
