@@ -1,8 +1,8 @@
 #include "UiBench.h"
 
+#include "dsp/base/ComponentDsp.h"
 #include "dsp/drive/AmpDsp.h"
 #include "engine/model/SlotRecords.h"
-#include "engine/runtime/ComponentDsp.h"
 #include "ui/cards/drive/AmpCard.h"
 #include "ui/cards/drive/AmpRandom.h"
 

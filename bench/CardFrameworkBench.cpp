@@ -1,7 +1,7 @@
 #include "dsp/drive/DistDsp.h"
 #include "dsp/modules/CompDsp.h"
-#include "engine/model/ModuleFactory.h"
 #include "engine/model/ModuleTypes.h"
+#include "engine/runtime/ModuleFactory.h"
 #include "ui/cards/framework/CardKit.h"
 #include "ui/cards/framework/HarmonicTapReader.h"
 

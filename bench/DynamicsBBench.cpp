@@ -1,7 +1,7 @@
+#include "dsp/base/TruePeakDetector.h"
 #include "dsp/modules/CompDsp.h"
 #include "dsp/modules/LimiterDsp.h"
 #include "dsp/modules/OttDsp.h"
-#include "engine/runtime/TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "dsp/modules/RoomDsp.h"
-#include "engine/model/ModuleFactory.h"
 #include "engine/model/ModuleTypes.h"
+#include "engine/runtime/ModuleFactory.h"
 #include "ui/cards/space/ReverbCard.h"
 #include "ui/cards/space/RoomCard.h"
 #include "ui/cards/space/SpaceReadouts.h"

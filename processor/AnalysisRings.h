@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/runtime/CaptureRing.h"
+#include "dsp/base/CaptureRing.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "processor/CeilingLimiter.h"
 
-#include "engine/runtime/FloatPairs.h"
+#include "dsp/base/FloatPairs.h"
 #include "processor/CeilingGuard.h"
 
 #if defined(__SSE2__)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/base/TruePeakDetector.h"
 #include "dsp/modules/DynamicsBlocks.h"
-#include "engine/runtime/TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,7 +1,7 @@
 #include "processor/KolvaRayProcessor.h"
 
 #include "engine/model/EngineTree.h"
-#include "engine/model/TailEstimate.h"
+#include "engine/runtime/TailEstimate.h"
 
 #include <thread>
 #include <utility>

@@ -2,7 +2,9 @@
 
 #include "AmpDspTables.h"
 #include "CabinetIrs.h"
+#include "dsp/base/ModuleCreation.h"
 #include "dsp/modules/SpreadCore.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +38,22 @@ namespace
         lowKeepParam,
         autoTrimParam
     };
+    static_assert (namesEveryRow (moduleParams::amp, {{typeParam, "Type"},
+                                                      {modelParam, "Model"},
+                                                      {gainParam, "Gain"},
+                                                      {bassParam, "Bass"},
+                                                      {midParam, "Mid"},
+                                                      {trebleParam, "Treble"},
+                                                      {mixParam, "Mix"},
+                                                      {outParam, "Out"},
+                                                      {charParam, "Char"},
+                                                      {spreadParam, "Spread"},
+                                                      {spreadWidthParam, "SpreadW"},
+                                                      {spreadDelayParam, "SpreadD"},
+                                                      {cabOldParam, "CabOld"},
+                                                      {lowKeepParam, "LowKeep"},
+                                                      {autoTrimParam, "ATrim"}}),
+                   "the positions must name the rows of the AMP's parameter table");
 
     float dbToGain (float dB) noexcept
     {
@@ -512,5 +530,8 @@ int AmpDsp::getLatencySamples()
 {
     return record.behaviour.latencyCompensated ? maxLatency : 0;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<AmpDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

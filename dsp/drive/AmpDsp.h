@@ -9,7 +9,7 @@
 #include "FracDelay.h"
 #include "HarmonicTap.h"
 #include "LowKeep.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/ComponentDsp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AmpKernels.h"
-#include "engine/runtime/FloatPairs.h"
+#include "dsp/base/FloatPairs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "AmpAdaa.h"
 #include "AmpControls.h"
 #include "AmpModelVoices.h"
-#include "engine/runtime/BiquadCascade.h"
+#include "dsp/base/BiquadCascade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "CabLongConvolver.h"
 
-#include "engine/runtime/CpuFeatures.h"
+#include "dsp/base/CpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>

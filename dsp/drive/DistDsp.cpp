@@ -3,6 +3,8 @@
 #include "DistCompTables.h"
 #include "DriveTables.h"
 #include "ShaperTape.h"
+#include "dsp/base/ModuleCreation.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +42,16 @@ namespace
         hissParam,
         motionParam
     };
+    static_assert (namesEveryRow (moduleParams::distort, {{algoParam, "Algo"},
+                                                          {driveParam, "Drive"},
+                                                          {toneParam, "Tone"},
+                                                          {biasParam, "Bias"},
+                                                          {charParam, "Char"},
+                                                          {mixParam, "Mix"},
+                                                          {outParam, "Out"},
+                                                          {hissParam, "Hiss"},
+                                                          {motionParam, "Motion"}}),
+                   "the positions must name the rows of the DISTORT's parameter table");
 
     float dbToGain (float dB) noexcept
     {
@@ -1131,5 +1143,8 @@ int DistDsp::getLatencySamples()
 {
     return record.behaviour.latencyCompensated ? maxLatency : 0;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<DistDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

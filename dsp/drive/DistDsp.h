@@ -5,7 +5,7 @@
 #include "HalfbandFilters.h"
 #include "HarmonicTap.h"
 #include "Shaper.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/ComponentDsp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "PartitionedConvolver.h"
 
-#include "engine/runtime/CpuFeatures.h"
+#include "dsp/base/CpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "ClipDsp.h"
 
 #include "DynamicsBlocks.h"
+#include "dsp/base/ModuleCreation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,5 +170,8 @@ float ClipDsp::getMeter()
 {
     return clipReduction;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<ClipDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "DynamicsTaps.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/ComponentDsp.h"
+#include "engine/model/ModuleKinds.h"
 
 namespace kolvaray
 {
@@ -19,6 +20,10 @@ public:
         kneeParam,
         mixParam
     };
+    static_assert (
+        namesEveryRow (moduleParams::clip,
+                       {{inputParam, "Input"}, {ceilingParam, "Ceil"}, {kneeParam, "Knee"}, {mixParam, "Mix"}}),
+        "the positions must name the rows of the CLIP's parameter table");
 
     void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;

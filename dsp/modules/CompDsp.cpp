@@ -1,5 +1,8 @@
 #include "CompDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+#include "engine/model/ModuleKinds.h"
+
 #include <algorithm>
 
 namespace kolvaray
@@ -18,6 +21,15 @@ namespace
         makeupParam,
         mixParam
     };
+    static_assert (namesEveryRow (moduleParams::comp, {{modeParam, "Mode"},
+                                                       {thresholdParam, "Thr"},
+                                                       {ratioParam, "Ratio"},
+                                                       {attackParam, "Atk"},
+                                                       {releaseParam, "Rel"},
+                                                       {depthParam, "Depth"},
+                                                       {makeupParam, "Makeup"},
+                                                       {mixParam, "Mix"}}),
+                   "the positions must name the rows of the COMP's parameter table");
 
     // The output clip's ceiling when no CLIP is fused: far above anything a chain carries.
     constexpr float unfusedCeilingDb = 24.0f;
@@ -126,5 +138,8 @@ float CompDsp::getMeter()
 {
     return meter;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<CompDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

@@ -2,8 +2,8 @@
 
 #include "CompressorCore.h"
 #include "DynamicsTaps.h"
-#include "engine/runtime/ChainModuleHooks.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/ChainModuleHooks.h"
+#include "dsp/base/ComponentDsp.h"
 
 namespace kolvaray
 {

@@ -1,5 +1,7 @@
 #include "DelayCompDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -196,5 +198,8 @@ StereoTap* DelayCompDsp::getTap()
 {
     return &tap;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<DelayCompDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/MixHelpers.h"
-#include "engine/runtime/StereoTap.h"
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/MixHelpers.h"
+#include "dsp/base/StereoTap.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -83,6 +84,15 @@ public:
         mixParam,
         divisionParam
     };
+    static_assert (namesEveryRow (moduleParams::delay, {{timeParam, "Time"},
+                                                        {syncParam, "Sync"},
+                                                        {feedbackParam, "Fb"},
+                                                        {lowCutParam, "LowCut"},
+                                                        {highCutParam, "HighCut"},
+                                                        {pingParam, "Ping"},
+                                                        {mixParam, "Mix"},
+                                                        {divisionParam, "Div"}}),
+                   "the positions must name the rows of the DELAY's parameter table");
 
     DelayCompDsp();
 

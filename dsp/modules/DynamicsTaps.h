@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DynamicsBlocks.h"
-#include "engine/runtime/CaptureRing.h"
-#include "engine/runtime/TruePeakDetector.h"
+#include "dsp/base/CaptureRing.h"
+#include "dsp/base/TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/drive/DoubleBiquad.h"
-#include "engine/runtime/CaptureRing.h"
+#include "dsp/base/CaptureRing.h"
+#include "dsp/base/DoubleBiquad.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

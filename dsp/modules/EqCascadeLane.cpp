@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #if defined(__SSE2__)
-    #include "engine/runtime/FloatPairs.h"
+#include "dsp/base/FloatPairs.h"
 #endif
 
 namespace kolvaray

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/runtime/BiquadCascade.h"
+#include "dsp/base/BiquadCascade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,5 +1,7 @@
 #include "EqCompDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -400,5 +402,8 @@ void EqCompDsp::processToneInverse (juce::AudioBuffer<float>& block) noexcept
     toneArmed = false;
     toneStage.process (block, true);
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<EqCompDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

@@ -4,14 +4,16 @@
 #include "EqCaptureTaps.h"
 #include "EqCascadeLane.h"
 #include "EqDynamicBands.h"
-#include "engine/runtime/BiquadCascade.h"
-#include "engine/runtime/ChainModuleHooks.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/BiquadCascade.h"
+#include "dsp/base/ChainModuleHooks.h"
+#include "dsp/base/ComponentDsp.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 namespace kolvaray
 {
@@ -34,6 +36,17 @@ public:
         bassParam = 45,
         trebleParam = 46
     };
+    // The EQ's own controls, after its band rows.
+    static_assert (namesEveryRow (moduleParams::eqOwnParams,
+                                  {{mixParam, "Mix"},
+                                   {styleParam, "Style"},
+                                   {linkParam, "Link"},
+                                   {tiltParam, "Tilt"},
+                                   {pivotParam, "Pivot"},
+                                   {bassParam, "Bass"},
+                                   {trebleParam, "Treble"}},
+                                  moduleParams::firstEqOwnParam),
+                   "the positions must name the rows of the EQ's own controls");
 
     enum BandField : int
     {
@@ -43,6 +56,14 @@ public:
         slopeField,
         laneField
     };
+    // Each band's five rows, from the band's first (5 x band); the names end in the field's letter.
+    static_assert (numBands == moduleParams::numEqBands &&
+                       std::string_view (moduleParams::eqBandFields[freqField].letter) == "f" &&
+                       std::string_view (moduleParams::eqBandFields[gainField].letter) == "g" &&
+                       std::string_view (moduleParams::eqBandFields[qField].letter) == "q" &&
+                       std::string_view (moduleParams::eqBandFields[slopeField].letter) == "s" &&
+                       std::string_view (moduleParams::eqBandFields[laneField].letter) == "m",
+                   "the fields must follow the EQ's band rows");
 
     enum BandState : std::uint8_t
     {

@@ -1,6 +1,7 @@
 #include "EqDynamicBands.h"
 
 #include "EqCascadeLane.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,13 @@ namespace
         attackField,
         releaseField
     };
+    static_assert (dynFirstParam == moduleParams::firstEqDynParam &&
+                       namesEveryRow (moduleParams::eqDynFields, {{dynOnField, "DynOn"},
+                                                                  {thresholdField, "DynThr"},
+                                                                  {rangeField, "DynRange"},
+                                                                  {attackField, "DynAtk"},
+                                                                  {releaseField, "DynRel"}}),
+                   "the fields must name the EQ's dynamic rows of each band, after its own controls");
 
     float dynParam (const SlotRecord& slot, int band, int field) noexcept
     {

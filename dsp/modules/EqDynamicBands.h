@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/base/BiquadCascade.h"
 #include "engine/model/SlotRecords.h"
-#include "engine/runtime/BiquadCascade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,5 +1,7 @@
 #include "FilterDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 namespace kolvaray
 {
 
@@ -84,5 +86,8 @@ float FilterDsp::getMeter()
 {
     return core.liveCutoff;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<FilterDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "FilterCore.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/ComponentDsp.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <cstdint>
 
@@ -27,6 +28,17 @@ public:
         mixParam,
         characterParam
     };
+    static_assert (namesEveryRow (moduleParams::filter, {{modeParam, "Mode"},
+                                                         {slopeParam, "Slope"},
+                                                         {cutoffParam, "Freq"},
+                                                         {resonanceParam, "Reso"},
+                                                         {driveParam, "Drive"},
+                                                         {envelopeParam, "Env"},
+                                                         {attackParam, "Atk"},
+                                                         {releaseParam, "Rel"},
+                                                         {mixParam, "Mix"},
+                                                         {characterParam, "Char"}}),
+                   "the positions must name the rows of the FILTER's parameter table");
 
     // The cutoff as stored in the tree, before the eye and the macros move it.
     static constexpr int storedCutoffPlace = kMaxParamsPerModule - 1;

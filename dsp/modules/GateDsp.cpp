@@ -1,5 +1,7 @@
 #include "GateDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -180,5 +182,8 @@ float GateDsp::getMeter()
 {
     return meter;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<GateDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

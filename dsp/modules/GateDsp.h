@@ -1,7 +1,8 @@
 #pragma once
 
 #include "DynamicsTaps.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/ComponentDsp.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <cstdint>
 
@@ -57,6 +58,13 @@ public:
         releaseParam,
         mixParam
     };
+    static_assert (namesEveryRow (moduleParams::gate, {{thresholdParam, "Thr"},
+                                                       {rangeParam, "Range"},
+                                                       {attackParam, "Atk"},
+                                                       {holdParam, "Hold"},
+                                                       {releaseParam, "Rel"},
+                                                       {mixParam, "Mix"}}),
+                   "the positions must name the rows of the GATE's parameter table");
 
     void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;

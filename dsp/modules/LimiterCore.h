@@ -2,7 +2,7 @@
 
 #include "DynamicsBlocks.h"
 #include "DynamicsTaps.h"
-#include "engine/runtime/TruePeakDetector.h"
+#include "dsp/base/TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

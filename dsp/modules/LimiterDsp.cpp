@@ -1,5 +1,8 @@
 #include "LimiterDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+#include "engine/model/ModuleKinds.h"
+
 namespace kolvaray
 {
 namespace
@@ -13,6 +16,12 @@ namespace
         mixParam,
         inputParam
     };
+    static_assert (namesEveryRow (moduleParams::limiter, {{modeParam, "Mode"},
+                                                          {ceilingParam, "Ceil"},
+                                                          {releaseParam, "Rel"},
+                                                          {mixParam, "Mix"},
+                                                          {inputParam, "In"}}),
+                   "the positions must name the rows of the LIMITER's parameter table");
 } // namespace
 
 LimiterSettings makeLimiterSettings (const SlotRecord& slot) noexcept
@@ -67,5 +76,8 @@ int LimiterDsp::getLatencySamples()
 {
     return core.getLatency();
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<LimiterDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

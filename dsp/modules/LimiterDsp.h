@@ -2,7 +2,7 @@
 
 #include "DynamicsTaps.h"
 #include "LimiterCore.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/ComponentDsp.h"
 
 namespace kolvaray
 {

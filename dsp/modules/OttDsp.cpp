@@ -1,5 +1,8 @@
 #include "OttDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+#include "engine/model/ModuleKinds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -27,6 +30,22 @@ namespace
         midGainParam,
         highGainParam
     };
+    static_assert (namesEveryRow (moduleParams::ott, {{depthParam, "Depth"},
+                                                      {timeParam, "Time"},
+                                                      {upParam, "Up"},
+                                                      {downParam, "Down"},
+                                                      {mixParam, "Mix"},
+                                                      {inParam, "In"},
+                                                      {outParam, "Out"},
+                                                      {lowSplitParam, "Lo"},
+                                                      {highSplitParam, "Hi"},
+                                                      {legacyParam, "V8"},
+                                                      {attackParam, "Atk"},
+                                                      {releaseParam, "Rel"},
+                                                      {lowGainParam, "LoGain"},
+                                                      {midGainParam, "MidGain"},
+                                                      {highGainParam, "HiGain"}}),
+                   "the positions must name the rows of the OTT's parameter table");
 
     constexpr float clipCeilingDb = 24.0f; // the core's output clip, out of reach
     constexpr float clipKnee = 0.35f;
@@ -400,5 +419,8 @@ std::unique_ptr<OttDsp> makeOttDsp()
 {
     return std::make_unique<OttDsp>();
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<OttDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

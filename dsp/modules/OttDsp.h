@@ -3,8 +3,8 @@
 #include "CompressorCore.h"
 #include "DynamicsBlocks.h"
 #include "DynamicsTaps.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/MixHelpers.h"
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/MixHelpers.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

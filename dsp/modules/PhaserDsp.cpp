@@ -1,5 +1,7 @@
 #include "PhaserDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -102,5 +104,8 @@ float PhaserDsp::getMeter()
 {
     return meter;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<PhaserDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

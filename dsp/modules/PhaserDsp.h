@@ -1,7 +1,8 @@
 #pragma once
 
 #include "PhaserCore.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/ComponentDsp.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <cstdint>
 
@@ -29,6 +30,19 @@ public:
         attackParam,
         releaseParam
     };
+    static_assert (namesEveryRow (moduleParams::phaser, {{modeParam, "Mode"},
+                                                         {stagesParam, "Stages"},
+                                                         {shapeParam, "Shape"},
+                                                         {directionParam, "Dir"},
+                                                         {rateParam, "Rate"},
+                                                         {centreParam, "Freq"},
+                                                         {depthParam, "Depth"},
+                                                         {feedbackParam, "Fb"},
+                                                         {spreadParam, "Spread"},
+                                                         {mixParam, "Mix"},
+                                                         {attackParam, "Atk"},
+                                                         {releaseParam, "Rel"}}),
+                   "the positions must name the rows of the PHASER's parameter table");
 
     void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/modules/RoomModel.h"
+#include "engine/model/ModuleKinds.h"
 #include "engine/model/SlotRecords.h"
 
 #include <cstdint>
@@ -38,6 +39,21 @@ namespace ReverbParam
         absorb
     };
 }
+
+static_assert (namesEveryRow (moduleParams::reverb,
+                              {{ReverbParam::size, "Size"},       {ReverbParam::decay, "Decay"},
+                               {ReverbParam::preDelay, "Pre"},    {ReverbParam::damp, "Damp"},
+                               {ReverbParam::lowCut, "LowCut"},   {ReverbParam::mix, "Mix"},
+                               {ReverbParam::width, "Width"},     {ReverbParam::early, "Early"},
+                               {ReverbParam::model, "Model"},     {ReverbParam::dist, "Dist"},
+                               {ReverbParam::dim, "Dim"},         {ReverbParam::direct, "Direct"},
+                               {ReverbParam::rev, "Rev"},         {ReverbParam::balance, "Bal"},
+                               {ReverbParam::link, "Link"},       {ReverbParam::density, "Dens"},
+                               {ReverbParam::lfHz, "LfHz"},       {ReverbParam::lfRatio, "LfRatio"},
+                               {ReverbParam::hfHz, "HfHz"},       {ReverbParam::hfRatio, "HfRatio"},
+                               {ReverbParam::shelfHz, "ShelfHz"}, {ReverbParam::shelf, "Shelf"},
+                               {ReverbParam::absorb, "Absorb"}}),
+               "the positions must name the rows of the REVERB's parameter table");
 
 // What REVERB reads from its slot once per block.
 struct ReverbSettings

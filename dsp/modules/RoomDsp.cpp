@@ -1,5 +1,7 @@
 #include "RoomDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 namespace kolvaray
 {
 
@@ -111,5 +113,8 @@ void RoomDsp::renderReverb (juce::AudioBuffer<float>& block, const ReverbSetting
 
     mixer.mixWet (block, n);
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<RoomDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

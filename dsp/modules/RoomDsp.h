@@ -1,11 +1,11 @@
 #pragma once
 
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/MixHelpers.h"
+#include "dsp/base/StereoTap.h"
 #include "dsp/modules/ReverbEngines.h"
 #include "dsp/modules/ReverbSettings.h"
 #include "dsp/modules/RoomReverb.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/MixHelpers.h"
-#include "engine/runtime/StereoTap.h"
 
 namespace kolvaray
 {

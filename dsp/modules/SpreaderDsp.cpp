@@ -1,5 +1,7 @@
 #include "SpreaderDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 namespace kolvaray
 {
 
@@ -36,5 +38,8 @@ StereoTap* SpreaderDsp::getTap()
 {
     return &tap;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<SpreaderDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

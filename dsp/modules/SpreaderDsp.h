@@ -1,8 +1,9 @@
 #pragma once
 
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/StereoTap.h"
 #include "dsp/modules/SpreadCore.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/StereoTap.h"
+#include "engine/model/ModuleKinds.h"
 
 namespace kolvaray
 {
@@ -20,6 +21,12 @@ public:
         invertParam,
         mixParam
     };
+    static_assert (namesEveryRow (moduleParams::spreader, {{delayParam, "Delay"},
+                                                           {widthParam, "Width"},
+                                                           {lowMonoParam, "LowMono"},
+                                                           {invertParam, "Pol"},
+                                                           {mixParam, "Mix"}}),
+                   "the positions must name the rows of the SPREADER's parameter table");
 
     void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;

@@ -1,5 +1,7 @@
 #include "TransientDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -160,5 +162,8 @@ void TransientDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& s
     if (capturing)
         tap.endBlock (block, n, ctx.midSide);
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<TransientDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

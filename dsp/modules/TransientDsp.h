@@ -1,7 +1,8 @@
 #pragma once
 
 #include "DynamicsTaps.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/ComponentDsp.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <cstdint>
 
@@ -53,6 +54,9 @@ public:
         sustainParam,
         mixParam
     };
+    static_assert (namesEveryRow (moduleParams::transient,
+                                  {{attackParam, "Atk"}, {sustainParam, "Sus"}, {mixParam, "Mix"}}),
+                   "the positions must name the rows of the TRANSIENT's parameter table");
 
     void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;

@@ -1,5 +1,7 @@
 #include "UtilityDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -174,5 +176,8 @@ std::unique_ptr<UtilityDsp> makeUtilityDsp()
 {
     return std::make_unique<UtilityDsp>();
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<UtilityDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

@@ -2,8 +2,9 @@
 
 #include "GateDsp.h"
 #include "WidthDsp.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/StereoTap.h"
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/StereoTap.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <memory>
 
@@ -48,6 +49,15 @@ public:
         highPassParam,
         mixParam
     };
+    static_assert (namesEveryRow (moduleParams::utility, {{gainParam, "Gain"},
+                                                          {panParam, "Pan"},
+                                                          {invertLeftParam, "PolL"},
+                                                          {invertRightParam, "PolR"},
+                                                          {monoParam, "Mono"},
+                                                          {lowPassParam, "Lpf"},
+                                                          {highPassParam, "Hpf"},
+                                                          {mixParam, "Mix"}}),
+                   "the positions must name the rows of the UTILITY's parameter table");
 
     void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;

@@ -1,5 +1,7 @@
 #include "WidthDsp.h"
 
+#include "dsp/base/ModuleCreation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -168,5 +170,8 @@ StereoTap* WidthDsp::getTap()
 {
     return &tap;
 }
+
+// The module factory makes this kind's module through this.
+template std::unique_ptr<ComponentDsp> createModule<WidthDsp> (juce::dsp::ConvolutionMessageQueue&);
 
 } // namespace kolvaray

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/StereoTap.h"
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/StereoTap.h"
+#include "engine/model/ModuleKinds.h"
 
 namespace kolvaray
 {
@@ -45,6 +46,8 @@ public:
         monoParam,
         mixParam
     };
+    static_assert (namesEveryRow (moduleParams::width, {{widthParam, "Width"}, {monoParam, "Mono"}, {mixParam, "Mix"}}),
+                   "the positions must name the rows of the WIDTH's parameter table");
 
     void prepare (double newSampleRate, int maxBlockSize) override;
     void reset() override;

@@ -1,6 +1,7 @@
 #include "DominantShaperChoice.h"
 
-#include "../runtime/AlgorithmVoicing.h"
+#include "AlgorithmVoicing.h"
+#include "ModuleKinds.h"
 #include "SceneBands.h"
 #include "SceneValues.h"
 
@@ -18,6 +19,13 @@ namespace
         constexpr int bias = 3;
         constexpr int character = 4;
     } // namespace distParam
+
+    static_assert (namesRows (moduleParams::distort, {{distParam::algorithm, "Algo"},
+                                                      {distParam::drive, "Drive"},
+                                                      {distParam::tone, "Tone"},
+                                                      {distParam::bias, "Bias"},
+                                                      {distParam::character, "Char"}}),
+                   "the positions must name the rows of the DISTORT's parameter table");
 
     struct Candidate
     {

@@ -1,6 +1,7 @@
 #include "ParamCatalog.h"
 
 #include "Identifiers.h"
+#include "ModuleKinds.h"
 #include "ModuleTypes.h"
 
 #include <cmath>
@@ -18,6 +19,7 @@ namespace
     constexpr int endFilterIndex = catalogIndexOf (stageIdOf (ModuleType::filter + 1, 1), 0);
     constexpr int filterFreqParam = 2;
     constexpr int filterMixParam = 8;
+    static_assert (namesRows (moduleParams::filter, {{filterFreqParam, "Freq"}, {filterMixParam, "Mix"}}));
 
     // The module parameter a catalogue place stands for; nullptr for "mix", "gain" and free places.
     const ParamSpec* specAt (int index, int& typeId, int& instance)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ModuleTypes.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace kolvaray
 {
 
-constexpr int kParamCatalogSize = 2 + 170 * 88; // 14962
+constexpr int kParamCatalogSize = 2 + kNumStageIds * kMaxParamsPerModule; // 14962
 
 struct ParamCatalogEntry
 {

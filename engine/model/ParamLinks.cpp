@@ -1,6 +1,7 @@
 #include "ParamLinks.h"
 
 #include "Identifiers.h"
+#include "ModuleKinds.h"
 #include "ParamCatalog.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ namespace
     constexpr int mixIndex = 0;
     constexpr int gainIndex = 1;
     constexpr int filterModeParam = 0;
+    static_assert (namesRows (moduleParams::filter, {{filterModeParam, "Mode"}}));
     constexpr float gainMacroSpanDb = 48.0f;
     constexpr float logFloor = 1.0e-6f;
 

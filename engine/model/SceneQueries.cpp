@@ -1,5 +1,7 @@
 #include "SceneQueries.h"
 
+#include "ModuleKinds.h"
+
 #include <algorithm>
 
 namespace kolvaray
@@ -7,6 +9,7 @@ namespace kolvaray
 namespace
 {
     constexpr int limiterMixParam = 3;
+    static_assert (namesRows (moduleParams::limiter, {{limiterMixParam, "Mix"}}));
     constexpr std::uint16_t channelMixIndex = 0;
     constexpr std::uint16_t channelGainIndex = 1;
     constexpr std::uint8_t channelPosition = 255;

@@ -1,6 +1,7 @@
 #include "SlotRecords.h"
 
 #include "Identifiers.h"
+#include "ModuleKinds.h"
 #include "PhaserDefaults.h"
 #include "StageConversion.h"
 #include "StageFolding.h"
@@ -18,6 +19,8 @@ namespace
     constexpr float phaserSpreadInMode4 = 90.0f;
     constexpr int filterCutoffParam = 2;
     constexpr int filterStoredCutoffPlace = kMaxParamsPerModule - 1;
+    static_assert (namesRows (moduleParams::phaser, {{phaserModeParam, "Mode"}, {phaserSpreadParam, "Spread"}}) &&
+                   namesRows (moduleParams::filter, {{filterCutoffParam, "Freq"}}));
 
     // Nearest whole number, halves to even, independent of the floating-point rounding mode.
     double roundHalfToEven (double x) noexcept

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/base/ProcessContext.h"
 #include "engine/runtime/EngineSet.h"
-#include "engine/runtime/ProcessContext.h"
 #include "processor/RenderState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

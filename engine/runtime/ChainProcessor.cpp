@@ -1,9 +1,9 @@
 #include "ChainProcessor.h"
 
+#include "dsp/base/ChainModuleHooks.h"
 #include "dsp/drive/DriveTables.h"
 #include "engine/model/EngineConfig.h"
 #include "engine/model/ModuleTypes.h"
-#include "engine/runtime/ChainModuleHooks.h"
 
 #include <algorithm>
 #include <cmath>

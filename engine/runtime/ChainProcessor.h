@@ -1,10 +1,10 @@
 #pragma once
 
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/ProcessContext.h"
 #include "dsp/drive/AlignDelay.h"
-#include "engine/model/ModuleFactory.h"
 #include "engine/model/SlotRecords.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/ProcessContext.h"
+#include "engine/runtime/ModuleFactory.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>

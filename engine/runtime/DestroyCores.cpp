@@ -1,7 +1,7 @@
 #include "DestroyCores.h"
 
 #include "CoreStage.h"
-#include "FloatPairs.h"
+#include "dsp/base/FloatPairs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/base/BiquadCascade.h"
 #include "dsp/modules/MultibandUpDown.h"
-#include "engine/runtime/BiquadCascade.h"
 #include "engine/runtime/DominantVoice.h"
 #include "engine/runtime/DrivePrimitives.h"
 

@@ -1,7 +1,7 @@
 #include "DominantVoice.h"
 
+#include "dsp/base/FloatPairs.h"
 #include "dsp/drive/Shaper.h"
-#include "engine/runtime/FloatPairs.h"
 
 #include <algorithm>
 #include <cmath>

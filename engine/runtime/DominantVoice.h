@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/model/AlgorithmVoicing.h"
 #include "engine/model/SceneRecord.h"
-#include "engine/runtime/AlgorithmVoicing.h"
 #include "engine/runtime/DrivePrimitives.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "DrivePrimitives.h"
-#include "FloatPairs.h"
+#include "dsp/base/FloatPairs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/runtime/BiquadCascade.h"
+#include "dsp/base/BiquadCascade.h"
 #include "engine/runtime/DrivePrimitives.h"
 #include "engine/runtime/EnhanceEngine.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dsp/base/BiquadCascade.h"
+#include "dsp/base/FloatPairs.h"
 #include "dsp/drive/HalfbandFilters.h"
-#include "engine/runtime/BiquadCascade.h"
 #include "engine/runtime/DrivePrimitives.h"
-#include "engine/runtime/FloatPairs.h"
 
 #include <cstdint>
 

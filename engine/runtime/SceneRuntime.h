@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/base/ProcessContext.h"
 #include "dsp/drive/AlignDelay.h"
 #include "engine/model/SceneRecord.h"
 #include "engine/runtime/BandSplitter.h"
@@ -7,7 +8,6 @@
 #include "engine/runtime/ChainProcessor.h"
 #include "engine/runtime/CoreResampler.h"
 #include "engine/runtime/CoreStage.h"
-#include "engine/runtime/ProcessContext.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/runtime/ComponentDsp.h"
+#include "dsp/base/ComponentDsp.h"
 
 namespace kolvaray
 {

@@ -2,6 +2,7 @@
 
 #include "engine/model/EngineTree.h"
 #include "engine/model/Identifiers.h"
+#include "engine/model/ModuleKinds.h"
 #include "engine/model/ParamCatalog.h"
 #include "engine/model/SlotRecords.h"
 #include "processor/UndoSession.h"
@@ -14,6 +15,7 @@ namespace kolvaray::ui
 namespace
 {
     constexpr int filterModeParam = 0;
+    static_assert (namesRows (moduleParams::filter, {{filterModeParam, "Mode"}}));
 
     // The macro 0..7 a link child names, or -1; the stored number is truncated as the engine reads it.
     int macroOf (const juce::ValueTree& child)

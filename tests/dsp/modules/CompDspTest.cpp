@@ -1,8 +1,8 @@
 #include "DynamicsTestTools.h"
 
 #include "dsp/modules/CompDsp.h"
-#include "engine/model/ModuleFactory.h"
 #include "engine/runtime/ChainProcessor.h"
+#include "engine/runtime/ModuleFactory.h"
 
 #include "../../engine/runtime/ChainTestTools.h"
 

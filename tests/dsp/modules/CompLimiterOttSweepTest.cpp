@@ -3,7 +3,7 @@
 #include "dsp/modules/CompDsp.h"
 #include "dsp/modules/LimiterDsp.h"
 #include "dsp/modules/OttDsp.h"
-#include "engine/model/ModuleFactory.h"
+#include "engine/runtime/ModuleFactory.h"
 
 #include <gtest/gtest.h>
 

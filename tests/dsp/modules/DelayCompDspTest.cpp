@@ -1,7 +1,7 @@
 #include "dsp/modules/DelayCompDsp.h"
 #include "DynamicsTestTools.h"
 #include "engine/model/ModuleTypes.h"
-#include "engine/model/TailEstimate.h"
+#include "engine/runtime/TailEstimate.h"
 
 #include <gtest/gtest.h>
 

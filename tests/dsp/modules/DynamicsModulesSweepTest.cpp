@@ -1,10 +1,10 @@
 #include "DynamicsTestTools.h"
+#include "dsp/base/MixHelpers.h"
 #include "dsp/modules/ClipDsp.h"
 #include "dsp/modules/GateDsp.h"
 #include "dsp/modules/TransientDsp.h"
 #include "dsp/modules/UtilityDsp.h"
 #include "dsp/modules/WidthDsp.h"
-#include "engine/runtime/MixHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/ProcessContext.h"
 #include "engine/model/ModuleTypes.h"
 #include "engine/model/SlotRecords.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/ProcessContext.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,9 +1,9 @@
 #include "DynamicsTestTools.h"
 #include "TruePeakTools.h"
 
+#include "dsp/base/MixHelpers.h"
 #include "dsp/modules/LimiterDsp.h"
 #include "engine/runtime/LappedRingTools.h"
-#include "engine/runtime/MixHelpers.h"
 
 #include <gtest/gtest.h>
 

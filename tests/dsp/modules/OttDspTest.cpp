@@ -1,7 +1,7 @@
 #include "DynamicsTestTools.h"
 
+#include "dsp/base/MixHelpers.h"
 #include "dsp/modules/OttDsp.h"
-#include "engine/runtime/MixHelpers.h"
 
 #include "../../engine/runtime/EngineRig.h"
 

@@ -1,7 +1,7 @@
 #include "dsp/modules/RoomDsp.h"
 #include "dsp/modules/DynamicsTestTools.h"
+#include "dsp/modules/ReverbTailEstimate.h"
 #include "dsp/modules/ReverbTestTools.h"
-#include "engine/model/ReverbTailEstimate.h"
 
 #include <gtest/gtest.h>
 

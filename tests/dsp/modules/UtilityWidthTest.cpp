@@ -1,7 +1,7 @@
 #include "DynamicsTestTools.h"
+#include "dsp/base/MixHelpers.h"
 #include "dsp/modules/UtilityDsp.h"
 #include "dsp/modules/WidthDsp.h"
-#include "engine/runtime/MixHelpers.h"
 
 #include <gtest/gtest.h>
 

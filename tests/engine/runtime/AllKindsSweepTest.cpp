@@ -1,7 +1,7 @@
+#include "dsp/base/ComponentDsp.h"
 #include "dsp/drive/RateFactor.h"
-#include "engine/model/ModuleFactory.h"
 #include "engine/model/ModuleTypes.h"
-#include "engine/runtime/ComponentDsp.h"
+#include "engine/runtime/ModuleFactory.h"
 
 #include <gtest/gtest.h>
 

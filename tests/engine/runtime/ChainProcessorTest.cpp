@@ -1,8 +1,8 @@
 #include "ChainTestTools.h"
 
+#include "dsp/base/ChainModuleHooks.h"
 #include "dsp/drive/DistDsp.h"
 #include "dsp/drive/DriveTables.h"
-#include "engine/runtime/ChainModuleHooks.h"
 #include "engine/runtime/ChainProcessor.h"
 #include "engine/runtime/StubDsp.h"
 

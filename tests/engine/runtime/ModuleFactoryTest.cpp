@@ -1,4 +1,4 @@
-#include "engine/model/ModuleFactory.h"
+#include "engine/runtime/ModuleFactory.h"
 #include "dsp/drive/DistDsp.h"
 #include "engine/model/ModuleTypes.h"
 #include "engine/runtime/StubDsp.h"

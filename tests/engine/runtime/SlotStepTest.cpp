@@ -1,5 +1,5 @@
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/StereoTap.h"
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/StereoTap.h"
 #include "engine/runtime/StubDsp.h"
 
 #include "engine/model/ModuleTypes.h"

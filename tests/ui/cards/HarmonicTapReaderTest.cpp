@@ -4,8 +4,8 @@
 #include "dsp/drive/AmpDsp.h"
 #include "dsp/drive/DistDsp.h"
 #include "engine/model/Identifiers.h"
-#include "engine/model/ModuleFactory.h"
 #include "engine/model/ModuleTypes.h"
+#include "engine/runtime/ModuleFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "dsp/modules/LimiterDsp.h"
 #include "dsp/modules/OttDsp.h"
 #include "dsp/modules/RoomDsp.h"
-#include "engine/model/ModuleFactory.h"
 #include "engine/model/ModuleTypes.h"
+#include "engine/runtime/ModuleFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "dsp/modules/TransientDsp.h"
 #include "dsp/modules/UtilityDsp.h"
 #include "engine/model/Identifiers.h"
-#include "engine/model/ModuleFactory.h"
 #include "engine/model/ModuleTypes.h"
+#include "engine/runtime/ModuleFactory.h"
 #include "ui/UiHarness.h"
 
 #include <atomic>

@@ -1,10 +1,11 @@
 #include "ui/cards/drive/AmpRandom.h"
 
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/MixHelpers.h"
 #include "dsp/drive/AmpDsp.h"
 #include "dsp/drive/DriveTables.h"
+#include "engine/model/ModuleKinds.h"
 #include "engine/model/ModuleTypes.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/MixHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,12 @@ namespace
         outParam = 7,
         lowKeepParam = 13
     };
+    static_assert (namesRows (moduleParams::amp, {{typeParam, "Type"},
+                                                  {modelParam, "Model"},
+                                                  {mixParam, "Mix"},
+                                                  {outParam, "Out"},
+                                                  {lowKeepParam, "LowKeep"}}),
+                   "the positions must name the rows of the AMP's parameter table");
 
     constexpr int blockSize = 512;
     constexpr double pi = 3.14159265358979323846;

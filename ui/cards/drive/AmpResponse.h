@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/base/BiquadCascade.h"
 #include "dsp/drive/AmpControls.h"
-#include "engine/runtime/BiquadCascade.h"
 #include "ui/cards/framework/CardAxes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

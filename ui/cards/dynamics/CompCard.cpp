@@ -1,5 +1,7 @@
 #include "ui/cards/dynamics/CompCard.h"
 
+#include "engine/model/ModuleKinds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,15 @@ namespace
         makeupParam,
         mixParam
     };
+    static_assert (namesEveryRow (moduleParams::comp, {{modeParam, "Mode"},
+                                                       {thresholdParam, "Thr"},
+                                                       {ratioParam, "Ratio"},
+                                                       {attackParam, "Atk"},
+                                                       {releaseParam, "Rel"},
+                                                       {depthParam, "Depth"},
+                                                       {makeupParam, "Makeup"},
+                                                       {mixParam, "Mix"}}),
+                   "the positions must name the rows of the COMP's parameter table");
 
     constexpr int glueMode = 1;
     constexpr float glueRatios[] = {2.0f, 4.0f, 10.0f};

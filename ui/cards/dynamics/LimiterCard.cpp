@@ -1,5 +1,6 @@
 #include "ui/cards/dynamics/LimiterCard.h"
 
+#include "engine/model/ModuleKinds.h"
 #include "engine/model/ModuleTypes.h"
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/PaintKit.h"
@@ -27,6 +28,12 @@ namespace
         mixParam,
         inputParam
     };
+    static_assert (namesEveryRow (moduleParams::limiter, {{modeParam, "Mode"},
+                                                          {ceilingParam, "Ceil"},
+                                                          {releaseParam, "Rel"},
+                                                          {mixParam, "Mix"},
+                                                          {inputParam, "In"}}),
+                   "the positions must name the rows of the LIMITER's parameter table");
 
     constexpr float readoutWidth = 122.0f, readoutHeight = 20.0f;
 

@@ -3,9 +3,9 @@
 // The EQ plot's geometry, its point model and the response it draws: per-band curves cached by their own
 // settings (POINTS) and the broadband TILT / BAXANDALL curve. Pure; message thread.
 
+#include "dsp/base/BiquadCascade.h"
 #include "dsp/modules/EqBandFilter.h"
 #include "engine/model/SlotRecords.h"
-#include "engine/runtime/BiquadCascade.h"
 
 #include <juce_graphics/juce_graphics.h>
 

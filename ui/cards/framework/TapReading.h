@@ -4,7 +4,7 @@
 // reader is attached to it (its atomic reader count is above 0), so a card attaches when it first sees its
 // module in the snapshot and detaches when it is destroyed or the snapshot's module changes. Cards use this
 // through DynTapCard, ScopeCard and SpaceTapCard (TapCards.h); the reading itself goes through the rings' own
-// readers, which refuse a frame the writer has reached while it was copied (engine/runtime/CaptureRing.h).
+// readers, which refuse a frame the writer has reached while it was copied (dsp/base/CaptureRing.h).
 //
 //   TapReader<CompDsp, DynTap, &CompDsp::tap, DynTapFolding> reader;    // or a card over DynTapCard<CompDsp>
 //   reader.framesPerColumn = 2.5f;                           // a scope column every 10 ms of audio
@@ -14,9 +14,9 @@
 // The module a reader is attached to must outlive the attachment: the engine keeps its modules for as long as
 // the processor lives, and the editor, with its cards, goes first.
 
+#include "dsp/base/ComponentDsp.h"
+#include "dsp/base/StereoTap.h"
 #include "dsp/modules/DynamicsTaps.h"
-#include "engine/runtime/ComponentDsp.h"
-#include "engine/runtime/StereoTap.h"
 
 #include <juce_core/juce_core.h>
 

@@ -17,7 +17,7 @@
 //
 // The ...View functions are the pure parts the painters draw (texts, colours, bars). Message thread only.
 
-#include "engine/runtime/StereoTap.h"
+#include "dsp/base/StereoTap.h"
 #include "ui/cards/framework/CardMeters.h"
 #include "ui/cards/framework/CardScope.h"
 #include "ui/cards/framework/TapReading.h"

@@ -1,4 +1,4 @@
-#include "engine/runtime/BiquadCascade.h"
+#include "dsp/base/BiquadCascade.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/runtime/StereoTap.h"
-#include "LappedRingTools.h"
+#include "dsp/base/StereoTap.h"
+#include "engine/runtime/LappedRingTools.h"
 
 #include <gtest/gtest.h>
 

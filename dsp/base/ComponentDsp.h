@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/base/ProcessContext.h"
 #include "engine/model/SlotRecords.h"
-#include "engine/runtime/ProcessContext.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

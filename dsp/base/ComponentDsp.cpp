@@ -1,7 +1,7 @@
 #include "ComponentDsp.h"
 
+#include "dsp/base/StereoTap.h"
 #include "engine/model/ModuleTypes.h"
-#include "engine/runtime/StereoTap.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "engine/model/TailEstimate.h"
+#include "engine/runtime/TailEstimate.h"
 #include "dsp/modules/ReverbSettings.h"
+#include "dsp/modules/ReverbTailEstimate.h"
 #include "dsp/modules/RoomModel.h"
 #include "engine/model/EngineConfig.h"
-#include "engine/model/ReverbTailEstimate.h"
 #include "engine/model/SceneTreeFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/runtime/TruePeakDetector.h"
+#include "dsp/base/TruePeakDetector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/runtime/MixHelpers.h"
+#include "dsp/base/MixHelpers.h"
 
 #include <gtest/gtest.h>
 

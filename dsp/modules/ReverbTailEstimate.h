@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SlotRecords.h"
+#include "engine/model/SlotRecords.h"
 
 namespace kolvaray
 {

@@ -1,4 +1,4 @@
-#include "engine/runtime/AlgorithmVoicing.h"
+#include "engine/model/AlgorithmVoicing.h"
 
 #include <gtest/gtest.h>
 

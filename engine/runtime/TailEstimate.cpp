@@ -1,6 +1,7 @@
 #include "TailEstimate.h"
 
-#include "ReverbTailEstimate.h"
+#include "dsp/modules/ReverbTailEstimate.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,14 @@ namespace
         constexpr int mix = 6;
         constexpr int division = 7;
     } // namespace delayParam
+
+    static_assert (namesRows (moduleParams::delay, {{delayParam::time, "Time"},
+                                                    {delayParam::sync, "Sync"},
+                                                    {delayParam::feedback, "Fb"},
+                                                    {delayParam::pingPong, "Ping"},
+                                                    {delayParam::mix, "Mix"},
+                                                    {delayParam::division, "Div"}}),
+                   "the positions must name the rows of the DELAY's parameter table");
 
     constexpr float minAudibleMix = 0.001f;
     constexpr double maxTailSeconds = 30.0;

@@ -1,6 +1,6 @@
 #include "TruePeakDetector.h"
 
-#include "engine/runtime/CpuFeatures.h"
+#include "dsp/base/CpuFeatures.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SceneRecord.h"
+#include "engine/model/SceneRecord.h"
 
 namespace kolvaray
 {
