@@ -1,7 +1,7 @@
 #pragma once
 
 #if defined(__SSE2__)
-    #include <emmintrin.h>
+#include <emmintrin.h>
 
 namespace kolvaray
 {
