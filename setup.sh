@@ -25,7 +25,8 @@ fi
 
 build_dir="${KOLVARAY_BUILD_DIR:-build}"
 debug_build_dir="$build_dir-debug"
-jobs="$(nproc)"
+# KOLVARAY_JOBS caps the parallel compiles and tests on a machine shared with other work.
+jobs="${KOLVARAY_JOBS:-$(nproc)}"
 
 run_ctest() {
     local dir="$1"
