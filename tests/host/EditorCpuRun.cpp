@@ -24,8 +24,8 @@
 // nothing about speed, prints the share of a core and records it in the test's properties. It runs only when
 // KOLVARAY_EDITOR_CPU is set, under a display of its own:
 //
-//   KOLVARAY_EDITOR_CPU=1 xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/kolvaray_host_tests \
-//       --gtest_filter='EditorCpu*'
+//   KOLVARAY_EDITOR_CPU=1 xvfb-run -a -s "-screen 0 1920x1080x24" build/targets/kolvaray_host_tests \
+//       --gtest_filter='Pages/EditorCpuDesktop.*'
 //
 // KOLVARAY_EDITOR_CPU_BUNDLE measures another bundle (an older build, say), KOLVARAY_EDITOR_CPU_SECONDS
 // changes the 10 s it averages over, and KOLVARAY_EDITOR_CPU_SHOTS names a folder that gets a picture of the

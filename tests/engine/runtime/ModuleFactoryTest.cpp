@@ -106,7 +106,10 @@ TEST_P (ModuleFactoryKinds, MakesTheClassOfTheTypeIdInItsInitialState)
     if (!kind)
         EXPECT_TRUE (stub) << className (made);
     else if (isBuilt (typeId) || !stub)
+    {
+        ASSERT_NE (classOfType[typeId], nullptr) << "a new kind's class belongs in classOfType";
         EXPECT_EQ (className (made), std::string ("kolvaray::") + classOfType[typeId]);
+    }
 
     EXPECT_EQ (module->sampleRate, 96000.0);
     EXPECT_EQ (module->lastMix, -1.0f);

@@ -139,6 +139,7 @@ namespace
         ring.prepare();
         constexpr std::uint32_t total = 1u << 22; // indexes stay exact in a float
         std::atomic<bool> done{false};
+        std::atomic<int> reads{0};
 
         std::thread writer (
             [&]
@@ -146,8 +147,17 @@ namespace
                 std::vector<float> left (97), right (97);
                 std::uint32_t next = 0;
 
-                while (next < total)
+                for (int chunk = 0; next < total; ++chunk)
                 {
+                    // Now and then the writer stands still for two whole reads, so that on a loaded machine
+                    // the reader still gets copies nobody laps, besides the many the writer does lap.
+                    if (chunk % 64 == 0)
+                    {
+                        const auto seen = reads.load();
+                        while (reads.load() < seen + 2)
+                            std::this_thread::yield();
+                    }
+
                     for (size_t i = 0; i < left.size(); ++i)
                     {
                         left[i] = (float) (next + (std::uint32_t) i);
@@ -162,7 +172,7 @@ namespace
             });
 
         std::vector<float> left ((size_t) OutputScopeRing::preparedSize), right (left.size());
-        int reads = 0, wrong = 0;
+        int wrong = 0;
         long copied = 0;
 
         while (!done.load())
@@ -181,7 +191,7 @@ namespace
             }
 
             copied += got.length;
-            ++reads;
+            reads.fetch_add (1);
         }
 
         writer.join();

@@ -10,10 +10,11 @@
 // with its header above the line:
 //
 //   // COMP
-//   #include "ui/cards/CompCard.h"
+//   #include "ui/cards/dynamics/CompCard.h"
 //   KOLVARAY_CARD_OF_KIND (comp, CompCard);
 //
-// The class is named as it is inside namespace kolvaray::ui. A kind whose card does not exist yet shows EmptyCard;
+// The class is named as it is inside namespace kolvaray::ui. Every kind needs its block (the factory does not
+// compile without it); a kind whose card does not exist yet names EmptyCard there.
 // REVERB's block names its two cards: KOLVARAY_REVERB_CARDS (ReverbCard, RoomCard).
 
 #include "ui/cards/framework/LiveCard.h"
