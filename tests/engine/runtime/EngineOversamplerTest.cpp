@@ -81,6 +81,7 @@ float sampleAt (std::mt19937& rng, bool extremes, int index) noexcept
             return x;
     }
 }
+
 // JUCE's cascade asserts on a block of no samples, which a host may send and some steps here do.
 template <typename Call> auto callReference (int numSamples, Call&& call)
 {
