@@ -1,3 +1,4 @@
+#include "StereoBlockLoop.h"
 #include "dsp/base/TruePeakDetector.h"
 #include "dsp/modules/CompDsp.h"
 #include "dsp/modules/LimiterDsp.h"
@@ -70,18 +71,7 @@ void runModule (benchmark::State& state, kolvaray::ComponentDsp& module, const k
     juce::AudioBuffer<float> block (2, blockSize);
     kolvaray::ProcessContext ctx;
     ctx.midSide = true;
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, input[(size_t) c].data() + position, blockSize);
-        module.process (block, slot, ctx);
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-        position = (position + blockSize) % loopLength;
-    }
-
-    state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+    runStereoBlocks (state, input, block, [&] (juce::AudioBuffer<float>& b) { module.process (b, slot, ctx); });
 }
 
 // Argument: the mode (0 DRUM, 1 GLUE, 2 VOCAL); the third run hands it a fused clip at -0.3 dB.
@@ -110,18 +100,7 @@ void limiterBypassed48k (benchmark::State& state)
     juce::AudioBuffer<float> block (2, blockSize);
     kolvaray::ProcessContext ctx;
     ctx.midSide = true;
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, input[(size_t) c].data() + position, blockSize);
-        limiter.processBypassed (block, ctx);
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-        position = (position + blockSize) % loopLength;
-    }
-
-    state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+    runStereoBlocks (state, input, block, [&] (juce::AudioBuffer<float>& b) { limiter.processBypassed (b, ctx); });
 }
 
 // Arguments: the legacy voicing, and the mix (in percent; below 100 the phase-aligned dry runs).

@@ -1,3 +1,4 @@
+#include "TestSignals.h"
 #include "presets/PresetTestTools.h"
 
 #include "presets/MasterAdditions.h"
@@ -39,30 +40,6 @@ int appendedAmpCount (const juce::String& presetName)
     }
 
     return 0;
-}
-
-juce::AudioBuffer<float> sineBlocks (int samples)
-{
-    juce::AudioBuffer<float> buffer (2, samples);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-
-    return buffer;
-}
-
-juce::AudioBuffer<float> noiseBlocks (int samples)
-{
-    juce::AudioBuffer<float> buffer (2, samples);
-    std::mt19937 random (11u);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, dist (random));
-
-    return buffer;
 }
 
 class AllFactoryPresets : public ::testing::TestWithParam<int>
@@ -131,7 +108,8 @@ TEST_P (AllFactoryPresets, RendersBoundedSoundAtBothEnds)
         auto* reactor = rig.processor.parameters.getParameter ("reactor");
         reactor->setValueNotifyingHost (reactor->convertTo0to1 (eye));
 
-        for (auto buffer : {sineBlocks (blockSize * blocksPerSignal), noiseBlocks (blockSize * blocksPerSignal)})
+        for (auto buffer : {testsig::sineBuffer (2, blockSize * blocksPerSignal, 220.0, rate, 0.5f),
+                            testsig::uniformNoiseBuffer (2, blockSize * blocksPerSignal, 0.5f, 11u)})
         {
             SCOPED_TRACE (juce::String ("eye ") + juce::String (eye));
 

@@ -1,4 +1,5 @@
 #include "processor/CeilingLimiter.h"
+#include "TestSignals.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -12,19 +13,9 @@ namespace
 {
 using kolvaray::CeilingLimiter;
 
-constexpr double pi = 3.14159265358979323846;
-
-juce::AudioBuffer<float> sine (int channels, int samples, double frequency, double rate, float amplitude,
-                               double phase = 0.0)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * pi * frequency * i / rate + phase + 0.3 * c));
-
-    return buffer;
-}
+using kolvaray::testsig::pi;
+using kolvaray::testsig::sineBuffer;
+using kolvaray::testsig::truePeak;
 
 // Runs the whole buffer through in blocks of 256, as the processor's sub-blocks would.
 void runBlocks (CeilingLimiter& limiter, juce::AudioBuffer<float>& buffer, bool on, bool forceOff = false)
@@ -35,27 +26,6 @@ void runBlocks (CeilingLimiter& limiter, juce::AudioBuffer<float>& buffer, bool 
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         limiter.process (view, on, forceOff);
     }
-}
-
-// Peak of the signal between the samples: four times oversampled with a steep linear-phase filter.
-float truePeak (const juce::AudioBuffer<float>& buffer, int from)
-{
-    juce::dsp::Oversampling<float> oversampler ((size_t) buffer.getNumChannels(), 2,
-                                                juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true);
-    oversampler.initProcessing ((size_t) buffer.getNumSamples());
-
-    juce::AudioBuffer<float> copy (buffer);
-    juce::dsp::AudioBlock<float> block (copy);
-    auto up = oversampler.processSamplesUp (block);
-
-    const int skip = 4 * from + 4 * (int) std::ceil (oversampler.getLatencyInSamples());
-    float peak = 0.0f;
-
-    for (size_t c = 0; c < up.getNumChannels(); ++c)
-        for (size_t i = (size_t) skip; i < up.getNumSamples(); ++i)
-            peak = std::max (peak, std::abs (up.getSample ((int) c, (int) i)));
-
-    return peak;
 }
 
 struct RateCase
@@ -82,7 +52,7 @@ TEST_P (CeilingLimiterDelay, QuietSignalPassesBitExactAfterTheDelay)
     EXPECT_EQ (limiter.getDelay(), delay);
     EXPECT_EQ (CeilingLimiter::delayAtRate (rate), delay);
 
-    auto input = sine (2, 4000, 440.0, rate, 0.25f);
+    auto input = sineBuffer (2, 4000, 440.0, rate, 0.25f, 0.0, 0.3);
     auto output = input;
     runBlocks (limiter, output, true);
 
@@ -130,7 +100,7 @@ TEST_P (CeilingLimiterHot, TruePeakStaysUnderTheCeiling)
     settle.clear();
     runBlocks (limiter, settle, true);
 
-    auto buffer = sine (param.channels, 48000, param.frequency, rate, param.amplitude, param.phase);
+    auto buffer = sineBuffer (param.channels, 48000, param.frequency, rate, param.amplitude, param.phase, 0.3);
     runBlocks (limiter, buffer, true);
 
     const float ceiling = std::pow (10.0f, param.ceilingDb / 20.0f);
@@ -162,7 +132,7 @@ TEST (CeilingLimiter, SuddenBurstNeverPassesTheCeiling)
 
     juce::AudioBuffer<float> buffer (2, 24000);
     buffer.clear();
-    auto burst = sine (2, 2400, 3000.0, rate, 8.0f, 1.0);
+    auto burst = sineBuffer (2, 2400, 3000.0, rate, 8.0f, 1.0, 0.3);
     for (int c = 0; c < 2; ++c)
         buffer.copyFrom (c, 12000, burst, c, 0, 2400);
 
@@ -181,7 +151,7 @@ TEST (CeilingLimiter, OffFadesOutAndPassesDelayedUnchanged)
     limiter.reset (true);
     ASSERT_EQ (limiter.getAmount(), 1.0f);
 
-    auto input = sine (2, 9600, 500.0, rate, 2.0f);
+    auto input = sineBuffer (2, 9600, 500.0, rate, 2.0f, 0.0, 0.3);
     auto output = input;
     juce::AudioBuffer<float> first (output.getArrayOfWritePointers(), 2, 0, 200);
     limiter.process (first, false, false);
@@ -208,7 +178,7 @@ TEST (CeilingLimiter, ForcedOffIsAPureDelay)
     limiter.prepare (48000.0);
     limiter.reset (true);
 
-    auto input = sine (2, 2000, 700.0, 48000.0, 3.0f);
+    auto input = sineBuffer (2, 2000, 700.0, 48000.0, 3.0f, 0.0, 0.3);
     auto output = input;
     runBlocks (limiter, output, true, true);
 
@@ -225,7 +195,7 @@ TEST (CeilingLimiter, DelayKeptFilledWhileTheModeIsOff)
     limiter.prepare (48000.0);
     limiter.reset (false);
 
-    auto input = sine (2, 1024, 300.0, 48000.0, 0.2f);
+    auto input = sineBuffer (2, 1024, 300.0, 48000.0, 0.2f, 0.0, 0.3);
     juce::AudioBuffer<float> head (input.getArrayOfWritePointers(), 2, 0, 512);
     const auto before = input;
     limiter.keepDelayFilled (head);
@@ -246,10 +216,10 @@ TEST (CeilingLimiter, ReturnsToExactUnityAfterLimiting)
     limiter.prepare (rate);
     limiter.reset (true);
 
-    auto loud = sine (2, 24000, 200.0, rate, 4.0f);
+    auto loud = sineBuffer (2, 24000, 200.0, rate, 4.0f, 0.0, 0.3);
     runBlocks (limiter, loud, true);
 
-    auto quiet = sine (2, 30 * 48000, 200.0, rate, 0.1f);
+    auto quiet = sineBuffer (2, 30 * 48000, 200.0, rate, 0.1f, 0.0, 0.3);
     auto output = quiet;
     runBlocks (limiter, output, true);
 
@@ -267,7 +237,7 @@ TEST (CeilingLimiter, NonFiniteInputCountsAsSilence)
     limiter.prepare (48000.0);
     limiter.reset (true);
 
-    auto buffer = sine (2, 4096, 1000.0, 48000.0, 0.5f);
+    auto buffer = sineBuffer (2, 4096, 1000.0, 48000.0, 0.5f, 0.0, 0.3);
     buffer.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
     buffer.setSample (1, 200, std::numeric_limits<float>::infinity());
     buffer.setSample (0, 300, -std::numeric_limits<float>::infinity());
@@ -299,7 +269,7 @@ TEST (CeilingLimiter, EitherChannelAloneIsLimitedAlike)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto mono = sine (1, 24000, c.frequency, 48000.0, c.amplitude, c.phase);
+        const auto mono = sineBuffer (1, 24000, c.frequency, 48000.0, c.amplitude, c.phase, 0.3);
         juce::AudioBuffer<float> sides[2];
 
         for (int side = 0; side < 2; ++side)

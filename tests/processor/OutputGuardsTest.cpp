@@ -1,3 +1,4 @@
+#include "TestSignals.h"
 #include "processor/CeilingGuard.h"
 #include "processor/SafetyClip.h"
 
@@ -22,11 +23,6 @@ void fillSine (juce::AudioBuffer<float>& buffer, int channel, double frequency, 
         buffer.setSample (channel, i, amplitude * (float) std::sin (2.0 * pi * frequency * (start + i) / rate));
 }
 
-float peakFrom (const juce::AudioBuffer<float>& buffer, int channel, int from)
-{
-    return buffer.getMagnitude (channel, from, buffer.getNumSamples() - from);
-}
-
 struct ClipCase
 {
     bool correction;
@@ -49,7 +45,7 @@ TEST_P (SafetyClipCeiling, HostStageHoldsItsCeilingOnceFadedIn)
     fillSine (block, 0, 997.0, GetParam().amplitude);
     clip.process (block, false, true);
 
-    const float peak = peakFrom (block, 0, 480);
+    const float peak = kolvaray::testsig::peak (block, 0, 480);
     EXPECT_LE (peak, 0.96605f);
     EXPECT_GT (peak, 0.94f);
 
@@ -73,8 +69,8 @@ TEST (SafetyClip, EngineStageBoundsAtCeilingPlusMarginWithCorrection)
     fillSine (block, 0, 301.0, 8.0f);
     clip.process (block, false, true);
 
-    EXPECT_LE (peakFrom (block, 0, 0), 0.87096f + 0.09f);
-    EXPECT_GT (peakFrom (block, 0, 960), 0.87096f * 0.95f);
+    EXPECT_LE (kolvaray::testsig::peak (block, 0, 0), 0.87096f + 0.09f);
+    EXPECT_GT (kolvaray::testsig::peak (block, 0, 960), 0.87096f * 0.95f);
 }
 
 TEST (SafetyClip, LeavesQuietAndSwitchedOffSignalsBitForBit)
@@ -216,7 +212,7 @@ TEST_P (CeilingGuardLimits, KeepsLoudTonesUnderTheCeiling)
     guard.process (block, false, true, p.gainAhead);
 
     const float limit = std::pow (10.0f, p.ceilingDb / 20.0f);
-    const float peak = peakFrom (block, 0, 2400) * p.gainAhead;
+    const float peak = kolvaray::testsig::peak (block, 0, 2400) * p.gainAhead;
     EXPECT_LE (peak, limit * std::pow (10.0f, p.toleranceDb / 20.0f));
     EXPECT_GT (peak, limit * 0.8f);
 
@@ -273,7 +269,7 @@ TEST (CeilingGuard, NanCeilingSilencesWhileEnabled)
     fillSine (block, 0, 440.0, 0.5f);
     guard.process (block, false, true, 1.0f);
 
-    EXPECT_LT (peakFrom (block, 0, 100), 0.5f * 0.056f);
+    EXPECT_LT (kolvaray::testsig::peak (block, 0, 100), 0.5f * 0.056f);
 }
 
 } // namespace

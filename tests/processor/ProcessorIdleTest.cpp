@@ -181,7 +181,7 @@ TEST (ProcessorIdle, ReturningAndLeavingAgainSoundsAsIfTheOversamplerNeverStoppe
             total += s.samples;
 
         auto input = tones (total);
-        const auto hiss = noise (2, total, 0.05f, 9);
+        const auto hiss = uniformNoiseBuffer (2, total, 0.05f, 9);
 
         for (int ch = 0; ch < 2; ++ch)
             input.addFrom (ch, 0, hiss, ch, 0, total);

@@ -55,7 +55,7 @@ TEST_P (ProcessorLatency, CleanPointIsTheInputDelayedBitForBit)
     if (GetParam().lookahead)
         EXPECT_GE (latency, 110);
 
-    const auto input = noise (2, 24000, 0.25f);
+    const auto input = uniformNoiseBuffer (2, 24000, 0.25f, 7);
     auto output = input;
     rig.render (output);
     expectDelayedCopy (input, output, latency);
@@ -103,7 +103,7 @@ TEST_P (ProcessorLatency, BypassKeepsTheSoundInPlace)
 
     rig.prepare();
     const int latency = rig.latency();
-    const auto input = noise (2, 3 * 9600, 0.25f, 11);
+    const auto input = uniformNoiseBuffer (2, 3 * 9600, 0.25f, 11);
     auto output = input;
 
     juce::AudioBuffer<float> first (output.getArrayOfWritePointers(), 2, 0, 9600);
@@ -130,7 +130,7 @@ TEST_P (ProcessorLatency, BypassedFromTheStartIsThePureDelay)
     rig.setParameter ("reactor", -70.0f);
     rig.prepare();
 
-    const auto input = noise (2, 12000, 0.5f, 5);
+    const auto input = uniformNoiseBuffer (2, 12000, 0.5f, 5);
     auto output = input;
     rig.render (output, true);
     expectDelayedCopy (input, output, rig.latency());
@@ -191,7 +191,7 @@ TEST_P (ProcessorRestoreBeforeFirstBlock, IsThePureDelayFromTheFirstSample)
     ASSERT_EQ (processor.stateUsesV13Limiter(), lookahead);
     const int latency = processor.getLatencySamples();
 
-    const auto input = noise (2, (int) (rate * 0.05) + latency, 0.25f, 3);
+    const auto input = uniformNoiseBuffer (2, (int) (rate * 0.05) + latency, 0.25f, 3);
     auto output = input;
     juce::MidiBuffer midi;
 
@@ -271,7 +271,7 @@ TEST (ProcessorLatency, LatencyChangeCrossfadesTheDryTap)
     rig.prepare();
     const int before = rig.latency();
 
-    auto input = sine (2, 48000, 200.0, rig.rate, 0.5f);
+    auto input = sineBuffer (2, 48000, 200.0, rig.rate, 0.5f);
     auto output = input;
     juce::AudioBuffer<float> head (output.getArrayOfWritePointers(), 2, 0, 12000);
     rig.render (head);

@@ -10,29 +10,10 @@
 namespace
 {
 using namespace kolvaray::processortest;
+using kolvaray::testsig::truePeak;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
-
-// Peak between the samples: four times oversampled with a steep linear-phase filter.
-float truePeak (const juce::AudioBuffer<float>& buffer, int from)
-{
-    juce::dsp::Oversampling<float> oversampler ((size_t) buffer.getNumChannels(), 2,
-                                                juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true);
-    oversampler.initProcessing ((size_t) buffer.getNumSamples());
-    juce::AudioBuffer<float> copy (buffer);
-    juce::dsp::AudioBlock<float> block (copy);
-    auto up = oversampler.processSamplesUp (block);
-
-    const int skip = 4 * from + 4 * (int) std::ceil (oversampler.getLatencyInSamples());
-    float peak = 0.0f;
-
-    for (size_t c = 0; c < up.getNumChannels(); ++c)
-        for (size_t i = (size_t) skip; i < up.getNumSamples(); ++i)
-            peak = std::max (peak, std::abs (up.getSample ((int) c, (int) i)));
-
-    return peak;
-}
 
 // The eye at -70 on a DESTROY scene whose MASTER holds a hard-driven DISTORT.
 void distortOnDestroySide (ProcessorRig& rig, float drive = 30.0f)
@@ -69,7 +50,7 @@ TEST_P (ProcessorBadInput, GivesFiniteOutputAndRecovers)
         r->prepare();
     }
 
-    const auto clean = sine (2, 96000, 440.0, rig.rate, 0.3f);
+    const auto clean = sineBuffer (2, 96000, 440.0, rig.rate, 0.3f);
     auto bad = clean;
 
     for (int c = 0; c < 2; ++c)
@@ -107,7 +88,7 @@ TEST (ProcessorBadInput, CleanPointPassesTheSanitisedInput)
 {
     ProcessorRig rig;
     rig.prepare();
-    auto buffer = sine (2, 4096, 300.0, rig.rate, 0.1f);
+    auto buffer = sineBuffer (2, 4096, 300.0, rig.rate, 0.1f);
     buffer.setSample (0, 100, nan);
     buffer.setSample (1, 100, 1.0e6f);
     buffer.setSample (0, 101, -1.0e6f);
@@ -195,7 +176,7 @@ TEST_P (ProcessorCeiling, HotSineStaysUnderTheCeilingInTruePeak)
     rig.prepare();
     rig.settle();
 
-    auto buffer = sine (2, 48000, param.frequency, rig.rate, param.amplitude, 0.785);
+    auto buffer = sineBuffer (2, 48000, param.frequency, rig.rate, param.amplitude, 0.785);
     rig.render (buffer);
 
     ASSERT_TRUE (allFinite (buffer));
@@ -226,7 +207,7 @@ TEST (ProcessorCeiling, CurrentOutputGainFollowsTheLimiter)
     rig.prepare();
     rig.settle();
 
-    auto buffer = sine (2, 24000, 997.0, rig.rate, 2.0f);
+    auto buffer = sineBuffer (2, 24000, 997.0, rig.rate, 2.0f);
     rig.render (buffer);
     const float peak = buffer.getMagnitude (0, 4800, 19200);
     EXPECT_GT (peak, 1.8f);
@@ -260,7 +241,7 @@ TEST_P (ProcessorLevelMatch, SettlesAtTheDryLevel)
         rig.setParameter ("levelMatch", match ? 1.0f : 0.0f);
         rig.prepare();
 
-        auto buffer = noise (2, 12 * 48000, 0.1f, 3);
+        auto buffer = uniformNoiseBuffer (2, 12 * 48000, 0.1f, 3);
         rig.render (buffer);
         levels[match ? 1 : 0] =
             20.0 * std::log10 (rmsOf (buffer, buffer.getNumSamples() - 48000, 48000) / (0.1 / std::sqrt (3.0)));
@@ -289,7 +270,7 @@ TEST (ProcessorSound, DistortOnTheMasterMakesHarmonics)
             rig.setParameter ("reactor", 0.0f);
 
         rig.prepare();
-        auto buffer = sine (2, 48000, 1000.0, rig.rate, 0.5f);
+        auto buffer = sineBuffer (2, 48000, 1000.0, rig.rate, 0.5f);
         rig.render (buffer);
 
         const int from = 24000, length = 19200;
@@ -318,7 +299,7 @@ TEST (ProcessorSound, MonoInputFeedsBothChannelsThroughTheEngine)
     distortOnDestroySide (rig);
     rig.prepare();
 
-    auto buffer = sine (2, 24000, 500.0, rig.rate, 0.4f);
+    auto buffer = sineBuffer (2, 24000, 500.0, rig.rate, 0.4f);
     buffer.clear (1, 0, buffer.getNumSamples());
     rig.render (buffer);
 
@@ -334,7 +315,7 @@ TEST (ProcessorSound, HostBlockSizeDoesNotChangeTheSound)
     ProcessorRig reference;
     distortOnDestroySide (reference);
     reference.prepare();
-    const auto input = noise (2, 20000, 0.3f, 9);
+    const auto input = uniformNoiseBuffer (2, 20000, 0.3f, 9);
     auto expected = input;
     reference.render (expected);
 

@@ -103,7 +103,7 @@ using namespace kolvaray::processortest;
 struct CountedRig : ProcessorRig
 {
     long counted = 0;
-    juce::AudioBuffer<float> buffer = noise (2, 4096, 0.3f, 21);
+    juce::AudioBuffer<float> buffer = uniformNoiseBuffer (2, 4096, 0.3f, 21);
 
     void run (int samples, int hostBlock = 512, bool bypassed = false)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSignals.h"
 #include "processor/KolvaRayProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,8 +12,12 @@
 
 namespace kolvaray::processortest
 {
-
-constexpr double pi = 3.14159265358979323846;
+using testsig::allFinite;
+using testsig::peakIndex;
+using testsig::pi;
+using testsig::rmsOf;
+using testsig::sineBuffer;
+using testsig::uniformNoiseBuffer;
 
 // One processor as a host drives it: parameters set through the host interface, edits of the state
 // tree followed by the engine sync the message loop would run, and audio in blocks of the host's size.
@@ -124,31 +129,6 @@ struct ProcessorRig
     int latency() const { return processor.getLatencySamples(); }
 };
 
-inline juce::AudioBuffer<float> noise (int channels, int samples, float amplitude, unsigned seed = 7)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, dist (random));
-
-    return buffer;
-}
-
-inline juce::AudioBuffer<float> sine (int channels, int samples, double frequency, double rate, float amplitude,
-                                      double phase = 0.0)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * pi * frequency * i / rate + phase));
-
-    return buffer;
-}
-
 inline juce::AudioBuffer<float> impulse (int channels, int samples, int at, float amplitude)
 {
     juce::AudioBuffer<float> buffer (channels, samples);
@@ -158,27 +138,6 @@ inline juce::AudioBuffer<float> impulse (int channels, int samples, int at, floa
         buffer.setSample (c, at, amplitude);
 
     return buffer;
-}
-
-inline int peakIndex (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    int best = 0;
-
-    for (int i = 1; i < buffer.getNumSamples(); ++i)
-        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
-            best = i;
-
-    return best;
-}
-
-inline bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!std::isfinite (buffer.getSample (c, i)))
-                return false;
-
-    return true;
 }
 
 // Amplitude of one frequency over a span, by correlation with a sine and a cosine.
@@ -197,16 +156,4 @@ inline double amplitudeAt (const juce::AudioBuffer<float>& buffer, int channel, 
 
     return 4.0 * std::sqrt (re * re + im * im) / length;
 }
-
-inline double rmsOf (const juce::AudioBuffer<float>& buffer, int from, int length)
-{
-    double sum = 0.0;
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = from; i < from + length; ++i)
-            sum += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
-
-    return std::sqrt (sum / (length * buffer.getNumChannels()));
-}
-
 } // namespace kolvaray::processortest

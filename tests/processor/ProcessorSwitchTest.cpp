@@ -126,7 +126,7 @@ TEST (ProcessorSwitch, LimiterModeSwitchAddsItsDelay)
     ProcessorRig rig;
     rig.prepare();
     const int before = rig.latency();
-    const auto input = noise (2, 48000, 0.2f, 17);
+    const auto input = uniformNoiseBuffer (2, 48000, 0.2f, 17);
     auto output = input;
 
     juce::AudioBuffer<float> head (output.getArrayOfWritePointers(), 2, 0, 12000);

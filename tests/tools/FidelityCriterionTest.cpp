@@ -1,3 +1,4 @@
+#include "TestSignals.h"
 #include "tools/render/Fidelity.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,6 @@ namespace
 {
     constexpr double rate = 48000.0;
     constexpr int length = 48000; // twenty windows
-
-    juce::AudioBuffer<float> noise (unsigned seed, float level)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> d (-level, level);
-        juce::AudioBuffer<float> b (2, length);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < length; ++i)
-                b.setSample (c, i, d (rng));
-        return b;
-    }
 
     juce::AudioBuffer<float> plus (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
@@ -47,7 +37,7 @@ namespace
     TEST_P (FidelityScaledCopy, MarginsAreTheRelativeErrorInDecibels)
     {
         const auto c = GetParam();
-        const auto reference = noise (1u, 0.5f);
+        const auto reference = testsig::uniformNoiseBuffer (2, length, 0.5f, 1u);
         juce::AudioBuffer<float> test;
         test.makeCopyOf (reference);
         test.applyGain ((float) (1.0 + c.error));
@@ -69,7 +59,7 @@ namespace
     // nowhere else.
     TEST (FidelityCriterion, ALocalErrorShowsInItsOwnWindow)
     {
-        const auto reference = noise (2u, 0.5f);
+        const auto reference = testsig::uniformNoiseBuffer (2, length, 0.5f, 2u);
         juce::AudioBuffer<float> test;
         test.makeCopyOf (reference);
         for (int i = 0; i < 240; ++i)
@@ -99,7 +89,7 @@ namespace
 
     TEST (FidelityCriterion, RendersOfDifferentLengthsFail)
     {
-        const auto reference = noise (3u, 0.5f);
+        const auto reference = testsig::uniformNoiseBuffer (2, length, 0.5f, 3u);
         juce::AudioBuffer<float> shorter (2, length - 1);
         shorter.clear();
         const auto result = compareRenders (reference, shorter, rate);
@@ -121,8 +111,8 @@ namespace
     // render and within a few dB in every window; of an identical render it sees no difference at all.
     TEST_P (FidelitySketch, EstimatesTheDifferenceItCannotSee)
     {
-        const auto reference = noise (4u, 0.5f);
-        const auto test = plus (reference, noise (5u, GetParam().differenceLevel));
+        const auto reference = testsig::uniformNoiseBuffer (2, length, 0.5f, 4u);
+        const auto test = plus (reference, testsig::uniformNoiseBuffer (2, length, GetParam().differenceLevel, 5u));
         const auto sketch = Sketch::of (reference, rate);
 
         const auto exact = compareRenders (reference, test, rate);
@@ -142,11 +132,12 @@ namespace
 
     TEST (FidelitySketch, AFileOfSketchesReadsBackAsWrittenAndSkipsWhatIsMalformed)
     {
-        const auto reference = noise (6u, 0.3f);
+        const auto reference = testsig::uniformNoiseBuffer (2, length, 0.3f, 6u);
         auto withFloor = Sketch::of (reference, 44100.0);
-        withFloor.floor = compareRenders (reference, plus (reference, noise (7u, 1.0e-4f)), 44100.0);
+        withFloor.floor =
+            compareRenders (reference, plus (reference, testsig::uniformNoiseBuffer (2, length, 1.0e-4f, 7u)), 44100.0);
         withFloor.hasFloor = true;
-        const auto plain = Sketch::of (noise (8u, 0.3f), rate);
+        const auto plain = Sketch::of (testsig::uniformNoiseBuffer (2, length, 0.3f, 8u), rate);
 
         const auto text = sketchFileEntry ("a.f32", withFloor) + "render broken.f32\n48000 12 9\n1 2\n" +
                           sketchFileEntry ("b.f32", plain);

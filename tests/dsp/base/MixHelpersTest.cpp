@@ -1,4 +1,5 @@
 #include "dsp/base/MixHelpers.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,6 @@ using namespace kolvaray;
 
 namespace
 {
-juce::AudioBuffer<float> noiseBlock (int channels, int samples, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    juce::AudioBuffer<float> b (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (ch, i, noise (rng));
-    return b;
-}
-
 juce::AudioBuffer<float> constantBlock (int channels, int samples, float value)
 {
     juce::AudioBuffer<float> b (channels, samples);
@@ -30,7 +20,7 @@ juce::AudioBuffer<float> constantBlock (int channels, int samples, float value)
 
 TEST (MidSide, EitherOrderRestoresTheInput)
 {
-    const auto input = noiseBlock (2, 256, 3);
+    const auto input = testsig::uniformNoiseBuffer (2, 256, 1.0f, 3);
     for (bool encodeFirst : {true, false})
     {
         auto b = input;
@@ -52,7 +42,7 @@ TEST (MidSide, EitherOrderRestoresTheInput)
 
 TEST (MidSide, EngineFormOfLeftOnlyEncodesToLeftAndSilence)
 {
-    auto left = noiseBlock (1, 128, 5);
+    auto left = testsig::uniformNoiseBuffer (1, 128, 1.0f, 5);
     juce::AudioBuffer<float> b (2, 128);
     for (int i = 0; i < 128; ++i)
     {
@@ -72,14 +62,14 @@ TEST (MidSide, EngineFormOfLeftOnlyEncodesToLeftAndSilence)
 
 TEST (MidSide, OnlyTheGivenSamplesOfTwoChannelsChange)
 {
-    auto mono = noiseBlock (1, 64, 9);
+    auto mono = testsig::uniformNoiseBuffer (1, 64, 1.0f, 9);
     const auto monoBefore = mono;
     encodeMidSide (mono, 64);
     decodeMidSide (mono, 64);
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ (mono.getSample (0, i), monoBefore.getSample (0, i));
 
-    auto three = noiseBlock (3, 64, 11);
+    auto three = testsig::uniformNoiseBuffer (3, 64, 1.0f, 11);
     const auto before = three;
     encodeMidSide (three, 32);
     for (int i = 32; i < 64; ++i)
@@ -126,7 +116,7 @@ TEST (DryWetMixer, FullyDryOnBothEndsReturnsTheDryInput)
 {
     DryWetMixer mixer;
     mixer.prepare (32);
-    const auto input = noiseBlock (2, 32, 21);
+    const auto input = testsig::uniformNoiseBuffer (2, 32, 1.0f, 21);
     for (int block = 0; block < 2; ++block)
     {
         auto b = input;

@@ -1,4 +1,5 @@
 #include "dsp/base/StereoTap.h"
+#include "TestSignals.h"
 #include "engine/runtime/LappedRingTools.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,6 @@ std::unique_ptr<StereoTap> preparedTap (double rate, int maxBlock, int readers)
     tap->prepare (rate, maxBlock);
     tap->readers.store (readers);
     return tap;
-}
-
-juce::AudioBuffer<float> noiseBlock (int channels, int samples, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    juce::AudioBuffer<float> b (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (ch, i, noise (rng));
-    return b;
 }
 
 // The slot step's bracket around an identity module.
@@ -51,7 +41,7 @@ float lane (const StereoTap& tap, int k, std::uint32_t frame)
 TEST (StereoTap, NothingIsWrittenWithoutAReader)
 {
     auto tap = preparedTap (48000.0, 512, 0);
-    const auto block = noiseBlock (2, 512, 1);
+    const auto block = testsig::uniformNoiseBuffer (2, 512, 1.0f, 1);
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE (runBlock (*tap, block, true));
 
@@ -77,7 +67,7 @@ TEST (StereoTap, FrameIntervalIsFourMilliseconds)
 TEST (StereoTap, FramesRunAcrossBlocks)
 {
     auto tap = preparedTap (48000.0, 512, 1);
-    auto first = noiseBlock (2, 512, 2);
+    auto first = testsig::uniformNoiseBuffer (2, 512, 1.0f, 2);
     EXPECT_TRUE (runBlock (*tap, first, false));
     EXPECT_EQ (tap->writeCount.load(), 2u);
     EXPECT_EQ (tap->frameSamples, 128);
@@ -102,7 +92,7 @@ TEST (StereoTap, FramesRunAcrossBlocks)
 TEST (StereoTap, OnlyThePreparedBlockLengthIsMeasured)
 {
     auto tap = preparedTap (48000.0, 256, 1);
-    auto block = noiseBlock (2, 512, 3);
+    auto block = testsig::uniformNoiseBuffer (2, 512, 1.0f, 3);
     block.setSample (1, 400, 50.0f);
     EXPECT_TRUE (runBlock (*tap, block, false));
     EXPECT_EQ (tap->writeCount.load(), 1u);
@@ -113,7 +103,7 @@ TEST (StereoTap, OnlyThePreparedBlockLengthIsMeasured)
 TEST (StereoTap, MidSideBlocksAreMeasuredAsLeftAndRight)
 {
     auto tap = preparedTap (48000.0, 192, 1);
-    const auto left = noiseBlock (1, 192, 4);
+    const auto left = testsig::uniformNoiseBuffer (1, 192, 1.0f, 4);
     juce::AudioBuffer<float> block (2, 192);
     double meanSquare = 0.0;
     float peak = 0.0f;
@@ -140,7 +130,7 @@ TEST (StereoTap, MidSideBlocksAreMeasuredAsLeftAndRight)
 TEST (StereoTap, MonoBlockGivesEqualSides)
 {
     auto tap = preparedTap (48000.0, 192, 1);
-    const auto block = noiseBlock (1, 192, 5);
+    const auto block = testsig::uniformNoiseBuffer (1, 192, 1.0f, 5);
     EXPECT_TRUE (runBlock (*tap, block, false));
     ASSERT_EQ (tap->writeCount.load(), 1u);
     EXPECT_EQ (lane (*tap, StereoTap::outputPeakLeft, 0), lane (*tap, StereoTap::outputPeakRight, 0));
@@ -154,7 +144,7 @@ TEST (StereoTap, MonoBlockGivesEqualSides)
 TEST (StereoTap, ModuleLevelIsTheLargestBlockLevelOfTheFrame)
 {
     auto tap = preparedTap (48000.0, 64, 1);
-    const auto block = noiseBlock (2, 64, 6);
+    const auto block = testsig::uniformNoiseBuffer (2, 64, 1.0f, 6);
     runBlock (*tap, block, false, 0.2f);
     runBlock (*tap, block, false, 0.7f);
     runBlock (*tap, block, false, 0.1f); // completes frame 0
@@ -169,7 +159,7 @@ TEST (StereoTap, ModuleLevelIsTheLargestBlockLevelOfTheFrame)
 TEST (StereoTap, ZeroRatePublishesEverySample)
 {
     auto tap = preparedTap (0.0, 32, 1);
-    const auto block = noiseBlock (2, 32, 7);
+    const auto block = testsig::uniformNoiseBuffer (2, 32, 1.0f, 7);
     runBlock (*tap, block, false);
     EXPECT_EQ (tap->writeCount.load(), 32u);
     EXPECT_EQ (lane (*tap, StereoTap::outputPeakRight, 31), std::abs (block.getSample (1, 31)));
@@ -202,7 +192,7 @@ TEST (StereoTap, DetachingDropsTheFrameBeingCollected)
 TEST (StereoTap, CounterContinuesAcrossResetAndReattach)
 {
     auto tap = preparedTap (48000.0, 192, 1);
-    const auto block = noiseBlock (2, 192, 8);
+    const auto block = testsig::uniformNoiseBuffer (2, 192, 1.0f, 8);
     runBlock (*tap, block, false);
     tap->reset();
     tap->readers.store (0);

@@ -1,4 +1,5 @@
 #include "dsp/drive/AmpDsp.h"
+#include "TestSignals.h"
 #include "dsp/drive/DriveTables.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -16,113 +17,7 @@ using namespace kolvaray;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
-std::vector<float> whiteNoise (int length, double rms, std::uint32_t seed)
-{
-    std::vector<float> s ((size_t) length);
-    const double amplitude = rms * std::sqrt (3.0);
-
-    for (auto& v : s)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        v = (float) (amplitude * ((double) (seed >> 8) * (2.0 / 16777216.0) - 1.0));
-    }
-
-    return s;
-}
-
-std::vector<float> sine (int length, double frequency, double rate, double amplitude)
-{
-    std::vector<float> s ((size_t) length);
-
-    for (int n = 0; n < length; ++n)
-        s[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * frequency * n / rate));
-
-    return s;
-}
-
-// Lag of the largest cross-correlation between x and y, refined by a parabola.
-double correlationDelay (const std::vector<float>& x, const std::vector<float>& y, int start, int length, int maxLag)
-{
-    std::vector<double> c ((size_t) maxLag + 3);
-
-    for (int lag = -1; lag <= maxLag + 1; ++lag)
-    {
-        double sum = 0.0;
-
-        for (int n = start; n < start + length; ++n)
-            sum += (double) x[(size_t) n] * (double) y[(size_t) (n + lag)];
-
-        c[(size_t) (lag + 1)] = sum;
-    }
-
-    int best = 0;
-
-    for (int lag = 0; lag <= maxLag; ++lag)
-        if (c[(size_t) lag + 1] > c[(size_t) best + 1])
-            best = lag;
-
-    const double l = c[(size_t) best], m = c[(size_t) best + 1], r = c[(size_t) best + 2];
-    const double curvature = l - 2.0 * m + r;
-    return best + (curvature < 0.0 ? 0.5 * (l - r) / curvature : 0.0);
-}
-
-// Magnitude in dB of the transfer from x to y, averaged over Hann-windowed frames.
-std::vector<double> transferDb (const std::vector<float>& x, const std::vector<float>& y, int start, int order)
-{
-    const int size = 1 << order;
-    juce::dsp::FFT fft (order);
-    std::vector<std::complex<double>> cross ((size_t) size / 2 + 1), power ((size_t) size / 2 + 1);
-    std::vector<std::complex<float>> a ((size_t) size), b ((size_t) size), fa ((size_t) size), fb ((size_t) size);
-
-    for (int frame = start; frame + size <= (int) x.size(); frame += size / 2)
-    {
-        for (int n = 0; n < size; ++n)
-        {
-            const float w = (float) (0.5 - 0.5 * std::cos (2.0 * pi * n / size));
-            a[(size_t) n] = x[(size_t) (frame + n)] * w;
-            b[(size_t) n] = y[(size_t) (frame + n)] * w;
-        }
-
-        fft.perform (a.data(), fa.data(), false);
-        fft.perform (b.data(), fb.data(), false);
-
-        for (int k = 0; k <= size / 2; ++k)
-        {
-            const std::complex<double> xa = fa[(size_t) k], yb = fb[(size_t) k];
-            cross[(size_t) k] += yb * std::conj (xa);
-            power[(size_t) k] += xa * std::conj (xa);
-        }
-    }
-
-    std::vector<double> db ((size_t) size / 2 + 1);
-
-    for (size_t k = 0; k < db.size(); ++k)
-        db[k] = 20.0 * std::log10 (std::abs (cross[k]) / std::max (power[k].real(), 1e-30) + 1e-30);
-
-    return db;
-}
-
-float largestJump (const std::vector<float>& s, size_t from, size_t to)
-{
-    float jump = 0.0f;
-
-    for (size_t i = std::max<size_t> (from, 1); i < std::min (to, s.size()); ++i)
-        jump = std::max (jump, std::abs (s[i] - s[i - 1]));
-
-    return jump;
-}
-
-double rms (const std::vector<float>& s, size_t from, size_t to)
-{
-    double sum = 0.0;
-
-    for (size_t i = from; i < to; ++i)
-        sum += (double) s[i] * (double) s[i];
-
-    return std::sqrt (sum / (double) std::max<size_t> (1, to - from));
-}
+using namespace kolvaray::testsig;
 
 enum AmpParam
 {
@@ -240,34 +135,6 @@ struct AmpRig
     }
 };
 
-std::vector<float> impulseAt (int length, int position, float height = 0.01f)
-{
-    std::vector<float> s ((size_t) length, 0.0f);
-    s[(size_t) position] = height;
-    return s;
-}
-
-int peakIndex (const std::vector<float>& s)
-{
-    int best = 0;
-
-    for (int i = 1; i < (int) s.size(); ++i)
-        if (std::abs (s[(size_t) i]) > std::abs (s[(size_t) best]))
-            best = i;
-
-    return best;
-}
-
-float peakOf (const std::vector<float>& s, size_t from = 0)
-{
-    float p = 0.0f;
-
-    for (size_t i = from; i < s.size(); ++i)
-        p = std::max (p, std::abs (s[i]));
-
-    return p;
-}
-
 // Magnitude of one frequency over a whole number of its periods.
 double toneLevel (const std::vector<float>& s, size_t from, size_t to, double frequency, double rate)
 {
@@ -332,11 +199,11 @@ TEST_P (AmpDspEveryModel, SilenceStaysSilentAndLoudInputStaysBounded)
         const std::vector<std::vector<float>> silence (mono ? 1 : 2, std::vector<float> ((size_t) length, 0.0f));
 
         for (const auto& channel : rig.render (silence, slot))
-            EXPECT_LE (peakOf (channel), quietest) << "silence in gives silence out";
+            EXPECT_LE (peak (channel), quietest) << "silence in gives silence out";
 
         slot.params[gain] = 36.0f;
         slot.params[lowKeep] = 120.0f;
-        const std::vector<std::vector<float>> loud{whiteNoise (length, 0.7, 3), sine (length, 110.0, rate, 1.5)};
+        const std::vector<std::vector<float>> loud{lcgNoiseRms (length, 0.7, 3), sine (length, 110.0, rate, 1.5)};
         const auto output = rig.render (mono ? std::vector<std::vector<float>>{loud[0]} : loud, slot);
 
         for (const auto& channel : output)
@@ -344,7 +211,7 @@ TEST_P (AmpDspEveryModel, SilenceStaysSilentAndLoudInputStaysBounded)
             for (float v : channel)
                 ASSERT_TRUE (std::isfinite (v));
 
-            EXPECT_LT (peakOf (channel), 20.0f);
+            EXPECT_LT (peak (channel), 20.0f);
             EXPECT_GT (rms (channel, (size_t) length / 2, (size_t) length), 0.01) << "sound where there is sound";
         }
 
@@ -353,7 +220,7 @@ TEST_P (AmpDspEveryModel, SilenceStaysSilentAndLoudInputStaysBounded)
         rig.module.reset();
 
         for (const auto& channel : rig.render (silence, slot))
-            EXPECT_LE (peakOf (channel), quietest) << "and again after a reset";
+            EXPECT_LE (peak (channel), quietest) << "and again after a reset";
     }
 }
 
@@ -382,7 +249,7 @@ TEST_P (AmpDspLatency, ReportedLatencyIsMeasuredOnDryAndWet)
     AmpRig dryRig (rate);
     EXPECT_EQ (dryRig.module.getLatencySamples(), 0) << "nothing reported before a V13 record arrives";
     slot.params[mix] = 0.0f;
-    const auto dryImpulse = dryRig.renderMono (impulseAt (4096, 1000), slot);
+    const auto dryImpulse = dryRig.renderMono (impulseAt (4096, 1000, 0.01f), slot);
     ASSERT_EQ (dryRig.module.getLatencySamples(), expected);
     EXPECT_EQ (peakIndex (dryImpulse) - 1000, expected);
     EXPECT_FLOAT_EQ (dryImpulse[(size_t) (1000 + expected)], 0.01f) << "the dry signal passes unchanged";
@@ -390,7 +257,7 @@ TEST_P (AmpDspLatency, ReportedLatencyIsMeasuredOnDryAndWet)
     // The wet path: a quiet noise stays nearly linear through every model, so its lag against
     // the input is the path's delay.
     slot.params[mix] = 1.0f;
-    const auto noise = whiteNoise ((int) rate / 2, 0.01, 99);
+    const auto noise = lcgNoiseRms ((int) rate / 2, 0.01, 99);
     AmpRig wetRig (rate);
     const double wet =
         correlationDelay (noise, wetRig.renderMono (noise, slot), (int) rate / 10, (int) rate / 4, expected + 30);
@@ -424,12 +291,12 @@ TEST (AmpDsp, BypassKeepsTheLatency)
             const int latency = rig.module.getLatencySamples();
             EXPECT_EQ (latency, path == Path::model ? maxAmpModelLatency (rate) : 0);
 
-            const auto bypassed = rig.renderMono (impulseAt (2048, 700), slot, true);
+            const auto bypassed = rig.renderMono (impulseAt (2048, 700, 0.01f), slot, true);
             EXPECT_EQ (peakIndex (bypassed), 700 + latency);
             EXPECT_FLOAT_EQ (bypassed[(size_t) (700 + latency)], 0.01f);
             EXPECT_EQ (rig.module.getLatencySamples(), latency) << "still reported while bypassed";
 
-            const auto active = rig.renderMono (impulseAt (2048, 700), slot);
+            const auto active = rig.renderMono (impulseAt (2048, 700, 0.01f), slot);
             EXPECT_EQ (peakIndex (active), 700 + latency);
         }
     }
@@ -450,7 +317,7 @@ TEST_P (AmpDspAlignment, HalfMixOfWhiteNoiseHasNoCombNotches)
     auto slot = ampSlot (ampModel, path);
     slot.params[gain] = 0.0f;
     slot.params[character] = 0.0f;
-    const auto noise = whiteNoise ((int) rate * 2, 0.01, 7);
+    const auto noise = lcgNoiseRms ((int) rate * 2, 0.01, 7);
     const int order = 11;
 
     auto transferAtMix = [&] (float m)
@@ -660,7 +527,7 @@ TEST (AmpDsp, BlockSizeDoesNotChangeTheOutput)
 {
     const double rate = 48000.0;
     const int prepared = 256;
-    const auto left = whiteNoise (12000, 0.2, 21), right = sine (12000, 300.0, rate, 0.3);
+    const auto left = lcgNoiseRms (12000, 0.2, 21), right = sine (12000, 300.0, rate, 0.3);
 
     struct Setting
     {
@@ -710,7 +577,7 @@ TEST (AmpDsp, MixRampsAcrossTheBlockOnlyUnderV13)
 {
     const double rate = 48000.0;
     const int n = 100;
-    const auto input = whiteNoise (2 * n, 0.2, 31);
+    const auto input = lcgNoiseRms (2 * n, 0.2, 31);
 
     for (Path path : {Path::model, Path::lowLatencyV12, Path::lowLatency})
     {
@@ -780,7 +647,7 @@ TEST (AmpDsp, LowKeepPassesTheLowsCleanAndAligned)
 
     // Low noise through a near-clean amp, mostly below the crossover: the aligned slot's output
     // is the unaligned one's, late by the reported latency.
-    auto lows = whiteNoise (length, 0.3, 17);
+    auto lows = lcgNoiseRms (length, 0.3, 17);
     float a = 0.0f, b = 0.0f;
     for (auto& v : lows)
     {
@@ -809,7 +676,7 @@ TEST (AmpDsp, SpreadWidensOnlyWhenOn)
 {
     const double rate = 48000.0;
     const int length = 24000;
-    const auto input = whiteNoise (length, 0.1, 5);
+    const auto input = lcgNoiseRms (length, 0.1, 5);
     const std::vector<float> silentSide ((size_t) length, 0.0f);
 
     for (Path path : {Path::model, Path::lowLatency})
@@ -821,7 +688,7 @@ TEST (AmpDsp, SpreadWidensOnlyWhenOn)
 
         AmpRig off (rate);
         const auto narrow = off.render ({input, silentSide}, slot);
-        EXPECT_EQ (peakOf (narrow[1]), 0.0f);
+        EXPECT_EQ (peak (narrow[1]), 0.0f);
 
         slot.params[spread] = 1.0f;
         AmpRig on (rate);
@@ -845,7 +712,7 @@ TEST (AmpDsp, AutoTrimMovesAndGlidesBackWhenSwitchedOff)
     slot.params[gain] = 30.0f;
     slot.params[autoTrim] = 1.0f;
     AmpRig rig (rate);
-    const auto quiet = whiteNoise ((int) rate * 3, 0.02, 11);
+    const auto quiet = lcgNoiseRms ((int) rate * 3, 0.02, 11);
     rig.renderMono (quiet, slot);
     const float trimmed = rig.module.getAutoTrimDb();
     EXPECT_LT (trimmed, -1.0f) << "the loud amp is trimmed down";
@@ -911,7 +778,7 @@ TEST (AmpDsp, OverflowingSettingsNeverLeaveNonFiniteSamples)
         slot.params[gain] = 1.0e6f;
         slot.params[out] = 900.0f;
         AmpRig rig (48000.0);
-        const auto output = rig.render ({whiteNoise (4096, 0.5, 1), whiteNoise (4096, 0.5, 2)}, slot);
+        const auto output = rig.render ({lcgNoiseRms (4096, 0.5, 1), lcgNoiseRms (4096, 0.5, 2)}, slot);
 
         for (const auto& channel : output)
             for (float v : channel)

@@ -128,8 +128,8 @@ namespace
             std::vector<float> signal;
         };
         const Input inputs[] = {{"sine", sine (length, 220.0, rate, 0.5)},
-                                {"noise", noise (length, 1.0, 17u)},
-                                {"loud noise", noise (length, 10000.0, 23u)}};
+                                {"noise", uniformNoiseDoubleDraws (length, 1.0, 17u)},
+                                {"loud noise", uniformNoiseDoubleDraws (length, 10000.0, 23u)}};
 
         for (const auto& input : inputs)
             for (float gainDb : {0.0f, 36.0f})
@@ -154,7 +154,7 @@ namespace
     TEST_P (AmpKernelSweep, BlockSizeDoesNotChangeTheOutput)
     {
         const auto [model, rate] = GetParam();
-        const auto input = noise ((int) rate / 10, 0.5, 5u);
+        const auto input = uniformNoiseDoubleDraws ((int) rate / 10, 0.5, 5u);
         const auto controls = controlsFor (model, 18.0f, 0.7f, 3.0f, -4.0f, 6.0f);
 
         auto reference = preparedState (rate);
@@ -179,7 +179,7 @@ namespace
         const auto expected = render (fresh, controls, input, 128);
 
         auto used = preparedState (rate);
-        render (used, controls, noise ((int) rate / 10, 2.0, 9u), 128);
+        render (used, controls, uniformNoiseDoubleDraws ((int) rate / 10, 2.0, 9u), 128);
         resetAmpKernel (used);
         const auto afterReset = render (used, controls, input, 128);
 
@@ -426,11 +426,11 @@ namespace
             SCOPED_TRACE (model);
             auto state = preparedState (48000.0);
             const auto controls = controlsFor (model, 20.0f, 0.6f, 3.0f, 3.0f, 3.0f);
-            render (state, controls, noise (2000, 0.5, 3u), 500);
+            render (state, controls, uniformNoiseDoubleDraws (2000, 0.5, 3u), 500);
 
             const auto before = state;
             juce::AudioBuffer<float> block (2, 300);
-            const auto left = noise (300, 0.5, 4u);
+            const auto left = uniformNoiseDoubleDraws (300, 0.5, 4u);
             for (int i = 0; i < 300; ++i)
             {
                 block.setSample (0, i, left[(size_t) i]);
@@ -456,7 +456,7 @@ namespace
     {
         auto state = preparedState (48000.0);
         const auto controls = controlsFor (13, 20.0f, 0.6f);
-        render (state, controls, noise (1000, 0.5, 8u), 250);
+        render (state, controls, uniformNoiseDoubleDraws (1000, 0.5, 8u), 250);
         const auto before = state;
 
         juce::AudioBuffer<float> block (2, 16);
@@ -495,8 +495,8 @@ namespace
         const auto same = [] (float a, float b)
         { return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (float)) == 0; };
 
-        auto left = noise (6000, 0.7, 31u);
-        auto right = noise (6000, 0.4, 32u);
+        auto left = uniformNoiseDoubleDraws (6000, 0.7, 31u);
+        auto right = uniformNoiseDoubleDraws (6000, 0.4, 32u);
         // Silence, a denormal stretch, a huge burst and a NaN in the right channel only.
         std::fill (left.begin() + 1000, left.begin() + 1500, 0.0f);
         std::fill (right.begin() + 1500, right.begin() + 2000, 1e-39f);

@@ -50,14 +50,6 @@ namespace
                                [&] (juce::AudioBuffer<float>& block, int n) { voicing.process (block, 2, n, controls); });
     }
 
-    double rmsOf (const juce::AudioBuffer<float>& out, int from)
-    {
-        double sum = 0.0;
-        for (int i = from; i < out.getNumSamples(); ++i)
-            sum += (double) out.getSample (0, i) * out.getSample (0, i);
-        return std::sqrt (sum / std::max (1, out.getNumSamples() - from));
-    }
-
     struct SweepCase
     {
         int model;
@@ -109,7 +101,7 @@ namespace
         const auto [model, rate] = GetParam();
         auto voicing = preparedVoicing (rate);
         const auto out = render (voicing, lowLatencyControls (model, -100.0f, 0.7f, 6.0f, 6.0f, 6.0f),
-                                 noise ((int) rate / 10, 1.0, 31u), 256);
+                                 uniformNoiseDoubleDraws ((int) rate / 10, 1.0, 31u), 256);
         EXPECT_EQ (peakOf (out), 0.0f);
     }
 
@@ -124,8 +116,8 @@ namespace
             std::vector<float> signal;
         };
         const Input inputs[] = {{"sine", sine (length, 110.0, rate, 0.5)},
-                                {"noise", noise (length, 1.0, 17u)},
-                                {"loud noise", noise (length, 10000.0, 23u)}};
+                                {"noise", uniformNoiseDoubleDraws (length, 1.0, 17u)},
+                                {"loud noise", uniformNoiseDoubleDraws (length, 10000.0, 23u)}};
 
         for (const auto& input : inputs)
             for (float gainDb : {0.0f, 36.0f})
@@ -140,7 +132,7 @@ namespace
                                     input.signal, 256);
                         ASSERT_TRUE (allFinite (out));
                         EXPECT_LT (peakOf (out), 40.0f) << "the cores saturate; only the tone stack lifts beyond";
-                        EXPECT_GT (rmsOf (out, length / 2), 1e-3) << "sound where there should be sound";
+                        EXPECT_GT (testsig::rms (out, 0, length / 2), 1e-3) << "sound where there should be sound";
                     }
     }
 
@@ -149,7 +141,7 @@ namespace
         // The voicing is designed again every block; only the memories carry, so any split of the host
         // block gives the same samples.
         const auto [model, rate] = GetParam();
-        const auto input = noise ((int) rate / 10, 0.5, 5u);
+        const auto input = uniformNoiseDoubleDraws ((int) rate / 10, 0.5, 5u);
         const auto controls = lowLatencyControls (model, 18.0f, 0.7f, 3.0f, -4.0f, 6.0f);
 
         auto reference = preparedVoicing (rate);
@@ -252,7 +244,8 @@ namespace
         // stereo blocks is what it is after the two stereo blocks alone.
         const double rate = 48000.0;
         const int n = 512;
-        const auto a = noise (n, 0.5, 1u), b = noise (n, 0.5, 2u), c = noise (n, 0.5, 3u);
+        const auto a = uniformNoiseDoubleDraws (n, 0.5, 1u), b = uniformNoiseDoubleDraws (n, 0.5, 2u),
+                   c = uniformNoiseDoubleDraws (n, 0.5, 3u);
 
         for (int model = 0; model < numLowLatencyModels; ++model)
         {
@@ -288,7 +281,7 @@ namespace
     {
         // Channel 1 of a stereo render is exactly what a mono render of its input gives on channel 0.
         const double rate = 44100.0;
-        const auto left = noise (4096, 0.4, 8u);
+        const auto left = uniformNoiseDoubleDraws (4096, 0.4, 8u);
         const auto right = sine (4096, 300.0, rate, 0.8);
 
         for (int model = 0; model < numLowLatencyModels; ++model)
@@ -411,7 +404,7 @@ namespace
     {
         // Through a flat tone stack the triode is exactly tanh(g x + b) - tanh(b) with b = 0.3 BIAS.
         const double rate = 48000.0;
-        const auto input = noise (2048, 0.8, 12u);
+        const auto input = uniformNoiseDoubleDraws (2048, 0.8, 12u);
 
         for (const float character : {0.0f, 0.5f, 1.0f})
         {
@@ -431,7 +424,7 @@ namespace
     TEST (AmpLowLatency, EmptyBlockChangesNothing)
     {
         const double rate = 48000.0;
-        const auto first = noise (1024, 0.5, 40u), second = noise (1024, 0.5, 41u);
+        const auto first = uniformNoiseDoubleDraws (1024, 0.5, 40u), second = uniformNoiseDoubleDraws (1024, 0.5, 41u);
         const auto controls = lowLatencyControls (4, 24.0f, 0.5f, 2.0f, 2.0f, 2.0f);
 
         auto plain = preparedVoicing (rate);

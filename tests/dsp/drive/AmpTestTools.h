@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSignals.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -11,7 +13,11 @@
 // Signals and measurements shared by the AMP kernel and voicing tests.
 namespace kolvaray::amptest
 {
-constexpr double pi = 3.14159265358979323846;
+using testsig::allFinite;
+using testsig::peakOf;
+using testsig::pi;
+using testsig::sine;
+using testsig::uniformNoiseDoubleDraws;
 
 // Renders a stereo signal (the same on both channels unless `right` is given) in blocks of blockSize;
 // processBlock (block, numSamples) runs the code under test on each block.
@@ -36,24 +42,6 @@ juce::AudioBuffer<float> renderInBlocks (const std::vector<float>& left, int blo
             out.copyFrom (ch, start, block, ch, 0, n);
     }
     return out;
-}
-
-inline std::vector<float> sine (int length, double frequency, double rate, double amplitude)
-{
-    std::vector<float> s ((size_t) length);
-    for (int n = 0; n < length; ++n)
-        s[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * frequency * n / rate));
-    return s;
-}
-
-inline std::vector<float> noise (int length, double amplitude, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<double> d (-amplitude, amplitude);
-    std::vector<float> s ((size_t) length);
-    for (auto& v : s)
-        v = (float) d (rng);
-    return s;
 }
 
 // Level in dB of one frequency over the last `length` samples of a channel.
@@ -96,23 +84,5 @@ inline double thdDb (const juce::AudioBuffer<float>& out, int order, int bin)
     for (int h = 2; h <= 10 && h * bin < size / 2 - 2; ++h)
         harmonics += energyAround (h * bin);
     return 10.0 * std::log10 ((harmonics + 1e-30) / (energyAround (bin) + 1e-30));
-}
-
-inline float peakOf (const juce::AudioBuffer<float>& out, int from = 0)
-{
-    float peak = 0.0f;
-    for (int ch = 0; ch < out.getNumChannels(); ++ch)
-        for (int i = from; i < out.getNumSamples(); ++i)
-            peak = std::max (peak, std::abs (out.getSample (ch, i)));
-    return peak;
-}
-
-inline bool allFinite (const juce::AudioBuffer<float>& out)
-{
-    for (int ch = 0; ch < out.getNumChannels(); ++ch)
-        for (int i = 0; i < out.getNumSamples(); ++i)
-            if (!std::isfinite (out.getSample (ch, i)))
-                return false;
-    return true;
 }
 } // namespace kolvaray::amptest

@@ -1,4 +1,5 @@
 #include "dsp/drive/AmpVoicing.h"
+#include "TestSignals.h"
 #include "dsp/drive/AmpLowLatencyKernels.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using namespace testsig;
 
     AmpVoicing preparedVoicing (double rate)
     {
@@ -36,24 +37,6 @@ namespace
         c.treble = treble;
         c.modelPath = modelPath ? 1 : 0;
         return c;
-    }
-
-    std::vector<float> sine (int length, double frequency, double rate, double amplitude)
-    {
-        std::vector<float> s ((size_t) length);
-        for (int n = 0; n < length; ++n)
-            s[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * frequency * n / rate));
-        return s;
-    }
-
-    std::vector<float> noise (int length, double amplitude, unsigned seed)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<double> d (-amplitude, amplitude);
-        std::vector<float> s ((size_t) length);
-        for (auto& v : s)
-            v = (float) d (rng);
-        return s;
     }
 
     // Amplitude in dB of a sine after `process` has run it sample by sample, over whole cycles once the
@@ -458,7 +441,7 @@ namespace
         const double rate = 48000.0;
         auto voicing = preparedVoicing (rate);
         juce::AudioBuffer<float> block (2, 512);
-        const auto input = noise (512, 0.5, 3u);
+        const auto input = uniformNoiseDoubleDraws (512, 0.5, 3u);
         block.copyFrom (0, 0, input.data(), 512);
         block.copyFrom (1, 0, input.data(), 512);
         voicing.process (block, 2, 512, controlsFor (8, 20.0f, 0.5f, 3.0f, 3.0f, 3.0f));
@@ -501,7 +484,7 @@ namespace
 
                 auto used = preparedVoicing (rate);
                 juce::AudioBuffer<float> loud (2, 2048);
-                const auto n = noise (2048, 2.0, 9u);
+                const auto n = uniformNoiseDoubleDraws (2048, 2.0, 9u);
                 loud.copyFrom (0, 0, n.data(), 2048);
                 loud.copyFrom (1, 0, n.data(), 2048);
                 used.process (loud, 2, 2048, controls);
@@ -519,7 +502,7 @@ namespace
         // The low-latency path of models 0 to 12 through the named kernels; everything else, and every model
         // with the model path asked for, through the model kernels with their own per-block sequence.
         const double rate = 48000.0;
-        const auto input = noise (1536, 0.6, 21u);
+        const auto input = uniformNoiseDoubleDraws (1536, 0.6, 21u);
 
         using Kernel = void (*) (AmpVoicing&, juce::AudioBuffer<float>&, int, int) noexcept;
         const Kernel kernels[13] = {nullptr,
@@ -610,7 +593,7 @@ namespace
     TEST (AmpVoicing, ANewModelKernelStartsFromAClearedRecord)
     {
         const double rate = 48000.0;
-        const auto loud = noise (4096, 1.5, 4u);
+        const auto loud = uniformNoiseDoubleDraws (4096, 1.5, 4u);
         const auto input = sine (4096, 220.0, rate, 0.4);
 
         for (const auto [from, to] : {std::pair{3, 4}, std::pair{13, 14}, std::pair{8, 13}})

@@ -1,4 +1,5 @@
 #include "dsp/drive/AutoTrim.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,10 @@ namespace
         float level;
     };
 
-    float dbToGain (double db)
-    {
-        return (float) std::pow (10.0, db / 20.0);
-    }
-
     // Runs frames with the processed signal a gained copy of the reference; returns the last gain.
     float runGained (AutoTrim& trim, Programme& programme, int frames, double processedDb, bool on = true)
     {
-        const float g = dbToGain (processedDb);
+        const float g = testsig::dbToFloatGain (processedDb);
         float gain = 1.0f;
         for (int i = 0; i < frames; ++i)
         {
@@ -127,7 +123,7 @@ namespace
         ASSERT_NEAR (held, -1.5f, 0.05f);
 
         Programme silence (4, 0.0f);
-        EXPECT_EQ (runGained (trim, silence, 2 * 48000, 8.0), dbToGain (held));
+        EXPECT_EQ (runGained (trim, silence, 2 * 48000, 8.0), testsig::dbToFloatGain (held));
         EXPECT_EQ (trim.getTrimDb(), held);
     }
 
@@ -175,7 +171,7 @@ namespace
         ASSERT_NEAR (start, 3.0f, 0.01f);
 
         int frames = 0;
-        float previous = dbToGain (start);
+        float previous = testsig::dbToFloatGain (start);
         while (frames < (int) rate)
         {
             const float gain = runGained (trim, programme, 1, 0.0, false);

@@ -1,4 +1,5 @@
 #include "dsp/drive/CabinetIrs.h"
+#include "TestSignals.h"
 #include "dsp/drive/DriveTables.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +44,6 @@ namespace
         return 10.0 * std::log10 (sum / 7.0);
     }
 
-    bool allFinite (const juce::AudioBuffer<float>& b)
-    {
-        const float* d = b.getReadPointer (0);
-        return std::all_of (d, d + b.getNumSamples(), [] (float s) { return std::isfinite (s); });
-    }
-
     bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
         if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
@@ -87,7 +82,7 @@ namespace
         {
             ASSERT_EQ (b->getNumChannels(), 1);
             EXPECT_EQ (b->getNumSamples(), expectedLength (cabinet));
-            EXPECT_TRUE (allFinite (*b));
+            EXPECT_TRUE (testsig::allFinite (*b));
         }
 
         EXPECT_NEAR (energy (toVector (energyNormalised)), 1.0, 1e-5);

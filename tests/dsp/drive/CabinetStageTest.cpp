@@ -1,4 +1,5 @@
 #include "dsp/drive/CabinetStage.h"
+#include "TestSignals.h"
 #include "dsp/drive/CabinetIrs.h"
 
 #include <gtest/gtest.h>
@@ -63,21 +64,6 @@ namespace
                 all.getSubBlock ((size_t) start, (size_t) std::min (blockSize, buffer.getNumSamples() - start));
             stage.process (juce::dsp::ProcessContextReplacing<float> (block));
         }
-    }
-
-    float largestJump (const juce::AudioBuffer<float>& b, int channel, int from, int to)
-    {
-        float j = 0.0f;
-        for (int i = std::max (from, 1); i < to; ++i)
-            j = std::max (j, std::abs (b.getSample (channel, i) - b.getSample (channel, i - 1)));
-        return j;
-    }
-
-    void fillSine (juce::AudioBuffer<float>& b, double hz, double rate, float amplitude)
-    {
-        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                b.setSample (ch, i, amplitude * (float) std::sin (2.0 * pi * hz * i / rate + ch));
     }
 
     class CabStageTest : public ::testing::Test
@@ -190,8 +176,7 @@ namespace
         stage.reset();
         EXPECT_EQ (stage.getMode(), c.expectedMode);
 
-        juce::AudioBuffer<float> buffer (2, 256);
-        fillSine (buffer, 300.0, c.rate, 0.5f);
+        auto buffer = testsig::sineBuffer (2, 256, 300.0, c.rate, 0.5f, 0.0, 1.0);
         processInBlocks (stage, buffer, 64);
         EXPECT_EQ (stage.getMode(), c.expectedMode);
         for (int ch = 0; ch < 2; ++ch)
@@ -262,8 +247,7 @@ namespace
 
     TEST_F (CabStageTest, LeavesTheSignalAloneWithoutAResponseOrWhenNeverPrepared)
     {
-        juce::AudioBuffer<float> input (2, 700);
-        fillSine (input, 440.0, 48000.0, 0.5f);
+        auto input = testsig::sineBuffer (2, 700, 440.0, 48000.0, 0.5f, 0.0, 1.0);
 
         CabStage prepared (queue);
         prepared.prepare (48000.0, 512);
@@ -300,8 +284,7 @@ namespace
             stage.setUseOwnEngine (true);
             stage.setImpulse (first, 96000.0);
             stage.reset();
-            juce::AudioBuffer<float> buffer (2, 48000);
-            fillSine (buffer, 200.0, rate, 0.3f);
+            auto buffer = testsig::sineBuffer (2, 48000, 200.0, rate, 0.3f, 0.0, 1.0);
             juce::dsp::AudioBlock<float> all (buffer);
             for (int start = 0; start < buffer.getNumSamples(); start += 64)
             {
@@ -322,17 +305,16 @@ namespace
             stage.setUseOwnEngine (true);
             stage.setImpulse (second, 96000.0);
             stage.reset();
-            onlySecond.setSize (2, 48000);
-            fillSine (onlySecond, 200.0, rate, 0.3f);
+            onlySecond = testsig::sineBuffer (2, 48000, 200.0, rate, 0.3f, 0.0, 1.0);
             processInBlocks (stage, onlySecond, 64);
         }
 
         const int fadeEnd = switchAt + (int) (0.05 * rate) + 128;
         for (int ch = 0; ch < 2; ++ch)
         {
-            const float steady =
-                std::max (largestJump (onlyFirst, ch, 12000, 48000), largestJump (onlySecond, ch, 12000, 48000));
-            EXPECT_LT (largestJump (switched, ch, switchAt - 64, fadeEnd), 1.05f * steady) << "channel " << ch;
+            const float steady = std::max (testsig::largestJump (onlyFirst, ch, 12000, 48000),
+                                           testsig::largestJump (onlySecond, ch, 12000, 48000));
+            EXPECT_LT (testsig::largestJump (switched, ch, switchAt - 64, fadeEnd), 1.05f * steady) << "channel " << ch;
 
             // A switch without the fade: first cabinet's output up to the switch, second's after it.
             float hardJump = std::abs (onlySecond.getSample (ch, switchAt) - onlyFirst.getSample (ch, switchAt - 1));
@@ -362,10 +344,9 @@ namespace
         std::thread audio (
             [&]
             {
-                juce::AudioBuffer<float> buffer (2, 64);
                 for (int block = 0; block < 6000; ++block)
                 {
-                    fillSine (buffer, 100.0 + block % 50, 48000.0, 0.5f);
+                    auto buffer = testsig::sineBuffer (2, 64, 100.0 + block % 50, 48000.0, 0.5f, 0.0, 1.0);
                     juce::dsp::AudioBlock<float> b (buffer);
                     stage.process (juce::dsp::ProcessContextReplacing<float> (b));
                     for (int ch = 0; ch < 2; ++ch)

@@ -6,6 +6,7 @@
 
 using namespace kolvaray;
 using namespace kolvaray::disttest;
+using namespace kolvaray::testsig;
 
 namespace
 {
@@ -29,24 +30,6 @@ std::vector<RateAlgorithm> everyAlgorithmAt (std::initializer_list<double> rates
 std::string caseName (const testing::TestParamInfo<RateAlgorithm>& info)
 {
     return "rate" + std::to_string ((int) info.param.rate) + "_algo" + std::to_string (info.param.algorithm);
-}
-
-std::vector<float> impulseAt (int length, int position, float height = 0.01f)
-{
-    std::vector<float> s ((size_t) length, 0.0f);
-    s[(size_t) position] = height;
-    return s;
-}
-
-int peakIndex (const std::vector<float>& s)
-{
-    int best = 0;
-
-    for (int i = 1; i < (int) s.size(); ++i)
-        if (std::abs (s[(size_t) i]) > std::abs (s[(size_t) best]))
-            best = i;
-
-    return best;
 }
 } // namespace
 
@@ -75,11 +58,11 @@ TEST_P (DistDspLatency, ReportedLatencyIsMeasuredOnDryAndWetPaths)
     Rig impulseRig (rate);
     EXPECT_EQ (impulseRig.module.getLatencySamples(), 0) << "nothing reported before a V13 record arrives";
     slot.params[mix] = 0.0f;
-    const auto dryImpulse = impulseRig.renderMono (impulseAt (4096, 1000), slot);
+    const auto dryImpulse = impulseRig.renderMono (impulseAt (4096, 1000, 0.01f), slot);
     ASSERT_EQ (impulseRig.module.getLatencySamples(), expected);
     EXPECT_EQ (peakIndex (dryImpulse) - 1000, expected);
 
-    const auto noise = whiteNoise ((int) rate / 2, 0.03, 99);
+    const auto noise = lcgNoiseRms ((int) rate / 2, 0.03, 99);
     const int from = (int) rate / 10;
     const int length = (int) rate / 4;
     Rig dryRig (rate);
@@ -200,7 +183,7 @@ TEST_P (DistDspAlignment, HalfMixOfWhiteNoiseHasNoCombNotches)
     auto slot = currentSlot (algorithm);
     slot.params[drive] = 0.0f;
     slot.params[character] = 0.0f;
-    const auto noise = whiteNoise ((int) rate * 2, 0.02, 7);
+    const auto noise = lcgNoiseRms ((int) rate * 2, 0.02, 7);
     const int order = 11;
 
     auto transferAtMix = [&] (float m)
@@ -259,7 +242,7 @@ TEST (DistDsp, ImpulseKeepsTheReportedLatencyOnAndBypassed)
             auto slot = currentSlot (algorithm);
             slot.params[mix] = 0.0f;
             Rig rig (rate);
-            const auto impulse = impulseAt (2048, 300);
+            const auto impulse = impulseAt (2048, 300, 0.01f);
             const auto on = rig.renderMono (impulse, slot);
             const int latency = rig.module.getLatencySamples();
             ASSERT_GT (latency, 0);
@@ -282,7 +265,7 @@ TEST (DistDsp, ImpulseKeepsTheReportedLatencyOnAndBypassed)
 // one its input delayed by the latency, whatever Out, Drive, hiss and motion say.
 TEST (DistDsp, MixZeroReturnsTheDrySignal)
 {
-    const auto input = whiteNoise (4000, 0.2, 3);
+    const auto input = lcgNoiseRms (4000, 0.2, 3);
 
     for (int algorithm : {3, 7, 19, 43})
     {
@@ -679,7 +662,7 @@ TEST_P (DistDspEveryAlgorithm, OutputStaysFiniteAndBounded)
     const int length = (int) (rate * 0.25);
     const std::vector<std::vector<float>> signals[] = {
         {std::vector<float> ((size_t) length, 0.0f), std::vector<float> ((size_t) length, 0.0f)},
-        {whiteNoise (length, 0.5, 11), whiteNoise (length, 0.5, 12)},
+        {lcgNoiseRms (length, 0.5, 11), lcgNoiseRms (length, 0.5, 12)},
         {sine (length, 80.0, rate, 1.0), sine (length, 5000.0, rate, 1.0)},
     };
 
@@ -723,7 +706,7 @@ TEST (DistDsp, OverflowingDriveNeverLeavesNonFiniteSamples)
     auto slot = currentSlot (28);
     slot.params[drive] = 900.0f;
     Rig rig (48000.0);
-    const auto noisy = rig.render ({whiteNoise (4800, 0.5, 5), whiteNoise (4800, 0.5, 6)}, slot);
+    const auto noisy = rig.render ({lcgNoiseRms (4800, 0.5, 5), lcgNoiseRms (4800, 0.5, 6)}, slot);
 
     for (const auto& channel : noisy)
         for (float v : channel)
@@ -740,7 +723,7 @@ TEST (DistDsp, OverflowingDriveNeverLeavesNonFiniteSamples)
 TEST (DistDsp, BlockSizeDoesNotChangeTheOutput)
 {
     const double rate = 48000.0;
-    const auto left = whiteNoise (6000, 0.3, 21), right = sine (6000, 300.0, rate, 0.4);
+    const auto left = lcgNoiseRms (6000, 0.3, 21), right = sine (6000, 300.0, rate, 0.4);
 
     for (int algorithm : {3, 7, 27, 38, 43})
     {

@@ -1,4 +1,5 @@
 #include "dsp/drive/HalfbandFilters.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,6 @@ namespace
         for (size_t n = 0; n < x.size(); ++n)
             sum += x[n] * std::polar (1.0, -2.0 * pi * f * (double) n);
         return 2.0 * sum / (double) x.size();
-    }
-
-    double dB (double gain)
-    {
-        return 20.0 * std::log10 (std::max (gain, 1.0e-30));
     }
 
     struct SplitterCase
@@ -162,8 +158,8 @@ namespace
         {
             SCOPED_TRACE (f);
             const auto r = upsampleTone (f);
-            EXPECT_NEAR (dB (r.wanted), 0.0, 0.05);
-            EXPECT_LT (dB (r.image), -75.0);
+            EXPECT_NEAR (testsig::toDb (r.wanted), 0.0, 0.05);
+            EXPECT_LT (testsig::toDb (r.image), -75.0);
         }
     }
 
@@ -189,7 +185,7 @@ namespace
             }
             // A rejected tone would alias to 2f or 1 - 2f at the base rate; look at both.
             const double fold = 2.0 * c.f <= 0.5 ? 2.0 * c.f : 1.0 - 2.0 * c.f;
-            const double level = dB (std::abs (toneAt (y, fold)));
+            const double level = testsig::toDb (std::abs (toneAt (y, fold)));
             SCOPED_TRACE (c.f);
             EXPECT_GE (level, c.minDb);
             EXPECT_LE (level, c.maxDb);
@@ -223,7 +219,7 @@ namespace
             for (size_t n = 0; n < impulse.size(); ++n)
                 response += impulse[n] * std::polar (1.0, -2.0 * pi * f * (double) n);
             SCOPED_TRACE (f);
-            EXPECT_NEAR (dB (std::abs (response)), 0.0, 0.02);
+            EXPECT_NEAR (testsig::toDb (std::abs (response)), 0.0, 0.02);
         }
     }
 

@@ -1,4 +1,5 @@
 #include "dsp/drive/PartitionedConvolver.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,14 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-    constexpr double rate = 48000.0;
+    using namespace testsig;
 
-    std::vector<float> noise (size_t n, unsigned seed, float amplitude = 1.0f)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> d (-amplitude, amplitude);
-        std::vector<float> v (n);
-        for (auto& s : v)
-            s = d (rng);
-        return v;
-    }
+    constexpr double rate = 48000.0;
 
     // A decaying noise burst: every tap matters and no partition is empty.
     std::vector<float> decayingIr (int length, unsigned seed)
     {
-        auto v = noise ((size_t) length, seed);
+        auto v = uniformNoise (length, 1.0f, seed);
         for (int i = 0; i < length; ++i)
             v[(size_t) i] *= (float) std::exp (-3.0 * i / std::max (length, 1));
         return v;
@@ -89,8 +81,8 @@ namespace
 
     TEST (CabConvolverFft, ForwardIsTheDftInBitReversedOrderAndInverseUndoesIt)
     {
-        const auto re0 = noise (cabFftSize, 1);
-        const auto im0 = noise (cabFftSize, 2);
+        const auto re0 = uniformNoise (cabFftSize, 1.0f, 1);
+        const auto im0 = uniformNoise (cabFftSize, 1.0f, 2);
         std::vector<float> re = re0, im = im0;
         cabFftForward (re.data(), im.data());
 
@@ -144,9 +136,9 @@ namespace
         const size_t length = (size_t) usedTaps + 3000;
         std::vector<float> left (length, 0.0f);
         left[0] = 1.0f;
-        const auto tail = noise (length, 11, 0.5f);
+        const auto tail = uniformNoise ((int) length, 0.5f, 11);
         std::copy (tail.begin() + (long) usedTaps + 500, tail.end(), left.begin() + (long) usedTaps + 500);
-        std::vector<float> right = noise (length, 13, 0.5f);
+        std::vector<float> right = uniformNoise ((int) length, 0.5f, 13);
 
         const auto wantLeft = directConvolution (left, used);
         const auto wantRight = directConvolution (right, used);
@@ -182,8 +174,8 @@ namespace
             CabConvolver conv;
             conv.prepare (rate, path == 1);
             conv.publish (std::make_unique<CabEngine> (ir.data(), (int) ir.size()));
-            out[path][0] = noise (12000, 5);
-            out[path][1] = noise (12000, 6);
+            out[path][0] = uniformNoise (12000, 1.0f, 5);
+            out[path][1] = uniformNoise (12000, 1.0f, 6);
             render (conv, out[path][0], &out[path][1], 100);
         }
         for (int ch = 0; ch < 2; ++ch)
@@ -193,7 +185,7 @@ namespace
 
     TEST (CabConvolver, PassesTheInputWithoutAnEngineAndLeavesItAloneUnprepared)
     {
-        const auto input = noise (1000, 9);
+        const auto input = uniformNoise (1000, 1.0f, 9);
 
         CabConvolver unprepared;
         unprepared.publish (std::make_unique<CabEngine> (input.data(), 300));
@@ -209,23 +201,6 @@ namespace
         EXPECT_EQ (c, input);
     }
 
-    // The largest sample-to-sample step, which is where a click shows.
-    float largestJump (const std::vector<float>& v, size_t from, size_t to)
-    {
-        float j = 0.0f;
-        for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
-            j = std::max (j, std::abs (v[i] - v[i - 1]));
-        return j;
-    }
-
-    std::vector<float> sine (size_t n, double hz, float amplitude)
-    {
-        std::vector<float> v (n);
-        for (size_t i = 0; i < n; ++i)
-            v[i] = amplitude * (float) std::sin (2.0 * pi * hz * (double) i / rate);
-        return v;
-    }
-
     TEST (CabConvolver, SwitchingEnginesCrossFadesOverFiftyMilliseconds)
     {
         // Two short responses with opposite polarity make a hard switch a full-scale step.
@@ -235,7 +210,7 @@ namespace
 
         const size_t switchAt = 4880; // a crest of the 150 Hz sine
         const size_t fadeLength = (size_t) (0.05 * rate);
-        const auto input = sine (switchAt + fadeLength + 4800, 150.0, 0.5f);
+        const auto input = sineFloatScaled ((int) (switchAt + fadeLength + 4800), 150.0, rate, 0.5f);
 
         CabConvolver conv;
         conv.prepare (rate);
@@ -323,7 +298,7 @@ namespace
         std::thread audio (
             [&]
             {
-                auto l = noise (64, 21), r = noise (64, 22);
+                auto l = uniformNoise (64, 1.0f, 21), r = uniformNoise (64, 1.0f, 22);
                 for (int block = 0; block < 20000; ++block)
                 {
                     auto ll = l, rr = r;

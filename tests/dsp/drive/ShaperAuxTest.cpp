@@ -1,4 +1,5 @@
 #include "dsp/drive/ShaperAux.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using namespace testsig;
 
     std::unique_ptr<ShaperAuxStage> makeStage (int algorithm, float character, float driveDb, double rate = 48000.0,
                                                float bias = 0.0f, double rateFactor = 1.0)
@@ -43,14 +44,6 @@ namespace
         return out;
     }
 
-    std::vector<float> sine (double hz, double rate, double amplitude, int length)
-    {
-        std::vector<float> x ((size_t) length);
-        for (int n = 0; n < length; ++n)
-            x[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * hz * n / rate));
-        return x;
-    }
-
     // Magnitude of the tone at hz over x[start, end), normalised to a sine's peak.
     double toneLevel (const std::vector<float>& x, double hz, double rate, size_t start, size_t end)
     {
@@ -58,14 +51,6 @@ namespace
         for (size_t n = start; n < end; ++n)
             sum += (double) x[n] * std::polar (1.0, -2.0 * pi * hz * (double) n / rate);
         return 2.0 * std::abs (sum) / (double) (end - start);
-    }
-
-    double largestStep (const std::vector<float>& x, size_t start)
-    {
-        double step = 0.0;
-        for (size_t n = start + 1; n < x.size(); ++n)
-            step = std::max (step, (double) std::abs (x[n] - x[n - 1]));
-        return step;
     }
 
     const int stageAlgorithms[] = {14, 15, 16, 37, 38, 39, 40};
@@ -111,9 +96,9 @@ namespace
                 std::vector<float> input;
                 for (int n = 0; n < 4000; ++n)
                     input.push_back ((float) (gain * noise (rng)));
-                for (const float s : sine (110.0, param.rate, gain, 4000))
+                for (const float s : sine (4000, 110.0, param.rate, gain))
                     input.push_back (s);
-                for (const float s : sine (0.45 * param.rate, param.rate, gain, 2000))
+                for (const float s : sine (2000, 0.45 * param.rate, param.rate, gain))
                     input.push_back (s);
 
                 const auto out = render (*stage, param.algorithm, input);
@@ -251,7 +236,7 @@ namespace
         for (const int algorithm : {14, 15, 16})
         {
             auto stage = makeStage (algorithm, 1.0f, 0.0f);
-            const auto input = sine (hz, rate, 1.5, 4800);
+            const auto input = sine (4800, hz, rate, 1.5);
             const auto smooth = render (*stage, algorithm, input);
 
             // The plain curve, read from the midpoint branch by repeating each sample.
@@ -331,7 +316,7 @@ namespace
     TEST (ShaperAuxTear, ChangingAlgorithmClearsTheLoop)
     {
         auto stage = makeStage (37, 0.2f, 40.0f);
-        for (const float s : sine (300.0, 48000.0, 100.0, 2000))
+        for (const float s : sine (2000, 300.0, 48000.0, 100.0))
             stage->process (s);
         stage->setAlgorithm (39, 0.2f, 0.0f);
         stage->setAlgorithm (37, 0.2f, 0.0f);
@@ -372,7 +357,7 @@ namespace
         {
             auto stage = makeStage (38, 0.3f, c.driveDb, rate);
             const double gain = std::pow (10.0, c.driveDb / 20.0);
-            const auto out = render (*stage, 38, sine (hz, rate, 0.5 * gain, 24000));
+            const auto out = render (*stage, 38, sine (24000, hz, rate, 0.5 * gain));
             const double fundamental = toneLevel (out, hz, rate, 4800, out.size());
             const double partials =
                 toneLevel (out, 2.0 * hz, rate, 4800, out.size()) + toneLevel (out, 3.0 * hz, rate, 4800, out.size());
@@ -424,7 +409,7 @@ namespace
             auto levelAt = [&] (double hz)
             {
                 auto stage = makeStage (39, c.character, 0.0f, rate);
-                const auto out = render (*stage, 39, sine (hz, rate, 0.01, 9600));
+                const auto out = render (*stage, 39, sine (9600, hz, rate, 0.01));
                 return toneLevel (out, hz, rate, 4800, out.size()) / 0.01;
             };
             const double valley = levelAt (std::sqrt (c.first * c.second));
@@ -477,10 +462,10 @@ namespace
     TEST (ShaperAuxDisperse, TurningTheKnobMidCrossfadeNeverJumps)
     {
         const double rate = 48000.0;
-        const auto input = sine (1000.0, rate, 0.8, 9600);
+        const auto input = sine (9600, 1000.0, rate, 0.8);
 
         auto steady = makeStage (40, 0.0f, 0.0f, rate);
-        const double naturalStep = largestStep (render (*steady, 40, input), 0);
+        const double naturalStep = largestJump (render (*steady, 40, input));
 
         auto stage = makeStage (40, 0.0f, 0.0f, rate);
         std::vector<float> out;
@@ -495,7 +480,7 @@ namespace
             out.push_back (stage->process (input[n]));
         }
         EXPECT_EQ (stage->getDisperseTap(), 10);
-        EXPECT_LT (largestStep (out, 0), 1.5 * naturalStep);
+        EXPECT_LT (largestJump (out), 1.5 * naturalStep);
     }
 
 } // namespace

@@ -198,17 +198,6 @@ namespace
                                                  GainCase{4, 1000.0, 1.05, 0.02}, GainCase{27, 1000.0, 1.0, 0.02}),
                               [] (const auto& info) { return "Algorithm" + std::to_string (info.param.algorithm); });
 
-    //==============================================================================
-    double peakOf (const std::vector<float>& v, size_t from, size_t to)
-    {
-        double p = 0.0;
-
-        for (size_t i = from; i < to; ++i)
-            p = std::max (p, (double) std::abs (v[i]));
-
-        return p;
-    }
-
     TEST (CircuitTube, RectifierSagShrinksItsHeadroomAndRecovers)
     {
         const double rate = 48000.0;
@@ -217,13 +206,13 @@ namespace
         stage.configure (2, 1.0f, 0.0f); // sag amount 1, release 0.38 s
         const auto burst = sine ((int) rate, 100.0, rate, 3.0);
         const auto first = runStage (stage, 2, burst);
-        const double fresh = peakOf (first, 0, 480);
-        const double sagged = peakOf (first, 43200, 48000);
+        const double fresh = testsig::peak (first, 0, 480);
+        const double sagged = testsig::peak (first, 43200, 48000);
         EXPECT_LT (sagged, 0.6 * fresh);
         EXPECT_GT (sagged, 0.48 * fresh) << "the headroom never shrinks below 1/(1 + sag amount)";
 
         runStage (stage, 2, std::vector<float> ((size_t) (1.5 * rate), 0.0f));
-        EXPECT_GT (peakOf (runStage (stage, 2, burst), 0, 480), 0.9 * fresh) << "four release times later";
+        EXPECT_GT (testsig::peak (runStage (stage, 2, burst), 0, 480), 0.9 * fresh) << "four release times later";
     }
 
     //==============================================================================

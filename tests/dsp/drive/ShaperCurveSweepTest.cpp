@@ -78,7 +78,7 @@ namespace
 
                 CurveRunner noiseRunner (c, rate);
                 noiseRunner.configure (character);
-                const auto n = levelOf (noiseRunner.run (noise (8192, 3.0, 11)));
+                const auto n = levelOf (noiseRunner.run (uniformNoiseDoubleDraws (8192, 3.0, 11)));
                 EXPECT_EQ (n.nonFinite, 0);
                 EXPECT_LE (n.peak, 6.0);
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSignals.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -9,30 +11,9 @@
 
 namespace kolvaray::shapertest
 {
-
-constexpr double pi = 3.14159265358979323846;
-
-inline std::vector<float> sine (int length, double frequency, double rate, double amplitude)
-{
-    std::vector<float> s ((size_t) length);
-
-    for (int n = 0; n < length; ++n)
-        s[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * frequency * n / rate));
-
-    return s;
-}
-
-inline std::vector<float> noise (int length, double amplitude, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<double> d (-amplitude, amplitude);
-    std::vector<float> s ((size_t) length);
-
-    for (auto& v : s)
-        v = (float) d (rng);
-
-    return s;
-}
+using testsig::pi;
+using testsig::sine;
+using testsig::uniformNoiseDoubleDraws;
 
 /** Energy split of a Hann-windowed spectrum of a sine sitting exactly on FFT bin `bin`: energy within two bins
     of the harmonics below Nyquist against everything else above DC. */

@@ -1,4 +1,5 @@
 #include "dsp/drive/Shaper.h"
+#include "TestSignals.h"
 #include "dsp/drive/DriveTables.h"
 #include "dsp/drive/LevelMatchFollower.h"
 #include "dsp/drive/RateFactor.h"
@@ -22,7 +23,7 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using namespace testsig;
 
     struct Marks
     {
@@ -96,14 +97,6 @@ namespace
         return out;
     }
 
-    std::vector<float> sine (double frequency, double rate, double amplitude, int length)
-    {
-        std::vector<float> x ((size_t) length);
-        for (int n = 0; n < length; ++n)
-            x[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * frequency * n / rate));
-        return x;
-    }
-
     std::vector<float> gaussianNoise (double deviation, int length, unsigned seed)
     {
         std::mt19937 rng (seed);
@@ -112,14 +105,6 @@ namespace
         for (auto& v : x)
             v = (float) d (rng);
         return x;
-    }
-
-    double rms (const std::vector<float>& x, size_t start, size_t end)
-    {
-        double sum = 0.0;
-        for (size_t n = start; n < end; ++n)
-            sum += (double) x[n] * (double) x[n];
-        return std::sqrt (sum / (double) (end - start));
     }
 
     double standardDeviation (const std::vector<float>& x)
@@ -133,24 +118,6 @@ namespace
         for (const float v : x)
             sum += (v - mean) * (v - mean);
         return std::sqrt (sum / (double) x.size());
-    }
-
-    double peak (const std::vector<float>& x, size_t start = 0)
-    {
-        double p = 0.0;
-        for (size_t n = start; n < x.size(); ++n)
-            p = std::max (p, (double) std::abs (x[n]));
-        return p;
-    }
-
-    bool allFinite (const std::vector<float>& x)
-    {
-        return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
-    }
-
-    double toDb (double ratio)
-    {
-        return 20.0 * std::log10 (std::max (ratio, 1e-30));
     }
 
     // Complex amplitude of one frequency over [start, start + length).
@@ -256,7 +223,7 @@ namespace
     // makes sound.
     TEST_P (ShaperSweep, SineStaysFiniteBoundedAndAudible)
     {
-        const auto input = sine (220.0, rate(), 0.5, (int) (0.5 * rate()));
+        const auto input = sine ((int) (0.5 * rate()), 220.0, rate(), 0.5);
 
         for (const Controls controls :
              {Controls{0.0f, 24.0f, 0.0f, 0.0f}, Controls{1.0f, 24.0f, 1.0f, 1.0f}, Controls{0.5f, 0.0f, -0.4f, -1.0f}})
@@ -301,7 +268,7 @@ namespace
         const auto start = render (*s, std::vector<float> ((size_t) rate(), 0.0f), 24.0f);
         EXPECT_LT (peak (start, start.size() - (size_t) (0.25 * rate())), 1e-5);
 
-        render (*s, sine (220.0, rate(), 0.5, (int) (0.25 * rate())), 24.0f);
+        render (*s, sine ((int) (0.25 * rate()), 220.0, rate(), 0.5), 24.0f);
         const auto tail = render (*s, std::vector<float> ((size_t) (3.0 * rate()), 0.0f), 24.0f);
         EXPECT_LT (peak (tail, tail.size() - (size_t) (0.25 * rate())), 1e-4);
     }
@@ -312,7 +279,7 @@ namespace
     {
         const Controls controls{0.7f, 18.0f, 0.2f, 0.3f};
         const auto first = gaussianNoise (0.4, 4000, 3u);
-        const auto second = sine (330.0, rate(), 0.6, 4000);
+        const auto second = sine (4000, 330.0, rate(), 0.6);
 
         auto used = makeShaper (algorithm(), rate(), marks(), controls);
         render (*used, first, controls.driveDb);
@@ -405,7 +372,7 @@ namespace
     //==============================================================================
     TEST (Shaper, AlgorithmIsClampedIntoTheTable)
     {
-        const auto input = sine (440.0, 48000.0, 0.8, 2000);
+        const auto input = sine (2000, 440.0, 48000.0, 0.8);
 
         for (const auto [requested, used] : {std::pair{-5, 0}, std::pair{-1, 0}, std::pair{44, 43}, std::pair{99, 43}})
         {
@@ -454,7 +421,7 @@ namespace
             // SOFT CLIP at a small level is a straight line with a wide-open tone lowpass.
             auto s = makeShaper (41, rate, noMarks, Controls{1.0f, 0.0f, 0.0f, tone});
             const int length = (int) rate;
-            const auto input = sine (frequency, rate, 0.001, length);
+            const auto input = sine (length, frequency, rate, 0.001);
             const auto out = render (*s, input);
             const size_t start = (size_t) length / 2;
             return std::abs (toneAt (out, start, (size_t) length / 2, frequency, rate)) /
@@ -495,7 +462,7 @@ namespace
     TEST (Shaper, ChangingOutOfOrInsideTheAuxiliaryFamilyClearsItsStage)
     {
         const double rate = 48000.0;
-        const auto burst = sine (300.0, rate, 0.5, 4800);
+        const auto burst = sine (4800, 300.0, rate, 0.5);
         const std::vector<float> silence (4800, 0.0f);
         const Controls controls{0.2f, 40.0f, 0.0f, 0.0f};
 
@@ -557,7 +524,7 @@ namespace
         {
             auto plain = makeShaper (c.algorithm, rate, noMarks, Controls{c.character});
             auto marked = makeShaper (c.algorithm, rate, c.marks, Controls{c.character});
-            const auto input = sine (c.frequency, rate, c.amplitude, (int) rate);
+            const auto input = sine ((int) rate, c.frequency, rate, c.amplitude);
             const auto a = render (*plain, input);
             const auto b = render (*marked, input);
             const size_t start = (size_t) rate / 2;
@@ -572,7 +539,7 @@ namespace
     TEST (ShaperMarks, OctaveUpSecondVersionLosesItsOffset)
     {
         const double rate = 48000.0;
-        const auto input = sine (200.0, rate, 0.5, (int) rate);
+        const auto input = sine ((int) rate, 200.0, rate, 0.5);
 
         auto meanOf = [&] (const Marks& marks)
         {
@@ -634,7 +601,7 @@ namespace
             auto levelAt = [&] (double frequency)
             {
                 auto s = makeShaper (14, rate, marks, Controls{0.0f});
-                const auto y = render (*s, sine (frequency, rate, 0.001, (int) rate), 0.0f, Path::withFold);
+                const auto y = render (*s, sine ((int) rate, frequency, rate, 0.001), 0.0f, Path::withFold);
                 return std::abs (toneAt (y, (size_t) rate / 2, (size_t) rate / 2, frequency, rate));
             };
             return toDb (levelAt (12000.0) / levelAt (500.0));
@@ -670,7 +637,7 @@ namespace
         for (const auto c : {Case{9, 1.0f, 0.0f}, Case{12, 0.5f, 0.0f}, Case{13, 0.5f, 12.0f}, Case{14, 0.5f, 12.0f},
                              Case{15, 1.0f, 0.0f}, Case{18, 1.0f, 12.0f}})
         {
-            const auto input = sine (rate * cycles / (double) length, rate, 0.7, (int) (2 * length));
+            const auto input = sine ((int) (2 * length), rate * cycles / (double) length, rate, 0.7);
             const Controls controls{c.character, c.driveDb};
             auto plain = makeShaper (c.algorithm, rate, noMarks, controls);
             auto composite = makeShaper (c.algorithm, rate, {0, 0, 1, 0, 0}, controls);

@@ -167,7 +167,7 @@ TEST (ClipAntiAliasing, TheBlendReducesAliasingOfAHighSine)
     double aliasToTone[2] = {};
     for (int v12 = 0; v12 < 2; ++v12)
     {
-        auto b = dyntest::sine (1, 3 * size, frequency, rate, 1.0f);
+        auto b = dyntest::sineBuffer (1, 3 * size, frequency, rate, 1.0f);
         ClipDsp clip;
         clip.prepare (rate, blockSize);
         dyntest::render (clip, b, clipSlot (12.0f, -0.3f, 0.35f, v12 == 1), blockSize);
@@ -187,7 +187,7 @@ TEST (ClipAntiAliasing, TheBlendReducesAliasingOfAHighSine)
 // the blend makes the first samples below the knee the mean of neighbouring samples, and is gone 5 ms later.
 TEST (ClipAntiAliasing, BlendsOnlyAroundClipping)
 {
-    const auto quiet = dyntest::noise (2, 4800, 21u, 0.6f);
+    const auto quiet = dyntest::lcgNoiseFloatBuffer (2, 4800, 21u, 0.6f);
     {
         auto b = quiet;
         ClipDsp clip;
@@ -251,7 +251,7 @@ TEST (ClipDrive, AnInputJumpRampsAcrossOneBlock)
 // A mono buffer runs on channel 0's state alone: its output is channel 0 of a stereo run.
 TEST (ClipChannels, AMonoBufferUsesChannelZerosState)
 {
-    auto stereo = dyntest::noise (2, 4096, 8u, 1.2f);
+    auto stereo = dyntest::lcgNoiseFloatBuffer (2, 4096, 8u, 1.2f);
     juce::AudioBuffer<float> mono (1, 4096);
     mono.copyFrom (0, 0, stereo, 0, 0, 4096);
 
@@ -308,7 +308,7 @@ TEST (ClipHardKnee, LaneLoopMatchesSoftKneeClipBitForBit)
         for (const int cut : {1, 3, 5, 64, 257, 1024})
         {
             constexpr int length = 2100;
-            auto signal = dyntest::noise (2, length, 12u, 1.5f);
+            auto signal = dyntest::lcgNoiseFloatBuffer (2, length, 12u, 1.5f);
             for (int ch = 0; ch < 2; ++ch)
             {
                 signal.setSample (ch, 10 + ch, std::numeric_limits<float>::quiet_NaN());

@@ -44,7 +44,7 @@ SlotRecord compSlot (const Changes& changes = {})
 juce::AudioBuffer<float> steadySine (double levelDb, double seconds)
 {
     const float amplitude = (float) (std::sqrt (2.0) * std::pow (10.0, levelDb / 20.0));
-    return dyntest::sine (2, (int) (seconds * rate), 2000.0, rate, amplitude);
+    return dyntest::sineBuffer (2, (int) (seconds * rate), 2000.0, rate, amplitude);
 }
 
 struct LawCase
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P (Times, CompDspTiming,
 
 TEST (CompDspVocal, IgnoresAttackReleaseAndRatio)
 {
-    juce::AudioBuffer<float> a = dyntest::noise (2, (int) rate, 5u, 0.8f);
+    juce::AudioBuffer<float> a = dyntest::lcgNoiseFloatBuffer (2, (int) rate, 5u, 0.8f);
     for (int i = 0; i < a.getNumSamples(); ++i)
         for (int ch = 0; ch < 2; ++ch)
             a.setSample (ch, i, a.getSample (ch, i) * (i % 12000 < 4000 ? 1.0f : 0.05f));
@@ -221,7 +221,7 @@ TEST (CompDspFusedClip, HandedOverClipLimitsTheOutputAndAddsToTheMeter)
 
     CompDsp open;
     open.prepare (rate, blockSize);
-    auto loud = dyntest::sine (2, (int) (0.5 * rate), 300.0, rate, 4.0f);
+    auto loud = dyntest::sineBuffer (2, (int) (0.5 * rate), 300.0, rate, 4.0f);
     const juce::AudioBuffer<float> input (loud);
     dyntest::render (open, loud, slot, blockSize);
     for (int i = 0; i < loud.getNumSamples(); ++i)
@@ -231,7 +231,7 @@ TEST (CompDspFusedClip, HandedOverClipLimitsTheOutputAndAddsToTheMeter)
     CompDsp fused;
     fused.prepare (rate, blockSize);
     fused.fusedClip = {true, -0.3f, 0.35f};
-    auto clipped = dyntest::sine (2, (int) (0.5 * rate), 300.0, rate, 4.0f);
+    auto clipped = dyntest::sineBuffer (2, (int) (0.5 * rate), 300.0, rate, 4.0f);
     dyntest::render (fused, clipped, slot, blockSize);
     EXPECT_LE (dyntest::peak (clipped, 0), ceiling);
     EXPECT_GT (dyntest::peak (clipped, 0), 0.98f * ceiling);
@@ -241,7 +241,7 @@ TEST (CompDspFusedClip, HandedOverClipLimitsTheOutputAndAddsToTheMeter)
     CompDsp soft;
     soft.prepare (rate, blockSize);
     soft.fusedClip = {true, -0.3f, 0.35f};
-    auto quiet = dyntest::sine (2, (int) (0.5 * rate), 300.0, rate, 0.6f);
+    auto quiet = dyntest::sineBuffer (2, (int) (0.5 * rate), 300.0, rate, 0.6f);
     const juce::AudioBuffer<float> quietInput (quiet);
     dyntest::render (soft, quiet, slot, blockSize);
     for (int i = 0; i < quiet.getNumSamples(); ++i)
@@ -275,7 +275,8 @@ TEST (CompDspFusedClip, ChainHandsTheFollowingClipToTheComp)
         const auto record = channelOf ({comp, clip});
         syncChain (chain, record);
 
-        Stereo input{sine ((int) rate, 200.0, rate, 1.5f), sine ((int) rate, 200.0, rate, 1.5f)};
+        Stereo input{testsig::sineFloatScaled ((int) rate, 200.0, rate, 1.5f),
+                     testsig::sineFloatScaled ((int) rate, 200.0, rate, 1.5f)};
         ProcessContext ctx;
         const auto out = renderChain (chain, input, blockSize, ctx, record);
 
@@ -314,7 +315,7 @@ TEST (CompDspTap, ReaderSeesTheMeterAsGainReductionOncePerFrame)
 TEST (CompDspBlocks, LongBlocksMatchPreparedBlocks)
 {
     const auto slot = compSlot ({{modeParam, 0.0f}, {thresholdParam, -30.0f}, {mixParam, 0.0f}});
-    auto big = dyntest::noise (2, 4096, 4u, 0.7f);
+    auto big = dyntest::lcgNoiseFloatBuffer (2, 4096, 4u, 0.7f);
     juce::AudioBuffer<float> small (big);
 
     CompDsp a, b;

@@ -127,7 +127,7 @@ TEST_P (CompLimiterOttSweep, SilenceStaysSilence)
 TEST_P (CompLimiterOttSweep, NoiseStaysFiniteAndBounded)
 {
     auto module = prepared();
-    auto signal = dyntest::noise (2, (int) GetParam().rate, 101u, 1.0f);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, (int) GetParam().rate, 101u, 1.0f);
     dyntest::render (*module, signal, slot(), 512, GetParam().midSide);
 
     ASSERT_TRUE (dyntest::allFinite (signal));
@@ -143,7 +143,7 @@ TEST_P (CompLimiterOttSweep, OddHostBlocksGiveTheSameOutput)
     auto whole = prepared();
     auto chunked = prepared();
     const int total = (int) GetParam().rate;
-    auto a = dyntest::noise (2, total, 103u, 0.7f);
+    auto a = dyntest::lcgNoiseFloatBuffer (2, total, 103u, 0.7f);
     auto b = a;
     dyntest::render (*whole, a, slot(), 512, GetParam().midSide);
 

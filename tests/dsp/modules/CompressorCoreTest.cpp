@@ -79,9 +79,9 @@ TEST_P (CompressorCoreCurve, SteadySineSettlesOnTheVoicingsLaw)
     runCore (core, left, right, singleBand (c.mode, c.threshold, c.ratio, c.knee));
 
     const int window = (int) (0.25 * rate);
-    const double measured = toDb (rms (input, total - window, window) / rms (left, total - window, window));
+    const double measured = toDb (rms (input, total - window, total) / rms (left, total - window, total));
     EXPECT_NEAR (measured, c.reductionDb, 0.1 + 0.01 * c.reductionDb);
-    EXPECT_NEAR (toDb (rms (right, total - window, window) / rms (left, total - window, window)), 0.0, 1e-6);
+    EXPECT_NEAR (toDb (rms (right, total - window, total) / rms (left, total - window, total)), 0.0, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -296,7 +296,7 @@ TEST (CompressorCoreOutput, LookaheadBrickwallHoldsTheCeilingAndAlignsTheDry)
         const double ceiling = std::pow (10.0, -6.0 / 20.0);
         EXPECT_LE (peak (left, 0, total), ceiling + 1e-6) << fs;
         EXPECT_LE (peak (right, 0, total), ceiling + 1e-6) << fs;
-        EXPECT_GT (peak (left, total / 2, total / 2), 0.98 * ceiling) << fs;
+        EXPECT_GT (peak (left, total / 2, total), 0.98 * ceiling) << fs;
         EXPECT_TRUE (core.outputStageActive);
         EXPECT_NEAR (core.largestOutputReduction, 6.0, 0.1);
 
@@ -304,7 +304,7 @@ TEST (CompressorCoreOutput, LookaheadBrickwallHoldsTheCeilingAndAlignsTheDry)
         CompressorCore quiet;
         quiet.prepare (fs);
         s.mix = 0.5f;
-        const auto x = whiteNoise (total, 0.05, 3u);
+        const auto x = lcgNoiseRms (total, 0.05, 3u);
         auto l = x, r = x;
         runCore (quiet, l, r, s);
         const int delay = quiet.getLookaheadDelay();
@@ -329,7 +329,7 @@ TEST (CompressorCoreOutput, SoftClipBendsTowardTheCeilingAndCountsItsReduction)
 
     const double ceiling = std::pow (10.0, -6.0 / 20.0);
     EXPECT_LT (peak (left, 0, total), ceiling);
-    EXPECT_GT (peak (left, total / 2, total / 2), 0.95 * ceiling);
+    EXPECT_GT (peak (left, total / 2, total), 0.95 * ceiling);
     EXPECT_TRUE (core.outputStageActive);
     EXPECT_GT (core.largestOutputReduction, 1.0f);
     EXPECT_GT (core.largestReduction, core.largestOutputReduction + 1.0f); // compression comes on top
@@ -368,7 +368,7 @@ TEST (CompressorCoreState, AnEmptyBlockChangesNothing)
     used.process (empty, other);
     used.process (noChannels, other);
 
-    const auto x = whiteNoise (4096, 0.3, 9u);
+    const auto x = lcgNoiseRms (4096, 0.3, 9u);
     auto l1 = x, r1 = x, l2 = x, r2 = x;
     runCore (used, l1, r1, s);
     runCore (fresh, l2, r2, s);
@@ -392,6 +392,6 @@ TEST (CompressorCoreState, MonoBlockUsesItsOneChannel)
         core.process (block, s);
     }
     const int window = (int) (0.25 * rate);
-    EXPECT_NEAR (toDb (rms (input, total - window, window) / rms (x, total - window, window)), 7.5, 0.15);
+    EXPECT_NEAR (toDb (rms (input, total - window, total) / rms (x, total - window, total)), 7.5, 0.15);
 }
 } // namespace

@@ -331,7 +331,7 @@ TEST_P (DelayFilters, RepeatsAreShapedByLowAndHighCut)
     module.prepare (rate, blockSize);
 
     const auto slot = delaySlot ({{P::timeParam, 20.0f}, {P::lowCutParam, c.lowCut}, {P::highCutParam, c.highCut}});
-    auto signal = dyntest::sine (2, 48000, c.tone, rate, 0.5f);
+    auto signal = dyntest::sineBuffer (2, 48000, c.tone, rate, 0.5f);
     renderRange (module, signal, slot, 0, signal.getNumSamples());
 
     const int length = 24000;
@@ -394,7 +394,7 @@ TEST_P (DelayChanges, StepWithoutClick)
     for (const auto& [index, value] : c.after)
         after.params[index] = value;
 
-    auto signal = dyntest::sine (2, 3 * 48000, 200.0, rate, 0.25f);
+    auto signal = dyntest::sineBuffer (2, 3 * 48000, 200.0, rate, 0.25f);
     const int change = 48000 + 100;
     renderRange (module, signal, before, 0, change, 120.0);
     renderRange (module, signal, after, change, signal.getNumSamples(), 120.0);
@@ -437,12 +437,12 @@ TEST (DelayMixZero, PassesExactlyAndRestartsEmpty)
     auto silent = wet;
     silent.params[P::mixParam] = 0.0f;
 
-    auto noise = dyntest::noise (2, prerollOf (rate) + 8 * blockSize, 5u);
+    auto noise = dyntest::lcgNoiseFloatBuffer (2, prerollOf (rate) + 8 * blockSize, 5u, 0.5f);
     renderRange (module, noise, wet, 0, noise.getNumSamples());
     ASSERT_GT (module.getMeter(), 0.0f);
 
     // The first block ramps the mix down; from the second on it rests at 0.
-    auto quiet = dyntest::noise (2, 4 * blockSize, 9u);
+    auto quiet = dyntest::lcgNoiseFloatBuffer (2, 4 * blockSize, 9u, 0.5f);
     const juce::AudioBuffer<float> input (quiet);
     renderRange (module, quiet, silent, 0, quiet.getNumSamples());
     for (int ch = 0; ch < 2; ++ch)
@@ -486,7 +486,7 @@ TEST_P (DelayTap, BlockLevelIsTheWetPeak)
 
     for (int b = 0; b < 12; ++b)
     {
-        auto leftRight = dyntest::noise (2, blockSize, 100u + (unsigned) b);
+        auto leftRight = dyntest::lcgNoiseFloatBuffer (2, blockSize, 100u + (unsigned) b, 0.5f);
         leftRight.applyGain (1, 0, blockSize, 0.3f);
         auto block = leftRight;
         if (midSide)
@@ -506,7 +506,7 @@ TEST_P (DelayTap, BlockLevelIsTheWetPeak)
     off.params[P::mixParam] = 0.0f;
     for (int b = 0; b < 2; ++b)
     {
-        auto block = dyntest::noise (2, blockSize, 300u + (unsigned) b);
+        auto block = dyntest::lcgNoiseFloatBuffer (2, blockSize, 300u + (unsigned) b, 0.5f);
         kolvaray::processSlot (mixed, block, off, ctx);
     }
     EXPECT_EQ (mixed.tap.blockLevel, 0.0f);

@@ -68,7 +68,7 @@ TEST_P (DelaySpreaderSweep, SilenceStaysSilentAndNoiseStaysBounded)
     EXPECT_EQ (dyntest::peak (silence, 0), 0.0f);
     EXPECT_EQ (dyntest::peak (silence, 1), 0.0f);
 
-    auto noise = dyntest::noise (2, (int) (2 * rate), 77u, 1.0f);
+    auto noise = dyntest::lcgNoiseFloatBuffer (2, (int) (2 * rate), 77u, 1.0f);
     dyntest::render (*module, noise, slot, 512, midSide);
     ASSERT_TRUE (dyntest::allFinite (noise));
     EXPECT_LT (std::max (dyntest::peak (noise, 0), dyntest::peak (noise, 1)), 25.0f);
@@ -102,7 +102,7 @@ TEST_P (DelaySpreaderBlockSizes, SplitRendersMatchOneLongRender)
     whole->prepare (48000.0, 8192);
     split->prepare (48000.0, prepared);
 
-    auto reference = dyntest::noise (2, 8192, 12u);
+    auto reference = dyntest::lcgNoiseFloatBuffer (2, 8192, 12u, 0.5f);
     auto signal = reference;
     dyntest::render (*whole, reference, slot, 8192, true);
     dyntest::render (*split, signal, slot, block, true);

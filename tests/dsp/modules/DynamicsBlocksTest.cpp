@@ -217,7 +217,7 @@ TEST (LookaheadGain, PassesQuietMaterialDelayedAndUntouched)
     {
         LookaheadGain stage;
         stage.prepare (fs);
-        const auto x = whiteNoise (2000, 0.2, 3u);
+        const auto x = lcgNoiseRms (2000, 0.2, 3u);
         for (int n = 0; n < 2000; ++n)
         {
             float left = std::clamp (x[(size_t) n], -0.9f, 0.9f);
@@ -277,7 +277,7 @@ TEST (LookaheadGain, ReachesItsTargetWithoutOvershootOnLoudMaterial)
     EXPECT_NEAR (last, 0.5f, 1e-6f);
     EXPECT_LE (largest, 0.5f + 1e-6f);
 
-    const auto noise = whiteNoise (48000, 0.8, 11u);
+    const auto noise = lcgNoiseRms (48000, 0.8, 11u);
     for (size_t n = 0; n + 1 < noise.size(); n += 2)
     {
         float left = noise[n], right = noise[n + 1];
@@ -391,8 +391,8 @@ TEST (LookaheadGain, MatchesThePlainWindowAverageAndDelay)
         PlainLookahead plain (stage.getLookahead());
         const double fs = c.rate > 0.0 ? c.rate : 48000.0;
         const float release = (float) std::exp (-1.0 / (c.releaseSeconds * fs));
-        const auto left = whiteNoise (6000, 0.5, 11u);
-        const auto right = whiteNoise (6000, 0.5, 12u);
+        const auto left = lcgNoiseRms (6000, 0.5, 11u);
+        const auto right = lcgNoiseRms (6000, 0.5, 12u);
 
         for (int n = 0; n < 6000; ++n)
         {
@@ -484,8 +484,8 @@ TEST (GainFollower, BothChannelsAtOnceMatchOneChannelAtATime)
         GainFollower paired, single;
         paired.prepare (c.rate);
         single.prepare (c.rate);
-        const auto left = whiteNoise (30000, 0.6, 21u);
-        const auto right = whiteNoise (30000, 0.6, 22u);
+        const auto left = lcgNoiseRms (30000, 0.6, 21u);
+        const auto right = lcgNoiseRms (30000, 0.6, 22u);
 
         for (int n = 0; n < 30000; ++n)
         {

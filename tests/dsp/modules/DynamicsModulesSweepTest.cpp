@@ -132,7 +132,7 @@ TEST_P (DynamicsModuleSweep, NoiseStaysFiniteAndBounded)
     for (bool midSide : {false, true})
     {
         auto m = prepared (blockSize);
-        auto signal = dyntest::noise (2, (int) rate(), 77u, 1.0f);
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, (int) rate(), 77u, 1.0f);
         if (midSide)
             signal.applyGain (0.5f); // mid and side of left and right of peak 1
         dyntest::render (*m, signal, slotFor (module()), blockSize, midSide);
@@ -187,7 +187,7 @@ TEST_P (DynamicsModuleSweep, BlockSizesGiveTheSameOutput)
     if (c.typeId == ModuleType::utility && (c.name == std::string ("UtilityExtreme")))
         return;
 
-    auto reference = dyntest::noise (2, 8192, 99u, 0.8f);
+    auto reference = dyntest::lcgNoiseFloatBuffer (2, 8192, 99u, 0.8f);
     {
         auto m = prepared (blockSize);
         dyntest::render (*m, reference, slotFor (c), 8192);
@@ -196,7 +196,7 @@ TEST_P (DynamicsModuleSweep, BlockSizesGiveTheSameOutput)
     for (int size : {1, 17, 64, blockSize, blockSize + 1, 4 * blockSize})
     {
         auto m = prepared (blockSize);
-        auto signal = dyntest::noise (2, 8192, 99u, 0.8f);
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, 8192, 99u, 0.8f);
         dyntest::render (*m, signal, slotFor (c), size);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 8192; ++i)

@@ -121,7 +121,7 @@ TEST_P (DynamicsTapKinds, WritesNothingWithoutAReader)
     auto tap = makeDriver (GetParam());
     tap->prepare (48000.0, 512);
 
-    auto signal = dyntest::noise (2, 512, 11u);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, 512, 11u, 0.5f);
     for (int b = 0; b < 40; ++b)
         tap->block (signal, 512, b % 2 == 0);
 
@@ -161,7 +161,7 @@ TEST_P (DynamicsTapKinds, WritesOneFrameEveryFourMilliseconds)
         tap->prepare (c.rate, c.blockSize);
         tap->readers().attachReader();
 
-        auto block = dyntest::noise (2, c.blockSize, 3u, 0.25f);
+        auto block = dyntest::lcgNoiseFloatBuffer (2, c.blockSize, 3u, 0.25f);
         const int blocks = (int) (c.rate * c.seconds) / c.blockSize;
         for (int b = 0; b < blocks; ++b)
             tap->block (block, c.blockSize, false);
@@ -177,7 +177,7 @@ TEST_P (DynamicsTapKinds, ABlockWithoutReaderDiscardsTheFrameInProgress)
     auto tap = makeDriver (GetParam());
     tap->prepare (48000.0, 128);
 
-    auto block = dyntest::noise (2, 128, 5u, 0.25f);
+    auto block = dyntest::lcgNoiseFloatBuffer (2, 128, 5u, 0.25f);
     tap->readers().attachReader();
     tap->block (block, 128, false); // 128 of 192 samples
     tap->readers().detachReader();
@@ -196,7 +196,7 @@ TEST_P (DynamicsTapKinds, PreparingAgainKeepsCounterAndRings)
     tap->prepare (48000.0, 192);
     tap->readers().attachReader();
 
-    auto block = dyntest::noise (2, 192, 9u, 0.25f);
+    auto block = dyntest::lcgNoiseFloatBuffer (2, 192, 9u, 0.25f);
     for (int b = 0; b < 5; ++b)
         tap->block (block, 192, false);
     ASSERT_EQ (tap->frames(), 5u);
@@ -360,7 +360,7 @@ TEST (DynTapLanes, TruePeakLanesSeeInterSamplePeaks)
     tap.prepare (48000.0, 1920);
     tap.attachReader();
 
-    auto block = dyntest::sine (2, 1920, 12000.0, 48000.0, 1.0f, dyntest::pi / 4.0);
+    auto block = dyntest::sineBuffer (2, 1920, 12000.0, 48000.0, 1.0f, dyntest::pi / 4.0);
     ASSERT_TRUE (tap.beginBlock (block, 1920, false));
     tap.endBlock (block, 1920, false, 1.0f, 1.0f, 0.0f, true);
 
@@ -378,7 +378,7 @@ TEST (ScopeTapLanes, AuxiliaryLaneIsTheFrameMean)
     tap.prepare (48000.0, 192);
     tap.attachReader();
 
-    auto block = dyntest::sine (1, 192, 500.0, 48000.0, 0.3f);
+    auto block = dyntest::sineBuffer (1, 192, 500.0, 48000.0, 0.3f);
     ASSERT_TRUE (tap.beginBlock (block, 192, false));
     for (int i = 0; i < 192; ++i)
         tap.auxiliary[(size_t) i] = i < 96 ? 1.0f : 4.0f;
@@ -405,7 +405,7 @@ TEST (OttTapLanes, BandGainKeepsTheStrongestActionWithItsSign)
         OttTap tap;
         tap.prepare (48000.0, 96);
         tap.attachReader();
-        auto block = dyntest::noise (2, 96, 2u, 0.1f);
+        auto block = dyntest::lcgNoiseFloatBuffer (2, 96, 2u, 0.1f);
         for (float g : {c.first, c.second})
         {
             const float gains[3] = {g, 0.0f, -g};
@@ -435,7 +435,7 @@ TEST (OttTapLanes, BandPeaksFollowTheSplits)
         tap.prepare (48000.0, 4800);
         tap.attachReader();
 
-        auto block = dyntest::sine (2, 4800, c.frequency, 48000.0, 0.5f);
+        auto block = dyntest::sineBuffer (2, 4800, c.frequency, 48000.0, 0.5f);
         const float gains[3] = {0.0f, 0.0f, 0.0f};
         for (int b = 0; b < 10; ++b)
         {

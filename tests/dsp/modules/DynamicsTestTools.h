@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSignals.h"
 #include "dsp/base/ComponentDsp.h"
 #include "dsp/base/ProcessContext.h"
 #include "engine/model/ModuleTypes.h"
@@ -16,7 +17,14 @@
 
 namespace dyntest
 {
-constexpr double pi = 3.14159265358979323846;
+using kolvaray::testsig::allFinite;
+using kolvaray::testsig::largestJump;
+using kolvaray::testsig::lcgNoiseFloatBuffer;
+using kolvaray::testsig::peak;
+using kolvaray::testsig::pi;
+using kolvaray::testsig::rms;
+using kolvaray::testsig::sineBuffer;
+using kolvaray::testsig::toDb;
 
 // A slot of the kind at its table defaults, with the given parameters changed.
 inline kolvaray::SlotRecord slotOf (int typeId, std::initializer_list<std::pair<int, float>> changes = {},
@@ -34,28 +42,6 @@ inline kolvaray::SlotRecord slotOf (int typeId, std::initializer_list<std::pair<
     return slot;
 }
 
-inline juce::AudioBuffer<float> noise (int channels, int samples, std::uint32_t seed, float amplitude = 0.5f)
-{
-    juce::AudioBuffer<float> block (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            block.setSample (ch, i, amplitude * ((float) (seed >> 8) / 8388608.0f - 1.0f));
-        }
-    return block;
-}
-
-inline juce::AudioBuffer<float> sine (int channels, int samples, double frequency, double rate, float amplitude,
-                                      double phase = 0.0)
-{
-    juce::AudioBuffer<float> block (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            block.setSample (ch, i, amplitude * (float) std::sin (2.0 * pi * frequency * i / rate + phase));
-    return block;
-}
-
 // Runs a whole signal through the module (its own process, no chain mixing) in blocks of blockSize.
 inline void render (kolvaray::ComponentDsp& module, juce::AudioBuffer<float>& signal, const kolvaray::SlotRecord& slot,
                     int blockSize, bool midSide = false)
@@ -70,49 +56,6 @@ inline void render (kolvaray::ComponentDsp& module, juce::AudioBuffer<float>& si
         module.record = slot;
         module.process (block, slot, ctx);
     }
-}
-
-inline float peak (const juce::AudioBuffer<float>& b, int channel, int start = 0, int end = -1)
-{
-    if (end < 0)
-        end = b.getNumSamples();
-    float p = 0.0f;
-    for (int i = start; i < end; ++i)
-        p = std::max (p, std::abs (b.getSample (channel, i)));
-    return p;
-}
-
-inline double rms (const juce::AudioBuffer<float>& b, int channel, int start = 0, int end = -1)
-{
-    if (end < 0)
-        end = b.getNumSamples();
-    double sum = 0.0;
-    for (int i = start; i < end; ++i)
-        sum += (double) b.getSample (channel, i) * b.getSample (channel, i);
-    return std::sqrt (sum / std::max (1, end - start));
-}
-
-inline double toDb (double x)
-{
-    return 20.0 * std::log10 (std::max (x, 1.0e-30));
-}
-
-// Largest sample-to-sample step of a channel.
-inline float largestJump (const juce::AudioBuffer<float>& b, int channel)
-{
-    float j = 0.0f;
-    for (int i = 1; i < b.getNumSamples(); ++i)
-        j = std::max (j, std::abs (b.getSample (channel, i) - b.getSample (channel, i - 1)));
-    return j;
-}
-
-inline bool allFinite (const juce::AudioBuffer<float>& b)
-{
-    for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            if (!std::isfinite (b.getSample (ch, i)))
-                return false;
-    return true;
 }
 
 // Magnitude of one DFT bin of a channel over [start, start + length).

@@ -26,7 +26,7 @@ EqStyleSettings baxandall (float bass, float treble, float pivot = 800.0f)
 double responseDb (const EqStyleSettings& s, double rate, double frequency)
 {
     const int length = (int) rate; // one second: whole periods of every probe used here
-    auto block = sine (2, length, frequency, rate, 0.25f);
+    auto block = sineBuffer (2, length, frequency, rate, 0.25f);
     EqBandFilter filter;
     filter.sampleRate = rate;
     filter.from = filter.target = filter.lastTarget = s;
@@ -117,7 +117,7 @@ TEST_P (EqStyleInverse, ForwardThenInverseIsFlat)
     filter.sampleRate = c.rate;
 
     const int blocks = 64;
-    auto input = noise (2, blocks * c.blockSize, 99u);
+    auto input = lcgNoiseFloatBuffer (2, blocks * c.blockSize, 99u, 0.5f);
     auto output = input;
     double shaped = 0.0;
 
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P (Sweeps, EqStyleInverse,
 
 TEST (EqStyleFilter, FiltersOnlyOverTheBlockLength)
 {
-    auto block = noise (2, 256, 5u);
+    auto block = lcgNoiseFloatBuffer (2, 256, 5u, 0.5f);
     const auto input = block;
 
     EqBandFilter filter;

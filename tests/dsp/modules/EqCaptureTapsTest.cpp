@@ -34,7 +34,7 @@ TEST_P (EqCaptureRate, DecimatesBelow88198Hz)
 
     // One pair per factor input samples.
     tap->attachReader();
-    auto block = noise (2, 64 * c.factor, 3u);
+    auto block = lcgNoiseFloatBuffer (2, 64 * c.factor, 3u, 0.5f);
     tap->push (block, block.getNumSamples(), false);
     EXPECT_EQ (tap->written(), 64u);
 }
@@ -84,7 +84,7 @@ TEST (EqCaptureTap, WritesNothingWithoutAReader)
 {
     auto tap = std::make_unique<EqCaptureTap>();
     tap->prepare (48000.0);
-    auto block = noise (2, 512, 1u);
+    auto block = lcgNoiseFloatBuffer (2, 512, 1u, 0.5f);
     tap->push (block, 512, false);
     EXPECT_EQ (tap->written(), 0u);
     for (int i = 0; i < 512; ++i)
@@ -110,7 +110,7 @@ TEST (EqCaptureTap, AntiAliasFilterKeepsTheBandAndRemovesWhatWouldFold)
         auto tap = std::make_unique<EqCaptureTap>();
         tap->prepare (96000.0);
         tap->attachReader();
-        auto block = sine (1, 16384, c.frequency, 96000.0, 0.5f);
+        auto block = sineBuffer (1, 16384, c.frequency, 96000.0, 0.5f);
         tap->push (block, 16384, true);
 
         double sum = 0.0;
@@ -158,7 +158,7 @@ TEST (EqCaptureReader, StartsOverAtTheCounterAfterAPrepare)
     tap->attachReader();
     std::vector<float> mid (EqCaptureTap::maxRead), side (EqCaptureTap::maxRead);
 
-    auto block = noise (2, 100, 2u);
+    auto block = lcgNoiseFloatBuffer (2, 100, 2u, 0.5f);
     tap->push (block, 100, true);
 
     EqCaptureReader reader;

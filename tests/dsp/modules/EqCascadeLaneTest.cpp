@@ -66,7 +66,7 @@ bool sameBits (float a, float b)
 // Noise with stretches of the values a filter must carry as the plain form does.
 juce::AudioBuffer<float> awkwardInput (int channels, int length, bool withNonFinite)
 {
-    auto block = dyntest::noise (channels, length, 41u);
+    auto block = dyntest::lcgNoiseFloatBuffer (channels, length, 41u, 0.5f);
     for (int c = 0; c < channels; ++c)
     {
         float* x = block.getWritePointer (c);
@@ -179,7 +179,7 @@ TEST (EqCascadeLane, OutOfRangeRunsLeaveTheBlockAlone)
     CascadeRequest request;
     request.gainDb = 6.0f;
     designCascade (cascade, BandType::bell1, request, 48000.0);
-    auto block = dyntest::noise (2, 64, 3u);
+    auto block = dyntest::lcgNoiseFloatBuffer (2, 64, 3u, 0.5f);
     const auto before = block;
     processCascadeLane (block, cascade, EqLane::stereo, false, 2, -1, 10);
     processCascadeLane (block, cascade, EqLane::stereo, false, 2, 64, 10);

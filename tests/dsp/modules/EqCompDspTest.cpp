@@ -146,7 +146,7 @@ TEST (EqCompDsp, SilentBandsPassTheBlockUnchanged)
         {
             const auto slot = eqSlot (c.changes, v12);
             auto eq = makeEq (slot);
-            auto block = noise (2, 2048, 21u);
+            auto block = lcgNoiseFloatBuffer (2, 2048, 21u, 0.5f);
             const auto input = block;
             render (*eq, block, slot, 512);
             bool same = true;
@@ -161,7 +161,7 @@ TEST (EqCompDsp, SideBandOnOneChannelChangesNothing)
 {
     const auto slot = slotOf (ModuleType::eq, {{bandParam (3, 1), 12.0f}, {bandParam (3, 4), 2.0f}});
     auto eq = makeEq (slot);
-    auto block = noise (1, 1024, 6u);
+    auto block = lcgNoiseFloatBuffer (1, 1024, 6u, 0.5f);
     const auto input = block;
     render (*eq, block, slot, 512);
     for (int i = 0; i < 1024; ++i)
@@ -177,7 +177,7 @@ TEST (EqCompDsp, SmoothedBandGlidesInWithoutAClick)
     auto on = slotOf (ModuleType::eq, {{bandParam (3, 1), 12.0f}}, true);
     auto eq = makeEq (off);
 
-    auto signal = sine (2, 48000, f, rate, 0.2f);
+    auto signal = sineBuffer (2, 48000, f, rate, 0.2f);
     juce::AudioBuffer<float> first (signal.getArrayOfWritePointers(), 2, 0, 9600);
     render (*eq, first, off, 480);
     juce::AudioBuffer<float> second (signal.getArrayOfWritePointers(), 2, 9600, 48000 - 9600);
@@ -203,7 +203,7 @@ TEST (EqCompDsp, GainStepOfASoundingBandDoesNotClick)
     auto cut = slotOf (ModuleType::eq, {{bandParam (3, 1), -12.0f}}, true);
     auto boost = slotOf (ModuleType::eq, {{bandParam (3, 1), 12.0f}}, true);
     auto eq = makeEq (cut);
-    auto signal = sine (2, 19200, f, rate, 0.2f);
+    auto signal = sineBuffer (2, 19200, f, rate, 0.2f);
     juce::AudioBuffer<float> a (signal.getArrayOfWritePointers(), 2, 0, 9600);
     render (*eq, a, cut, 480);
     juce::AudioBuffer<float> b (signal.getArrayOfWritePointers(), 2, 9600, 9600);
@@ -230,10 +230,10 @@ TEST (EqCompDsp, SectionCountChangeFadesFromDry)
         gentle.params[bandParam (0, 3)] = 1.0f;
         auto eq = makeEq (steep, rate, 512);
 
-        auto warm = noise (2, 4096, 9u);
+        auto warm = lcgNoiseFloatBuffer (2, 4096, 9u, 0.5f);
         render (*eq, warm, steep, 512);
 
-        auto block = noise (2, c.blockSize, 10u);
+        auto block = lcgNoiseFloatBuffer (2, c.blockSize, 10u, 0.5f);
         const auto input = block;
         eq->record = gentle;
         eq->process (block, gentle, ProcessContext{});
@@ -281,7 +281,7 @@ TEST (EqCompDsp, StructuralChangesGlideOnlyWhenHeard)
     {
         const auto base = slotOf (ModuleType::eq);
         auto eq = makeEq (base);
-        auto block = noise (2, 512, 2u);
+        auto block = lcgNoiseFloatBuffer (2, 512, 2u, 0.5f);
         render (*eq, block, base, 512);
 
         const auto changed = eqSlot (c.changes);
@@ -322,7 +322,7 @@ TEST (EqCompDsp, TiltAndBaxandallStylesShapeTheSpectrum)
     {
         const auto slot = eqSlot (c.changes);
         auto eq = makeEq (slot);
-        auto block = sine (2, 48000, c.probe, rate, 0.25f);
+        auto block = sineBuffer (2, 48000, c.probe, rate, 0.25f);
         render (*eq, block, slot, 512, true);
         EXPECT_NEAR (toDb (toneLevel (block, 1, 24000, 24000, c.probe, rate) / 0.25), c.expectedDb, c.toleranceDb)
             << c.name;
@@ -344,7 +344,7 @@ TEST (EqCompDsp, LinkedToneStageIsUndoneByItsInverse)
     for (int k = 0; k < 40; ++k)
     {
         slot.params[EqCompDsp::pivotParam] = 300.0f * std::pow (1.08f, (float) k); // a sweep
-        auto block = noise (2, 300, 100u + (std::uint32_t) k);
+        auto block = lcgNoiseFloatBuffer (2, 300, 100u + (std::uint32_t) k, 0.5f);
         const auto input = block;
         eq->record = slot;
         eq->process (block, slot, ctx);
@@ -361,7 +361,7 @@ TEST (EqCompDsp, LinkedToneStageIsUndoneByItsInverse)
     }
 
     slot.params[EqCompDsp::linkParam] = 0.0f;
-    auto block = noise (2, 300, 1u);
+    auto block = lcgNoiseFloatBuffer (2, 300, 1u, 0.5f);
     eq->process (block, slot, ctx);
     EXPECT_FALSE (eq->toneLinked);
 
@@ -378,7 +378,7 @@ TEST (EqCompDsp, TapsRecordTheBlockBeforeAndAfter)
     auto eq = makeEq (slot);
     eq->preTap.attachReader();
     eq->postTap.attachReader();
-    auto block = sine (2, 4800, 1000.0, rate, 0.5f);
+    auto block = sineBuffer (2, 4800, 1000.0, rate, 0.5f);
     const auto input = block;
     render (*eq, block, slot, 480, true);
 
@@ -424,7 +424,7 @@ TEST_P (EqSweep, SilenceAndNoiseStayBounded)
     EXPECT_EQ (peak (silence, 0), 0.0f) << c.name;
     EXPECT_EQ (peak (silence, 1), 0.0f) << c.name;
 
-    auto loud = noise (2, (int) fs, 77u, 1.0f);
+    auto loud = lcgNoiseFloatBuffer (2, (int) fs, 77u, 1.0f);
     render (*eq, loud, slot, 256, true);
     EXPECT_TRUE (allFinite (loud)) << c.name;
     EXPECT_LT (std::max (peak (loud, 0), peak (loud, 1)), 40.0f) << c.name;

@@ -1,4 +1,5 @@
 #include "DynamicsTestTools.h"
+#include "TestSignals.h"
 #include "dsp/modules/EqCompDsp.h"
 #include "dsp/modules/EqDynamicBands.h"
 
@@ -41,11 +42,6 @@ std::unique_ptr<EqCompDsp> makeEq (const SlotRecord& slot)
     return eq;
 }
 
-float dbToAmplitude (double dB)
-{
-    return (float) std::pow (10.0, dB / 20.0);
-}
-
 // Level over the threshold -> dynamic gain of a -6 dB (or +6 dB) range, and the sine's level change.
 struct LawCase
 {
@@ -64,8 +60,8 @@ TEST_P (EqDynamicLaw, GainFollowsTheLevelAboveThreshold)
     const auto slot = dynamicBell (-30.0f, c.range);
     auto eq = makeEq (slot);
 
-    const float amplitude = dbToAmplitude (-30.0 + c.overDb);
-    auto signal = sine (2, 48000, 1000.0, rate, amplitude);
+    const float amplitude = testsig::dbToFloatGain (-30.0 + c.overDb);
+    auto signal = sineBuffer (2, 48000, 1000.0, rate, amplitude);
     render (*eq, signal, slot, 480);
 
     EXPECT_NEAR (eq->dynamics.liveGain[bell].load(), c.expectedDb, 0.1);
@@ -83,7 +79,7 @@ TEST (EqDynamicBand, EffectiveGainStopsAtThirtyDecibels)
 {
     const auto slot = dynamicBell (-60.0f, 18.0f, 18.0f);
     auto eq = makeEq (slot);
-    auto signal = sine (2, 48000, 1000.0, rate, 0.01f);
+    auto signal = sineBuffer (2, 48000, 1000.0, rate, 0.01f);
     render (*eq, signal, slot, 480);
     EXPECT_NEAR (toDb (toneLevel (signal, 1, 38400, 9600, 1000.0, rate) / 0.01), 30.0, 0.2);
 }
@@ -106,11 +102,11 @@ TEST_P (EqDynamicTiming, AttackAndReleaseAreTimeConstants)
     auto eq = makeEq (slot);
 
     const int attackSamples = (int) std::lround (c.attackMs * 0.001 * rate);
-    auto loud = sine (2, attackSamples, 1000.0, rate, 0.5f);
+    auto loud = sineBuffer (2, attackSamples, 1000.0, rate, 0.5f);
     render (*eq, loud, slot, attackSamples);
     EXPECT_NEAR (eq->dynamics.liveGain[bell].load(), -6.0 * (1.0 - std::exp (-1.0)), 0.35);
 
-    auto settle = sine (2, 48000, 1000.0, rate, 0.5f, 2.0 * pi * 1000.0 * attackSamples / rate);
+    auto settle = sineBuffer (2, 48000, 1000.0, rate, 0.5f, 2.0 * pi * 1000.0 * attackSamples / rate);
     render (*eq, settle, slot, 480);
     ASSERT_NEAR (eq->dynamics.liveGain[bell].load(), -6.0, 0.01);
 
@@ -134,23 +130,23 @@ TEST (EqDynamicBand, SwitchedOffItReleasesToZeroBeforeTurningStatic)
 {
     auto slot = dynamicBell (-40.0f, -6.0f, 0.0f, 5.0f, 100.0f);
     auto eq = makeEq (slot);
-    auto loud = sine (2, 24000, 1000.0, rate, 0.5f);
+    auto loud = sineBuffer (2, 24000, 1000.0, rate, 0.5f);
     render (*eq, loud, slot, 480);
     ASSERT_NEAR (eq->dynamics.liveGain[bell].load(), -6.0, 0.01);
 
     slot.params[dynIndex (bell, 0)] = 0.0f;
-    auto more = sine (2, 4800, 1000.0, rate, 0.5f);
+    auto more = sineBuffer (2, 4800, 1000.0, rate, 0.5f);
     render (*eq, more, slot, 4800); // the release time
     EXPECT_TRUE (eq->dynamics.isActive (bell));
     EXPECT_NEAR (eq->dynamics.liveGain[bell].load(), -6.0 * std::exp (-1.0), 0.1);
 
-    auto tail = sine (2, 48000, 1000.0, rate, 0.5f);
+    auto tail = sineBuffer (2, 48000, 1000.0, rate, 0.5f);
     render (*eq, tail, slot, 480);
     EXPECT_FALSE (eq->dynamics.isActive (bell));
     EXPECT_EQ (eq->dynamics.liveGain[bell].load(), 0.0f);
 
     // With gain 0 and no dynamics the band is silent again: the block passes untouched.
-    auto probe = noise (2, 480, 4u);
+    auto probe = lcgNoiseFloatBuffer (2, 480, 4u, 0.5f);
     const auto input = probe;
     render (*eq, probe, slot, 480);
     for (int i = 0; i < 480; ++i)
@@ -177,7 +173,7 @@ TEST_P (EqDynamicDetector, ListensToItsLane)
     const auto slot = dynamicBell (-40.0f, -6.0f, 0.0f, 10.0f, 150.0f, c.lane);
     auto eq = makeEq (slot);
 
-    auto content = sine (1, 24000, 1000.0, rate, 0.25f);
+    auto content = sineBuffer (1, 24000, 1000.0, rate, 0.25f);
     juce::AudioBuffer<float> block (2, 24000);
     for (int i = 0; i < 24000; ++i)
     {
@@ -211,7 +207,7 @@ TEST (EqDynamicBand, SideLaneOnOneChannelDetectsAndChangesNothing)
 {
     const auto slot = dynamicBell (-40.0f, -6.0f, 6.0f, 10.0f, 150.0f, 2);
     auto eq = makeEq (slot);
-    auto block = sine (1, 9600, 1000.0, rate, 0.5f);
+    auto block = sineBuffer (1, 9600, 1000.0, rate, 0.5f);
     const auto input = block;
     render (*eq, block, slot, 480);
     EXPECT_EQ (eq->dynamics.liveLevel[bell].load(), -120.0f);
@@ -225,7 +221,7 @@ TEST (EqDynamicBand, CutBandsNeverRunDynamically)
     {
         auto slot = slotOf (ModuleType::eq, {{dynIndex (band, 0), 1.0f}, {dynIndex (band, 2), -12.0f}});
         auto eq = makeEq (slot);
-        auto block = noise (2, 960, 8u);
+        auto block = lcgNoiseFloatBuffer (2, 960, 8u, 0.5f);
         const auto input = block;
         render (*eq, block, slot, 480);
         EXPECT_FALSE (eq->dynamics.isActive (band));
@@ -243,7 +239,7 @@ TEST (EqDetector, QuadraturePowerIsTheSquaredAmplitude)
         auto slot = slotOf (ModuleType::eq);
         CascadeRequest settings{(float) frequency, 0.0f, 2.0f, 3, -30.0f, 0.0f};
         BiquadCascade cascade;
-        auto block = sine (1, 48000, frequency, rate, 0.3f);
+        auto block = sineBuffer (1, 48000, frequency, rate, 0.3f);
         dynamics.processBand (bell, slot, settings, cascade, 0, false, block, 1, 24000, false);
         juce::AudioBuffer<float> later (block.getArrayOfWritePointers(), 1, 24000, 24000);
         dynamics.processBand (bell, slot, settings, cascade, 0, false, later, 1, 24000, false);

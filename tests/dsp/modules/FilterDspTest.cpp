@@ -32,7 +32,7 @@ double gainDb (const SlotRecord& slot, double frequency, double rate = 48000.0, 
     auto filter = preparedFilter (rate);
     const int settle = (int) (0.4 * rate);
     const int measure = (int) (0.25 * rate);
-    auto signal = dyntest::sine (1, settle + measure, frequency, rate, amplitude);
+    auto signal = dyntest::sineBuffer (1, settle + measure, frequency, rate, amplitude);
     dyntest::render (*filter, signal, slot, blockSize);
     return dyntest::toDb (dyntest::toneLevel (signal, 0, settle, measure, frequency, rate) / amplitude);
 }
@@ -123,7 +123,7 @@ TEST (FilterSvf, FullResonanceAtTheLowestCutoffRingsWithoutRunningAway)
     auto filter = preparedFilter (48000.0);
     const auto slot = filterSlot (
         {{FilterDsp::cutoffParam, 20.0f}, {FilterDsp::resonanceParam, 1.0f}, {FilterDsp::slopeParam, 0.0f}}, true);
-    auto signal = dyntest::noise (2, 48000, 7u, 1.0f);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, 48000, 7u, 1.0f);
     for (int i = 24000; i < 48000; ++i)
         signal.setSample (0, i, 0.0f), signal.setSample (1, i, 0.0f);
 
@@ -184,7 +184,7 @@ TEST (FilterEnvelope, OpensALowPassForALoudTone)
     {
         auto filter = preparedFilter (48000.0);
         const auto slot = filterSlot ({{FilterDsp::cutoffParam, 200.0f}, {FilterDsp::envelopeParam, amount}});
-        auto signal = dyntest::sine (2, 24000, 2000.0, 48000.0, 0.9f);
+        auto signal = dyntest::sineBuffer (2, 24000, 2000.0, 48000.0, 0.9f);
         dyntest::render (*filter, signal, slot, blockSize);
         return dyntest::toDb (dyntest::toneLevel (signal, 0, 12000, 12000, 2000.0, 48000.0) / 0.9);
     };
@@ -209,7 +209,7 @@ TEST (FilterCutoff, StopsBelowTheRateLimit)
 std::vector<float> cutoffTrack (const SlotRecord& before, const SlotRecord& after, std::vector<float>* output = nullptr)
 {
     auto filter = preparedFilter (48000.0);
-    auto signal = dyntest::sine (2, 320 * 64, 1000.0, 48000.0, 0.5f);
+    auto signal = dyntest::sineBuffer (2, 320 * 64, 1000.0, 48000.0, 0.5f);
     std::vector<float> track;
     ProcessContext ctx;
     for (int b = 0; b < 320; ++b)
@@ -260,7 +260,7 @@ TEST (FilterMix, ZeroLeavesTheBlockUntouchedAndReturnFadesInFromClearStates)
     off.params[FilterDsp::mixParam] = 0.0f;
 
     auto filter = preparedFilter (48000.0);
-    auto input = dyntest::noise (2, 48 * blockSize, 3u);
+    auto input = dyntest::lcgNoiseFloatBuffer (2, 48 * blockSize, 3u, 0.5f);
     auto signal = input;
     ProcessContext ctx;
     auto run = [&] (int blockIndex, const SlotRecord& slot)
@@ -357,7 +357,7 @@ TEST (FilterCharacters, ResonanceRaisesTheCutoff)
 juce::AudioBuffer<float> characterNoise (int character, int mode)
 {
     auto filter = preparedFilter (48000.0);
-    auto signal = dyntest::noise (2, 16384, 21u);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, 16384, 21u, 0.5f);
     dyntest::render (*filter, signal,
                      filterSlot ({{FilterDsp::characterParam, (float) character},
                                   {FilterDsp::modeParam, (float) mode},
@@ -436,7 +436,7 @@ TEST (FilterStructure, OnlyWhatTheCharacterUsesAsksForAGlide)
     {
         auto filter = preparedFilter (48000.0);
         const auto before = filterSlot ({{FilterDsp::characterParam, (float) c.character}});
-        auto signal = dyntest::noise (2, blockSize, 5u);
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, blockSize, 5u, 0.5f);
         dyntest::render (*filter, signal, before, blockSize);
 
         auto after = before;
@@ -459,15 +459,15 @@ TEST (FilterStructure, AModeChangeTakesEffectOnlyWhenApplied)
     auto highPass = lowPass;
     highPass.params[FilterDsp::modeParam] = (float) FilterMode::highPass;
 
-    auto warmUp = dyntest::noise (2, 4096, 9u);
+    auto warmUp = dyntest::lcgNoiseFloatBuffer (2, 4096, 9u, 0.5f);
     dyntest::render (*filter, warmUp, lowPass, blockSize);
 
-    auto pending = dyntest::sine (2, 8192, 5000.0, 48000.0, 0.1f);
+    auto pending = dyntest::sineBuffer (2, 8192, 5000.0, 48000.0, 0.1f);
     dyntest::render (*filter, pending, highPass, blockSize);
     EXPECT_LT (dyntest::toneLevel (pending, 0, 4096, 4096, 5000.0, 48000.0), 0.1 * 0.01);
 
     filter->applyStructural (highPass);
-    auto applied = dyntest::sine (2, 8192, 5000.0, 48000.0, 0.1f);
+    auto applied = dyntest::sineBuffer (2, 8192, 5000.0, 48000.0, 0.1f);
     dyntest::render (*filter, applied, highPass, blockSize);
     EXPECT_NEAR (dyntest::toneLevel (applied, 0, 4096, 4096, 5000.0, 48000.0), 0.1, 0.01);
 }
@@ -507,7 +507,7 @@ TEST_P (FilterSweep, SilenceStaysSilentAndHotNoiseStaysBounded)
         auto slot = hot;
         slot.behaviour = slotBehaviourFor ({.slotV13 = v13});
         filter->reset();
-        auto signal = dyntest::noise (2, (int) c.rate, 17u, 1.0f);
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, (int) c.rate, 17u, 1.0f);
         dyntest::render (*filter, signal, slot, blockSize);
         EXPECT_TRUE (dyntest::allFinite (signal)) << v13;
         EXPECT_LT (std::max (dyntest::peak (signal, 0), dyntest::peak (signal, 1)), 16.0f) << v13;

@@ -1,5 +1,6 @@
 #include "dsp/modules/GateDsp.h"
 #include "DynamicsTestTools.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
-float dbToLinear (double dB)
-{
-    return (float) std::pow (10.0, dB / 20.0);
-}
-
 // A signal of constant magnitude whose level in dB follows levelAt: the gate's detector sees the
 // level itself, and the gain is output over input at every sample.
 juce::AudioBuffer<float> levelSignal (int samples, const std::function<double (int)>& levelAt, int channels = 2)
@@ -24,7 +20,7 @@ juce::AudioBuffer<float> levelSignal (int samples, const std::function<double (i
     juce::AudioBuffer<float> b (channels, samples);
     for (int i = 0; i < samples; ++i)
         for (int ch = 0; ch < channels; ++ch)
-            b.setSample (ch, i, (i % 2 == 0 ? 1.0f : -1.0f) * dbToLinear (levelAt (i)));
+            b.setSample (ch, i, (i % 2 == 0 ? 1.0f : -1.0f) * testsig::dbToFloatGain (levelAt (i)));
     return b;
 }
 
@@ -177,7 +173,7 @@ TEST (GateDisabled, PassesTheSignalAndOnlyFinishesOpening)
     {
         GateDsp gate;
         gate.prepare (rate, blockSize);
-        auto signal = dyntest::noise (2, 9600, 4u, 0.001f); // -60 dB and below
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, 9600, 4u, 0.001f); // -60 dB and below
         const juce::AudioBuffer<float> input (signal);
         dyntest::render (gate, signal, slot, blockSize);
         for (int ch = 0; ch < 2; ++ch)
@@ -247,13 +243,13 @@ TEST (GateTrim, RampsAcrossTheBlockAndLeavesSilentBlocksAlone)
     params.trim = 6.0f;
     fill();
     core.process (block, params);
-    EXPECT_NEAR (block.getSample (0, 0), 0.5f * dbToLinear (6.0), 1.0e-6f);
-    EXPECT_NEAR (block.getSample (1, 99), 0.5f * dbToLinear (6.0), 1.0e-6f);
+    EXPECT_NEAR (block.getSample (0, 0), 0.5f * testsig::dbToFloatGain (6.0), 1.0e-6f);
+    EXPECT_NEAR (block.getSample (1, 99), 0.5f * testsig::dbToFloatGain (6.0), 1.0e-6f);
 
     params.trim = -6.0f;
     fill();
     core.process (block, params);
-    const float from = dbToLinear (6.0), to = dbToLinear (-6.0);
+    const float from = testsig::dbToFloatGain (6.0), to = testsig::dbToFloatGain (-6.0);
     for (int i = 0; i < 100; ++i)
         ASSERT_NEAR (block.getSample (0, i), 0.5f * (from + (float) i * (to - from) / 100.0f), 1.0e-6f);
 

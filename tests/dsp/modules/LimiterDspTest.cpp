@@ -1,4 +1,5 @@
 #include "DynamicsTestTools.h"
+#include "TestSignals.h"
 #include "TruePeakTools.h"
 
 #include "dsp/base/MixHelpers.h"
@@ -42,11 +43,6 @@ std::vector<float> channelOf (const juce::AudioBuffer<float>& b, int channel)
     return std::vector<float> (b.getReadPointer (channel), b.getReadPointer (channel) + b.getNumSamples());
 }
 
-double dbToGain (double db)
-{
-    return std::pow (10.0, db / 20.0);
-}
-
 enum class Signal
 {
     hotNoise,     // noise band-limited to 0.45 x the rate, driven 12 dB over
@@ -60,7 +56,7 @@ enum class Signal
 // that the limiter's 32-tap true-peak interpolator cannot see; real converters leave nothing up there.)
 juce::AudioBuffer<float> bandLimitedNoise (int total, std::uint32_t seed, int channels = 2)
 {
-    auto noise = dyntest::noise (channels, total, seed, 0.9f);
+    auto noise = dyntest::lcgNoiseFloatBuffer (channels, total, seed, 0.9f);
     for (int ch = 0; ch < channels; ++ch)
     {
         const auto filtered = peaktest::bandLimited (channelOf (noise, ch), 0.45);
@@ -105,7 +101,7 @@ std::string peakCaseName (const ::testing::TestParamInfo<PeakCase>& info)
 juce::AudioBuffer<float> makeSignal (Signal s, double rate, float ceilingDb)
 {
     const int total = (int) (1.5 * rate);
-    const double ceiling = dbToGain (ceilingDb);
+    const double ceiling = testsig::dbToGain (ceilingDb);
 
     switch (s)
     {
@@ -116,7 +112,7 @@ juce::AudioBuffer<float> makeSignal (Signal s, double rate, float ceilingDb)
         case Signal::hiddenOvers:
         {
             // At fs/4 with a 45 degree phase every sample sits at 0.707 of the peak.
-            auto b = dyntest::sine (2, total, rate / 4.0, rate, (float) (1.3 * ceiling), dyntest::pi / 4.0);
+            auto b = dyntest::sineBuffer (2, total, rate / 4.0, rate, (float) (1.3 * ceiling), dyntest::pi / 4.0);
             return b;
         }
 
@@ -179,7 +175,7 @@ TEST_P (LimiterDspTruePeak, NeverExceedsTheCeiling)
         encodeMidSide (signal, signal.getNumSamples());
 
     ASSERT_TRUE (dyntest::allFinite (signal));
-    const double ceiling = dbToGain (c.ceilingDb);
+    const double ceiling = testsig::dbToGain (c.ceilingDb);
     double louder = 0.0;
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -277,7 +273,7 @@ TEST (LimiterDspBypass, SwitchingBypassKeepsTheOutputTimeAligned)
         rig.limiter.prepare (48000.0, blockSize);
         const int delay = rig.limiter.getLatencySamples();
 
-        auto signal = dyntest::noise (2, 64 * blockSize, 23u, 0.3f);
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, 64 * blockSize, 23u, 0.3f);
         const juce::AudioBuffer<float> input (signal);
         const auto slot = limiterSlot();
 
@@ -298,7 +294,7 @@ TEST (LimiterDspBypass, BypassedBlocksReportNoReduction)
 {
     LimiterDsp limiter;
     limiter.prepare (48000.0, blockSize);
-    auto loud = dyntest::sine (2, blockSize, 1000.0, 48000.0, 2.0f);
+    auto loud = dyntest::sineBuffer (2, blockSize, 1000.0, 48000.0, 2.0f);
     ProcessContext ctx;
     limiter.process (loud, limiterSlot(), ctx);
     EXPECT_GT (limiter.getMeter(), 3.0f);
@@ -314,7 +310,7 @@ TEST (LimiterDspMode, ModeSwitchCrossfadesWithoutAClick)
     limiter.prepare (rate, blockSize);
 
     const int half = (int) (0.5 * rate);
-    auto signal = dyntest::sine (2, 3 * half, 500.0, rate, 2.0f);
+    auto signal = dyntest::sineBuffer (2, 3 * half, 500.0, rate, 2.0f);
     ProcessContext ctx;
     for (int start = 0; start < signal.getNumSamples(); start += blockSize)
     {
@@ -324,13 +320,7 @@ TEST (LimiterDspMode, ModeSwitchCrossfadesWithoutAClick)
         limiter.process (block, limiterSlot ({{modeParam, clip ? 1.0f : 0.0f}}), ctx);
     }
 
-    const auto jumpOver = [&] (int from, int to)
-    {
-        float jump = 0.0f;
-        for (int i = from + 1; i < to; ++i)
-            jump = std::max (jump, std::abs (signal.getSample (0, i) - signal.getSample (0, i - 1)));
-        return jump;
-    };
+    const auto jumpOver = [&] (int from, int to) { return testsig::largestJump (signal, 0, from + 1, to); };
 
     const int settle = (int) (0.2 * rate), around = (int) (0.05 * rate);
     const float steadyLimit = jumpOver (settle, half - around);
@@ -345,11 +335,11 @@ TEST (LimiterDspMode, ModeSwitchCrossfadesWithoutAClick)
 TEST (LimiterDspMode, ClipModePassesMaterialUnderTheKneeAndMetersOnlyTheClip)
 {
     const double rate = 48000.0;
-    const float ceiling = (float) dbToGain (-1.0);
+    const float ceiling = (float) testsig::dbToGain (-1.0);
 
     LimiterDsp quiet;
     quiet.prepare (rate, blockSize);
-    auto signal = dyntest::sine (2, (int) rate, 700.0, rate, 0.64f * ceiling);
+    auto signal = dyntest::sineBuffer (2, (int) rate, 700.0, rate, 0.64f * ceiling);
     const juce::AudioBuffer<float> input (signal);
     dyntest::render (quiet, signal, limiterSlot ({{modeParam, 1.0f}}), blockSize);
     const int delay = quiet.getLatencySamples();
@@ -360,7 +350,7 @@ TEST (LimiterDspMode, ClipModePassesMaterialUnderTheKneeAndMetersOnlyTheClip)
 
     LimiterDsp loud;
     loud.prepare (rate, blockSize);
-    auto hot = dyntest::sine (2, (int) rate, 700.0, rate, 2.0f);
+    auto hot = dyntest::sineBuffer (2, (int) rate, 700.0, rate, 2.0f);
     dyntest::render (loud, hot, limiterSlot ({{modeParam, 1.0f}}), blockSize);
     EXPECT_LE (dyntest::peak (hot, 0), ceiling);
     // The clip's own reduction: 2.0 against a shade under the ceiling.
@@ -372,11 +362,11 @@ TEST (LimiterDspLevels, ZeroDbSineAgainstMinusOneIsReducedByAboutOneDecibel)
     const double rate = 48000.0;
     LimiterDsp limiter;
     limiter.prepare (rate, blockSize);
-    auto signal = dyntest::sine (2, (int) rate, 997.0, rate, 1.0f);
+    auto signal = dyntest::sineBuffer (2, (int) rate, 997.0, rate, 1.0f);
     dyntest::render (limiter, signal, limiterSlot(), blockSize);
 
-    EXPECT_LE (dyntest::peak (signal, 0), (float) dbToGain (-1.0));
-    EXPECT_GT (dyntest::peak (signal, 0, (int) rate / 2), (float) dbToGain (-1.1));
+    EXPECT_LE (dyntest::peak (signal, 0), (float) testsig::dbToGain (-1.0));
+    EXPECT_GT (dyntest::peak (signal, 0, (int) rate / 2), (float) testsig::dbToGain (-1.1));
     EXPECT_NEAR (limiter.getMeter(), 1.0f, 0.1f);
 }
 
@@ -393,7 +383,7 @@ TEST (LimiterDspLevels, CeilingAndInputStayWithinTheirRanges)
     {
         LimiterDsp limiter;
         limiter.prepare (rate, blockSize);
-        auto signal = dyntest::sine (2, (int) rate, 440.0, rate, (float) c.amplitude);
+        auto signal = dyntest::sineBuffer (2, (int) rate, 440.0, rate, (float) c.amplitude);
         dyntest::render (limiter, signal, limiterSlot ({{ceilingParam, c.ceilingDb}, {inputParam, c.inputDb}}),
                          blockSize);
         EXPECT_NEAR (dyntest::toDb (dyntest::peak (signal, 0, (int) rate / 2)), c.expectedPeakDb, 0.05)
@@ -407,7 +397,7 @@ TEST (LimiterDspMix, MixZeroIsTheInputDelayedAndHalfMixIsHalfway)
     {
         LimiterDsp limiter;
         limiter.prepare (48000.0, blockSize);
-        auto signal = dyntest::noise (2, 48000, 29u, 0.9f);
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, 48000, 29u, 0.9f);
         const juce::AudioBuffer<float> input (signal);
         dyntest::render (limiter, signal, limiterSlot ({{mixParam, 0.0f}, {inputParam, 12.0f}}), blockSize, midSide);
 
@@ -422,7 +412,7 @@ TEST (LimiterDspMix, MixZeroIsTheInputDelayedAndHalfMixIsHalfway)
     LimiterDsp wet, half;
     wet.prepare (48000.0, blockSize);
     half.prepare (48000.0, blockSize);
-    auto a = dyntest::noise (2, 48000, 31u, 0.9f);
+    auto a = dyntest::lcgNoiseFloatBuffer (2, 48000, 31u, 0.9f);
     auto b = a;
     const juce::AudioBuffer<float> input (a);
     dyntest::render (wet, a, limiterSlot ({}, false), blockSize);
@@ -442,7 +432,7 @@ TEST (LimiterDspMono, OneChannelIsLimitedOnItsOwn)
 
     ASSERT_TRUE (dyntest::allFinite (signal));
     const double peak = peaktest::truePeak4x (channelOf (signal, 0), 0, signal.getNumSamples());
-    EXPECT_LE (dyntest::toDb (peak / dbToGain (-1.0)), 0.1);
+    EXPECT_LE (dyntest::toDb (peak / testsig::dbToGain (-1.0)), 0.1);
     EXPECT_GT (limiter.getMeter(), 6.0f);
 }
 
@@ -454,7 +444,7 @@ TEST (LimiterDspTap, FramesCarryPeaksReductionAndTruePeaksWhileAReaderListens)
     limiter.prepare (rate, 480);
     const auto slot = limiterSlot ({{inputParam, 6.0f}});
 
-    auto before = dyntest::noise (2, 48000, 41u, 0.9f);
+    auto before = dyntest::lcgNoiseFloatBuffer (2, 48000, 41u, 0.9f);
     dyntest::render (limiter, before, slot, 480);
     EXPECT_EQ (limiter.tap.framesWritten(), 0u);
     for (int lane = 0; lane < DynTap::numLanes; ++lane)
@@ -462,11 +452,11 @@ TEST (LimiterDspTap, FramesCarryPeaksReductionAndTruePeaksWhileAReaderListens)
             ASSERT_EQ (limiter.tap.lanes[lane][i], 0.0f);
 
     limiter.tap.attachReader();
-    auto signal = dyntest::noise (2, 48000, 43u, 0.9f);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, 48000, 43u, 0.9f);
     dyntest::render (limiter, signal, slot, 480);
     EXPECT_EQ (limiter.tap.framesWritten(), 250u);
 
-    const float ceiling = (float) dbToGain (-1.0);
+    const float ceiling = (float) testsig::dbToGain (-1.0);
     float largestReduction = 0.0f;
     for (std::uint32_t f = 1; f < 250; ++f)
     {
@@ -529,11 +519,11 @@ TEST (LimiterDspState, SilenceStaysExactSilenceAndAResetStartsAfresh)
     used.prepare (rate, blockSize);
     fresh.prepare (rate, blockSize);
 
-    auto loud = dyntest::noise (2, 24000, 47u, 0.9f);
+    auto loud = dyntest::lcgNoiseFloatBuffer (2, 24000, 47u, 0.9f);
     dyntest::render (used, loud, limiterSlot ({{inputParam, 18.0f}}), blockSize);
     used.reset();
 
-    auto a = dyntest::sine (2, 24000, 300.0, rate, 0.5f);
+    auto a = dyntest::sineBuffer (2, 24000, 300.0, rate, 0.5f);
     auto b = a;
     dyntest::render (used, a, limiterSlot(), blockSize);
     dyntest::render (fresh, b, limiterSlot(), blockSize);

@@ -155,7 +155,7 @@ TEST (MultibandUpDown, OutputTargetsScaleTheirBandAndResetJumpsToThem)
 TEST (MultibandUpDown, AResetReturnsToTheFreshState)
 {
     Compressor used, fresh;
-    const auto noise = whiteNoise (9600, 0.5, 8u);
+    const auto noise = lcgNoiseRms (9600, 0.5, 8u);
     for (float v : noise)
     {
         float l = v, r = -0.5f * v;

@@ -71,7 +71,7 @@ TEST_P (OttDspLaw, ToneFollowsItsBandsLaw)
     ott.prepare (rate, blockSize);
 
     const int total = (int) (3.0 * rate);
-    auto signal = dyntest::sine (2, total, c.frequency, rate, (float) c.amplitude);
+    auto signal = dyntest::sineBuffer (2, total, c.frequency, rate, (float) c.amplitude);
     dyntest::render (ott, signal, ottSlot (c.changes), blockSize);
 
     const int window = (int) (0.5 * rate);
@@ -162,7 +162,7 @@ TEST (OttDspMix, MixZeroIsTheInputSampleForSample)
 {
     OttDsp ott;
     ott.prepare (rate, blockSize);
-    auto signal = dyntest::noise (2, 64 * blockSize, 3u, 0.5f);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, 64 * blockSize, 3u, 0.5f);
     const juce::AudioBuffer<float> input (signal);
 
     // Fully on for 20 blocks, then MIX 0: one block fades to the untouched input, from there on it is exact.
@@ -189,7 +189,7 @@ TEST (OttDspMix, FadeToTheInputHasNoClick)
 {
     OttDsp ott;
     ott.prepare (rate, blockSize);
-    auto signal = dyntest::sine (2, 64 * blockSize, 220.0, rate, 0.5f);
+    auto signal = dyntest::sineBuffer (2, 64 * blockSize, 220.0, rate, 0.5f);
     ProcessContext ctx;
     for (int b = 0; b < 64; ++b)
     {
@@ -205,7 +205,7 @@ TEST (OttDspSplits, HighSplitStaysAnOctaveAboveTheLowSplit)
 {
     OttDsp ott;
     ott.prepare (rate, blockSize);
-    auto signal = dyntest::noise (2, 100 * blockSize, 7u, 0.1f);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, 100 * blockSize, 7u, 0.1f);
     dyntest::render (ott, signal, ottSlot ({{lowSplitParam, 600.0f}, {highSplitParam, 1000.0f}}), blockSize);
 
     EXPECT_NEAR (ott.core.compressor.multiband.lowSplit, 600.0f, 0.02f);
@@ -237,7 +237,7 @@ TEST (OttDspLegacy, OnlyDepthOutMixAttackAndReleaseSpeak)
     {
         OttDsp ott;
         ott.prepare (rate, blockSize);
-        auto signal = dyntest::noise (2, (int) rate, 11u, 0.4f);
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, (int) rate, 11u, 0.4f);
         for (int i = 0; i < signal.getNumSamples(); ++i)
             for (int ch = 0; ch < 2; ++ch)
                 signal.setSample (ch, i, signal.getSample (ch, i) * (i % 9600 < 3000 ? 1.0f : 0.02f));
@@ -262,7 +262,7 @@ TEST (OttDspLegacy, MixZeroLeavesTheInputAndHalfMixIsUndelayed)
 {
     OttDsp ott;
     ott.prepare (rate, blockSize);
-    auto signal = dyntest::noise (2, (int) rate, 13u, 0.4f);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, (int) rate, 13u, 0.4f);
     const juce::AudioBuffer<float> input (signal);
     dyntest::render (ott, signal, ottSlot ({{legacyParam, 1.0f}, {mixParam, 0.0f}}), blockSize);
     for (int ch = 0; ch < 2; ++ch)
@@ -277,7 +277,7 @@ TEST (OttDspMidSide, BandsWorkOnLeftAndRight)
     OttDsp ott;
     ott.prepare (rate, blockSize);
     const int total = (int) (3.0 * rate);
-    auto signal = dyntest::sine (2, total, 1009.0, rate, 0.5f);
+    auto signal = dyntest::sineBuffer (2, total, 1009.0, rate, 0.5f);
     for (int i = 0; i < total; ++i)
         signal.setSample (1, i, 0.01f * signal.getSample (1, i));
     const juce::AudioBuffer<float> input (signal);
@@ -303,7 +303,7 @@ TEST (OttDspTap, ReaderSeesBandGainsWithTheirSignAndTheMeterTakesTheStrongest)
     OttDsp ott;
     ott.prepare (rate, 480);
     ott.tap.attachReader();
-    auto signal = dyntest::sine (2, (int) (2.0 * rate), 7919.0, rate, 0.5f);
+    auto signal = dyntest::sineBuffer (2, (int) (2.0 * rate), 7919.0, rate, 0.5f);
     dyntest::render (ott, signal, ottSlot(), 480);
 
     EXPECT_EQ (ott.tap.framesWritten(), 500u);
@@ -316,7 +316,7 @@ TEST (OttDspTap, ReaderSeesBandGainsWithTheirSignAndTheMeterTakesTheStrongest)
     EXPECT_EQ (ott.getMeter(), ott.core.bandGains[1]);
 
     // Driven 6 dB harder the leak is louder and lifted less: now the high band's reduction is the strongest.
-    auto driven = dyntest::sine (2, (int) (2.0 * rate), 7919.0, rate, 0.5f);
+    auto driven = dyntest::sineBuffer (2, (int) (2.0 * rate), 7919.0, rate, 0.5f);
     dyntest::render (ott, driven, ottSlot ({{inParam, 6.0f}}), 480);
     EXPECT_GT (ott.core.bandGains[1], 0.0f);
     EXPECT_LT (ott.core.bandGains[1], -ott.core.bandGains[2]);
@@ -327,7 +327,7 @@ TEST (OttDspTap, ReaderSeesBandGainsWithTheirSignAndTheMeterTakesTheStrongest)
 TEST (OttDspBlocks, LongBlocksMatchPreparedBlocks)
 {
     const auto slot = ottSlot ({{depthParam, 1.0f}, {mixParam, 0.7f}, {inParam, 6.0f}});
-    auto big = dyntest::noise (2, 8192, 19u, 0.3f);
+    auto big = dyntest::lcgNoiseFloatBuffer (2, 8192, 19u, 0.3f);
     juce::AudioBuffer<float> small (big);
 
     OttDsp a, b;

@@ -135,7 +135,7 @@ TEST (PhaserResponse, FeedbackDeepensTheDipsOfTheWetChain)
 std::vector<float> sweepTrack (const SlotRecord& slot, double seconds, int step = 32, double rate = 48000.0)
 {
     auto phaser = preparedPhaser (rate);
-    auto signal = dyntest::noise (2, (int) (seconds * rate), 4u, 0.1f);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, (int) (seconds * rate), 4u, 0.1f);
     std::vector<float> track;
     ProcessContext ctx;
     for (int start = 0; start + step <= signal.getNumSamples(); start += step)
@@ -211,7 +211,7 @@ TEST (PhaserSweep, AStillPhaserTakesUpALaterChange)
     const auto render = [&] (const SlotRecord& later)
     {
         auto phaser = preparedPhaser (48000.0);
-        auto signal = dyntest::noise (2, 2 * half, 19u);
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, 2 * half, 19u, 0.5f);
         juce::AudioBuffer<float> first (signal.getArrayOfWritePointers(), 2, 0, half);
         juce::AudioBuffer<float> second (signal.getArrayOfWritePointers(), 2, half, half);
         dyntest::render (*phaser, first, before, blockSize);
@@ -243,7 +243,7 @@ TEST (PhaserSweep, EnvelopeRaisesTheSweepWithTheLevel)
         const auto slot = phaserSlot ({{PhaserDsp::modeParam, (float) PhaserMode::envelope},
                                        {PhaserDsp::depthParam, 1.0f},
                                        {PhaserDsp::centreParam, 500.0f}});
-        auto signal = dyntest::sine (2, 24000, 100.0, 48000.0, amplitude);
+        auto signal = dyntest::sineBuffer (2, 24000, 100.0, 48000.0, amplitude);
         dyntest::render (*phaser, signal, slot, blockSize);
         return phaser->getMeter();
     };
@@ -275,7 +275,7 @@ TEST (PhaserBarber, VoiceWindowsAlwaysSumToOne)
 {
     auto phaser = preparedPhaser (48000.0);
     const auto slot = phaserSlot ({{PhaserDsp::modeParam, (float) PhaserMode::barber}, {PhaserDsp::rateParam, 3.7f}});
-    auto signal = dyntest::noise (2, 48000, 8u);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, 48000, 8u, 0.5f);
     ProcessContext ctx;
     for (int start = 0; start < signal.getNumSamples(); start += 13)
     {
@@ -331,7 +331,7 @@ TEST (PhaserStereo, SpreadAndStereoModeDecorrelateTheChannels)
                                        {PhaserDsp::spreadParam, c.spread},
                                        {PhaserDsp::rateParam, 1.0f},
                                        {PhaserDsp::feedbackParam, 0.7f}});
-        auto signal = dyntest::noise (1, 96000, 12u);
+        auto signal = dyntest::lcgNoiseFloatBuffer (1, 96000, 12u, 0.5f);
         signal.setSize (2, 96000, true);
         signal.copyFrom (1, 0, signal, 0, 0, 96000);
         dyntest::render (*phaser, signal, slot, blockSize);
@@ -350,7 +350,7 @@ TEST (PhaserStereo, StereoModeCrossFeedsTheChannels)
     {
         auto phaser = preparedPhaser (48000.0);
         const auto slot = phaserSlot ({{PhaserDsp::modeParam, (float) mode}, {PhaserDsp::feedbackParam, 0.8f}});
-        auto signal = dyntest::noise (2, 24000, 13u);
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, 24000, 13u, 0.5f);
         signal.clear (1, 0, 24000);
         dyntest::render (*phaser, signal, slot, blockSize);
         EXPECT_EQ (dyntest::peak (signal, 1) > 1.0e-3f, leaks) << mode;
@@ -360,7 +360,7 @@ TEST (PhaserStereo, StereoModeCrossFeedsTheChannels)
 TEST (PhaserCore, OneChannelBlocksRunTheLeftLane)
 {
     const auto slot = phaserSlot ({{PhaserDsp::rateParam, 1.5f}, {PhaserDsp::feedbackParam, -0.6f}});
-    auto stereo = dyntest::noise (2, 20000, 14u);
+    auto stereo = dyntest::lcgNoiseFloatBuffer (2, 20000, 14u, 0.5f);
     juce::AudioBuffer<float> mono (1, 20000);
     mono.copyFrom (0, 0, stereo, 0, 0, 20000);
 
@@ -398,7 +398,7 @@ TEST (PhaserCore, CentreStopsAtTheTableLimits)
         auto render = [&] (float centre)
         {
             auto phaser = preparedPhaser (c.rate);
-            auto signal = dyntest::noise (2, 8192, 15u);
+            auto signal = dyntest::lcgNoiseFloatBuffer (2, 8192, 15u, 0.5f);
             dyntest::render (*phaser, signal, phaserSlot ({{PhaserDsp::centreParam, centre}}), blockSize);
             return signal;
         };
@@ -421,7 +421,7 @@ TEST (PhaserStructure, ModeAndStagesChangeOnlyThroughConfigure)
 {
     auto phaser = preparedPhaser (48000.0);
     const auto before = phaserSlot ({});
-    auto signal = dyntest::noise (2, blockSize, 16u);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, blockSize, 16u, 0.5f);
     dyntest::render (*phaser, signal, before, blockSize);
 
     struct Case
@@ -493,7 +493,7 @@ void runCore (PhaserCore& core, juce::AudioBuffer<float>& signal, int from, int 
 // Noise with stretches of signed zeros, denormals and huge values, and optionally a NaN and infinities.
 juce::AudioBuffer<float> awkwardInput (int channels, int length, bool withNonFinite)
 {
-    auto block = dyntest::noise (channels, length, 29u);
+    auto block = dyntest::lcgNoiseFloatBuffer (channels, length, 29u, 0.5f);
     for (int c = 0; c < channels; ++c)
     {
         float* x = block.getWritePointer (c);
@@ -589,7 +589,7 @@ TEST (PhaserCore, AnEnvelopeThatTakesAnInfinityKeepsItsCoefficientsFinite)
     // An infinity turns the envelope level into NaN; the sweep must still read inside its table.
     auto phaser = preparedPhaser (48000.0);
     const auto slot = phaserSlot ({{PhaserDsp::modeParam, (float) PhaserMode::envelope}});
-    auto signal = dyntest::noise (2, 2048, 31u);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, 2048, 31u, 0.5f);
     signal.setSample (0, 100, std::numeric_limits<float>::infinity());
     dyntest::render (*phaser, signal, slot, blockSize);
     EXPECT_TRUE (std::isnan (phaser->core.envelopeLevel));
@@ -696,7 +696,7 @@ TEST_P (PhaserSweepAll, SilenceStaysSilentAndHotNoiseStaysBounded)
             dyntest::render (*phaser, silence, slot, blockSize);
             EXPECT_EQ (std::max (dyntest::peak (silence, 0), dyntest::peak (silence, 1)), 0.0f);
 
-            auto signal = dyntest::noise (2, (int) (c.rate / 2), 18u, 1.0f);
+            auto signal = dyntest::lcgNoiseFloatBuffer (2, (int) (c.rate / 2), 18u, 1.0f);
             dyntest::render (*phaser, signal, slot, blockSize);
             EXPECT_TRUE (dyntest::allFinite (signal)) << v13 << " " << feedback;
             EXPECT_LT (std::max (dyntest::peak (signal, 0), dyntest::peak (signal, 1)), 12.0f)

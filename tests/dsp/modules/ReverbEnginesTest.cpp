@@ -309,7 +309,7 @@ namespace
 
     juce::AudioBuffer<float> inputOf (Input kind, int channels, int samples)
     {
-        auto signal = dyntest::noise (channels, samples, 21, 0.5f);
+        auto signal = dyntest::lcgNoiseFloatBuffer (channels, samples, 21, 0.5f);
         for (int ch = 0; ch < channels; ++ch)
         {
             auto* x = signal.getWritePointer (ch);
@@ -418,7 +418,7 @@ namespace
     {
         ReverbCore core;
         PlainReverbCore reference;
-        auto lanes = dyntest::noise (2, 2000, 6);
+        auto lanes = dyntest::lcgNoiseFloatBuffer (2, 2000, 6, 0.5f);
         auto plain = lanes;
         ReverbCoreParams p;
         p.coreMix = 0.7f;
@@ -436,7 +436,7 @@ namespace
         net.prepare (48000.0, 1.5f);
         reference.prepare (48000.0, 1.5f);
 
-        auto input = dyntest::noise (2, 120000, 4);
+        auto input = dyntest::lcgNoiseFloatBuffer (2, 120000, 4, 0.5f);
         for (int i = 0; i < 120000; ++i)
         {
             if (i % 997 == 0)
@@ -513,7 +513,7 @@ namespace
             ap.line.prepare (pow2Size ((std::uint32_t) delay + 14));
             ap.delay = delay;
             ap.g = 0.7f;
-            const auto burst = dyntest::noise (1, 2000, 7);
+            const auto burst = dyntest::lcgNoiseFloatBuffer (1, 2000, 7, 0.5f);
             double in = 0.0, out = 0.0;
             for (int i = 0; i < 200000; ++i)
             {
@@ -648,7 +648,7 @@ namespace
             p.width = width;
             ReverbCore core;
             settle (core, rate, p);
-            auto signal = dyntest::noise (2, 24000, 11);
+            auto signal = dyntest::lcgNoiseFloatBuffer (2, 24000, 11, 0.5f);
             renderCore (core, signal, p);
 
             double difference = 0.0, level = 0.0;
@@ -673,7 +673,7 @@ namespace
         settle (mono, rate, p);
         settle (stereo, rate, p);
 
-        auto monoSignal = dyntest::noise (1, 9000, 5);
+        auto monoSignal = dyntest::lcgNoiseFloatBuffer (1, 9000, 5, 0.5f);
         juce::AudioBuffer<float> stereoSignal (2, 9000);
         stereoSignal.copyFrom (0, 0, monoSignal, 0, 0, 9000);
         stereoSignal.copyFrom (1, 0, monoSignal, 0, 0, 9000);
@@ -698,7 +698,7 @@ namespace
                 p.width = 2.0f;
                 ReverbCore core;
                 core.prepare (rate);
-                auto signal = dyntest::noise (2, (int) (2.0 * rate), 3, 1.0f);
+                auto signal = dyntest::lcgNoiseFloatBuffer (2, (int) (2.0 * rate), 3, 1.0f);
                 renderCore (core, signal, p, 333);
                 EXPECT_TRUE (reverbtest::allFinite (signal)) << rate;
                 // The loudest settings: four times the early taps and double width, on full-scale noise.
@@ -733,7 +733,7 @@ namespace
         ReverbCoreParams p;
         ReverbCore core;
         core.prepare (rate);
-        auto signal = dyntest::noise (2, 20000, 9);
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, 20000, 9, 0.5f);
         renderCore (core, signal, p);
         core.reset();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSignals.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -8,6 +10,8 @@
 
 namespace reverbtest
 {
+using kolvaray::testsig::allFinite;
+using kolvaray::testsig::peakOf;
 
 // Energy of both channels per sample.
 inline std::vector<double> energyOf (const juce::AudioBuffer<float>& block, int from = 0)
@@ -77,22 +81,4 @@ inline double brightnessOf (const juce::AudioBuffer<float>& block, int from, int
     }
     return total > 0.0 ? diff / total : 0.0;
 }
-
-inline float peakOf (const juce::AudioBuffer<float>& block)
-{
-    float peak = 0.0f;
-    for (int ch = 0; ch < block.getNumChannels(); ++ch)
-        peak = std::max (peak, block.getMagnitude (ch, 0, block.getNumSamples()));
-    return peak;
-}
-
-inline bool allFinite (const juce::AudioBuffer<float>& block)
-{
-    for (int ch = 0; ch < block.getNumChannels(); ++ch)
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            if (!std::isfinite (block.getSample (ch, i)))
-                return false;
-    return true;
-}
-
 } // namespace reverbtest

@@ -11,7 +11,7 @@ namespace kolvaray
 {
 namespace
 {
-    using dyntest::noise;
+    using dyntest::lcgNoiseFloatBuffer;
     using dyntest::render;
 
     constexpr int blockSize = 256;
@@ -98,15 +98,15 @@ namespace
         for (float model : {0.0f, 1.0f, 2.0f})
         {
             auto module = preparedReverb (48000.0);
-            auto loud = noise (2, 8 * blockSize, 21);
+            auto loud = lcgNoiseFloatBuffer (2, 8 * blockSize, 21, 0.5f);
             render (*module, loud, reverbSlot ({{ReverbParam::mix, 0.5f}, {ReverbParam::model, model}}), blockSize);
             EXPECT_GT (module->getMeter(), 0.0f);
 
             const auto dryRamp = reverbSlot ({{ReverbParam::mix, 0.0f}, {ReverbParam::model, model}});
-            auto ramp = noise (2, blockSize, 22);
+            auto ramp = lcgNoiseFloatBuffer (2, blockSize, 22, 0.5f);
             render (*module, ramp, dryRamp, blockSize);
 
-            const auto input = noise (2, 3 * blockSize, 23);
+            const auto input = lcgNoiseFloatBuffer (2, 3 * blockSize, 23, 0.5f);
             auto output = input;
             render (*module, output, dryRamp, blockSize);
             EXPECT_TRUE (sameSamples (input, output)) << model;
@@ -128,7 +128,7 @@ namespace
             const auto first = reverbSlot ({{ReverbParam::mix, 1.0f}, {ReverbParam::model, from}});
             const auto second = reverbSlot ({{ReverbParam::mix, 1.0f}, {ReverbParam::model, to}});
 
-            auto loud = noise (2, 8 * blockSize, 31);
+            auto loud = lcgNoiseFloatBuffer (2, 8 * blockSize, 31, 0.5f);
             render (*module, loud, first, blockSize);
 
             auto quiet = silence (2, 4 * blockSize);
@@ -144,7 +144,7 @@ namespace
     TEST (RoomDsp, EmptyBlockChangesNothing)
     {
         auto module = preparedReverb (48000.0);
-        auto loud = noise (2, 4 * blockSize, 41);
+        auto loud = lcgNoiseFloatBuffer (2, 4 * blockSize, 41, 0.5f);
         const auto slot = reverbSlot ({{ReverbParam::mix, 1.0f}});
         render (*module, loud, slot, blockSize);
         const float meter = module->getMeter();
@@ -159,7 +159,7 @@ namespace
         module->process (withGap, slot, {});
 
         auto reference = preparedReverb (48000.0);
-        auto loud2 = noise (2, 4 * blockSize, 41);
+        auto loud2 = lcgNoiseFloatBuffer (2, 4 * blockSize, 41, 0.5f);
         render (*reference, loud2, slot, blockSize);
         auto without = silence (2, blockSize);
         reference->process (without, slot, {});
@@ -174,7 +174,7 @@ namespace
             auto mono = preparedReverb (48000.0);
             auto stereo = preparedReverb (48000.0);
 
-            auto monoSignal = noise (1, 12 * blockSize, 51);
+            auto monoSignal = lcgNoiseFloatBuffer (1, 12 * blockSize, 51, 0.5f);
             juce::AudioBuffer<float> stereoSignal (2, monoSignal.getNumSamples());
             stereoSignal.copyFrom (0, 0, monoSignal, 0, 0, monoSignal.getNumSamples());
             stereoSignal.copyFrom (1, 0, monoSignal, 0, 0, monoSignal.getNumSamples());
@@ -195,7 +195,7 @@ namespace
             auto plain = preparedReverb (48000.0);
             auto coded = preparedReverb (48000.0);
 
-            auto leftRight = noise (2, 10 * blockSize, 61);
+            auto leftRight = lcgNoiseFloatBuffer (2, 10 * blockSize, 61, 0.5f);
             auto midSide = leftRight;
             decodeMidSide (midSide, midSide.getNumSamples());
 
@@ -229,7 +229,7 @@ namespace
             auto warm = silence (2, 8 * blockSize);
             render (*module, warm, slot, blockSize);
 
-            auto signal = noise (2, 20 * blockSize, 71);
+            auto signal = lcgNoiseFloatBuffer (2, 20 * blockSize, 71, 0.5f);
             render (*module, signal, slot, blockSize);
             double energy = 0.0;
             for (int i = 0; i < signal.getNumSamples(); ++i)
@@ -248,13 +248,13 @@ namespace
         {
             const auto slot = reverbSlot ({{ReverbParam::mix, 0.4f}, {ReverbParam::model, model}});
             auto reference = preparedReverb (48000.0);
-            auto expected = noise (2, 6000, 111);
+            auto expected = lcgNoiseFloatBuffer (2, 6000, 111, 0.5f);
             render (*reference, expected, slot, blockSize);
 
             for (int size : {1, 17, 64, blockSize - 1})
             {
                 auto module = preparedReverb (48000.0);
-                auto output = noise (2, 6000, 111);
+                auto output = lcgNoiseFloatBuffer (2, 6000, 111, 0.5f);
                 render (*module, output, slot, size);
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < output.getNumSamples(); ++i)
@@ -279,7 +279,7 @@ namespace
 
             for (int b = 0; b < 6; ++b)
             {
-                auto block = noise (2, blockSize, 80 + (std::uint32_t) b);
+                auto block = lcgNoiseFloatBuffer (2, blockSize, 80 + (std::uint32_t) b, 0.5f);
                 module->record = wetOnly;
                 processSlot (*module, block, wetOnly, {});
                 ASSERT_TRUE (module->tap.active);
@@ -290,7 +290,7 @@ namespace
             const auto dry = reverbSlot ({{ReverbParam::mix, 0.0f}, {ReverbParam::model, model}});
             for (int b = 0; b < 2; ++b)
             {
-                auto block = noise (2, blockSize, 90);
+                auto block = lcgNoiseFloatBuffer (2, blockSize, 90, 0.5f);
                 processSlot (*module, block, dry, {});
             }
             EXPECT_EQ (module->tap.blockLevel, 0.0f) << model;
@@ -315,7 +315,7 @@ namespace
         render (*module, quiet, slot, block);
         EXPECT_EQ (reverbtest::peakOf (quiet), 0.0f);
 
-        auto loud = noise (2, (int) rate, 101, 1.0f);
+        auto loud = lcgNoiseFloatBuffer (2, (int) rate, 101, 1.0f);
         render (*module, loud, slot, block);
         EXPECT_TRUE (reverbtest::allFinite (loud));
         EXPECT_LT (reverbtest::peakOf (loud), 8.0f);

@@ -191,7 +191,7 @@ namespace
     {
         const auto c = GetParam();
         const int samples = (int) (0.7 * c.rate);
-        auto signal = dyntest::noise (2, samples, 33, 0.5f);
+        auto signal = dyntest::lcgNoiseFloatBuffer (2, samples, 33, 0.5f);
         for (int ch = 0; ch < 2; ++ch)
         {
             auto* x = signal.getWritePointer (ch);
@@ -479,7 +479,7 @@ namespace
     {
         const auto c = GetParam();
         const int samples = (int) (0.6 * c.rate);
-        auto lanes = dyntest::noise (c.channels, samples, 47, 0.5f);
+        auto lanes = dyntest::lcgNoiseFloatBuffer (c.channels, samples, 47, 0.5f);
         for (int ch = 0; ch < c.channels; ++ch)
         {
             auto* x = lanes.getWritePointer (ch);

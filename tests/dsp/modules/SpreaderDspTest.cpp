@@ -68,7 +68,7 @@ TEST_P (SpreaderWidth, SideGrowsWithWidthAndMix)
     full.prepare (rate, blockSize);
     module.prepare (rate, blockSize);
 
-    const auto input = centred (dyntest::noise (1, 48000, 21u));
+    const auto input = centred (dyntest::lcgNoiseFloatBuffer (1, 48000, 21u, 0.5f));
     auto reference = input;
     auto signal = input;
     renderThrough (full, reference, spreadSlot ({}));
@@ -96,7 +96,7 @@ TEST (SpreaderWidth, NoAmountPassesExactly)
         {
             SpreaderDsp module;
             module.prepare (rate, blockSize);
-            auto signal = dyntest::noise (2, 4096, 3u);
+            auto signal = dyntest::lcgNoiseFloatBuffer (2, 4096, 3u, 0.5f);
             const juce::AudioBuffer<float> input (signal);
             renderThrough (module, signal, slot, midSide);
             for (int ch = 0; ch < 2; ++ch)
@@ -123,7 +123,7 @@ TEST_P (SpreaderLowMono, LowsStayMono)
     const auto c = GetParam();
     SpreaderDsp module;
     module.prepare (rate, blockSize);
-    auto signal = centred (dyntest::sine (1, 96000, c.tone, rate, 0.5f));
+    auto signal = centred (dyntest::sineBuffer (1, 96000, c.tone, rate, 0.5f));
     renderThrough (module, signal, spreadSlot ({{P::lowMonoParam, c.lowMono}, {P::delayParam, 10.0f}}));
 
     juce::AudioBuffer<float> side (1, 48000);
@@ -149,7 +149,7 @@ TEST (SpreaderInvert, FlipsTheAddedSide)
         SpreaderDsp plain, inverted;
         plain.prepare (rate, blockSize);
         inverted.prepare (rate, blockSize);
-        const auto input = dyntest::noise (2, 8192, 17u);
+        const auto input = dyntest::lcgNoiseFloatBuffer (2, 8192, 17u, 0.5f);
         auto a = input;
         auto b = input;
         renderThrough (plain, a, spreadSlot ({{P::widthParam, 0.7f}}), midSide);
@@ -172,7 +172,7 @@ TEST (SpreaderMidSide, OnlyTheSideChanges)
 {
     SpreaderDsp module;
     module.prepare (rate, blockSize);
-    auto signal = dyntest::noise (2, 8192, 29u);
+    auto signal = dyntest::lcgNoiseFloatBuffer (2, 8192, 29u, 0.5f);
     signal.clear (1, 0, signal.getNumSamples());
     const juce::AudioBuffer<float> input (signal);
     renderThrough (module, signal, spreadSlot ({{P::delayParam, 5.0f}}), true);
@@ -202,7 +202,7 @@ TEST (SpreaderMono, OneChannelPasses)
 {
     SpreaderDsp module;
     module.prepare (rate, blockSize);
-    auto signal = dyntest::noise (1, 4096, 31u);
+    auto signal = dyntest::lcgNoiseFloatBuffer (1, 4096, 31u, 0.5f);
     const juce::AudioBuffer<float> input (signal);
     renderThrough (module, signal, spreadSlot ({}));
     for (int i = 0; i < signal.getNumSamples(); ++i)
@@ -214,7 +214,7 @@ TEST (SpreaderChanges, WidthAndDelayStepsDoNotClick)
 {
     SpreaderDsp module;
     module.prepare (rate, blockSize);
-    auto signal = centred (dyntest::sine (1, 48000, 1000.0, rate, 0.5f));
+    auto signal = centred (dyntest::sineBuffer (1, 48000, 1000.0, rate, 0.5f));
     juce::AudioBuffer<float> first (signal.getArrayOfWritePointers(), 2, 0, 24000);
     juce::AudioBuffer<float> second (signal.getArrayOfWritePointers(), 2, 24000, 24000);
     renderThrough (module, first, spreadSlot ({{P::widthParam, 0.2f}, {P::delayParam, 2.0f}}));
@@ -238,7 +238,7 @@ TEST (SpreaderTap, OwnsATapButLeavesItsLevel)
     ctx.midSide = true;
     for (int b = 0; b < 4; ++b)
     {
-        auto block = dyntest::noise (2, blockSize, 40u + (unsigned) b);
+        auto block = dyntest::lcgNoiseFloatBuffer (2, blockSize, 40u + (unsigned) b, 0.5f);
         const auto slot = spreadSlot ({});
         kolvaray::processSlot (module, block, slot, ctx);
         EXPECT_TRUE (module.tap.active);

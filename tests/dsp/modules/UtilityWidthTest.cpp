@@ -47,7 +47,7 @@ TEST (UtilityWidthDefaults, PassTheSignalBitExact)
             {
                 auto module = makeModule (typeId);
                 module->prepare (rate, blockSize);
-                auto signal = dyntest::noise (channels, 4096, 31u);
+                auto signal = dyntest::lcgNoiseFloatBuffer (channels, 4096, 31u, 0.5f);
                 const juce::AudioBuffer<float> input (signal);
                 dyntest::render (*module, signal, dyntest::slotOf (typeId), blockSize, midSide);
                 expectBitExact (signal, input);
@@ -62,7 +62,7 @@ TEST (WidthScaling, ScalesTheSideOnly)
         {
             WidthDsp module;
             module.prepare (rate, blockSize);
-            auto signal = dyntest::noise (2, 2048, 5u);
+            auto signal = dyntest::lcgNoiseFloatBuffer (2, 2048, 5u, 0.5f);
             const juce::AudioBuffer<float> input (signal);
             dyntest::render (module, signal, widthSlot (width), blockSize, midSide);
 
@@ -89,7 +89,7 @@ TEST (WidthScaling, ScalesTheSideOnly)
     // A mono buffer has no side: WIDTH leaves it alone.
     WidthDsp module;
     module.prepare (rate, blockSize);
-    auto mono = dyntest::noise (1, 2048, 6u);
+    auto mono = dyntest::lcgNoiseFloatBuffer (1, 2048, 6u, 0.5f);
     const juce::AudioBuffer<float> input (mono);
     dyntest::render (module, mono, widthSlot (0.0f, 200.0f), blockSize);
     expectBitExact (mono, input);
@@ -152,8 +152,8 @@ TEST_P (MonoBelow, LeavesNoSideBelowTheSplit)
 
         // Mid/side form: mid and side each carry the tone, at different phases.
         const int n = 48000;
-        auto signal = dyntest::sine (2, n, tone.frequency, rate, 0.25f);
-        const auto shifted = dyntest::sine (1, n, tone.frequency, rate, 0.25f, 1.0);
+        auto signal = dyntest::sineBuffer (2, n, tone.frequency, rate, 0.25f);
+        const auto shifted = dyntest::sineBuffer (1, n, tone.frequency, rate, 0.25f, 1.0);
         signal.copyFrom (1, 0, shifted, 0, 0, n);
         dyntest::render (*module, signal, slot, blockSize, true);
 
@@ -167,7 +167,7 @@ TEST_P (MonoBelow, LeavesNoSideBelowTheSplit)
     // Left only, above the split: the right stays silent after the filters.
     auto module = makeModule (c.typeId);
     module->prepare (rate, blockSize);
-    auto signal = dyntest::sine (2, 48000, 2000.0, rate, 0.5f);
+    auto signal = dyntest::sineBuffer (2, 48000, 2000.0, rate, 0.5f);
     signal.clear (1, 0, 48000);
     dyntest::render (*module, signal, dyntest::slotOf (c.typeId, {{c.monoParam, 120.0f}}), blockSize, false);
     EXPECT_LT (dyntest::toDb (dyntest::rms (signal, 1, 24000) / dyntest::rms (signal, 0, 24000)), -40.0);
@@ -266,7 +266,7 @@ TEST (UtilityChannels, AMonoBufferTakesTheLeftGain)
     {
         auto module = makeUtilityDsp();
         module->prepare (rate, blockSize);
-        auto signal = dyntest::noise (1, 2048, 17u);
+        auto signal = dyntest::lcgNoiseFloatBuffer (1, 2048, 17u, 0.5f);
         const juce::AudioBuffer<float> input (signal);
         dyntest::render (*module, signal,
                          utilitySlot ({{UtilityDsp::panParam, c.pan},
@@ -299,7 +299,7 @@ TEST (UtilityFilters, FirstOrderLowAndHighPass)
     {
         auto module = makeUtilityDsp();
         module->prepare (rate, blockSize);
-        auto signal = dyntest::sine (2, 48000, c.frequency, rate, 0.5f);
+        auto signal = dyntest::sineBuffer (2, 48000, c.frequency, rate, 0.5f);
         dyntest::render (*module, signal, utilitySlot ({{c.param, c.corner}}), blockSize);
 
         // The trapezoidal one-pole's response: the analogue one at prewarped frequencies.
@@ -312,9 +312,9 @@ TEST (UtilityFilters, FirstOrderLowAndHighPass)
 
     auto module = makeUtilityDsp();
     module->prepare (rate, blockSize);
-    auto on = dyntest::noise (2, 9600, 40u);
+    auto on = dyntest::lcgNoiseFloatBuffer (2, 9600, 40u, 0.5f);
     dyntest::render (*module, on, utilitySlot ({{UtilityDsp::lowPassParam, 1000.0f}}), blockSize);
-    auto off = dyntest::noise (2, 4800, 41u);
+    auto off = dyntest::lcgNoiseFloatBuffer (2, 4800, 41u, 0.5f);
     const juce::AudioBuffer<float> input (off);
     dyntest::render (*module, off, utilitySlot(), blockSize);
 

@@ -1,3 +1,4 @@
+#include "TestSignals.h"
 #include "dsp/base/ComponentDsp.h"
 #include "dsp/drive/RateFactor.h"
 #include "engine/model/ModuleTypes.h"
@@ -121,16 +122,6 @@ float largest (const juce::AudioBuffer<float>& b)
     return peak;
 }
 
-double rmsOf (const juce::AudioBuffer<float>& b, int from)
-{
-    double sum = 0.0;
-    int count = 0;
-    for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        for (int i = from; i < b.getNumSamples(); ++i, ++count)
-            sum += (double) b.getSample (ch, i) * b.getSample (ch, i);
-    return count > 0 ? std::sqrt (sum / count) : 0.0;
-}
-
 TEST_P (AllKindsSweep, SilenceStaysSilence)
 {
     juce::AudioBuffer<float> silence (2, length());
@@ -166,7 +157,7 @@ TEST_P (AllKindsSweep, SineComesOutAsSound)
     const auto out = render (sine);
     EXPECT_TRUE (std::isfinite (largest (out)));
     // Well past any latency or gate opening, a new slot at its defaults passes sound.
-    EXPECT_GT (rmsOf (out, out.getNumSamples() / 2), 0.01);
+    EXPECT_GT (testsig::rmsOf (out, out.getNumSamples() / 2), 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryKind, AllKindsSweep, testing::ValuesIn (kindCases()), kindName);

@@ -180,7 +180,7 @@ TEST_P (BandDelay, SourceComesOutDelayedAndIsCopiedOrAdded)
     const int requested = c.delay < 0 ? largest : c.delay;
 
     const int length = std::max (4 * c.blockSize, 3 * largest);
-    const auto left = whiteNoise (length, 0.5f, 21u), right = whiteNoise (length, 0.5f, 22u);
+    const auto left = lcgNoiseFloat (length, 0.5f, 21u), right = lcgNoiseFloat (length, 0.5f, 22u);
     std::vector<float> outLeft ((size_t) length), outRight ((size_t) length);
 
     juce::AudioBuffer<float> source (2, c.blockSize), destination (2, c.blockSize);

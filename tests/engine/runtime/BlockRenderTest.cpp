@@ -101,8 +101,8 @@ TEST_P (CleanPoint, OutputIsTheInputDelayedBitForBit)
     rig.setEye (0.0f, true);
 
     const int total = 8192;
-    const auto left = whiteNoise (total, 1u, 0.25f);
-    const auto right = whiteNoise (total, 2u, 0.25f);
+    const auto left = uniformNoise (total, 0.25f, 1u);
+    const auto right = uniformNoise (total, 0.25f, 2u);
     std::vector<std::vector<float>> io{left, right};
     rig.render (io);
 
@@ -209,7 +209,7 @@ TEST (EyeMorph, SweepIsContinuous)
         }
 
         EXPECT_GT (rig.state.eye.sideValue, 0.99f);
-        EXPECT_LT (largestStep (out, 1000), 2.2f * inputStep) << "factor index " << factorIndex;
+        EXPECT_LT (largestJump (out, 1000), 2.2f * inputStep) << "factor index " << factorIndex;
     }
 }
 

@@ -221,7 +221,7 @@ template <typename Module> Module& moduleOf (ChainProcessor& chain, const SlotRe
 
 Stereo noisePair (int length, std::uint32_t seed)
 {
-    return {whiteNoise (length, 0.5f, seed), whiteNoise (length, 0.5f, seed + 101u)};
+    return {lcgNoiseFloat (length, 0.5f, seed), lcgNoiseFloat (length, 0.5f, seed + 101u)};
 }
 
 // A chain of the fake modules at 48 kHz, prepared for the given block size.
@@ -547,7 +547,7 @@ TEST_P (ChainDistortGlide, AudibleChangesDipAndNeverClick)
     chain.prepare (rate, blockSize);
     syncChain (chain, recordBefore);
 
-    const auto tone = sine (length, rate / period, rate, amplitude);
+    const auto tone = sineFloatScaled (length, rate / period, rate, amplitude);
     ProcessContext ctx;
     ctx.midSide = true;
     ctx.latency =

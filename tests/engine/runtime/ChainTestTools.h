@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSignals.h"
 #include "engine/model/ModuleTypes.h"
 #include "engine/model/SlotRecords.h"
 #include "engine/runtime/ChainProcessor.h"
@@ -14,6 +15,10 @@
 
 namespace kolvaray::chaintest
 {
+using testsig::largestJump;
+using testsig::lcgNoiseFloat;
+using testsig::peakIndex;
+using testsig::sineFloatScaled;
 
 // A slot as a new chain writes it: the kind's default parameters, every current mark set.
 inline SlotRecord slotOf (int typeId, int instance = 1, bool bypassed = false)
@@ -37,27 +42,6 @@ inline ChannelRecord channelOf (std::initializer_list<SlotRecord> slots)
     for (const auto& slot : slots)
         record.slots[record.slotCount++] = slot;
     return record;
-}
-
-inline std::vector<float> whiteNoise (int length, float amplitude, std::uint32_t seed)
-{
-    std::vector<float> s ((size_t) length);
-
-    for (auto& v : s)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        v = amplitude * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-    }
-
-    return s;
-}
-
-inline std::vector<float> sine (int length, double frequency, double rate, float amplitude)
-{
-    std::vector<float> s ((size_t) length);
-    for (int i = 0; i < length; ++i)
-        s[(size_t) i] = amplitude * (float) std::sin (2.0 * 3.14159265358979323846 * frequency * i / rate);
-    return s;
 }
 
 // Two channels of audio kept as plain vectors, rendered through a chain in host-sized blocks.
@@ -99,22 +83,4 @@ inline Stereo renderChain (ChainProcessor& chain, const Stereo& input, int block
 {
     return renderChainWith (chain, input, blockSize, ctx, [&record] (int) -> const ChannelRecord& { return record; });
 }
-
-inline int peakIndex (const std::vector<float>& s)
-{
-    int best = 0;
-    for (int i = 1; i < (int) s.size(); ++i)
-        if (std::abs (s[(size_t) i]) > std::abs (s[(size_t) best]))
-            best = i;
-    return best;
-}
-
-inline float largestJump (const std::vector<float>& s, int from, int to)
-{
-    float jump = 0.0f;
-    for (int i = std::max (1, from); i < std::min (to, (int) s.size()); ++i)
-        jump = std::max (jump, std::abs (s[(size_t) i] - s[(size_t) i - 1]));
-    return jump;
-}
-
 } // namespace kolvaray::chaintest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSignals.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -9,28 +11,13 @@
 
 namespace kolvaray::coretest
 {
-
-constexpr double pi = 3.14159265358979323846;
-
-inline std::vector<float> sine (int length, double frequency, double rate, double amplitude)
-{
-    std::vector<float> s ((size_t) length);
-    for (int n = 0; n < length; ++n)
-        s[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * frequency * n / rate));
-    return s;
-}
-
-inline std::vector<float> whiteNoise (int length, double rms, std::uint32_t seed)
-{
-    std::vector<float> s ((size_t) length);
-    const double amplitude = rms * std::sqrt (3.0);
-    for (auto& v : s)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        v = (float) (amplitude * ((double) (seed >> 8) * (2.0 / 16777216.0) - 1.0));
-    }
-    return s;
-}
+using testsig::allFinite;
+using testsig::lcgNoiseRms;
+using testsig::peak;
+using testsig::pi;
+using testsig::rms;
+using testsig::sine;
+using testsig::toDb;
 
 // Amplitude of the component at frequency over [start, start + length), by projection onto a
 // Hann-windowed sine and cosine (leakage from other components stays small over long windows).
@@ -48,27 +35,6 @@ inline double amplitudeAt (const std::vector<float>& x, double frequency, double
     return 2.0 * std::sqrt (re * re + im * im) / windowSum;
 }
 
-inline double rms (const std::vector<float>& x, int start, int length)
-{
-    double sum = 0.0;
-    for (int n = start; n < start + length; ++n)
-        sum += (double) x[(size_t) n] * x[(size_t) n];
-    return std::sqrt (sum / std::max (length, 1));
-}
-
-inline double peak (const std::vector<float>& x, int start, int length)
-{
-    double p = 0.0;
-    for (int n = start; n < start + length; ++n)
-        p = std::max (p, (double) std::abs (x[(size_t) n]));
-    return p;
-}
-
-inline bool allFinite (const std::vector<float>& x)
-{
-    return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
-}
-
 // Equal to the bit, or both NaN (a NaN's payload is not part of the sound).
 inline bool sameSample (float a, float b) noexcept
 {
@@ -76,11 +42,6 @@ inline bool sameSample (float a, float b) noexcept
         return std::isnan (a) && std::isnan (b);
 
     return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
-
-inline double toDb (double ratio)
-{
-    return 20.0 * std::log10 (std::max (ratio, 1e-30));
 }
 
 // Power at each bin of a rectangular DFT of length n (n a power of two), bins 0..n/2.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSignals.h"
 #include "dsp/drive/RateFactor.h"
 #include "engine/runtime/CoreStage.h"
 
@@ -12,29 +13,16 @@
 
 namespace kolvaray::corestagetest
 {
-
-constexpr double pi = 3.14159265358979323846;
+using testsig::allFinite;
+using testsig::largestJump;
+using testsig::lcgNoise;
+using testsig::peak;
+using testsig::pi;
+using testsig::rms;
+using testsig::sine;
+using testsig::toDb;
 
 using Signal = std::vector<float>;
-
-inline Signal sine (int length, double frequency, double rate, double amplitude, double phase = 0.0)
-{
-    Signal s ((size_t) length);
-    for (int n = 0; n < length; ++n)
-        s[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * frequency * n / rate + phase));
-    return s;
-}
-
-inline Signal noise (int length, double amplitude, std::uint32_t seed)
-{
-    Signal s ((size_t) length);
-    for (auto& v : s)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        v = (float) (amplitude * ((double) (seed >> 8) * (2.0 / 16777216.0) - 1.0));
-    }
-    return s;
-}
 
 inline Signal add (Signal a, const Signal& b)
 {
@@ -70,42 +58,6 @@ inline double harmonicRatio (const Signal& x, double fundamental, double rate, i
         sum += a * a;
     }
     return std::sqrt (sum) / std::max (f1, 1e-12);
-}
-
-inline double rms (const Signal& x, int start, int length)
-{
-    double sum = 0.0;
-    for (int n = start; n < start + length; ++n)
-        sum += (double) x[(size_t) n] * x[(size_t) n];
-    return std::sqrt (sum / std::max (length, 1));
-}
-
-inline double peak (const Signal& x, int start = 0, int length = -1)
-{
-    if (length < 0)
-        length = (int) x.size() - start;
-    double p = 0.0;
-    for (int n = start; n < start + length; ++n)
-        p = std::max (p, (double) std::abs (x[(size_t) n]));
-    return p;
-}
-
-inline double largestStep (const Signal& x, int start, int length)
-{
-    double step = 0.0;
-    for (int n = std::max (start, 1); n < start + length; ++n)
-        step = std::max (step, (double) std::abs (x[(size_t) n] - x[(size_t) n - 1]));
-    return step;
-}
-
-inline bool allFinite (const Signal& x)
-{
-    return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
-}
-
-inline double toDb (double ratio)
-{
-    return 20.0 * std::log10 (std::max (ratio, 1e-30));
 }
 
 // The stage's scene inputs, as the scene runtime hands them over.

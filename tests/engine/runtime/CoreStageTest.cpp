@@ -15,7 +15,7 @@ namespace
 
     std::vector<Signal> stereoNoise (int length)
     {
-        return {noise (length, 0.5, 11u), noise (length, 0.5, 12345u), noise (length, 0.5, 777u)};
+        return {lcgNoise (length, 0.5, 11u), lcgNoise (length, 0.5, 12345u), lcgNoise (length, 0.5, 777u)};
     }
 
     // ---------------------------------------------------------------------------------------------------------------
@@ -264,7 +264,7 @@ namespace
 
     TEST_P (DestroyCoreEffects, EveryCoreStaysFiniteAndBoundedAcrossTheTravel)
     {
-        const auto input = add (noise (24000, 0.6, 99u), sine (24000, 90.0, 96000.0, 0.4));
+        const auto input = add (lcgNoise (24000, 0.6, 99u), sine (24000, 90.0, 96000.0, 0.4));
         for (int core = driveCore; core <= grungeCore; ++core)
             for (float depth : {0.02f, 0.3f, 0.6f, 1.0f})
             {
@@ -273,7 +273,7 @@ namespace
                 const auto out = render (inputs, input, -depth);
                 ASSERT_TRUE (allFinite (out)) << "core " << core << " depth " << depth;
                 EXPECT_LT (peak (out), 4.0) << "core " << core << " depth " << depth;
-                EXPECT_GT (rms (out, 12000, 12000), 0.1) << "core " << core << " depth " << depth;
+                EXPECT_GT (rms (out, 12000, 24000), 0.1) << "core " << core << " depth " << depth;
             }
     }
 
@@ -395,7 +395,8 @@ namespace
         {
             const auto out = render (punchCore, punch, input, 1.0f);
             const int start = 3 * period + CoreStage::latencySamples;
-            return toDb (peak (out, start, 480)) - toDb (peak (out, start + burst / 2, burst / 4));
+            return toDb (peak (out, start, start + 480)) -
+                   toDb (peak (out, start + burst / 2, start + burst / 2 + burst / 4));
         };
         const double plain = onsetToBody (0.0f);
         const double punched = onsetToBody (1.5f);
@@ -405,7 +406,7 @@ namespace
 
     TEST_P (EnhanceCoreEffects, EveryCoreStaysFiniteAndBounded)
     {
-        const auto input = add (noise (24000, 0.6, 5u), sine (24000, 70.0, 96000.0, 0.4));
+        const auto input = add (lcgNoise (24000, 0.6, 5u), sine (24000, 70.0, 96000.0, 0.4));
         for (int core = consoleCore; core <= punchCore; ++core)
             for (float p : {0.02f, 0.3f, 0.6f, 1.0f})
             {
@@ -413,7 +414,7 @@ namespace
                 ASSERT_TRUE (allFinite (out)) << "core " << core << " p " << p;
                 // AIR at full travel lifts the top of broadband noise by more than 12 dB.
                 EXPECT_LT (peak (out), 8.0) << "core " << core << " p " << p;
-                EXPECT_GT (rms (out, 12000, 12000), 0.1) << "core " << core << " p " << p;
+                EXPECT_GT (rms (out, 12000, 24000), 0.1) << "core " << core << " p " << p;
             }
     }
 
@@ -424,7 +425,7 @@ namespace
         std::fill (std::begin (inputs.amounts), std::end (inputs.amounts), 1.0f);
         inputs.currentVoicing = GetParam();
         rig.set (inputs);
-        rig.runMono (noise (9600, 0.3, 8u), 0.8f);
+        rig.runMono (lcgNoise (9600, 0.3, 8u), 0.8f);
         if (GetParam())
             EXPECT_EQ (rig.stage->levelMatch.gain, 1.0f);
         else
@@ -491,10 +492,10 @@ namespace
                 none.currentVoicing = true;
                 rig.voice (none);
             }
-            const auto input = add (noise (length, level, 4242u), sine (length, 150.0, rig.rate, level));
+            const auto input = add (lcgNoise (length, level, 4242u), sine (length, 150.0, rig.rate, level));
             const auto out = rig.runMono (input, k.control);
             ASSERT_TRUE (allFinite (out));
-            const double change = toDb (rms (out, length / 2, length / 2)) - toDb (rms (input, length / 2, length / 2));
+            const double change = toDb (rms (out, length / 2, length)) - toDb (rms (input, length / 2, length));
             EXPECT_NEAR (change, k.outputGainDb, k.toleranceDb) << "input level " << level;
         }
     }
@@ -508,7 +509,7 @@ namespace
         const auto input = sine (length, 150.0, 96000.0, 0.02);
         const auto out = rig.runMono (input, -1.0f);
         EXPECT_NEAR (rig.stage->levelMatch.gain, rig.stage->levelMatch.minimumGain, 1e-5f);
-        EXPECT_GT (toDb (rms (out, length / 2, length / 2)) - toDb (rms (input, length / 2, length / 2)), 3.0);
+        EXPECT_GT (toDb (rms (out, length / 2, length)) - toDb (rms (input, length / 2, length)), 3.0);
     }
 
     INSTANTIATE_TEST_SUITE_P (Cores, CoreStageLoudness, ::testing::ValuesIn (loudnessCases),

@@ -121,13 +121,13 @@ namespace
         std::vector<Signal> stereo{sine (length, 300.0, 96000.0, 0.5), Signal ((size_t) length, 0.0f)};
         rig.run (stereo, -1.0f);
         EXPECT_LT (peak (stereo[1]), 1e-6);
-        EXPECT_GT (rms (stereo[0], length / 2, length / 2), 0.1);
+        EXPECT_GT (rms (stereo[0], length / 2, length), 0.1);
 
         StageRig monoRig (2);
         monoRig.set (inputs);
         const auto mono = monoRig.runMono (sine (length, 300.0, 96000.0, 0.5), -1.0f);
         ASSERT_TRUE (allFinite (mono));
-        EXPECT_NEAR (toDb (rms (mono, length / 2, length / 2)), toDb (rms (stereo[0], length / 2, length / 2)), 0.5);
+        EXPECT_NEAR (toDb (rms (mono, length / 2, length)), toDb (rms (stereo[0], length / 2, length)), 0.5);
     }
 
 } // namespace

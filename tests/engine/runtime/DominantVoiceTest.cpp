@@ -172,7 +172,7 @@ namespace
             {
                 StageRig rig (factor);
                 const auto input =
-                    add (sine (9600, 180.0, rig.rate, 0.4), noise (9600, 0.1, 3u + (std::uint32_t) algorithm));
+                    add (sine (9600, 180.0, rig.rate, 0.4), lcgNoise (9600, 0.1, 3u + (std::uint32_t) algorithm));
                 rig.set (destroyInputs());
                 rig.voice (dominant (algorithm, 0));
                 const auto out = rig.runMono (input, -depth);
@@ -181,7 +181,7 @@ namespace
                 EXPECT_LT (peak (out), 8.0) << factor << "x, depth " << depth;
                 EXPECT_LT (peak (out, 4800), 2.0)
                     << factor << "x, depth " << depth << ", once the level match has caught up";
-                EXPECT_GT (rms (out, 4800, 4800), 0.05) << factor << "x, depth " << depth;
+                EXPECT_GT (rms (out, 4800, 9600), 0.05) << factor << "x, depth " << depth;
             }
     }
 
@@ -231,9 +231,9 @@ namespace
             const auto out = rig.runMono (input, -setting.depth, block);
             ASSERT_TRUE (allFinite (out));
 
-            const double before = largestStep (out, switchAt - 9600, 9600);
-            const double after = largestStep (out, length - 9600, 9600);
-            const double during = largestStep (out, switchAt, 1920);
+            const double before = largestJump (out, switchAt - 9600, switchAt);
+            const double after = largestJump (out, length - 9600, length);
+            const double during = largestJump (out, switchAt, switchAt + 1920);
             EXPECT_LT (during, 1.5 * std::max (before, after) + 0.0005)
                 << "depth " << setting.depth << ": steady steps " << before << " and " << after
                 << ", during the switch " << during;

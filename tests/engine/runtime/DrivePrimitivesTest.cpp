@@ -199,7 +199,7 @@ TEST (AdaaClipper, AResetAndConfigureLeaveNoTraceOfEarlierInput)
     AdaaClipper used, fresh;
     used.configure (record);
     fresh.configure (record);
-    for (float v : whiteNoise (2000, 0.6, 2u))
+    for (float v : lcgNoiseRms (2000, 0.6, 2u))
         used.process (1, v, -v, 0.5 * v);
     used.resetMemory();
 
@@ -411,7 +411,7 @@ TEST (DriveSections, ACornerAboveNyquistStaysStable)
     RepeatedBiquad repeated;
     repeated.design (22050.0, 12000.0, false, 2);
 
-    const auto x = whiteNoise (20000, 0.5, 7u);
+    const auto x = lcgNoiseRms (20000, 0.5, 7u);
     double largest = 0.0;
     for (float v : x)
         largest = std::max (largest, (double) std::abs (section.process (0, repeated.processSample (0, v))));

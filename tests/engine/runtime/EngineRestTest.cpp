@@ -63,8 +63,8 @@ RestRun renderWithSkips (const RestCase& c)
     rig.setEye (-100.0f, true);
 
     const int n = c.blockSize;
-    const auto left = whiteNoise (totalBlocks * n, 5u, 0.3f);
-    const auto right = whiteNoise (totalBlocks * n, 6u, 0.1f);
+    const auto left = uniformNoise (totalBlocks * n, 0.3f, 5u);
+    const auto right = uniformNoise (totalBlocks * n, 0.1f, 6u);
     RestRun run;
 
     for (int b = 0; b < totalBlocks; ++b)

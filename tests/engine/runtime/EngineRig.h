@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSignals.h"
 #include "engine/model/EngineConfig.h"
 #include "engine/model/EngineTree.h"
 #include "engine/runtime/BlockRender.h"
@@ -17,8 +18,10 @@
 
 namespace kolvaray::enginetest
 {
-
-constexpr double pi = 3.14159265358979323846;
+using testsig::largestJump;
+using testsig::peakIndex;
+using testsig::pi;
+using testsig::uniformNoise;
 
 // A channel in the current layout, so that reading it upgrades nothing.
 inline juce::ValueTree makeChannel (const char* type, const juce::String& order)
@@ -87,18 +90,6 @@ inline void addDistort (juce::ValueTree channel, int instance, float mix, float 
         channel.setProperty (id + mark, compensated ? 1 : 0, nullptr);
 }
 
-inline std::vector<float> whiteNoise (int samples, unsigned seed, float amplitude)
-{
-    std::vector<float> noise ((size_t) samples);
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-
-    for (auto& x : noise)
-        x = dist (rng);
-
-    return noise;
-}
-
 // One engine instance with the render state around it, driven the way the processor drives it.
 struct EngineRig
 {
@@ -165,21 +156,10 @@ struct EngineRig
     }
 };
 
-inline int peakIndex (const std::vector<float>& x)
-{
-    int best = 0;
-
-    for (int i = 1; i < (int) x.size(); ++i)
-        if (std::abs (x[(size_t) i]) > std::abs (x[(size_t) best]))
-            best = i;
-
-    return best;
-}
-
 // White noise repeating with a period of 2^order samples, count periods long.
 inline std::vector<float> periodicNoise (int order, int periods, unsigned seed, float amplitude)
 {
-    const auto period = whiteNoise (1 << order, seed, amplitude);
+    const auto period = uniformNoise (1 << order, amplitude, seed);
     std::vector<float> noise;
 
     for (int p = 0; p < periods; ++p)
@@ -251,15 +231,4 @@ inline std::vector<double> periodicResponse (const std::vector<float>& x, const 
 
     return magnitude;
 }
-
-inline float largestStep (const std::vector<float>& x, int from)
-{
-    float step = 0.0f;
-
-    for (int i = std::max (from, 1); i < (int) x.size(); ++i)
-        step = std::max (step, std::abs (x[(size_t) i] - x[(size_t) i - 1]));
-
-    return step;
-}
-
 } // namespace kolvaray::enginetest

@@ -130,7 +130,7 @@ TEST_P (EnhanceVoicings, ConsoleSaturatesGently)
         ASSERT_TRUE (allFinite (r.wet[0]));
         db[on] = harmonicsDb (r.wet[0], f, length / 2, length / 2);
         fundamentalDb[on] = toDb (amplitudeAt (r.wet[0], f, rate, length / 2, length / 2) / 0.2);
-        largest[on] = peak (r.wet[0], length / 2, length / 2);
+        largest[on] = peak (r.wet[0], length / 2, length);
     }
     EXPECT_GT (db[1], db[0] + 6.0) << voicingName (current);
     EXPECT_LT (db[1], -10.0) << voicingName (current);
@@ -147,7 +147,7 @@ double onsetToSustainDb (const std::vector<float>& y, double rate, double onMs, 
     for (int b = 1; b < bursts; ++b)
     {
         const int start = b * period + 12;
-        sum += toDb (peak (y, start, onset) / peak (y, start + on - tail, tail));
+        sum += toDb (peak (y, start, start + onset) / peak (y, start + on - tail, start + on));
     }
     return sum / (bursts - 1);
 }
@@ -173,8 +173,8 @@ TEST_P (EnhanceVoicings, StaysFiniteAndBoundedOverTheTravelAndReturnsToSilence)
 {
     const bool current = GetParam();
     const int length = (int) (0.5 * rate);
-    const auto left = whiteNoise (length, 0.3, 5u);
-    const auto right = mix (whiteNoise (length, 0.2, 9u), sine (length, 80.0, rate, 0.7));
+    const auto left = lcgNoiseRms (length, 0.3, 5u);
+    const auto right = mix (lcgNoiseRms (length, 0.2, 9u), sine (length, 80.0, rate, 0.7));
     const std::vector<float> silence ((size_t) rate, 0.0f);
 
     for (float p : {0.02f, 0.3f, 0.5f, 0.8f, 1.0f})
@@ -189,7 +189,7 @@ TEST_P (EnhanceVoicings, StaysFiniteAndBoundedOverTheTravelAndReturnsToSilence)
                 ASSERT_TRUE (allFinite (loud.wet[c]) && allFinite (loud.out[c])) << p << " " << amount;
                 EXPECT_LT (peak (loud.wet[c], 0, length), 16.0) << p << " " << amount;
                 EXPECT_LT (peak (loud.out[c], 0, length), 10.0) << p << " " << amount;
-                EXPECT_LT (peak (quiet.out[c], (int) rate / 2, (int) rate / 2), 1e-4) << p << " " << amount;
+                EXPECT_LT (peak (quiet.out[c], (int) rate / 2, (int) rate), 1e-4) << p << " " << amount;
             }
         }
 }
@@ -221,7 +221,7 @@ TEST_P (EnhanceVoicings, AResetReturnsEveryMemoryToItsFreshState)
     fresh.setAll (1.2f);
 
     // Loud noise, then 16 silent samples so that both dry rings hold the same zeros.
-    auto noise = whiteNoise ((int) (0.3 * rate), 0.4, 17u);
+    auto noise = lcgNoiseRms ((int) (0.3 * rate), 0.4, 17u);
     noise.insert (noise.end(), 16, 0.0f);
     used.run (noise, &noise, 0.9f);
     resetEnhanceCores (*used.cores);

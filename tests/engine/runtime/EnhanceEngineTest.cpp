@@ -1,4 +1,5 @@
 #include "engine/runtime/EnhanceEngine.h"
+#include "TestSignals.h"
 
 #include "EnhanceRig.h"
 
@@ -14,11 +15,6 @@ using namespace kolvaray::coretest;
 namespace
 {
 constexpr double rate = 48000.0;
-
-float dbToGain (double db)
-{
-    return (float) std::pow (10.0, db / 20.0);
-}
 
 // An engine driven directly with the dry signal as both its input and its reference.
 struct EngineRig
@@ -83,7 +79,7 @@ TEST_P (EnhanceLeveller, SettlesOnItsLawOfTheLouderOfMidAndSide)
 {
     const auto c = GetParam();
     EngineRig rig (1.0f, c.el, c.console);
-    const float v = dbToGain (c.levelDb);
+    const float v = testsig::dbToFloatGain (c.levelDb);
     const std::vector<float> left ((size_t) rate, v);
     const std::vector<float> right ((size_t) rate, c.side ? -v : v);
     rig.run (left, &right);
@@ -102,28 +98,29 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (EnhanceEngine, SwitchingElToTwelveRestartsTheLevellerAtItsStart)
 {
     EngineRig rig (1.0f, 11.0f, 1.0f);
-    const auto x = whiteNoise (4800, 0.3, 21u);
+    const auto x = lcgNoiseRms (4800, 0.3, 21u);
     rig.run (x);
     EXPECT_EQ (rig.engine->getLevellerGain(), 1.0f);
 
     rig.engine->setInputs (1.0f, rig.amounts, 12.0f);
-    EXPECT_EQ (rig.engine->getLevellerGain(), dbToGain (EnhanceEngine::levellerOffsetDb));
+    EXPECT_EQ (rig.engine->getLevellerGain(), testsig::dbToFloatGain (EnhanceEngine::levellerOffsetDb));
 }
 
 TEST (EnhanceEngine, ASilentReferenceLetsTheLevelGainGlideBackToOne)
 {
     EnhanceRig rig (rate, true);
     rig.setAll (1.5f);
-    const auto noise = whiteNoise ((int) rate, 0.2, 4u);
+    const auto noise = lcgNoiseRms ((int) rate, 0.2, 4u);
     const auto loud = rig.run (noise, &noise, 1.0f);
     const float matched = rig.cores->engine.getLevelGain();
     EXPECT_LT (matched, 0.9f);
 
     // Matching brings the louder processed signal back toward the dry level.
     const int window = (int) (0.5 * rate), start = (int) rate - window;
-    const double before = std::abs (toDb (rms (loud.wet[0], start, window) / rms (loud.dry[0], start, window)));
+    const double before =
+        std::abs (toDb (rms (loud.wet[0], start, start + window) / rms (loud.dry[0], start, start + window)));
     const double after =
-        std::abs (toDb (matched * rms (loud.wet[0], start, window) / rms (loud.dry[0], start, window)));
+        std::abs (toDb (matched * rms (loud.wet[0], start, start + window) / rms (loud.dry[0], start, start + window)));
     EXPECT_LT (after, 0.5 * before);
 
     // The reference's mean square decays with 400 ms until it counts as silent, then the gain returns.

@@ -65,7 +65,7 @@ TEST_P (EnhanceQuadratureRates, MatchesThePolyphaseSplitter)
 {
     const double fs = GetParam();
     constexpr int length = 2000;
-    const std::vector<float> input[2] = {whiteNoise (length, 0.4, 21u), sine (length, 90.0, fs, 0.6)};
+    const std::vector<float> input[2] = {lcgNoiseRms (length, 0.4, 21u), sine (length, 90.0, fs, 0.6)};
 
     EnhanceQuadrature lanes;
     lanes.prepare (fs, 20.0);
@@ -106,7 +106,7 @@ TEST (EnhanceLanes, SectionsInOneRegisterMatchTheOneChannelForms)
 {
     constexpr double fs = 96000.0;
     constexpr int length = 3000;
-    const std::vector<float> input[2] = {whiteNoise (length, 0.5, 31u), whiteNoise (length, 0.1, 32u)};
+    const std::vector<float> input[2] = {lcgNoiseRms (length, 0.5, 31u), lcgNoiseRms (length, 0.1, 32u)};
 
     RepeatedBiquad repeated;
     repeated.design (fs, 700.0, true, 1);
@@ -224,8 +224,8 @@ TEST_P (EnhanceEngineLanes, StereoMatchesMonoSampleForSample)
     const auto& c = GetParam();
     const bool coupled = c.el >= 12.0f;
     constexpr int length = 57600;
-    std::vector<float> input[2] = {whiteNoise (length, 0.25, 41u),
-                                   coupled ? whiteNoise (length, 0.25, 41u) : sine (length, 220.0, 96000.0, 0.5)};
+    std::vector<float> input[2] = {lcgNoiseRms (length, 0.25, 41u),
+                                   coupled ? lcgNoiseRms (length, 0.25, 41u) : sine (length, 220.0, 96000.0, 0.5)};
     // 0.4 s loud, then quiet: the air expansion's slow envelope stays above its fast one and its gain moves.
     for (auto& channel : input)
         for (size_t i = 38400; i < channel.size(); ++i)

@@ -1,4 +1,5 @@
 #include "engine/runtime/ModuleFactory.h"
+#include "TestSignals.h"
 #include "dsp/drive/DistDsp.h"
 #include "engine/model/ModuleTypes.h"
 #include "engine/runtime/StubDsp.h"
@@ -58,20 +59,6 @@ std::string caseName (const testing::TestParamInfo<std::int32_t>& info)
     return id < 0 ? "minus" + std::to_string (-id) : "type" + std::to_string (id);
 }
 
-juce::AudioBuffer<float> noiseBlock (int channels, int samples, std::uint32_t seed)
-{
-    juce::AudioBuffer<float> block (channels, samples);
-
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            block.setSample (ch, i, 0.5f * ((float) (seed >> 8) / 8388608.0f - 1.0f));
-        }
-
-    return block;
-}
-
 // A slot as the chain hands it over: the kind's default parameters, every current mark set.
 SlotRecord defaultSlot (std::int32_t typeId)
 {
@@ -124,7 +111,7 @@ TEST_P (ModuleFactoryKinds, MakesTheClassOfTheTypeIdInItsInitialState)
     auto slot = defaultSlot (typeId);
     module->record = slot;
 
-    const auto input = noiseBlock (2, 256, 17u + (std::uint32_t) (typeId + 1));
+    const auto input = testsig::lcgNoiseFloatBuffer (2, 256, 17u + (std::uint32_t) (typeId + 1), 0.5f);
     auto block = input;
     ProcessContext ctx;
     ctx.midSide = true;

@@ -50,8 +50,8 @@ protected:
 
         for (int t = 0; t < ticks; ++t)
         {
-            auto block = processortest::sine (2, tick, frequency, rig.rate, amplitude,
-                                              2.0 * processortest::pi * frequency * phaseSamples / rig.rate);
+            auto block = processortest::sineBuffer (2, tick, frequency, rig.rate, amplitude,
+                                                    2.0 * processortest::pi * frequency * phaseSamples / rig.rate);
             phaseSamples += tick;
             rig.render (block);
             analyser.analyse (rig.processor.inputFifo, rig.processor.outputFifo, rig.processor.getSampleRate(), lo, hi);

@@ -254,8 +254,8 @@ namespace
         long long played = 0;
         const auto playTick = [&]
         {
-            auto block = processortest::sine (2, tick, 1000.0, rig.rate, 0.25f,
-                                              2.0 * processortest::pi * 1000.0 * (double) played / rig.rate);
+            auto block = processortest::sineBuffer (2, tick, 1000.0, rig.rate, 0.25f,
+                                                    2.0 * processortest::pi * 1000.0 * (double) played / rig.rate);
             played += tick;
             rig.render (block);
         };
