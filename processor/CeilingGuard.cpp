@@ -1,4 +1,5 @@
 #include "processor/CeilingGuard.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = juce::MathConstants<double>::pi;
-
     void designInterpolator (float (&table)[3][CeilingGuard::historyLength]) noexcept
     {
         for (int k = 1; k <= 3; ++k)

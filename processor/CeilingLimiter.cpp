@@ -1,6 +1,7 @@
 #include "processor/CeilingLimiter.h"
+#include "dsp/base/DspMath.h"
 
-#include "dsp/base/FloatPairs.h"
+#include "dsp/base/SimdLanes.h"
 #include "processor/CeilingGuard.h"
 
 #if defined(__SSE2__)
@@ -17,8 +18,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = juce::MathConstants<double>::pi;
-
     // 0.05 dB under the ceiling, so that the follower's correction never reaches it.
     float ceilingGainForDb (float dB) noexcept
     {

@@ -14,12 +14,14 @@ const juce::Identifier v144outMark{"v144out"};
 
 } // namespace
 
+// The parameter state gets no undo manager: JUCE's timer would record every value it copies into the tree, so
+// an oversampling choice or host automation became an undo step. The undo session records the gestures.
 KolvaRayProcessor::KolvaRayProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, &undoManager, paramsType, kolvaray::createParameterLayout()),
-      undoSession (parameters, undoManager), abSlots (&undoSession)
+      parameters (*this, nullptr, paramsType, kolvaray::createParameterLayout()), undoSession (parameters, undoManager),
+      abSlots (&undoSession)
 {
     // Undo and redo of a preset load swap the whole sound, so they fade like the load itself.
     undoSession.setSwitchFadeRequest ([this] { requestSwitchFade(); });

@@ -1,4 +1,5 @@
 #include "BiquadCascade.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-
     struct Coefficients
     {
         double b0, b1, b2, a1, a2;

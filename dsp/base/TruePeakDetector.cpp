@@ -1,4 +1,5 @@
 #include "TruePeakDetector.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/base/CpuFeatures.h"
 
@@ -38,8 +39,6 @@ double besselI0 (double x) noexcept
 void TruePeakDetector::design (double beta, bool allowAvx) noexcept
 {
     useAvx = KOLVARAY_TRUE_PEAK_AVX != 0 && allowAvx && cpuHasAvx();
-
-    constexpr double pi = 3.14159265358979323846;
     const double norm = besselI0 (beta);
 
     for (int p = 0; p < phases; ++p)

@@ -1,4 +1,5 @@
 #include "AmpDsp.h"
+#include "dsp/base/DspMath.h"
 
 #include "AmpDspTables.h"
 #include "CabinetIrs.h"
@@ -14,9 +15,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
-    constexpr float pi = 3.14159265358979323846f;
-
     // Switching the cabinet on or off fades between its input and its output over this time.
     constexpr double cabSwitchSeconds = 0.02;
 
@@ -54,11 +52,6 @@ namespace
                                                       {lowKeepParam, "LowKeep"},
                                                       {autoTrimParam, "ATrim"}}),
                    "the positions must name the rows of the AMP's parameter table");
-
-    float dbToGain (float dB) noexcept
-    {
-        return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
-    }
 
     int clampModel (int model) noexcept
     {
@@ -244,14 +237,14 @@ void AmpDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& sl
     voicing.process (block, nch, n, controls);
 
     if (modelPath)
-        dcBlockAndTrim (block, nch, n, dbToGain (ampModelTrimDb[(size_t) m]));
+        dcBlockAndTrim (block, nch, n, dbToGain (ampModelTrimDb[(size_t) m], -100.0f));
     else if (behaviour.ampTrimmedLowLatency)
-        dcBlockAndTrim (block, nch, n, dbToGain (lowLatencyTrimDb[(size_t) m]));
+        dcBlockAndTrim (block, nch, n, dbToGain (lowLatencyTrimDb[(size_t) m], -100.0f));
 
     if (behaviour.latencyCompensated)
         alignModelPath (block, nch, n, m, lowKeepOn);
 
-    const float g = dbToGain (params[outParam]);
+    const float g = dbToGain (params[outParam], -100.0f);
 
     if (snapOutGain != 0)
     {
@@ -459,7 +452,7 @@ void AmpDsp::finishOutput (juce::AudioBuffer<float>& block, int nch, int n, cons
 
         if (fadeIn.position < 1.0f)
         {
-            gain *= 0.5f - 0.5f * std::cos (pi * fadeIn.position);
+            gain *= 0.5f - 0.5f * std::cos (piFloat * fadeIn.position);
             fadeIn.position = std::min (fadeIn.position + fadeIn.step, 1.0f);
         }
 

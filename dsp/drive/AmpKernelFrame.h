@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AmpKernels.h"
-#include "dsp/base/FloatPairs.h"
+#include "dsp/base/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,20 +110,6 @@ namespace lanes
             x = y;
         }
         return x;
-    }
-
-    inline __m128 pairOf (float left, float right) noexcept
-    {
-        return _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
-    }
-
-    inline float firstOf (__m128 v) noexcept
-    {
-        return _mm_cvtss_f32 (v);
-    }
-    inline float secondOf (__m128 v) noexcept
-    {
-        return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
     }
 
     // runFrame's loop for a stereo block: the filters in lanes, the core once per channel and

@@ -1,4 +1,5 @@
 #include "AmpKernels.h"
+#include "dsp/base/DspMath.h"
 
 #include <cmath>
 
@@ -7,8 +8,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double twoPi = 6.28318530717958647692;
-
     // The one-pole coefficient of a corner frequency; 0 Hz switches the filter off.
     float onePole (double frequency, double rate) noexcept
     {

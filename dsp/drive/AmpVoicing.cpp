@@ -1,4 +1,5 @@
 #include "AmpVoicing.h"
+#include "dsp/base/DspMath.h"
 
 #include "AmpLowLatencyKernels.h"
 
@@ -10,8 +11,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double twoPi = 6.28318530717958647692;
-
     float onePole (double frequency, double rate) noexcept
     {
         return frequency > 0.0 ? (float) (1.0 - std::exp (-twoPi * frequency / rate)) : 0.0f;

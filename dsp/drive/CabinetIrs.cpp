@@ -1,4 +1,5 @@
 #include "CabinetIrs.h"
+#include "dsp/base/DspMath.h"
 
 #include "DriveTables.h"
 
@@ -10,7 +11,6 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr double rate = cabinetIrRate;
     constexpr double defaultQ = 0.707;
 

@@ -1,4 +1,5 @@
 #include "CompositeStage.h"
+#include "dsp/base/DspMath.h"
 
 #include "ShaperCurves.h"
 
@@ -10,8 +11,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double twoPi = 6.28318530717958647692;
-
     double triangleFold (double u) noexcept
     {
         return u - 4.0 * std::floor ((u + 1.0) / 4.0);

@@ -1,4 +1,5 @@
 #include "DistDsp.h"
+#include "dsp/base/DspMath.h"
 
 #include "DistCompTables.h"
 #include "DriveTables.h"
@@ -18,7 +19,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
     constexpr double halfbandRate = 150000.0;
     constexpr std::uint32_t zeroSeedReplacement = 0x2545F491u;
     constexpr std::uint32_t golden = 0x9E3779B9u;
@@ -52,11 +52,6 @@ namespace
                                                           {hissParam, "Hiss"},
                                                           {motionParam, "Motion"}}),
                    "the positions must name the rows of the DISTORT's parameter table");
-
-    float dbToGain (float dB) noexcept
-    {
-        return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
-    }
 
     int algorithmOf (const SlotRecord& slot) noexcept
     {
@@ -895,8 +890,8 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     const float drive = slot.params[driveParam];
     const float character = slot.params[charParam];
     const float mix = slot.params[mixParam];
-    const float driveGain = dbToGain (drive);
-    const float outTarget = dbToGain (slot.params[outParam]);
+    const float driveGain = dbToGain (drive, -100.0f);
+    const float outTarget = dbToGain (slot.params[outParam], -100.0f);
 
     moveGain (outGain, outTarget, snapOutGain);
     snapOutGain = false;
@@ -924,7 +919,7 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     if (makeup)
     {
         const float dB = lookUpDistMakeupDb (distGainCompTable, algorithm, drive, character);
-        moveGain (compGain, dbToGain (dB), snapCompGain);
+        moveGain (compGain, dbToGain (dB, -100.0f), snapCompGain);
         snapCompGain = false;
     }
 

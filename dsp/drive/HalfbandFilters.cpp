@@ -1,4 +1,5 @@
 #include "HalfbandFilters.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace kolvaray
 
 void designHalfbandAllpass (double transition, int count, double* out, int terms)
 {
-    constexpr double pi = 3.14159265358979323846;
 
     const double kRoot = std::tan ((1.0 - 2.0 * transition) * pi / 4.0);
     const double k = kRoot * kRoot;

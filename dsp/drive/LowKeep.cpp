@@ -1,4 +1,5 @@
 #include "LowKeep.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ void LowKeepStage::reset() noexcept
 void LowKeepStage::design (float frequency) noexcept
 {
     // Butterworth pairs: two sections of each make the complementary fourth-order Linkwitz-Riley split.
-    const double w = 2.0 * 3.14159265358979323846 * frequency / sampleRate;
+    const double w = 2.0 * pi * frequency / sampleRate;
     const double cw = std::cos (w);
     const double alpha = std::sin (w) / 1.41421356;
     const double a0 = 1.0 + alpha;

@@ -1,4 +1,5 @@
 #include "PartitionedConvolver.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/base/CpuFeatures.h"
 
@@ -100,7 +101,6 @@ const CabTwiddles& getCabTwiddles()
 {
     static const CabTwiddles table = []
     {
-        constexpr double pi = 3.14159265358979323846;
         CabTwiddles t{};
         for (int n = 1; n <= cabPartitionSize; n <<= 1)
             for (int k = 0; k < n; ++k)

@@ -1,4 +1,5 @@
 #include "Shaper.h"
+#include "dsp/base/DspMath.h"
 
 #include "RateFactor.h"
 
@@ -15,7 +16,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double twoPi = 6.28318530717958647692;
     constexpr float tiltFrequency = 900.0f;
 
     // The tone lowpass of each algorithm where it does not depend on the character.

@@ -1,4 +1,5 @@
 #include "ShaperAlgorithms.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double twoPi = 6.28318530717958647692;
     constexpr double muLawLog = 5.5451775; // ln 256
 
     double safeRate (double sampleRate) noexcept

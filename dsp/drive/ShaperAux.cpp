@@ -1,4 +1,5 @@
 #include "ShaperAux.h"
+#include "dsp/base/DspMath.h"
 
 #include "ShaperCurves.h"
 
@@ -10,8 +11,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-    constexpr double twoPi = 2.0 * pi;
     constexpr double midpointTolerance = 1.0e-5;
 
     const double firstFormant[3] = {300.0, 730.0, 270.0};

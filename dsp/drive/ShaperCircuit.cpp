@@ -1,4 +1,5 @@
 #include "ShaperCircuit.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double twoPi = 6.28318530717958647692;
     const double emphasisGain = std::pow (10.0, 1.5 / 20.0);
     const double ironEmphasisPole = std::exp (-twoPi * 0.45);
 

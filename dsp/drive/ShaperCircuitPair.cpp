@@ -1,4 +1,6 @@
 #include "ShaperCircuit.h"
+#include "dsp/base/DspMath.h"
+#include "dsp/base/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,36 +15,8 @@ namespace kolvaray
 #if defined(__SSE2__)
 namespace
 {
-    constexpr double twoPi = 6.28318530717958647692;
-
     // The left channel in the low lane. Every helper repeats the scalar operation per lane; std::min (a, b) and
     // std::max (a, b) are _mm_min_pd (b, a) and _mm_max_pd (b, a), NaN and signed zeros included.
-    __m128d pairOf (double low, double high) noexcept
-    {
-        return _mm_set_pd (high, low);
-    }
-
-    double lowOf (__m128d v) noexcept
-    {
-        return _mm_cvtsd_f64 (v);
-    }
-
-    double highOf (__m128d v) noexcept
-    {
-        return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
-    }
-
-    void store (__m128d v, double& low, double& high) noexcept
-    {
-        _mm_storel_pd (&low, v);
-        _mm_storeh_pd (&high, v);
-    }
-
-    __m128d absOf (__m128d v) noexcept
-    {
-        return _mm_andnot_pd (_mm_set1_pd (-0.0), v);
-    }
-
     __m128d select (__m128d mask, __m128d ifSet, __m128d ifClear) noexcept
     {
         return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, ifClear));
@@ -64,13 +38,13 @@ namespace
 
         ~SlotPair()
         {
-            store (previousInput, low.previousInput, high.previousInput);
-            store (previousIntegral, low.previousIntegral, high.previousIntegral);
+            storePair (previousInput, low.previousInput, high.previousInput);
+            storePair (previousIntegral, low.previousIntegral, high.previousIntegral);
         }
 
         __m128d process (__m128d x, const TubeCurve& lowCurve, const TubeCurve& highCurve) noexcept
         {
-            const __m128d fx = pairOf (lowCurve.integral (lowOf (x)), highCurve.integral (highOf (x)));
+            const __m128d fx = pairOf (lowCurve.integral (firstOf (x)), highCurve.integral (secondOf (x)));
             const __m128d dx = _mm_sub_pd (x, previousInput);
             __m128d y = _mm_div_pd (_mm_sub_pd (fx, previousIntegral), dx);
             const int near = _mm_movemask_pd (_mm_cmple_pd (absOf (dx), _mm_set1_pd (1e-6)));
@@ -78,8 +52,8 @@ namespace
             if (near != 0)
             {
                 const __m128d mid = _mm_mul_pd (_mm_add_pd (x, previousInput), _mm_set1_pd (0.5));
-                y = pairOf ((near & 1) != 0 ? lowCurve.value (lowOf (mid)) : lowOf (y),
-                            (near & 2) != 0 ? highCurve.value (highOf (mid)) : highOf (y));
+                y = pairOf ((near & 1) != 0 ? lowCurve.value (firstOf (mid)) : firstOf (y),
+                            (near & 2) != 0 ? highCurve.value (secondOf (mid)) : secondOf (y));
             }
 
             previousInput = x;
@@ -106,7 +80,7 @@ namespace
         const __m128d b0 = pairOf (low.b0, high.b0), b1 = pairOf (low.b1, high.b1), a1 = pairOf (low.a1, high.a1);
         __m128d state = pairOf (low.state, high.state);
 
-        ~SectionPair() { store (state, low.state, high.state); }
+        ~SectionPair() { storePair (state, low.state, high.state); }
 
         __m128d process (__m128d x) noexcept
         {
@@ -126,8 +100,8 @@ namespace
 
         ~BiquadPair()
         {
-            store (s1, low.s1, high.s1);
-            store (s2, low.s2, high.s2);
+            storePair (s1, low.s1, high.s1);
+            storePair (s2, low.s2, high.s2);
         }
 
         __m128d process (__m128d x) noexcept
@@ -234,10 +208,11 @@ void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, fl
         __m128d history2 = both (a.curve.history[2], b.curve.history[2]);
         HalfbandIirPair halfband (a.curve.halfband, b.curve.halfband);
 
-        // AntiAliasSlot::process per lane: the curve's libm calls one lane at a time, the rest side by side.
+        // AntiAliasSlot::process per lane: the curve's integral with one vector call for both lanes, the rest side by
+        // side.
         const auto antiAlias = [&] (__m128d x)
         {
-            const __m128d fx = pairOf (a.shape.integral (lowOf (x)), b.shape.integral (highOf (x)));
+            const __m128d fx = pairOf (a.shape.integral (firstOf (x)), b.shape.integral (secondOf (x)));
             const __m128d dx = _mm_sub_pd (x, previousInput);
             __m128d y = _mm_div_pd (_mm_sub_pd (fx, previousIntegral), dx);
             const int near = _mm_movemask_pd (_mm_cmple_pd (absOf (dx), _mm_set1_pd (1e-6)));
@@ -245,8 +220,8 @@ void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, fl
             if (near != 0)
             {
                 const __m128d mid = _mm_mul_pd (_mm_add_pd (x, previousInput), _mm_set1_pd (0.5));
-                y = pairOf ((near & 1) != 0 ? a.shape.value (lowOf (mid)) : lowOf (y),
-                            (near & 2) != 0 ? b.shape.value (highOf (mid)) : highOf (y));
+                y = pairOf ((near & 1) != 0 ? a.shape.value (firstOf (mid)) : firstOf (y),
+                            (near & 2) != 0 ? b.shape.value (secondOf (mid)) : secondOf (y));
             }
 
             previousInput = x;
@@ -320,23 +295,23 @@ void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, fl
                 history0 = y;
             }
 
-            const __m128d dc =
-                pairOf (a.followDc (lowOf (shift), lowOf (amplitude)), b.followDc (highOf (shift), highOf (amplitude)));
+            const __m128d dc = pairOf (a.followDc (firstOf (shift), firstOf (amplitude)),
+                                       b.followDc (secondOf (shift), secondOf (amplitude)));
             const __m128 out = _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (y0, dc), gain));
             _mm_store_ss (l + i, out);
             _mm_store_ss (r + i, _mm_shuffle_ps (out, out, 1));
         }
 
-        store (shelfState, a.shelf.state, b.shelf.state);
-        store (compressEnvelope, a.compressEnvelope, b.compressEnvelope);
-        store (meanSquare, a.meanSquare, b.meanSquare);
-        store (gridEnvelope, a.gridEnvelope, b.gridEnvelope);
-        store (sagEnvelope, a.sagEnvelope, b.sagEnvelope);
-        store (previousInput, a.curve.memory.previousInput, b.curve.memory.previousInput);
-        store (previousIntegral, a.curve.memory.previousIntegral, b.curve.memory.previousIntegral);
-        store (history0, a.curve.history[0], b.curve.history[0]);
-        store (history1, a.curve.history[1], b.curve.history[1]);
-        store (history2, a.curve.history[2], b.curve.history[2]);
+        storePair (shelfState, a.shelf.state, b.shelf.state);
+        storePair (compressEnvelope, a.compressEnvelope, b.compressEnvelope);
+        storePair (meanSquare, a.meanSquare, b.meanSquare);
+        storePair (gridEnvelope, a.gridEnvelope, b.gridEnvelope);
+        storePair (sagEnvelope, a.sagEnvelope, b.sagEnvelope);
+        storePair (previousInput, a.curve.memory.previousInput, b.curve.memory.previousInput);
+        storePair (previousIntegral, a.curve.memory.previousIntegral, b.curve.memory.previousIntegral);
+        storePair (history0, a.curve.history[0], b.curve.history[0]);
+        storePair (history1, a.curve.history[1], b.curve.history[1]);
+        storePair (history2, a.curve.history[2], b.curve.history[2]);
         halfband.store (a.curve.halfband, b.curve.halfband);
         return;
     }
@@ -401,7 +376,7 @@ void CircuitStage::processCrushPairs (CircuitStage& left, CircuitStage& right, f
             const __m128d x =
                 _mm_sub_pd (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i))), bias);
             const __m128d padded =
-                pairOf (wowFlutterRead (left.padLine, lowOf (x)), wowFlutterRead (right.padLine, highOf (x)));
+                pairOf (wowFlutterRead (left.padLine, firstOf (x)), wowFlutterRead (right.padLine, secondOf (x)));
             __m128d v = record.process (_mm_mul_pd (padded, _mm_set1_pd (1.6)));
             envelope = follow (envelope, absOf (v), attack, release);
             const __m128d over = _mm_max_pd (zero, _mm_sub_pd (envelope, _mm_set1_pd (0.9)));
@@ -444,11 +419,11 @@ void CircuitStage::processCrushPairs (CircuitStage& left, CircuitStage& right, f
             _mm_store_ss (r + i, _mm_shuffle_ps (out, out, 1));
         }
 
-        store (envelope, left.crushEnvelope, right.crushEnvelope);
-        store (lowpass, left.crushLowpassState, right.crushLowpassState);
-        store (history0, ha[0], hb[0]);
-        store (history1, ha[1], hb[1]);
-        store (history2, ha[2], hb[2]);
+        storePair (envelope, left.crushEnvelope, right.crushEnvelope);
+        storePair (lowpass, left.crushLowpassState, right.crushLowpassState);
+        storePair (history0, ha[0], hb[0]);
+        storePair (history1, ha[1], hb[1]);
+        storePair (history2, ha[2], hb[2]);
         halfband.store (left.crushCurve.halfband, right.crushCurve.halfband);
         return;
     }

@@ -1,4 +1,5 @@
 #include "ShaperTables.h"
+#include "dsp/base/DspMath.h"
 
 #include "ShaperCurves.h"
 
@@ -68,7 +69,7 @@ namespace
 
         for (int j = 0; j < phases; ++j)
         {
-            const double theta = (j + 0.5) * 2.0 * 3.14159265358979323846 / phases;
+            const double theta = (j + 0.5) * 2.0 * pi / phases;
             const double clipped = 6.0 * ShaperCurves::clip3 (amplitude * std::sin (theta) / 6.0);
             const double y = centralFold (omega, stageGain * centralFold (omega, clipped));
             sum += y * y;

@@ -1,4 +1,6 @@
 #include "ShaperTape.h"
+#include "dsp/base/DspMath.h"
+#include "dsp/base/SimdLanes.h"
 
 #include "ShaperCurves.h"
 
@@ -14,9 +16,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-    constexpr double twoPi = 2.0 * pi;
-
     double safeRate (double rate) noexcept
     {
         return rate > 0.0 ? rate : 96000.0;
@@ -409,11 +408,10 @@ namespace
         __m128d h;
 
         MagnetisationLanes (const MagnetisationPart& a, const MagnetisationPart& b) noexcept
-            : irreversibleGain (_mm_setr_pd (a.irreversibleGain, b.irreversibleGain)),
-              reversibleGain (_mm_setr_pd (a.reversibleGain, b.reversibleGain)),
-              pinning (_mm_setr_pd (a.pinning, b.pinning)),
+            : irreversibleGain (pairOf (a.irreversibleGain, b.irreversibleGain)),
+              reversibleGain (pairOf (a.reversibleGain, b.reversibleGain)), pinning (pairOf (a.pinning, b.pinning)),
               rising (_mm_castsi128_pd (_mm_set_epi64x (b.rising ? -1 : 0, a.rising ? -1 : 0))),
-              start (_mm_setr_pd (a.start, b.start)), h (_mm_setr_pd (a.h, b.h))
+              start (pairOf (a.start, b.start)), h (pairOf (a.h, b.h))
         {
         }
 
@@ -438,8 +436,7 @@ namespace
                                           _mm_set1_pd (MagnetisationPart::inverseA));
             const __m128d x = _mm_andnot_pd (signBit, q);
 
-            const __m128d e = _mm_setr_pd (exponentialPart (_mm_cvtsd_f64 (x)),
-                                           exponentialPart (_mm_cvtsd_f64 (_mm_unpackhi_pd (x, x))));
+            const __m128d e = pairOf (exponentialPart (firstOf (x)), exponentialPart (secondOf (x)));
             const __m128d r = _mm_div_pd (one, e);
             const __m128d inverse = _mm_div_pd (one, x);
             const __m128d closedValue =
@@ -519,13 +516,13 @@ void tapeMagnetisationStepPair (TapeMagnetisation& a, TapeMagnetisation& b, doub
         if (shared > 0)
         {
             const MagnetisationLanes lanes (pA, pB);
-            __m128d m = _mm_setr_pd (mA, mB);
+            __m128d m = pairOf (mA, mB);
 
             for (; i < shared; ++i)
                 m = lanes.subStep (m, i);
 
-            mA = _mm_cvtsd_f64 (m);
-            mB = _mm_cvtsd_f64 (_mm_unpackhi_pd (m, m));
+            mA = firstOf (m);
+            mB = secondOf (m);
         }
 #else
         // Written side by side, the two chains of divisions and exponentials overlap in the processor.

@@ -1,4 +1,5 @@
 #include "CompressorCore.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,6 @@ namespace
     float timeCoefficient (float ms, double sampleRate) noexcept
     {
         return (float) std::exp (-1.0 / (std::max ((double) ms, 0.01) * 0.001 * sampleRate));
-    }
-
-    float decibelsToGain (float db) noexcept
-    {
-        return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
     }
 
     // Rows by mode: DRUM, GLUE, VOCAL, multiband. DRUM takes its knee and ratio from the settings and
@@ -171,8 +167,8 @@ void CompressorCore::configure (const CompCoreSettings& settings) noexcept
         settings.automaticMakeup != 0 && settings.mode != CompMode::multiband
             ? std::clamp (kneeGainReduction (-6.0f, settings.threshold, voicing.kneeDb, voicing.ratio), 0.0f, 24.0f)
             : 0.0f;
-    makeupRamp.setTargetValue (decibelsToGain (automatic + settings.makeup));
-    outputRamp.setTargetValue (decibelsToGain (settings.outputGain));
+    makeupRamp.setTargetValue (dbToGainByQuotient (automatic + settings.makeup, -100.0f));
+    outputRamp.setTargetValue (dbToGainByQuotient (settings.outputGain, -100.0f));
     mixRamp.setTargetValue (std::clamp (settings.mix, 0.0f, 1.0f));
     depthRamp.setTargetValue (std::clamp (settings.depth, 0.0f, 1.0f));
 }
@@ -224,11 +220,11 @@ void CompressorCore::process (juce::AudioBuffer<float>& buffer, const CompCoreSe
 
     configure (settings);
 
-    const float ceiling = decibelsToGain (settings.ceiling);
+    const float ceiling = dbToGainByQuotient (settings.ceiling, -100.0f);
     const bool softClip = settings.softClipOutput != 0;
     const bool multibandMode = settings.mode == CompMode::multiband;
-    const bool steady = !(makeupRamp.isSmoothing() || outputRamp.isSmoothing() || mixRamp.isSmoothing()
-                          || depthRamp.isSmoothing());
+    const bool steady =
+        !(makeupRamp.isSmoothing() || outputRamp.isSmoothing() || mixRamp.isSmoothing() || depthRamp.isSmoothing());
 
     float* ch0 = buffer.getWritePointer (0);
     float* ch1 = stereo ? buffer.getWritePointer (1) : nullptr;
@@ -317,7 +313,7 @@ void CompressorCore::run (float* ch0, float* ch1, int n, float ceiling, float cl
         else
         {
             reduction = detect (x0, x1);
-            const float g = decibelsToGain (-reduction);
+            const float g = dbToGainByQuotient (-reduction, -100.0f);
             x0 *= g;
             x1 *= g;
         }

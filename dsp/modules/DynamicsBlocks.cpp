@@ -1,4 +1,5 @@
 #include "DynamicsBlocks.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr double ln2 = 0.69314718055994530942;
 
     double usableRate (double sampleRate) noexcept

@@ -1,4 +1,5 @@
 #include "EqBandFilter.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-
     double prewarp (double frequency, double fs) noexcept
     {
         return std::tan (pi * std::clamp (frequency, 20.0, 0.45 * fs) / fs);

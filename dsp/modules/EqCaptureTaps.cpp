@@ -1,4 +1,5 @@
 #include "EqCaptureTaps.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-
     // Twice the pole Qs of an eighth-order Butterworth low-pass.
     constexpr double sectionDivisors[EqCaptureTap::numSections] = {1.01959116, 1.20268978, 1.79995244, 5.1258309};
 } // namespace

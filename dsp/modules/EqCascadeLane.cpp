@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #if defined(__SSE2__)
-#include "dsp/base/FloatPairs.h"
+#include "dsp/base/SimdLanes.h"
 #endif
 
 namespace kolvaray

@@ -1,4 +1,5 @@
 #include "EqDynamicBands.h"
+#include "dsp/base/DspMath.h"
 
 #include "EqCascadeLane.h"
 #include "engine/model/ModuleKinds.h"
@@ -11,7 +12,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr int dynFirstParam = 47;
 
     enum DynField : int

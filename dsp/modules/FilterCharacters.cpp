@@ -1,4 +1,5 @@
 #include "FilterCore.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr float ms20BandK = 0.586f;
 
     float ladderNormaliser (float drive) noexcept

@@ -1,4 +1,5 @@
 #include "FilterCore.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace kolvaray
 namespace
 {
     constexpr float sqrt2 = 1.41421356f;
-    constexpr double pi = 3.14159265358979323846;
 
     float envelopePosition (float level) noexcept
     {

@@ -1,4 +1,5 @@
 #include "GateDsp.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/base/ModuleCreation.h"
 
@@ -7,14 +8,6 @@
 
 namespace kolvaray
 {
-
-namespace
-{
-    float dbToGainOrZero (float dB, float floorDb) noexcept
-    {
-        return dB <= floorDb ? 0.0f : std::pow (10.0f, dB * 0.05f);
-    }
-} // namespace
 
 void GateCore::prepare (double newSampleRate) noexcept
 {
@@ -73,9 +66,9 @@ void GateCore::process (juce::AudioBuffer<float>& buffer, const GateParams& para
 void GateCore::gateBlock (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels, const GateParams& params,
                           bool gating) noexcept
 {
-    const float openThreshold = dbToGainOrZero (params.threshold, -100.0f);
-    const float closeThreshold = dbToGainOrZero (params.threshold - 4.0f, -100.0f);
-    const float floor = gating ? dbToGainOrZero (-std::max (params.range, 0.0f), -100.0f) : 1.0f;
+    const float openThreshold = dbToGain (params.threshold, -100.0f);
+    const float closeThreshold = dbToGain (params.threshold - 4.0f, -100.0f);
+    const float floor = gating ? dbToGain (-std::max (params.range, 0.0f), -100.0f) : 1.0f;
 
     const double stepDb = (double) std::max (params.range, 1.0f) / 20.0;
     const double attackSamples = std::max ((double) std::max (params.attack, 0.05f) * 0.001 * sampleRate, 1.0);
@@ -118,7 +111,7 @@ void GateCore::gateBlock (juce::AudioBuffer<float>& buffer, int numSamples, int 
 
 void GateCore::applyTrim (juce::AudioBuffer<float>& buffer, int numSamples, int numChannels, float trimDb) noexcept
 {
-    const float t = dbToGainOrZero (trimDb, -200.0f);
+    const float t = dbToGain (trimDb, -200.0f);
     if (trimGain < 0.0f)
         trimGain = t;
 

@@ -1,4 +1,5 @@
 #include "OttDsp.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/base/ModuleCreation.h"
 #include "engine/model/ModuleKinds.h"
@@ -58,7 +59,6 @@ namespace
     // The second-order allpass that the two outputs of a fourth-order Linkwitz-Riley split sum to.
     void designSplitAllpass (Biquad& section, float frequency, double sampleRate) noexcept
     {
-        constexpr double pi = 3.14159265358979323846;
         const double f = frequency < 10.0f ? 10.0 : std::min ((double) frequency, 0.45 * sampleRate);
         const double w = 2.0 * pi * f / sampleRate;
         const double alpha = std::sin (w) / std::sqrt (2.0);

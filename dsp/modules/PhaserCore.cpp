@@ -1,4 +1,6 @@
 #include "PhaserCore.h"
+#include "dsp/base/DspMath.h"
+#include "dsp/base/SimdLanes.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,7 +17,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr float tableSpanOctaves = 9.643856f;
     constexpr float tableStepsPerOctave = 53.090797f; // 512 / 9.643856
 
@@ -37,195 +38,33 @@ namespace
         stages[2] = (stages[2] - stages[1]) * factor + stages[1];
     }
 
-    // The four lanes of a lane block in one register: every operation is the same IEEE operation per lane
-    // as the scalar form, so the output does not change.
-    struct Quad
-    {
-#if defined(__SSE2__)
-        __m128 v;
-
-        static Quad load (const float* p) noexcept
-        {
-            return {_mm_loadu_ps (p)};
-        }
-        static Quad all (float x) noexcept
-        {
-            return {_mm_set1_ps (x)};
-        }
-        static Quad of (float a, float b, float c, float d) noexcept
-        {
-            return {_mm_setr_ps (a, b, c, d)};
-        }
-        void store (float* p) const noexcept
-        {
-            _mm_storeu_ps (p, v);
-        }
-        friend Quad operator+ (Quad a, Quad b) noexcept
-        {
-            return {_mm_add_ps (a.v, b.v)};
-        }
-        friend Quad operator- (Quad a, Quad b) noexcept
-        {
-            return {_mm_sub_ps (a.v, b.v)};
-        }
-        friend Quad operator* (Quad a, Quad b) noexcept
-        {
-            return {_mm_mul_ps (a.v, b.v)};
-        }
-        Quad operator-() const noexcept
-        {
-            return {_mm_xor_ps (v, _mm_set1_ps (-0.0f))};
-        }
-
-        // std::clamp per lane, NaN passing through as it does there.
-        Quad clamp (Quad low, Quad high) const noexcept
-        {
-            return {_mm_min_ps (high.v, _mm_max_ps (low.v, v))};
-        }
-
-        // Lanes 1, 0, 3, 2: each channel's partner in the same voice.
-        Quad swapPairs() const noexcept
-        {
-            return {_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1))};
-        }
-
-        // Lanes 0, 1 of lows then lanes 0, 1 of highs.
-        static Quad lowsOf (Quad lows, Quad highs) noexcept
-        {
-            return {_mm_movelh_ps (lows.v, highs.v)};
-        }
-        // Lanes 0, 1 of lows then lanes 2, 3 of highs.
-        static Quad merged (Quad lows, Quad highs) noexcept
-        {
-            return {_mm_shuffle_ps (lows.v, highs.v, _MM_SHUFFLE (3, 2, 1, 0))};
-        }
-        // Lanes 2, 3, 2, 3.
-        Quad highsDown() const noexcept
-        {
-            return {_mm_movehl_ps (v, v)};
-        }
-
-        float lane0() const noexcept
-        {
-            return _mm_cvtss_f32 (v);
-        }
-        float lane1() const noexcept
-        {
-            return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
-        }
-
-        // Whether a lane of t is -0 or a lane of c is NaN: the only lanes where +0 x f(c) + t is not t.
-        static bool zeroTermMatters (Quad t, Quad c) noexcept
-        {
-            const __m128i negativeZero = _mm_cmpeq_epi32 (_mm_castps_si128 (t.v), _mm_set1_epi32 (INT32_MIN));
-            return _mm_movemask_ps (_mm_or_ps (_mm_castsi128_ps (negativeZero), _mm_cmpunord_ps (c.v, c.v))) != 0;
-        }
-#else
-        float v[4];
-
-        template <typename F> static Quad map (F f) noexcept
-        {
-            return {{f (0), f (1), f (2), f (3)}};
-        }
-
-        static Quad load (const float* p) noexcept
-        {
-            return {{p[0], p[1], p[2], p[3]}};
-        }
-        static Quad all (float x) noexcept
-        {
-            return {{x, x, x, x}};
-        }
-        static Quad of (float a, float b, float c, float d) noexcept
-        {
-            return {{a, b, c, d}};
-        }
-        void store (float* p) const noexcept
-        {
-            std::memcpy (p, v, sizeof (v));
-        }
-        friend Quad operator+ (Quad a, Quad b) noexcept
-        {
-            return map ([&] (int l) { return a.v[l] + b.v[l]; });
-        }
-        friend Quad operator- (Quad a, Quad b) noexcept
-        {
-            return map ([&] (int l) { return a.v[l] - b.v[l]; });
-        }
-        friend Quad operator* (Quad a, Quad b) noexcept
-        {
-            return map ([&] (int l) { return a.v[l] * b.v[l]; });
-        }
-        Quad operator-() const noexcept
-        {
-            return map ([&] (int l) { return -v[l]; });
-        }
-        Quad clamp (Quad low, Quad high) const noexcept
-        {
-            return map ([&] (int l) { return std::clamp (v[l], low.v[l], high.v[l]); });
-        }
-        Quad swapPairs() const noexcept
-        {
-            return {{v[1], v[0], v[3], v[2]}};
-        }
-        static Quad lowsOf (Quad lows, Quad highs) noexcept
-        {
-            return {{lows.v[0], lows.v[1], highs.v[0], highs.v[1]}};
-        }
-        static Quad merged (Quad lows, Quad highs) noexcept
-        {
-            return {{lows.v[0], lows.v[1], highs.v[2], highs.v[3]}};
-        }
-        Quad highsDown() const noexcept
-        {
-            return {{v[2], v[3], v[2], v[3]}};
-        }
-
-        float lane0() const noexcept
-        {
-            return v[0];
-        }
-        float lane1() const noexcept
-        {
-            return v[1];
-        }
-
-        static bool zeroTermMatters (Quad t, Quad c) noexcept
-        {
-            for (int l = 0; l < 4; ++l)
-                if (std::bit_cast<std::uint32_t> (t.v[l]) == 0x80000000u || std::isnan (c.v[l]))
-                    return true;
-            return false;
-        }
-#endif
-    };
-
     bool sameBits (float a, float b) noexcept
     {
         return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b);
     }
 
     // One sample through a lane block's allpass chain; returns the four wet lanes.
-    Quad runLanes (PhaserLanes& lane, Quad input, float feedback, float feedbackScale, int sections, bool normalised,
-                   bool crossFeed, bool above200k, float coefficientMargin) noexcept
+    Lanes runLanes (PhaserLanes& lane, Lanes input, float feedback, float feedbackScale, int sections, bool normalised,
+                    bool crossFeed, bool above200k, float coefficientMargin) noexcept
     {
         // The output from two samples back, so the loop has no delay-free path.
-        Quad s = Quad::load (lane.previousOutput);
+        Lanes s = Lanes::load (lane.previousOutput);
         if (crossFeed)
-            s = Quad::all (0.8f) * s + Quad::all (0.2f) * s.swapPairs();
-        const Quad c = s.clamp (Quad::all (-3.0f), Quad::all (3.0f));
-        Quad x = Quad::all (feedback) * (c - c * c * c * Quad::all (1.0f / 27.0f)) + Quad::all (feedbackScale) * input;
+            s = Lanes::fill (0.8f) * s + Lanes::fill (0.2f) * s.swapPairs();
+        const Lanes c = limitTo (Lanes::fill (-3.0f), Lanes::fill (3.0f), s);
+        Lanes x =
+            Lanes::fill (feedback) * (c - c * c * c * Lanes::fill (1.0f / 27.0f)) + Lanes::fill (feedbackScale) * input;
 
-        const Quad aa = Quad::load (lane.aSquared);
+        const Lanes aa = Lanes::load (lane.aSquared);
         if (normalised)
         {
-            const Quad a = Quad::all (0.5f) * Quad::load (lane.twoA);
-            const Quad b = Quad::load (lane.b);
+            const Lanes a = Lanes::fill (0.5f) * Lanes::load (lane.twoA);
+            const Lanes b = Lanes::load (lane.b);
             for (int i = 0; i < sections; ++i)
             {
-                const Quad p = Quad::load (lane.first[i]);
-                const Quad q = Quad::load (lane.second[i]);
-                const Quad y = a * b * p + b * q + aa * x;
+                const Lanes p = Lanes::load (lane.first[i]);
+                const Lanes q = Lanes::load (lane.second[i]);
+                const Lanes y = a * b * p + b * q + aa * x;
                 (b * x - a * p).store (lane.first[i]);
                 ((b * p + a * x) * b - a * q).store (lane.second[i]);
                 x = y;
@@ -233,17 +72,17 @@ namespace
         }
         else
         {
-            Quad twoA = Quad::load (lane.twoA);
+            Lanes twoA = Lanes::load (lane.twoA);
             if (above200k)
             {
-                const Quad limit = Quad::all (1.0f - coefficientMargin) + aa;
-                twoA = twoA.clamp (-limit, limit);
+                const Lanes limit = Lanes::fill (1.0f - coefficientMargin) + aa;
+                twoA = limitTo (-limit, limit, twoA);
             }
             for (int i = 0; i < sections; ++i)
             {
-                const Quad z1 = Quad::load (lane.first[i]);
-                const Quad z2 = Quad::load (lane.second[i]);
-                const Quad y = aa * x + z1;
+                const Lanes z1 = Lanes::load (lane.first[i]);
+                const Lanes z2 = Lanes::load (lane.second[i]);
+                const Lanes y = aa * x + z1;
                 (twoA * (x - y) + z2).store (lane.first[i]);
                 (x - aa * y).store (lane.second[i]);
                 x = y;
@@ -257,12 +96,12 @@ namespace
 
     void stepCoefficients (PhaserLanes& lane, bool normalised, bool barber) noexcept
     {
-        (Quad::load (lane.twoA) + Quad::load (lane.twoAStep)).store (lane.twoA);
-        (Quad::load (lane.aSquared) + Quad::load (lane.aSquaredStep)).store (lane.aSquared);
+        (Lanes::load (lane.twoA) + Lanes::load (lane.twoAStep)).store (lane.twoA);
+        (Lanes::load (lane.aSquared) + Lanes::load (lane.aSquaredStep)).store (lane.aSquared);
         if (barber)
-            (Quad::load (lane.window) + Quad::load (lane.windowStep)).store (lane.window);
+            (Lanes::load (lane.window) + Lanes::load (lane.windowStep)).store (lane.window);
         if (normalised)
-            (Quad::load (lane.b) + Quad::load (lane.bStep)).store (lane.b);
+            (Lanes::load (lane.b) + Lanes::load (lane.bStep)).store (lane.b);
     }
 } // namespace
 
@@ -272,15 +111,15 @@ struct PhaserCore::BlockControl
 {
     PhaserCore& core;
     const PhaserSettings& settings;
-    Quad twoA, aSquared, b, twoAStep, aSquaredStep, bStep;
+    Lanes twoA, aSquared, b, twoAStep, aSquaredStep, bStep;
     float fb, fbScale, mix, envelope, fbStep, fbScaleStep;
     std::int32_t countdown;
 
     BlockControl (PhaserCore& owner, const PhaserSettings& blockSettings) noexcept
-        : core (owner), settings (blockSettings), twoA (Quad::load (owner.lanes[0].twoA)),
-          aSquared (Quad::load (owner.lanes[0].aSquared)), b (Quad::load (owner.lanes[0].b)),
-          twoAStep (Quad::load (owner.lanes[0].twoAStep)), aSquaredStep (Quad::load (owner.lanes[0].aSquaredStep)),
-          bStep (Quad::load (owner.lanes[0].bStep)), fb (owner.feedback), fbScale (owner.feedbackScale),
+        : core (owner), settings (blockSettings), twoA (Lanes::load (owner.lanes[0].twoA)),
+          aSquared (Lanes::load (owner.lanes[0].aSquared)), b (Lanes::load (owner.lanes[0].b)),
+          twoAStep (Lanes::load (owner.lanes[0].twoAStep)), aSquaredStep (Lanes::load (owner.lanes[0].aSquaredStep)),
+          bStep (Lanes::load (owner.lanes[0].bStep)), fb (owner.feedback), fbScale (owner.feedbackScale),
           mix (owner.smoothedMix), envelope (owner.envelopeLevel), fbStep (owner.feedbackStep),
           fbScaleStep (owner.feedbackScaleStep), countdown (owner.controlCountdown)
     {
@@ -308,25 +147,25 @@ struct PhaserCore::BlockControl
         countdown = core.controlCountdown;
         fbStep = core.feedbackStep;
         fbScaleStep = core.feedbackScaleStep;
-        twoAStep = Quad::load (lane.twoAStep);
-        aSquaredStep = Quad::load (lane.aSquaredStep);
-        bStep = Quad::load (lane.bStep);
+        twoAStep = Lanes::load (lane.twoAStep);
+        aSquaredStep = Lanes::load (lane.aSquaredStep);
+        bStep = Lanes::load (lane.bStep);
     }
 
     // The chain's input from the dry input and the output two samples back, lanes 0-1 of both.
-    Quad chainInput (Quad input, Quad twoBack, bool crossFeed) const noexcept
+    Lanes chainInput (Lanes input, Lanes twoBack, bool crossFeed) const noexcept
     {
-        Quad s = twoBack;
+        Lanes s = twoBack;
         if (crossFeed)
-            s = Quad::all (0.8f) * s + Quad::all (0.2f) * s.swapPairs();
-        const Quad c = s.clamp (Quad::all (-3.0f), Quad::all (3.0f));
-        const Quad direct = Quad::all (fbScale) * input;
+            s = Lanes::fill (0.8f) * s + Lanes::fill (0.2f) * s.swapPairs();
+        const Lanes c = limitTo (Lanes::fill (-3.0f), Lanes::fill (3.0f), s);
+        const Lanes direct = Lanes::fill (fbScale) * input;
 
         // A feedback of +0 adds a signed zero, which leaves the direct part as it is but for the lanes the
         // test picks out; skipping it there takes the two-sample loop off the chain's critical path.
-        Quad x = direct;
-        if (std::bit_cast<std::uint32_t> (fb) != 0u || Quad::zeroTermMatters (direct, c))
-            x = Quad::all (fb) * (c - c * c * c * Quad::all (1.0f / 27.0f)) + direct;
+        Lanes x = direct;
+        if (std::bit_cast<std::uint32_t> (fb) != 0u || Lanes::zeroTermMatters (direct, c))
+            x = Lanes::fill (fb) * (c - c * c * c * Lanes::fill (1.0f / 27.0f)) + direct;
         return x;
     }
 
@@ -688,7 +527,7 @@ int PhaserCore::processBlockPlain (juce::AudioBuffer<float>& block, int numSampl
         stepCoefficients (lane, normalised, false);
 
         float wet[4];
-        runLanes (lane, Quad::of (dryLeft, dryRight, dryLeft, dryRight), fb, fbScale, sections, normalised, crossFeed,
+        runLanes (lane, Lanes::of (dryLeft, dryRight, dryLeft, dryRight), fb, fbScale, sections, normalised, crossFeed,
                   above200k, coefficientMargin)
             .store (wet);
 
@@ -716,22 +555,22 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
     float* right = stereo ? block.getWritePointer (1) : nullptr;
     auto& lane = lanes[0];
 
-    Quad first[sections > 0 ? sections : 1], second[sections > 0 ? sections : 1];
+    Lanes first[sections > 0 ? sections : 1], second[sections > 0 ? sections : 1];
     for (int k = 0; k < sections; ++k)
     {
-        first[k] = Quad::load (lane.first[k]);
-        second[k] = Quad::load (lane.second[k]);
+        first[k] = Lanes::load (lane.first[k]);
+        second[k] = Lanes::load (lane.second[k]);
     }
-    Quad output = Quad::load (lane.output);
-    Quad previousOut = Quad::load (lane.previousOutput);
+    Lanes output = Lanes::load (lane.output);
+    Lanes previousOut = Lanes::load (lane.previousOutput);
     BlockControl control (*this, settings);
-    Quad& twoA = control.twoA;
-    Quad& aSquared = control.aSquared;
-    Quad& b = control.b;
+    Lanes& twoA = control.twoA;
+    Lanes& aSquared = control.aSquared;
+    Lanes& b = control.b;
     float& mix = control.mix;
     std::int32_t& countdown = control.countdown;
 
-    const Quad unitLimit = Quad::all (1.0f - coefficientMargin);
+    const Lanes unitLimit = Lanes::fill (1.0f - coefficientMargin);
 
     // Runs from one control update to the next, so that no call in the sample loop pushes the lane values
     // out of their registers.
@@ -763,19 +602,19 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
             if (normalised)
                 b = b + control.bStep;
 
-            const Quad input = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
+            const Lanes input = Lanes::of (dryLeft, dryRight, dryLeft, dryRight);
 
             // Fed back from the output two samples back, so the loop has no delay-free path.
-            Quad x = control.chainInput (input, previousOut, crossFeed);
+            Lanes x = control.chainInput (input, previousOut, crossFeed);
 
             if constexpr (normalised)
             {
-                const Quad a = Quad::all (0.5f) * twoA;
+                const Lanes a = Lanes::fill (0.5f) * twoA;
                 for (int k = 0; k < sections; ++k)
                 {
-                    const Quad p = first[k];
-                    const Quad q = second[k];
-                    const Quad y = a * b * p + b * q + aSquared * x;
+                    const Lanes p = first[k];
+                    const Lanes q = second[k];
+                    const Lanes y = a * b * p + b * q + aSquared * x;
                     first[k] = b * x - a * p;
                     second[k] = (b * p + a * x) * b - a * q;
                     x = y;
@@ -783,15 +622,15 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
             }
             else
             {
-                Quad limitedTwoA = twoA;
+                Lanes limitedTwoA = twoA;
                 if (above200k)
                 {
-                    const Quad limit = unitLimit + aSquared;
-                    limitedTwoA = twoA.clamp (-limit, limit);
+                    const Lanes limit = unitLimit + aSquared;
+                    limitedTwoA = limitTo (-limit, limit, twoA);
                 }
                 for (int k = 0; k < sections; ++k)
                 {
-                    const Quad y = aSquared * x + first[k];
+                    const Lanes y = aSquared * x + first[k];
                     first[k] = limitedTwoA * (x - y) + second[k];
                     second[k] = x - aSquared * y;
                     x = y;
@@ -801,10 +640,10 @@ int PhaserCore::processBlockWith (juce::AudioBuffer<float>& block, int numSample
             previousOut = output;
             output = x;
 
-            const Quad mixed = input + (x - input) * Quad::all (mix);
-            left[i] = mixed.lane0();
+            const Lanes mixed = input + (x - input) * Lanes::fill (mix);
+            left[i] = mixed.first();
             if (stereo)
-                right[i] = mixed.lane1();
+                right[i] = mixed.second();
         }
     }
 
@@ -841,25 +680,26 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
     float* right = stereo ? block.getWritePointer (1) : nullptr;
     auto& lane = lanes[0];
 
-    Quad first[front], second[front];
+    Lanes first[front], second[front];
     for (int k = 0; k < front; ++k)
     {
-        const Quad zero = Quad::all (0.0f);
-        first[k] = Quad::lowsOf (Quad::load (lane.first[k]), k < back ? Quad::load (lane.first[front + k]) : zero);
-        second[k] = Quad::lowsOf (Quad::load (lane.second[k]), k < back ? Quad::load (lane.second[front + k]) : zero);
+        const Lanes zero = Lanes::fill (0.0f);
+        first[k] = Lanes::lowsOf (Lanes::load (lane.first[k]), k < back ? Lanes::load (lane.first[front + k]) : zero);
+        second[k] =
+            Lanes::lowsOf (Lanes::load (lane.second[k]), k < back ? Lanes::load (lane.second[front + k]) : zero);
     }
     // Lanes 2-3: the output one sample back, as the last step leaves it.
-    Quad lastOutput = Quad::lowsOf (Quad::load (lane.output), Quad::load (lane.output));
+    Lanes lastOutput = Lanes::lowsOf (Lanes::load (lane.output), Lanes::load (lane.output));
     BlockControl control (*this, settings);
-    Quad& twoA = control.twoA;
-    Quad& aSquared = control.aSquared;
-    Quad& b = control.b;
+    Lanes& twoA = control.twoA;
+    Lanes& aSquared = control.aSquared;
+    Lanes& b = control.b;
     float& mix = control.mix;
     std::int32_t& countdown = control.countdown;
 
-    Quad lastTwoA = twoA, lastASquared = aSquared, lastB = b;
+    Lanes lastTwoA = twoA, lastASquared = aSquared, lastB = b;
 
-    const Quad unitLimit = Quad::all (1.0f - coefficientMargin);
+    const Lanes unitLimit = Lanes::fill (1.0f - coefficientMargin);
 
     const auto advance = [&]
     {
@@ -877,19 +717,19 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
 
     // One step of every register; lanes 2-3 of the result: the chain's output, lanes 0-1 of ending: the input
     // the back half takes at the next step.
-    const auto runChain = [&] (Quad x, Quad& ending)
+    const auto runChain = [&] (Lanes x, Lanes& ending)
     {
-        Quad result = x;
-        const Quad aa = Quad::lowsOf (aSquared, lastASquared);
+        Lanes result = x;
+        const Lanes aa = Lanes::lowsOf (aSquared, lastASquared);
         if constexpr (normalised)
         {
-            const Quad a = Quad::all (0.5f) * Quad::lowsOf (twoA, lastTwoA);
-            const Quad bb = Quad::lowsOf (b, lastB);
+            const Lanes a = Lanes::fill (0.5f) * Lanes::lowsOf (twoA, lastTwoA);
+            const Lanes bb = Lanes::lowsOf (b, lastB);
             for (int k = 0; k < front; ++k)
             {
-                const Quad p = first[k];
-                const Quad q = second[k];
-                const Quad y = a * bb * p + bb * q + aa * x;
+                const Lanes p = first[k];
+                const Lanes q = second[k];
+                const Lanes y = a * bb * p + bb * q + aa * x;
                 first[k] = bb * x - a * p;
                 second[k] = (bb * p + a * x) * bb - a * q;
                 x = y;
@@ -899,15 +739,15 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
         }
         else
         {
-            Quad limitedTwoA = Quad::lowsOf (twoA, lastTwoA);
+            Lanes limitedTwoA = Lanes::lowsOf (twoA, lastTwoA);
             if (above200k)
             {
-                const Quad limit = unitLimit + aa;
-                limitedTwoA = limitedTwoA.clamp (-limit, limit);
+                const Lanes limit = unitLimit + aa;
+                limitedTwoA = limitTo (-limit, limit, limitedTwoA);
             }
             for (int k = 0; k < front; ++k)
             {
-                const Quad y = aa * x + first[k];
+                const Lanes y = aa * x + first[k];
                 first[k] = limitedTwoA * (x - y) + second[k];
                 second[k] = x - aa * y;
                 x = y;
@@ -919,18 +759,18 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
         return result;
     };
 
-    const auto write = [&] (int index, Quad input, float mixOfInput, Quad output)
+    const auto write = [&] (int index, Lanes input, float mixOfInput, Lanes output)
     {
-        const Quad mixed = input + (output.highsDown() - input) * Quad::all (mixOfInput);
-        left[index] = mixed.lane0();
+        const Lanes mixed = input + (output.highsDown() - input) * Lanes::fill (mixOfInput);
+        left[index] = mixed.first();
         if (stereo)
-            right[index] = mixed.lane1();
+            right[index] = mixed.second();
     };
 
     if (numSamples <= 0)
         return 0;
 
-    Quad ending, heldInput;
+    Lanes ending, heldInput;
     float heldMix;
 
     // Sample 0 starts the front half; the back half has done sample -1 already, so it keeps its memories.
@@ -943,19 +783,19 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
             control.update();
         advance();
 
-        Quad kept1[front], kept2[front];
+        Lanes kept1[front], kept2[front];
         for (int k = 0; k < front; ++k)
         {
             kept1[k] = first[k];
             kept2[k] = second[k];
         }
-        heldInput = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
-        const Quad twoBack = Quad::load (lane.previousOutput);
-        runChain (control.chainInput (heldInput, Quad::lowsOf (twoBack, twoBack), crossFeed), ending);
+        heldInput = Lanes::of (dryLeft, dryRight, dryLeft, dryRight);
+        const Lanes twoBack = Lanes::load (lane.previousOutput);
+        runChain (control.chainInput (heldInput, Lanes::lowsOf (twoBack, twoBack), crossFeed), ending);
         for (int k = 0; k < front; ++k)
         {
-            first[k] = Quad::merged (first[k], kept1[k]);
-            second[k] = Quad::merged (second[k], kept2[k]);
+            first[k] = Lanes::merged (first[k], kept1[k]);
+            second[k] = Lanes::merged (second[k], kept2[k]);
         }
         heldMix = mix;
     }
@@ -984,9 +824,9 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
 
             advance();
 
-            const Quad input = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
-            const Quad x = Quad::lowsOf (control.chainInput (input, lastOutput.highsDown(), crossFeed), ending);
-            const Quad output = runChain (x, ending);
+            const Lanes input = Lanes::of (dryLeft, dryRight, dryLeft, dryRight);
+            const Lanes x = Lanes::lowsOf (control.chainInput (input, lastOutput.highsDown(), crossFeed), ending);
+            const Lanes output = runChain (x, ending);
 
             write (i - 1, heldInput, heldMix, output);
             lastOutput = output;
@@ -997,7 +837,7 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
 
     // The back half catches up with the last sample; the front half keeps its memories.
     {
-        Quad kept1[front], kept2[front];
+        Lanes kept1[front], kept2[front];
         for (int k = 0; k < front; ++k)
         {
             kept1[k] = first[k];
@@ -1006,12 +846,12 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
         lastTwoA = twoA;
         lastASquared = aSquared;
         lastB = b;
-        Quad unused;
-        const Quad output = runChain (Quad::lowsOf (ending, ending), unused);
+        Lanes unused;
+        const Lanes output = runChain (Lanes::lowsOf (ending, ending), unused);
         for (int k = 0; k < front; ++k)
         {
-            first[k] = Quad::merged (kept1[k], first[k]);
-            second[k] = Quad::merged (kept2[k], second[k]);
+            first[k] = Lanes::merged (kept1[k], first[k]);
+            second[k] = Lanes::merged (kept2[k], second[k]);
         }
         write (numSamples - 1, heldInput, heldMix, output);
 
@@ -1021,8 +861,8 @@ int PhaserCore::processBlockSkewedWith (juce::AudioBuffer<float>& block, int num
 
     for (int k = 0; k < front; ++k)
     {
-        Quad::lowsOf (first[k], first[k]).store (lane.first[k]);
-        Quad::lowsOf (second[k], second[k]).store (lane.second[k]);
+        Lanes::lowsOf (first[k], first[k]).store (lane.first[k]);
+        Lanes::lowsOf (second[k], second[k]).store (lane.second[k]);
         if (k < back)
         {
             first[k].highsDown().store (lane.first[front + k]);
@@ -1128,7 +968,7 @@ int PhaserCore::processBlockBarber (juce::AudioBuffer<float>& block, int numSamp
         feedback += feedbackStep;
         feedbackScale += feedbackScaleStep;
 
-        const Quad input = Quad::of (dryLeft, dryRight, dryLeft, dryRight);
+        const Lanes input = Lanes::of (dryLeft, dryRight, dryLeft, dryRight);
         float wetLeft = 0.0f;
         float wetRight = 0.0f;
         for (auto& lane : lanes)

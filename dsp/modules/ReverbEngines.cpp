@@ -1,5 +1,6 @@
 #include "ReverbEngines.h"
 #include "ReverbLanes.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,6 @@ namespace kolvaray
 namespace
 {
     using namespace reverblanes;
-
-    constexpr double twoPi = 6.283185307179586;
 
     constexpr ReverbEarlyTap engineOneTaps[] = {
         {4.3f, 0.62f, -0.6f},  {7.1f, 0.55f, 0.7f},   {10.4f, 0.48f, -0.25f}, {14.8f, 0.41f, 0.45f},

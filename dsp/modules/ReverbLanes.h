@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/base/SimdLanes.h"
 #include "dsp/modules/ReverbEngines.h"
 
 #include <juce_core/juce_core.h>
@@ -13,66 +14,11 @@
 #include <xmmintrin.h>
 #endif
 
-// Lane helpers the reverb networks share: the algorithmic engine and the room engine run their
+// Helpers the reverb networks share: the algorithmic engine and the room engine run their
 // eight lines and their two channels side by side with the same per-lane operations.
 namespace kolvaray::reverblanes
 {
-// Four floats with the per-lane IEEE operations of plain float code: each lane is computed
-// exactly as the one-value form computes it, so running lines or channels side by side leaves
-// the output unchanged.
 #if defined(__SSE2__)
-struct Lanes
-{
-    __m128 v;
-
-    static Lanes load (const float* p) noexcept { return {_mm_loadu_ps (p)}; }
-    static Lanes fill (float x) noexcept { return {_mm_set1_ps (x)}; }
-    static Lanes of (float a, float b, float c, float d) noexcept { return {_mm_setr_ps (a, b, c, d)}; }
-    static Lanes pair (float a, float b) noexcept { return {_mm_unpacklo_ps (_mm_set_ss (a), _mm_set_ss (b))}; }
-
-    static Lanes loadPair (const float* p) noexcept
-    {
-        return {_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)))};
-    }
-
-    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
-    void storePair (float* p) const noexcept
-    {
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (v));
-    }
-    float first() const noexcept { return _mm_cvtss_f32 (v); }
-    float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
-
-    friend Lanes operator+ (Lanes a, Lanes b) noexcept { return {_mm_add_ps (a.v, b.v)}; }
-    friend Lanes operator- (Lanes a, Lanes b) noexcept { return {_mm_sub_ps (a.v, b.v)}; }
-    friend Lanes operator* (Lanes a, Lanes b) noexcept { return {_mm_mul_ps (a.v, b.v)}; }
-
-    // std::max (a, b), which keeps a unless a < b.
-    friend Lanes maxOf (Lanes a, Lanes b) noexcept { return {_mm_max_ps (b.v, a.v)}; }
-
-    // juce::jlimit (lo, hi, x).
-    friend Lanes limitTo (Lanes lo, Lanes hi, Lanes x) noexcept { return {_mm_min_ps (hi.v, _mm_max_ps (lo.v, x.v))}; }
-
-    friend Lanes absOf (Lanes a) noexcept { return {_mm_andnot_ps (_mm_set1_ps (-0.0f), a.v)}; }
-
-    // A phase past 1 less 2, any other less 0, which leaves it as it is.
-    friend Lanes wrapPhase (Lanes x) noexcept
-    {
-        return {_mm_sub_ps (x.v, _mm_and_ps (_mm_cmpgt_ps (x.v, _mm_set1_ps (1.0f)), _mm_set1_ps (2.0f)))};
-    }
-    // Rows a..d become the columns: a holds every row's first value afterwards, d every last.
-    static void transpose (Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept { _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v); }
-
-    // The whole part of a non-negative x below 2^31 as (std::uint32_t) x does it, into `whole`,
-    // and back as a float.
-    friend Lanes truncated (Lanes x, std::uint32_t* whole) noexcept
-    {
-        const __m128i i = _mm_cvttps_epi32 (x.v);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (whole), i);
-        return {_mm_cvtepi32_ps (i)};
-    }
-};
-
 // hadamard8 on lines 0-3 in a and 4-7 in b: x + (-y) is x - y bit for bit, so the butterflies
 // of one register are a shuffle and an add with the lower partners' signs flipped.
 inline void hadamardLanes (Lanes& a, Lanes& b) noexcept
@@ -98,77 +44,6 @@ inline void hadamardLanes (Lanes& a, Lanes& b) noexcept
     b.v = _mm_mul_ps (_mm_sub_ps (x, y), scale);
 }
 #else
-struct Lanes
-{
-    float v[4];
-
-    static Lanes load (const float* p) noexcept { return {{p[0], p[1], p[2], p[3]}}; }
-    static Lanes fill (float x) noexcept { return {{x, x, x, x}}; }
-    static Lanes of (float a, float b, float c, float d) noexcept { return {{a, b, c, d}}; }
-    static Lanes pair (float a, float b) noexcept { return {{a, b, 0.0f, 0.0f}}; }
-    static Lanes loadPair (const float* p) noexcept { return {{p[0], p[1], 0.0f, 0.0f}}; }
-
-    void store (float* p) const noexcept { std::copy (v, v + 4, p); }
-    void storePair (float* p) const noexcept { std::copy (v, v + 2, p); }
-    float first() const noexcept { return v[0]; }
-    float second() const noexcept { return v[1]; }
-
-    template <typename Op> static Lanes each (Lanes a, Lanes b, Op op) noexcept
-    {
-        return {{op (a.v[0], b.v[0]), op (a.v[1], b.v[1]), op (a.v[2], b.v[2]), op (a.v[3], b.v[3])}};
-    }
-
-    friend Lanes operator+ (Lanes a, Lanes b) noexcept
-    {
-        return each (a, b, [] (float x, float y) { return x + y; });
-    }
-    friend Lanes operator- (Lanes a, Lanes b) noexcept
-    {
-        return each (a, b, [] (float x, float y) { return x - y; });
-    }
-    friend Lanes operator* (Lanes a, Lanes b) noexcept
-    {
-        return each (a, b, [] (float x, float y) { return x * y; });
-    }
-    friend Lanes maxOf (Lanes a, Lanes b) noexcept
-    {
-        return each (a, b, [] (float x, float y) { return std::max (x, y); });
-    }
-
-    friend Lanes limitTo (Lanes lo, Lanes hi, Lanes x) noexcept
-    {
-        return {{juce::jlimit (lo.v[0], hi.v[0], x.v[0]), juce::jlimit (lo.v[1], hi.v[1], x.v[1]),
-                 juce::jlimit (lo.v[2], hi.v[2], x.v[2]), juce::jlimit (lo.v[3], hi.v[3], x.v[3])}};
-    }
-
-    friend Lanes absOf (Lanes a) noexcept
-    {
-        return each (a, a, [] (float x, float) { return std::abs (x); });
-    }
-    friend Lanes wrapPhase (Lanes a) noexcept
-    {
-        return each (a, a, [] (float x, float) { return x > 1.0f ? x - 2.0f : x; });
-    }
-    static void transpose (Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept
-    {
-        Lanes* rows[4] = {&a, &b, &c, &d};
-        for (int r = 0; r < 4; ++r)
-            for (int k = r + 1; k < 4; ++k)
-                std::swap (rows[r]->v[k], rows[k]->v[r]);
-    }
-
-    friend Lanes truncated (Lanes x, std::uint32_t* whole) noexcept
-    {
-        Lanes r;
-        for (int k = 0; k < 4; ++k)
-        {
-            whole[k] = (std::uint32_t) x.v[k];
-            r.v[k] = (float) whole[k];
-        }
-        return r;
-    }
-};
-
 inline void hadamardLanes (Lanes& a, Lanes& b) noexcept
 {
     float v[8];

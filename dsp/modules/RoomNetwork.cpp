@@ -1,5 +1,6 @@
 #include "RoomNetwork.h"
 #include "ReverbLanes.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
-
     std::complex<double> sectionResponse (const std::array<double, 5>& c, std::complex<double> w) noexcept
     {
         return (c[0] + c[1] * w + c[2] * w * w) / (1.0 + c[3] * w + c[4] * w * w);
@@ -147,7 +146,6 @@ void RoomCore::reset() noexcept
 
 namespace
 {
-    using reverblanes::Lanes;
 
     // The four-point cubic read of lines h .. h + 3 at delays d (each within 1 .. its line's top):
     // the points come from one load per line, turned into one register per point.

@@ -1,5 +1,6 @@
 #include "RoomReverb.h"
 #include "ReverbLanes.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +9,6 @@ namespace kolvaray
 {
 namespace
 {
-    using reverblanes::Lanes;
-
-    constexpr double twoPi = 6.283185307179586;
 
     // Input diffusers, left chain then right chain, in samples at 48 kHz.
     constexpr int diffuserLength[8] = {131, 97, 353, 263, 139, 103, 367, 271};

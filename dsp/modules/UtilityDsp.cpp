@@ -1,4 +1,5 @@
 #include "UtilityDsp.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/base/ModuleCreation.h"
 
@@ -10,7 +11,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr float lowPassOff = 20000.0f;
     constexpr float highPassOff = 20.0f;
 } // namespace

@@ -1,4 +1,5 @@
 #include "WidthDsp.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/base/ModuleCreation.h"
 
@@ -10,7 +11,6 @@ namespace kolvaray
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr float sqrt2 = 1.41421356237309504880f;
 
     struct SvfOut

@@ -1,7 +1,8 @@
 #include "DestroyCores.h"
+#include "dsp/base/DspMath.h"
 
 #include "CoreStage.h"
-#include "dsp/base/FloatPairs.h"
+#include "dsp/base/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-
     enum Core
     {
         drive = 0,

@@ -1,6 +1,7 @@
 #include "DominantVoice.h"
+#include "dsp/base/DspMath.h"
 
-#include "dsp/base/FloatPairs.h"
+#include "dsp/base/SimdLanes.h"
 #include "dsp/drive/Shaper.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-
     enum Core
     {
         drive = 0,
@@ -22,11 +21,6 @@ namespace
     constexpr float lowCutThresholdHz = 21.0f;
     constexpr float highCutThresholdHz = 19900.0f;
     constexpr float emptySetCornerHz = 7000.0f;
-
-    float dbToGain (float dB) noexcept
-    {
-        return std::pow (10.0f, dB / 20.0f);
-    }
 
     // The residue voices' output level at their drive, read between the 3 dB steps of the level table.
     float algorithmLevelAt (int algorithm, float driveDb) noexcept
@@ -125,7 +119,7 @@ void ShaperSet::setDestroyControls (float d, const float (&amounts)[kNumCores], 
     if (v.category == AlgorithmVoicing::residueVoice)
     {
         driveDb = a * v.driveDbHalf * amounts[drive];
-        driveGain = dbToGain (driveDb);
+        driveGain = dbToGainByQuotient (driveDb);
         const float level = std::max (algorithmLevelAt (algorithm, driveDb), 0.05f);
         compensationGain = std::min (1.0f / level, 3.0f);
         record.k = std::max (record.k / std::pow (10.0, driveDb * v.clipScale / 20.0), 1.0);
@@ -134,7 +128,7 @@ void ShaperSet::setDestroyControls (float d, const float (&amounts)[kNumCores], 
     {
         const float shaped = d <= 0.5f ? 2.0f * d * v.driveDbHalf : v.driveDbHalf + b * (v.driveDbFull - v.driveDbHalf);
         driveDb = shaped * amounts[drive];
-        driveGain = dbToGain (driveDb);
+        driveGain = dbToGainByQuotient (driveDb);
         compensationGain = 1.0f;
     }
 

@@ -1,5 +1,6 @@
 #include "DrivePrimitives.h"
-#include "dsp/base/FloatPairs.h"
+#include "dsp/base/DspMath.h"
+#include "dsp/base/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr double ln2 = 0.69314718055994530942;
 
     // Below this spacing the difference quotient loses its digits and the curve at the midpoint is used.

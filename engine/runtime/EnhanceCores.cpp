@@ -1,4 +1,5 @@
 #include "EnhanceCores.h"
+#include "dsp/base/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr double ln2 = 0.69314718055994530942;
     constexpr double adaaThreshold = 1e-7;
 

@@ -1,4 +1,6 @@
 #include "EnhanceEngine.h"
+#include "dsp/base/DspMath.h"
+#include "dsp/base/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +10,6 @@ namespace kolvaray
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr double butterworthQ = 0.70710678;
     constexpr double fourthOrderQ1 = 0.5411961;
     constexpr double fourthOrderQ2 = 1.30656296;
@@ -28,11 +29,6 @@ namespace
     float decayCoefficient (double seconds, double rate) noexcept
     {
         return (float) std::exp (-1.0 / (seconds * rate));
-    }
-
-    float dbToGain (double dB) noexcept
-    {
-        return (float) std::pow (10.0, dB / 20.0);
     }
 
     // ITU-R BS.1770 K-weighting for any rate: the high-shelf pre-filter and the RLB high-pass.
@@ -110,9 +106,9 @@ namespace
     // Packed from registers: two 8-byte stores read back as one 16-byte load would stall.
     inline __m128d exponentialPair (__m128d clamped) noexcept
     {
-        const double e0 = std::exp (_mm_cvtsd_f64 (clamped));
-        const double e1 = std::exp (_mm_cvtsd_f64 (_mm_unpackhi_pd (clamped, clamped)));
-        return _mm_set_pd (e1, e0);
+        const double e0 = std::exp (firstOf (clamped));
+        const double e1 = std::exp (secondOf (clamped));
+        return pairOf (e0, e1);
     }
 
     template <bool scaled>
@@ -131,8 +127,7 @@ namespace
                                      double release, double scale, double levelFloor) noexcept
     {
         __m128d level;
-        const __m128d clamped =
-            harmonicArgument<scaled> (set, x, envelope, attack, release, scale, levelFloor, level);
+        const __m128d clamped = harmonicArgument<scaled> (set, x, envelope, attack, release, scale, levelFloor, level);
         return harmonicShape<scaled> (set, exponentialPair (clamped), level, scale);
     }
 } // namespace
@@ -246,8 +241,8 @@ void EnhanceEngine::prepare (double rate) noexcept
     designKWeighting (fs, outputPre, outputRlb);
     designRbjSection (lowShare, fs, v.lowShareLowpass, butterworthQ, false);
     loudnessCoefficient = decayCoefficient (0.001 * v.loudnessMs, fs);
-    gainLimitLow = dbToGain (v.gainLimitLowDb);
-    gainLimitHigh = dbToGain (v.gainLimitHighDb);
+    gainLimitLow = (float) dbToGain ((double) (v.gainLimitLowDb));
+    gainLimitHigh = (float) dbToGain ((double) (v.gainLimitHighDb));
 
     for (auto& e : equalisers)
         e = initCascade();
@@ -260,7 +255,7 @@ void EnhanceEngine::resetLeveller() noexcept
 {
     midEnergy = std::pow (10.0, levellerLevelDb / 10.0);
     sideEnergy = 0.0;
-    levellerTarget = levellerGain = dbToGain (levellerOffsetDb);
+    levellerTarget = levellerGain = (float) dbToGain ((double) (levellerOffsetDb));
     levellerCounter = 0;
 }
 
@@ -346,8 +341,8 @@ void EnhanceEngine::update() noexcept
     const float consoleAmount = amounts[console];
     const float lowDrive = (v.lowDriveA * a + (v.lowDriveB - v.lowDriveA) * b) * consoleAmount;
     const float midDrive = (v.midDriveA * a + (v.midDriveB - v.midDriveA) * b) * consoleAmount;
-    saturators[lowBand].set (dbToGain (lowDrive), v.lowBias);
-    saturators[midBandIndex].set (dbToGain (midDrive), v.midBias);
+    saturators[lowBand].set ((float) dbToGain ((double) lowDrive), v.lowBias);
+    saturators[midBandIndex].set ((float) dbToGain ((double) midDrive), v.midBias);
     saturators[highBandIndex].set (1.0, v.highBias);
 
     bandGains[lowBand] = interpolatedGain (a, b, v.lowGainA, v.lowGainB) * consoleAmount;
@@ -457,7 +452,7 @@ void EnhanceEngine::process (const float* x, const float* d, float* out, int cha
             const double level = 10.0 * std::log10 (std::max (sideEnergy, midEnergy) + 1e-12);
             const double shaped = std::clamp ((level - levellerLevelDb) * levellerSlope, (double) leveller.gainLowDb,
                                               (double) leveller.gainHighDb);
-            levellerTarget = dbToGain (shaped + levellerOffsetDb);
+            levellerTarget = (float) dbToGain ((double) (shaped + levellerOffsetDb));
         }
         levellerGain = levellerTarget + (levellerGain - levellerTarget) * levellerGainCoefficient;
         g = levellerGain;
@@ -568,7 +563,7 @@ void EnhanceEngine::finish (const float* d, const float* out, int channels) noex
         const float a = std::min (2.0f * p, 1.0f);
         const float b = std::clamp (2.0f * p - 1.0f, 0.0f, 1.0f);
         const double share = std::clamp (lowMs / (referenceMs + 1e-9), 0.0, 1.0);
-        makeupTarget = dbToGain ((v.makeupA * a + (v.makeupB - v.makeupA) * b) * share);
+        makeupTarget = (float) dbToGain ((double) ((v.makeupA * a + (v.makeupB - v.makeupA) * b) * share));
     }
     makeupGain += (makeupTarget - makeupGain) * v.loudnessStep;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/base/BiquadCascade.h"
-#include "dsp/base/FloatPairs.h"
+#include "dsp/base/SimdLanes.h"
 #include "dsp/drive/HalfbandFilters.h"
 #include "engine/runtime/DrivePrimitives.h"
 

@@ -189,3 +189,21 @@ TEST (HostParameters, RefusesADisabledInput)
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layout));
 }
 } // namespace
+
+// JUCE's timer copies changed parameter values into the state tree soon after they change; that copy must not
+// make a host's automation, or a change the undo history never records, an undo step.
+TEST (HostParameters, ValuesCopiedIntoTheTreeAreNoUndoSteps)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    for (const char* id : {"oversample", "msMode", "multi", "mix", "reactor"})
+    {
+        KolvaRayProcessor processor;
+        processor.undoManager.clearUndoHistory();
+        auto& parameter = *processor.parameters.getParameter (id);
+        parameter.setValueNotifyingHost (parameter.getValue() > 0.5f ? 0.0f : 1.0f);
+
+        processor.parameters.copyState();
+        EXPECT_FALSE (processor.undoManager.canUndo()) << id;
+    }
+}

@@ -132,7 +132,9 @@ KolvaRayEditor::KolvaRayEditor (KolvaRayProcessor& processorToUse)
     gearButton.setTooltip ("About: the maker and the version of this plug-in.");
     gearButton.onClick = [this] { openSettingsCallout(); };
 
-    // The face covers its page with opaque pixels (the window leaves the page's area to it).
+    // The window covers itself with opaque pixels, so the plug-in wrapper around it paints nothing under each
+    // repaint; the face covers its page likewise (the window leaves the page's area to it).
+    setOpaque (true);
     reactorFace.setOpaque (true);
     reactorFace.outputScope = &processor.outputScope;
     reactorFace.sampleRateSource = [this] { return processor.getSampleRate(); };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/EditorTexts.h"
 #include "ui/editor/GearButton.h"
@@ -119,6 +121,8 @@ public:
     };
 
     const ChromeKey& getChromeKey() const noexcept { return chromeKey; }
+    // How often the eye's label blocks have been drawn anew.
+    int getEyeLabelRenders() const noexcept { return eyeLabelBlocks[0].renders + eyeLabelBlocks[1].renders; }
     int getChromeRenders() const noexcept { return chromeRenders; }
 
     void mouseDown (const juce::MouseEvent& e) override;
@@ -205,6 +209,18 @@ private:
     bool windowShowing = true;
     juce::Image headerChrome, footerChrome;
     ChromeKey chromeKey;
+
+    // The eye's labels over the face, in two blocks (the reading at the top, the status at the bottom), kept
+    // as images at device resolution for what they say and the scale: the face repaints its page many times
+    // a second, and laying the text out and filling its glyphs costs several times laying the image.
+    struct LabelBlock
+    {
+        juce::Image image;
+        juce::Rectangle<int> area; // where it lands, in window pixels
+        juce::String key;
+        int renders = 0;
+    };
+    std::array<LabelBlock, 2> eyeLabelBlocks;
     int chromeRenders = 0;
     ShowingWatch showingWatch{*this};
 

@@ -4,7 +4,10 @@
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/PaintKit.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -222,30 +225,71 @@ void KolvaRayEditor::paintEyeLabels (juce::Graphics& g)
     const auto labels = kolvaray::ui::eyeLabelsFor (eye);
     const auto label = styleFont (EditorTextStyle::label, s);
     const auto hint = styleFont (EditorTextStyle::hint, s);
+    const auto lines = juce::StringArray::fromLines (statusText());
 
-    const auto text =
-        [&g, s] (const juce::String& line, juce::Rectangle<float> area, juce::uint32 colour, const juce::Font& font)
+    struct Line
     {
-        const auto box = scaled (area, s);
-
-        if (!g.clipRegionIntersects (inkArea (box)))
-            return;
-
-        g.setColour (juce::Colour (colour));
-        g.setFont (font);
-        g.drawText (line, box, leftCentred, true);
+        juce::String text;
+        juce::Rectangle<float> area;
+        juce::uint32 colour;
+        juce::Font font;
     };
 
-    text (labels.headline, {26.0f, 62.0f, 200.0f, 16.0f}, 0xFF8A8794, label);
-    text (labels.reading, {26.0f, 78.0f, 220.0f, 48.0f}, kolvaray::ui::eyeTint (eye).getARGB(),
-          styleFont (EditorTextStyle::eyeValue, s));
-    text (labels.mood, {26.0f, 128.0f, 200.0f, 16.0f}, 0xFF84818B, label);
-    text ("DRAG THE EYE", {26.0f, 156.0f, 260.0f, 14.0f}, 0xFF8A8794, hint);
-    text ("UP = ENHANCE   DOWN = DESTROY", {26.0f, 170.0f, 260.0f, 14.0f}, 0xFF8A8794, hint);
+    const std::array<std::vector<Line>, 2> blocks{
+        std::vector<Line>{{labels.headline, {26.0f, 62.0f, 200.0f, 16.0f}, 0xFF8A8794, label},
+                          {labels.reading,
+                           {26.0f, 78.0f, 220.0f, 48.0f},
+                           kolvaray::ui::eyeTint (eye).getARGB(),
+                           styleFont (EditorTextStyle::eyeValue, s)},
+                          {labels.mood, {26.0f, 128.0f, 200.0f, 16.0f}, 0xFF84818B, label},
+                          {"DRAG THE EYE", {26.0f, 156.0f, 260.0f, 14.0f}, 0xFF8A8794, hint},
+                          {"UP = ENHANCE   DOWN = DESTROY", {26.0f, 170.0f, 260.0f, 14.0f}, 0xFF8A8794, hint}},
+        std::vector<Line>{{lines[0], {26.0f, 516.0f, 260.0f, 14.0f}, 0xFF84818B, hint},
+                          {lines[1], {26.0f, 532.0f, 260.0f, 14.0f}, 0xFF84818B, hint}}};
 
-    const auto lines = juce::StringArray::fromLines (statusText());
-    text (lines[0], {26.0f, 516.0f, 260.0f, 14.0f}, 0xFF84818B, hint);
-    text (lines[1], {26.0f, 532.0f, 260.0f, 14.0f}, 0xFF84818B, hint);
+    const auto physical = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.25f);
+
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        auto& block = eyeLabelBlocks[b];
+        juce::Rectangle<int> area;
+        juce::String key = juce::String (s) + "@" + juce::String (physical);
+
+        for (const auto& line : blocks[b])
+        {
+            const auto ink = inkArea (scaled (line.area, s));
+            area = area.isEmpty() ? ink : area.getUnion (ink);
+            key << "|" << line.text << "#" << juce::String::toHexString ((int) line.colour);
+        }
+
+        if (!g.clipRegionIntersects (area))
+            continue;
+
+        if (key != block.key || area != block.area || !block.image.isValid())
+        {
+            block.image =
+                juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) area.getWidth() * physical)),
+                             std::max (1, juce::roundToInt ((float) area.getHeight() * physical)), true);
+            juce::Graphics target (block.image);
+            target.addTransform (
+                juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (physical));
+
+            for (const auto& line : blocks[b])
+            {
+                target.setColour (juce::Colour (line.colour));
+                target.setFont (line.font);
+                target.drawText (line.text, scaled (line.area, s), leftCentred, true);
+            }
+
+            block.key = key;
+            block.area = area;
+            ++block.renders;
+        }
+
+        g.drawImageTransformed (
+            block.image,
+            juce::AffineTransform::scale (1.0f / physical).translated ((float) area.getX(), (float) area.getY()));
+    }
 }
 
 juce::String KolvaRayEditor::statusText() const

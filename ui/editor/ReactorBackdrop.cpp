@@ -251,7 +251,7 @@ std::vector<juce::uint8> tintGlowTileAlpha (const BackdropCache& cache, juce::Re
 }
 
 void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& f, float deviceScale,
-                   const FrameRegion* region, int glowLevel)
+                   const FrameRegion* region, int glowLevel, const SpanMask* hidden)
 {
     const auto key = backdropKey (f.width, f.height, deviceScale);
 
@@ -322,21 +322,17 @@ void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& f
     const auto glowKey = (juce::uint64) c.getARGB() << 32 | (juce::uint32) juce::roundToInt (rx * 64.0f);
 
     const auto level = glowLevel >= 0 ? std::min (glowLevel, 256) : tintGlowLevel (f);
-    const auto layGlow = [&] (juce::Image& target, const FrameRegion* within)
-    {
-        cache.tintGlow.blendInto (
-            target, glowKey, area, scale, (float) level / 256.0f,
-            [&] (juce::Graphics& g)
-            {
-                g.setGradientFill (juce::ColourGradient (c.withAlpha (peak), {f.cx, f.cy}, c.withAlpha (0.0f),
-                                                         {f.cx + rx, f.cy}, true));
-                g.fillEllipse (f.cx - rx, f.cy - ry, 2.0f * rx, 2.0f * ry);
-            },
-            within);
-    };
+    auto& glow = cache.tintGlow;
+    glow.prepare (glowKey, area, scale,
+                  [&] (juce::Graphics& g)
+                  {
+                      g.setGradientFill (juce::ColourGradient (c.withAlpha (peak), {f.cx, f.cy}, c.withAlpha (0.0f),
+                                                               {f.cx + rx, f.cy}, true));
+                      g.fillEllipse (f.cx - rx, f.cy - ry, 2.0f * rx, 2.0f * ry);
+                  });
 
-    copyPixels (canvas, cache.panels, region);
-    layGlow (canvas, region);
+    copyAndBlendPixels (canvas, cache.panels, glow.image, glow.deviceArea.getPosition(), (float) level / 256.0f, region,
+                        hidden);
 }
 
 } // namespace kolvaray::ui

@@ -42,9 +42,9 @@ juce::uint64 backdropKey (float width, float height, float physicalScale);
 // The backdrop layer onto the frame's canvas (ARGB, of the face's device size at deviceScale, at least 1):
 // the base panel, the top-left screw fading out, the ENHANCE panel fading in, and the breathing glow in the
 // eye's tint. The glow is laid at a share of its strongest breath in 256ths: tintGlowLevel's for the frame
-// unless glowLevel gives another (0..256).
+// unless glowLevel gives another (0..256). What hidden holds is left for the layers that cover it.
 void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& frame, float deviceScale,
-                   const FrameRegion* region = nullptr, int glowLevel = -1);
+                   const FrameRegion* region = nullptr, int glowLevel = -1, const SpanMask* hidden = nullptr);
 
 // The share of its strongest breath at which the frame's tint glow is laid, in 256ths.
 int tintGlowLevel (const FaceFrame& frame) noexcept;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -122,6 +123,88 @@ void FrameRegion::setRectangles (const juce::RectangleList<int>& rectangles, juc
         spans.resize (out);
         rowStarts[(size_t) (y - bounds.getY()) + 1] = (int) spans.size();
     }
+}
+
+void SpanMask::clear() noexcept
+{
+    pending.clear();
+    rowStarts.clear();
+    spans.clear();
+    firstRow = 0;
+}
+
+void SpanMask::add (int y, int x0, int x1)
+{
+    if (x0 < x1)
+        pending.push_back ({y, {x0, x1}});
+}
+
+void SpanMask::addFullyCovered (const juce::EdgeTable& table)
+{
+    struct Full
+    {
+        SpanMask& mask;
+        int y = 0;
+
+        void setEdgeTableYPos (int newY) noexcept { y = newY; }
+        void handleEdgeTablePixel (int, int) noexcept {}
+        void handleEdgeTablePixelFull (int x) { mask.add (y, x, x + 1); }
+        void handleEdgeTableLine (int x, int width, int level)
+        {
+            if (level >= 255)
+                mask.add (y, x, x + width);
+        }
+        void handleEdgeTableLineFull (int x, int width) { mask.add (y, x, x + width); }
+    } full{*this};
+
+    table.iterate (full);
+}
+
+void SpanMask::finish()
+{
+    rowStarts.clear();
+    spans.clear();
+
+    if (pending.empty())
+        return;
+
+    std::stable_sort (pending.begin(), pending.end(),
+                      [] (const Pending& a, const Pending& b)
+                      { return a.y != b.y ? a.y < b.y : a.span.getStart() < b.span.getStart(); });
+    firstRow = pending.front().y;
+    const auto numRows = pending.back().y - firstRow + 1;
+    rowStarts.assign ((size_t) numRows + 1, 0);
+    size_t i = 0;
+
+    for (int row = 0; row < numRows; ++row)
+    {
+        const auto first = spans.size();
+
+        for (; i < pending.size() && pending[i].y == firstRow + row; ++i)
+        {
+            const auto& span = pending[i].span;
+
+            if (spans.size() > first && span.getStart() <= spans.back().getEnd())
+                spans.back() = spans.back().withEnd (std::max (spans.back().getEnd(), span.getEnd()));
+            else
+                spans.push_back (span);
+        }
+
+        rowStarts[(size_t) row + 1] = (int) spans.size();
+    }
+
+    pending.clear();
+    pending.shrink_to_fit();
+}
+
+int SpanMask::numPixels() const noexcept
+{
+    int n = 0;
+
+    for (const auto& span : spans)
+        n += span.getLength();
+
+    return n;
 }
 
 juce::RectangleList<int> coverWithTiles (const std::vector<juce::Rectangle<int>>& areas, juce::Rectangle<int> bounds,
@@ -325,6 +408,47 @@ void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb, const FrameReg
     }
 }
 
+void blendAndCopyOpaquePixels (juce::Image& rgb, juce::Image& argb, const juce::Image& overlay, juce::Point<int> at,
+                               float opacity, const FrameRegion* region)
+{
+    const auto o = fraction256 (opacity);
+    const auto area =
+        juce::Rectangle<int> (at.x, at.y, overlay.getWidth(), overlay.getHeight()).getIntersection (argb.getBounds());
+
+    if (o == 0 || area.isEmpty() || overlay.getFormat() != juce::Image::ARGB || argb.getFormat() != juce::Image::ARGB ||
+        rgb.getFormat() != juce::Image::RGB || rgb.getBounds() != argb.getBounds())
+    {
+        blendPixels (argb, overlay, at, opacity, region);
+        copyOpaquePixels (rgb, argb, region);
+        return;
+    }
+
+    const juce::Image::BitmapData to (rgb, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData from (argb, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData over (overlay, juce::Image::BitmapData::readOnly);
+
+    const auto lay = [&] (int y, int a, int b)
+    {
+        if (y >= area.getY() && y < area.getBottom())
+        {
+            const auto x0 = std::max (a, area.getX()), x1 = std::min (b, area.getRight());
+
+            if (x0 < x1)
+                blendLine (from.getPixelPointer (x0, y), over.getPixelPointer (x0 - at.x, y - at.y), x1 - x0, o);
+        }
+
+        copyOpaqueRow (to.getPixelPointer (a, y), from.getPixelPointer (a, y), b - a);
+    };
+
+    for (int y = 0; y < to.height; ++y)
+    {
+        if (region == nullptr)
+            lay (y, 0, to.width);
+        else
+            region->forEachSpan (y, 0, to.width, [&] (int a, int b) { lay (y, a, b); });
+    }
+}
+
 void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity,
                   const FrameRegion* region)
 {
@@ -361,6 +485,123 @@ void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<in
                                  const auto x = a - area.getX();
                                  blendLine (to.getPixelPointer (x, y), from.getPixelPointer (x, y), b - a, o);
                              });
+    }
+}
+
+void copyAndBlendPixels (juce::Image& canvas, const juce::Image& base, const juce::Image& overlay, juce::Point<int> at,
+                         float opacity, const FrameRegion* region, const SpanMask* hidden)
+{
+    const auto o = fraction256 (opacity);
+    const auto area =
+        juce::Rectangle<int> (at.x, at.y, overlay.getWidth(), overlay.getHeight()).getIntersection (canvas.getBounds());
+
+    if (canvas.getFormat() != juce::Image::ARGB || base.getFormat() != juce::Image::ARGB ||
+        canvas.getBounds() != base.getBounds() || (overlay.getFormat() != juce::Image::ARGB && o > 0))
+    {
+        copyPixels (canvas, base, region);
+        blendPixels (canvas, overlay, at, opacity, region);
+        return;
+    }
+
+    if (hidden != nullptr && hidden->isEmpty())
+        hidden = nullptr;
+
+    const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (base, juce::Image::BitmapData::readOnly);
+    std::optional<juce::Image::BitmapData> over;
+
+    if (o > 0 && !area.isEmpty())
+        over.emplace (overlay, juce::Image::BitmapData::readOnly);
+
+    const auto lay = [&] (int y, int a, int b)
+    {
+        std::memcpy (to.getPixelPointer (a, y), from.getPixelPointer (a, y), (size_t) ((b - a) * to.pixelStride));
+
+        if (!over || y < area.getY() || y >= area.getBottom())
+            return;
+
+        const auto x0 = std::max (a, area.getX()), x1 = std::min (b, area.getRight());
+
+        if (x0 < x1)
+            blendLine (to.getPixelPointer (x0, y), over->getPixelPointer (x0 - at.x, y - at.y), x1 - x0, o);
+    };
+
+    const auto layUnhidden = [&] (int y, int a, int b)
+    {
+        if (hidden == nullptr)
+            lay (y, a, b);
+        else
+            hidden->forEachUncovered (y, a, b, [&] (int from, int until) { lay (y, from, until); });
+    };
+
+    for (int y = 0; y < to.height; ++y)
+    {
+        if (region == nullptr)
+            layUnhidden (y, 0, to.width);
+        else
+            region->forEachSpan (y, 0, to.width, [&] (int a, int b) { layUnhidden (y, a, b); });
+    }
+}
+
+namespace
+{
+    // The mix of two premultiplied rows at t (0..256) over a row of pixels Stride bytes apart.
+    template <int Stride>
+    void blendMixedLine (juce::uint8* d, const juce::uint8* lo, const juce::uint8* hi, int width, int t) noexcept
+    {
+        for (int x = 0; x < width; ++x, d += Stride, lo += 4, hi += 4)
+        {
+            juce::uint32 a, b;
+            std::memcpy (&a, lo, 4);
+            std::memcpy (&b, hi, 4);
+
+            if ((a | b) == 0)
+                continue;
+
+            const auto mix = [&] (int c) { return lo[c] + (((hi[c] - lo[c]) * t) >> 8); };
+            const int keep = 256 - mix (juce::PixelARGB::indexA);
+
+            for (int c = 0; c < 3; ++c)
+                d[c] = (juce::uint8) std::min (255, mix (c) + ((d[c] * keep) >> 8));
+
+            if constexpr (Stride == 4)
+                d[juce::PixelARGB::indexA] = (juce::uint8) std::min (
+                    255, mix (juce::PixelARGB::indexA) + ((d[juce::PixelARGB::indexA] * keep) >> 8));
+        }
+    }
+} // namespace
+
+void BreathingLayer::blendInto (juce::Image& canvas, float strength, juce::Rectangle<int> clip) const
+{
+    static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2 && juce::PixelARGB::indexB == 0,
+                   "both keep blue, green, red in that order");
+
+    if (renderCount == 0 || (canvas.getFormat() != juce::Image::ARGB && canvas.getFormat() != juce::Image::RGB))
+        return;
+
+    auto area = bounds.getIntersection (canvas.getBounds());
+
+    if (!clip.isEmpty())
+        area = area.getIntersection (clip);
+
+    if (area.isEmpty())
+        return;
+
+    const auto t = fraction256 (juce::jlimit (0.0f, 1.0f, strength));
+    const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (low, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData upTo (high, juce::Image::BitmapData::readOnly);
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* d = to.getPixelPointer (area.getX(), y);
+        const auto* lo = from.getPixelPointer (area.getX() - bounds.getX(), y - bounds.getY());
+        const auto* hi = upTo.getPixelPointer (area.getX() - bounds.getX(), y - bounds.getY());
+
+        if (to.pixelStride == 4)
+            blendMixedLine<4> (d, lo, hi, area.getWidth(), t);
+        else
+            blendMixedLine<3> (d, lo, hi, area.getWidth(), t);
     }
 }
 
@@ -444,6 +685,13 @@ void FaceLayer::keep (const juce::Image& image, juce::Point<int> origin, juce::R
     }
 }
 
+void FaceLayer::addOpaqueTo (SpanMask& mask) const
+{
+    for (const auto& run : runs)
+        if (run.opaque)
+            mask.add (run.y, run.x, run.x + run.width);
+}
+
 int FaceLayer::opaquePixels() const noexcept
 {
     int n = 0;
@@ -503,16 +751,22 @@ namespace
             modulo -= numSteps;
         }
 
+        // Without a branch: along a turned row the carries come irregularly, and a mispredicted branch per
+        // pixel costs more than the pixel.
         void next() noexcept
         {
             modulo += remainder;
-            n += step;
+            const auto carry = (int) (modulo > 0);
+            n += step + carry;
+            modulo -= numSteps & -carry;
+        }
 
-            if (modulo > 0)
-            {
-                modulo -= numSteps;
-                ++n;
-            }
+        // n after k more steps: each step adds step, and one more each time the running modulo passes 0.
+        int after (int k) const noexcept
+        {
+            const auto sum = (juce::int64) modulo + (juce::int64) k * remainder;
+            const auto carries = sum > 0 ? (sum + numSteps - 1) / numSteps : -((-sum) / numSteps);
+            return n + k * step + (int) carries;
         }
 
         int n = 0, numSteps = 1, step = 0, modulo = 0, remainder = 0;
@@ -666,6 +920,28 @@ namespace
             const auto lineStride = srcData.lineStride;
             const auto right = maxX, bottom = maxY;
 
+            // Each position moves one way along the span, so when its first and last pixels lie inside the
+            // picture every pixel between does.
+            {
+                const auto inside = [right, bottom] (int hiX, int hiY)
+                { return juce::isPositiveAndBelow (hiX >> 8, right) && juce::isPositiveAndBelow (hiY >> 8, bottom); };
+
+                if (inside (stepX.n, stepY.n) && inside (stepX.after (count - 1), stepY.after (count - 1)))
+                {
+                    for (int i = 0; i < count; ++i, ++out)
+                    {
+                        const auto hiX = stepX.n, hiY = stepY.n;
+                        stepX.next();
+                        stepY.next();
+                        const auto value = average4 (pixels + (hiY >> 8) * lineStride + (hiX >> 8) * 4, lineStride,
+                                                     hiX & 255, hiY & 255);
+                        std::memcpy (static_cast<void*> (out), &value, sizeof value);
+                    }
+
+                    return;
+                }
+            }
+
             for (int i = 0; i < count; ++i, ++out)
             {
                 const auto hiX = stepX.n, hiY = stepY.n;
@@ -732,6 +1008,54 @@ bool drawSmoothImage (juce::Image& canvas, const juce::EdgeTable& clip, const ju
     SmoothImageFill fill (to, from, toDevice, juce::Colours::black.withAlpha (opacity).getAlpha(), span);
     area.iterate (fill);
     return true;
+}
+
+void blendUnderCoverage (juce::Image& canvas, const juce::EdgeTable& clip, const juce::Image& image,
+                         juce::Point<int> at)
+{
+    if (canvas.getFormat() != juce::Image::ARGB || image.getFormat() != juce::Image::ARGB)
+        return;
+
+    const auto area =
+        juce::Rectangle<int> (at.x, at.y, image.getWidth(), image.getHeight()).getIntersection (canvas.getBounds());
+
+    if (area.isEmpty())
+        return;
+
+    auto cut = clip;
+    cut.clipToRectangle (area);
+
+    const juce::Image::BitmapData to (canvas, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+
+    struct Lay
+    {
+        const juce::Image::BitmapData& to;
+        const juce::Image::BitmapData& from;
+        juce::Point<int> at;
+        juce::uint8* d = nullptr;
+        const juce::uint8* s = nullptr;
+
+        void setEdgeTableYPos (int y) noexcept
+        {
+            d = to.getLinePointer (y);
+            s = from.getLinePointer (y - at.y) - at.x * 4;
+        }
+
+        static int opacityOf (int level) noexcept { return level + (level >> 7); }
+        void handleEdgeTablePixel (int x, int level) noexcept
+        {
+            blendScalar (d + x * 4, s + x * 4, 1, opacityOf (level));
+        }
+        void handleEdgeTablePixelFull (int x) noexcept { blendScalar (d + x * 4, s + x * 4, 1, 256); }
+        void handleEdgeTableLine (int x, int width, int level) noexcept
+        {
+            blendLine (d + x * 4, s + x * 4, width, opacityOf (level));
+        }
+        void handleEdgeTableLineFull (int x, int width) noexcept { blendLine (d + x * 4, s + x * 4, width, 256); }
+    } lay{to, from, at};
+
+    cut.iterate (lay);
 }
 
 void CoverageCache::fill (juce::Image& canvas, size_t i, juce::Colour colour, const FrameRegion* region) const
@@ -850,43 +1174,76 @@ void blendDisc (juce::Image& canvas, juce::Point<float> c, float radius, juce::C
 
     const juce::Image::BitmapData pixels (canvas, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                           juce::Image::BitmapData::readWrite);
-    const float channels[] = {colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue()};
+    const int channels[] = {colour.getRed(), colour.getGreen(), colour.getBlue()};
     constexpr int index[] = {juce::PixelARGB::indexR, juce::PixelARGB::indexG, juce::PixelARGB::indexB};
 
-    // How much of the pixel at (x, y) the disc covers: from the distance to the edge, or for a disc smaller
-    // than a pixel from 4 x 4 samples, so that a speck keeps its area rather than lighting a whole pixel.
-    const auto coverage = [&] (float x, float y)
+    // In 256ths of the way to the colour, rounded: within a colour step of the exact mix.
+    const auto blendPixel = [&] (juce::uint8* d, float a)
     {
-        if (radius >= 1.0f)
-            return juce::jlimit (0.0f, 1.0f,
-                                 radius + 0.5f - juce::Point<float> (x + 0.5f, y + 0.5f).getDistanceFrom (c));
+        const auto t = (int) (a * 256.0f + 0.5f);
 
-        int inside = 0;
-
-        for (int sy = 0; sy < 4; ++sy)
-            for (int sx = 0; sx < 4; ++sx)
-                inside += juce::Point<float> (x + (0.5f + (float) sx) / 4.0f, y + (0.5f + (float) sy) / 4.0f)
-                                      .getDistanceSquaredFrom (c) <= radius * radius
-                              ? 1
-                              : 0;
-
-        return (float) inside / 16.0f;
+        for (int k = 0; k < 3; ++k)
+        {
+            const int was = d[index[k]];
+            d[index[k]] = (juce::uint8) (was + (((channels[k] - was) * t + 128) >> 8));
+        }
     };
+
+    // How much of each pixel the disc covers: from the distance to the edge, or for a disc smaller than a pixel
+    // from 4 x 4 samples, so that a speck keeps its area rather than lighting a whole pixel. Only the stretch
+    // of a row that the disc reaches is visited.
+    const auto reach = radius + 0.5f;
 
     const auto blendRow = [&] (int y, int from, int to)
     {
-        auto* d = pixels.getPixelPointer (from, y);
+        const auto top = (float) (area.getY() + y);
 
-        for (int x = from; x < to; ++x, d += pixels.pixelStride)
+        if (radius < 1.0f)
         {
-            const auto a = alpha * coverage ((float) (area.getX() + x), (float) (area.getY() + y));
+            auto* d = pixels.getPixelPointer (from, y);
 
-            if (a <= 0.0f)
-                continue;
+            for (int x = from; x < to; ++x, d += pixels.pixelStride)
+            {
+                const auto left = (float) (area.getX() + x);
+                int inside = 0;
 
-            for (int k = 0; k < 3; ++k)
-                d[index[k]] = (juce::uint8) juce::roundToInt ((float) d[index[k]] +
-                                                              (channels[k] * 255.0f - (float) d[index[k]]) * a);
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        inside +=
+                            juce::Point<float> (left + (0.5f + (float) sx) / 4.0f, top + (0.5f + (float) sy) / 4.0f)
+                                        .getDistanceSquaredFrom (c) <= radius * radius
+                                ? 1
+                                : 0;
+
+                if (inside > 0)
+                    blendPixel (d, alpha * (float) inside / 16.0f);
+            }
+
+            return;
+        }
+
+        const auto dy = top + 0.5f - c.y;
+        const auto dy2 = dy * dy;
+
+        if (dy2 >= reach * reach)
+            return;
+
+        // The pixel centres within reach of the centre on this row.
+        const auto half = std::sqrt (reach * reach - dy2);
+        const auto first = std::max (from, (int) std::ceil (c.x - half - 0.5f) - area.getX());
+        const auto last = std::min (to, (int) std::floor (c.x + half - 0.5f) - area.getX() + 1);
+        if (first >= last)
+            return;
+
+        auto* d = pixels.getPixelPointer (first, y);
+
+        for (int x = first; x < last; ++x, d += pixels.pixelStride)
+        {
+            const auto dx = (float) (area.getX() + x) + 0.5f - c.x;
+            const auto a = alpha * juce::jlimit (0.0f, 1.0f, reach - std::sqrt (dx * dx + dy2));
+
+            if (a > 0.0f)
+                blendPixel (d, a);
         }
     };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The reactor face paints each frame into an opaque ARGB image of its own at device resolution and puts that
@@ -69,6 +70,66 @@ private:
     mutable std::optional<juce::EdgeTable> table;
 };
 
+// Stretches of rows of device pixels, sorted and apart within each row: for what a frame need not draw
+// because a later layer covers it with opaque pixels.
+class SpanMask
+{
+public:
+    void clear() noexcept;
+
+    // Adds the stretch [x0, x1) of row y; the rows must come in order, each row's stretches in any order.
+    void add (int y, int x0, int x1);
+
+    // The stretches of the table's rows that it covers fully.
+    void addFullyCovered (const juce::EdgeTable& table);
+
+    // Sorts and joins each row's stretches; after the last add.
+    void finish();
+
+    bool isEmpty() const noexcept { return spans.empty(); }
+    int numPixels() const noexcept;
+
+    // Calls f (a, b) for each stretch [a, b) of [x0, x1) on row y that the mask leaves uncovered.
+    template <class F> void forEachUncovered (int y, int x0, int x1, F&& f) const
+    {
+        if (y >= firstRow && y < firstRow + (int) rowStarts.size() - 1)
+        {
+            const auto row = (size_t) (y - firstRow);
+
+            for (auto i = rowStarts[row]; i < rowStarts[row + 1] && x0 < x1; ++i)
+            {
+                const auto& s = spans[(size_t) i];
+
+                if (s.getEnd() <= x0)
+                    continue;
+
+                if (s.getStart() >= x1)
+                    break;
+
+                if (s.getStart() > x0)
+                    f (x0, s.getStart());
+
+                x0 = std::max (x0, s.getEnd());
+            }
+        }
+
+        if (x0 < x1)
+            f (x0, x1);
+    }
+
+private:
+    struct Pending
+    {
+        int y;
+        juce::Range<int> span;
+    };
+
+    std::vector<Pending> pending;
+    std::vector<int> rowStarts;
+    std::vector<juce::Range<int>> spans;
+    int firstRow = 0;
+};
+
 // The tiles of a grid over bounds (tile device pixels square, cut at its edges) that any of the areas touch,
 // as few disjoint rectangles: a hundred specks scattered over the face make a short list, where their own
 // rectangles would split one another into thousands.
@@ -82,9 +143,20 @@ void copyPixels (juce::Image& canvas, const juce::Image& source, const FrameRegi
 // onto a window several times faster than it blends ARGB ones.
 void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb, const FrameRegion* region = nullptr);
 
+// blendPixels of overlay onto argb, then copyOpaquePixels of the result into rgb, row by row (see
+// copyAndBlendPixels).
+void blendAndCopyOpaquePixels (juce::Image& rgb, juce::Image& argb, const juce::Image& overlay, juce::Point<int> at,
+                               float opacity, const FrameRegion* region = nullptr);
+
 // Lays a premultiplied ARGB image over the ARGB canvas at a device position, at opacity 0..1.
 void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity,
                   const FrameRegion* region = nullptr);
+
+// copyPixels of base, then blendPixels of overlay, row by row: each row is blended while it is still in the
+// processor's cache, where two passes over the canvas would each go out to memory. Pixels that hidden holds are
+// left as they are, for a later layer to cover.
+void copyAndBlendPixels (juce::Image& canvas, const juce::Image& base, const juce::Image& overlay, juce::Point<int> at,
+                         float opacity, const FrameRegion* region = nullptr, const SpanMask* hidden = nullptr);
 
 // The device pixels a disc of this radius around this centre may touch.
 juce::Rectangle<int> discArea (juce::Point<float> centre, float radius) noexcept;
@@ -110,6 +182,14 @@ struct GlowCache
     void blendInto (juce::Image& canvas, juce::uint64 newKey, juce::Rectangle<float> area, float newScale,
                     float opacity, Paint&& paint, const FrameRegion* region = nullptr)
     {
+        prepare (newKey, area, newScale, std::forward<Paint> (paint));
+        blendPixels (canvas, image, deviceArea.getPosition(), opacity, region);
+    }
+
+    // The same without the blend: the image ready to be laid at deviceArea.
+    template <class Paint>
+    void prepare (juce::uint64 newKey, juce::Rectangle<float> area, float newScale, Paint&& paint)
+    {
         if (newKey != key || newScale != scale || !image.isValid())
         {
             deviceArea = (area * newScale).getSmallestIntegerContainer();
@@ -123,8 +203,6 @@ struct GlowCache
             scale = newScale;
             ++renders;
         }
-
-        blendPixels (canvas, image, deviceArea.getPosition(), opacity, region);
     }
 };
 
@@ -164,6 +242,9 @@ public:
     // Lays the layer over an ARGB canvas of the size it was rendered at.
     void blendInto (juce::Image& canvas, const FrameRegion* region = nullptr) const;
 
+    // Adds the stretches it covers with opaque pixels to a mask.
+    void addOpaqueTo (SpanMask& mask) const;
+
     juce::uint64 key() const noexcept { return layerKey; }
     int renders() const noexcept { return renderCount; }
     // How many of its pixels it keeps, and how many of them in copied (opaque) stretches.
@@ -181,6 +262,53 @@ private:
 
     std::vector<Run> runs;
     std::vector<juce::uint32> pixels;
+    juce::Rectangle<int> bounds;
+    juce::uint64 layerKey = 0;
+    int renderCount = 0;
+};
+
+// A small layer whose look follows one strength (a glow's, 0..1) in a straight line, because each part that
+// the strength fades is drawn over what does not depend on it and no two of them overlap: rendered once at
+// strength 0 and once at 1 into premultiplied ARGB at device resolution, and laid each frame as the mix of the
+// two for that frame's strength. Rendered again when what it shows (its key) changes.
+class BreathingLayer
+{
+public:
+    // Renders paint (graphics in face pixels, scale device pixels each; the strength) over area, in device
+    // pixels, when the key differs from the one rendered last; true when it rendered.
+    template <class Paint>
+    bool update (juce::uint64 newKey, juce::Rectangle<int> area, juce::Point<float> scale, Paint&& paint)
+    {
+        if (renderCount > 0 && newKey == layerKey && area == bounds)
+            return false;
+
+        bounds = area;
+
+        for (auto* end : {&low, &high})
+            *end = juce::Image (juce::Image::ARGB, std::max (area.getWidth(), 1), std::max (area.getHeight(), 1), true);
+
+        for (const auto strength : {0.0f, 1.0f})
+        {
+            juce::Graphics target (strength > 0.0f ? high : low);
+            target.addTransform (juce::AffineTransform::scale (scale.x, scale.y)
+                                     .translated ((float) -area.getX(), (float) -area.getY()));
+            paint (target, strength);
+        }
+
+        layerKey = newKey;
+        ++renderCount;
+        return true;
+    }
+
+    // Lays the layer at a strength over an ARGB or RGB canvas, within clip when it is not empty.
+    void blendInto (juce::Image& canvas, float strength, juce::Rectangle<int> clip = {}) const;
+
+    juce::uint64 key() const noexcept { return layerKey; }
+    int renders() const noexcept { return renderCount; }
+    juce::Rectangle<int> area() const noexcept { return bounds; }
+
+private:
+    juce::Image low, high;
     juce::Rectangle<int> bounds;
     juce::uint64 layerKey = 0;
     int renderCount = 0;
@@ -244,6 +372,11 @@ private:
 // a move, or none; other formats): JUCE draws those.
 bool drawSmoothImage (juce::Image& canvas, const juce::EdgeTable& clip, const juce::Image& image,
                       const juce::AffineTransform& toDevice, float opacity, std::vector<juce::PixelARGB>& span);
+
+// Lays a premultiplied ARGB image whose top-left corner is at a device position over the ARGB canvas within
+// the coverage of clip, as a fill under a path clip with that coverage lays it.
+void blendUnderCoverage (juce::Image& canvas, const juce::EdgeTable& clip, const juce::Image& image,
+                         juce::Point<int> at);
 
 // The coverage of a stroke of a path, as JUCE's strokePath rasterises it through a transform to device
 // pixels at a physical pixel scale, cut to clip when there is one (as a path clip cuts it).

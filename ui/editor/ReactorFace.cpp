@@ -124,7 +124,6 @@ void ReactorFace::paint (juce::Graphics& g)
         lastDeviceScale = deviceScale;
         planFrame (plan, deviceScale);
         renderFrame (plan, width, height, deviceScale);
-        copyOpaquePixels (shown, canvas, plan.whole ? nullptr : &region);
         canvasCurrent = true;
 
         // The tick asked for less than this frame changed (the scale or the eye moved since): show the rest too.
@@ -277,9 +276,18 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
         region.setRectangles (p.area, canvas.getBounds());
 
     const auto* clip = p.whole ? nullptr : &region;
-    drawBackdrop (backdrop, canvas, frame, deviceScale, clip, p.keys.glowLevel);
-
     const juce::Point<float> scale ((float) canvas.getWidth() / width, (float) canvas.getHeight() / height);
+    const auto key = shapeKey (state, width, height, scale);
+
+    // A layer that stays with the shape is drawn from its cache once the shape came back.
+    // A blink's steps come again at the next blink while the eye stays where it is.
+    const auto stillEye = std::abs (state.shownEye - eyeValue) < 1.0e-4f && std::abs (state.kickVelocity) < 1.0e-3f;
+    auto& layers = layerBank.follow (key, state.blink > 0.0f && stillEye);
+
+    // Under what the shape's layers cover opaquely the backdrop would only be drawn over.
+    const auto hiddenKnown = layers.steady && layers.hiddenBuilt && layers.hiddenKey == key;
+    drawBackdrop (backdrop, canvas, frame, deviceScale, clip, p.keys.glowLevel, hiddenKnown ? &layers.hidden : nullptr);
+
     juce::Graphics g (canvas);
 
     if (clip != nullptr)
@@ -300,13 +308,10 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
 
     auto& ge = eyeOnly ? *eyeOnly : g;
     const auto style = metalStyleFor (frame.openness);
-    const auto key = shapeKey (state, width, height, scale);
     const auto bounds = canvas.getBounds();
     const auto toDevice = juce::AffineTransform::scale (scale.x, scale.y);
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    // A layer that stays with the shape is drawn from its cache once the shape came back.
-    auto& layers = layerBank.follow (key);
     const auto layer = [&] (FaceLayer& cache, juce::uint64 layerKey, auto&& paint)
     {
         if (layers.steady)
@@ -358,7 +363,8 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
         else
             eyeArea.emplace (bounds, outline, toDevice);
 
-        const CanvasTarget target{canvas, eyeArea ? *eyeArea : layers.eyeArea.table (0), toDevice};
+        const CanvasTarget target{canvas, eyeArea ? *eyeArea : layers.eyeArea.table (0), toDevice,
+                                  eyeArea ? juce::Rectangle<int>() : layers.eyeArea.coveredArea()};
         drawEyeDepths (images, ge, frame, outline, eyeValue, state.spin, state.clock, deviceScale, &target,
                        !layers.steady);
 
@@ -369,18 +375,16 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
                                       .transformedBy (toDevice)
                                       .getSmallestIntegerContainer()
                                       .expanded (1);
-            const auto dialKey = mixKey (
-                mixKey (mixKey (key, juce::uint64 (juce::roundToInt (eyeValue * 1.0e6f))), frame.tint.getARGB()),
-                dialGlowKey (eyeValue, frame.tint, frame.glow));
-            layers.dial.update (
-                dialKey, bounds, scale,
-                [&] (juce::Graphics& target)
-                {
-                    reduceClipToPath (target, outline);
-                    drawDialGauge (target, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
-                },
-                dialArea);
-            layers.dial.blendInto (canvas, clip);
+            // Its lit ticks and value arc glow in proportion to the glow, under what does not.
+            const auto dialKey =
+                mixKey (mixKey (key, juce::uint64 (juce::roundToInt (eyeValue * 1.0e6f))), frame.tint.getARGB());
+            layers.dial.update (dialKey, dialArea.getIntersection (bounds), scale,
+                                [&] (juce::Graphics& target, float strength)
+                                {
+                                    reduceClipToPath (target, outline);
+                                    drawDialGauge (target, {frame.cx, frame.cy}, eyeValue, frame.tint, strength);
+                                });
+            layers.dial.blendInto (canvas, frame.glow, clip != nullptr ? p.eyeArea : juce::Rectangle<int>());
         }
 
         if (layers.steady)
@@ -406,8 +410,45 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
         drawOutlineGlow (g, outline, frame.tint, frame.glow);
 
     drawParticles (canvas, scale.x, state, frame, clip);
-    drawDestroyVignette (vignette, canvas, frame, state.clock, deviceScale, clip);
-    drawPointer (ge, {frame.cx, frame.cy}, eyeValue, frame.tint, frame.glow);
+
+    // The vignette is laid as each row goes to the window's copy, and the pointer drawn over that copy.
+    const auto vignetteOpacity = prepareDestroyVignette (vignette, frame, state.clock, deviceScale);
+
+    if (vignetteOpacity > 0.0f)
+        blendAndCopyOpaquePixels (shown, canvas, vignette.image, vignette.deviceArea.getPosition(), vignetteOpacity,
+                                  clip);
+    else
+        copyOpaquePixels (shown, canvas, clip);
+
+    {
+        // The pointer's tint strokes glow in proportion to the glow; nothing else of it changes while the eye
+        // value, the tint and the size stay.
+        const auto pointerArea = juce::Rectangle<float> (frame.cx - 60.0f, frame.cy - 60.0f, 120.0f, 120.0f)
+                                     .transformedBy (toDevice)
+                                     .getSmallestIntegerContainer()
+                                     .getIntersection (bounds);
+        auto pointerKey = mixKey (juce::uint64 (juce::roundToInt (eyeValue * 1.0e6f)), frame.tint.getARGB());
+        pointerKey = mixKey (pointerKey, (juce::uint64) juce::roundToInt (scale.x * 1.0e5f) << 32 |
+                                             (juce::uint32) juce::roundToInt (scale.y * 1.0e5f));
+        pointerKey = mixKey (pointerKey, (juce::uint64) juce::roundToInt (frame.cx * 64.0f) << 32 |
+                                             (juce::uint32) juce::roundToInt (frame.cy * 64.0f));
+        pointerLayer.update (pointerKey, pointerArea, scale,
+                             [&] (juce::Graphics& target, float strength) {
+                                 drawPointer (target, {frame.cx, frame.cy}, eyeValue, frame.tint, strength);
+                             });
+        pointerLayer.blendInto (shown, frame.glow, clip != nullptr ? p.eyeArea : juce::Rectangle<int>());
+    }
+
+    if (layers.steady && !(layers.hiddenBuilt && layers.hiddenKey == key))
+    {
+        layers.hidden.clear();
+        layers.plates.addOpaqueTo (layers.hidden);
+        layers.socket.addOpaqueTo (layers.hidden);
+        layers.hidden.addFullyCovered (layers.eyeArea.table (0));
+        layers.hidden.finish();
+        layers.hiddenKey = key;
+        layers.hiddenBuilt = true;
+    }
 
     // The tiles drawn now show this frame's glow.
     const auto columns = (canvas.getWidth() + tilePixels - 1) / tilePixels;

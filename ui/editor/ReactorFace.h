@@ -38,7 +38,9 @@ struct OutputScopeRing;
 // repaints only what moves: the eye with its glows, dial and pointer, the particles where they were and are,
 // and the tiles of the backdrop that the breathing tint glow has moved by a colour step since they were drawn
 // (so a tile may show the glow less than a step from the frame's own). The whole face is drawn when anything
-// that spreads over it changes: the shape, the eye value, the size, the vignette or the breathing brow.
+// that spreads over it changes: the shape, the eye value, the size, the vignette or the breathing brow. The
+// dial and the pointer are mixed for each frame's glow from images rendered at no glow and at full glow, and a
+// picture that turns by less than half a device pixel at its rim a frame is drawn at whole such steps.
 class ReactorFace : public juce::Component, private juce::Timer
 {
 public:
@@ -68,6 +70,7 @@ public:
     const kolvaray::ui::BackdropCache& backdropCache() const noexcept { return backdrop; }
     const kolvaray::ui::ReactorImages& reactorImages() const noexcept { return images; }
     const kolvaray::ui::GlowCache& vignetteCache() const noexcept { return vignette; }
+    const kolvaray::ui::BreathingLayer& pointerCache() const noexcept { return pointerLayer; }
     const kolvaray::ui::ShapeLayers& shapeLayers() const noexcept { return layerBank.current(); }
     const kolvaray::ui::ShapeLayerBank& shapeLayerBank() const noexcept { return layerBank; }
 
@@ -129,6 +132,7 @@ private:
     kolvaray::ui::ReactorMotion state;
     kolvaray::ui::BackdropCache backdrop;
     kolvaray::ui::GlowCache vignette;
+    kolvaray::ui::BreathingLayer pointerLayer;
     kolvaray::ui::ShapeLayerBank layerBank;
     kolvaray::ui::AudioFeel feel;
 

@@ -100,11 +100,10 @@ float vignetteShare (const FaceFrame& f, float clock) noexcept
     return (0.75f + 0.25f * std::sin (13.0f * clock) * std::sin (7.3f * clock)) * f.destroy;
 }
 
-void drawDestroyVignette (GlowCache& cache, juce::Image& canvas, const FaceFrame& f, float clock, float deviceScale,
-                          const FrameRegion* region)
+float prepareDestroyVignette (GlowCache& cache, const FaceFrame& f, float clock, float deviceScale)
 {
     if (f.destroy <= 0.05f)
-        return;
+        return 0.0f;
 
     constexpr float strongest = strongestVignette;
     const auto a = vignetteShare (f, clock) * strongest;
@@ -112,15 +111,23 @@ void drawDestroyVignette (GlowCache& cache, juce::Image& canvas, const FaceFrame
     const auto size =
         ((juce::uint64) (juce::uint32) juce::roundToInt (f.width) << 16) ^ (juce::uint64) juce::roundToInt (f.height);
 
-    cache.blendInto (
-        canvas, (juce::uint64) f.tint.getARGB() << 32 | size, face, deviceScale, a / strongest,
-        [&] (juce::Graphics& target)
-        {
-            target.setGradientFill (juce::ColourGradient (f.tint.withAlpha (0.0f), f.cx, f.cy,
-                                                          f.tint.withAlpha (strongest), 0.0f, 0.0f, true));
-            target.fillRect (face);
-        },
-        region);
+    cache.prepare ((juce::uint64) f.tint.getARGB() << 32 | size, face, deviceScale,
+                   [&] (juce::Graphics& target)
+                   {
+                       target.setGradientFill (juce::ColourGradient (f.tint.withAlpha (0.0f), f.cx, f.cy,
+                                                                     f.tint.withAlpha (strongest), 0.0f, 0.0f, true));
+                       target.fillRect (face);
+                   });
+    return a / strongest;
+}
+
+void drawDestroyVignette (GlowCache& cache, juce::Image& canvas, const FaceFrame& f, float clock, float deviceScale,
+                          const FrameRegion* region)
+{
+    const auto opacity = prepareDestroyVignette (cache, f, clock, deviceScale);
+
+    if (opacity > 0.0f)
+        blendPixels (canvas, cache.image, cache.deviceArea.getPosition(), opacity, region);
 }
 
 } // namespace kolvaray::ui

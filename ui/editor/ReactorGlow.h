@@ -49,6 +49,10 @@ float particleStrength (const Particle& p, float clock, float eyeAbs) noexcept;
 void drawDestroyVignette (GlowCache& cache, juce::Image& canvas, const FaceFrame& frame, float clock, float deviceScale,
                           const FrameRegion* region = nullptr);
 
+// The same, left for the caller to lay: the cache holds the vignette at its strongest, to be laid at the
+// returned opacity (0 where the frame has none).
+float prepareDestroyVignette (GlowCache& cache, const FaceFrame& frame, float clock, float deviceScale);
+
 // The share of its strongest that the vignette shows at this clock, 0 where it is not drawn.
 float vignetteShare (const FaceFrame& frame, float clock) noexcept;
 

@@ -1,7 +1,9 @@
 #include "ui/editor/ReactorInterior.h"
+#include "dsp/base/DspMath.h"
 
 #include "ui/editor/MetalPlate.h"
 #include "ui/editor/ReactorGlow.h"
+#include "ui/editor/ReactorLayers.h"
 
 #include "BinaryData.h"
 
@@ -13,8 +15,7 @@ namespace kolvaray::ui
 
 namespace
 {
-    constexpr float pi = juce::MathConstants<float>::pi;
-    constexpr float deg = pi / 180.0f;
+    constexpr float deg = piFloat / 180.0f;
     constexpr juce::uint32 baseTint = 0xFFEAF2FF;
     constexpr juce::uint32 enhanceTint = 0xFF3FE3FF;
     constexpr juce::uint32 destroyTint = 0xFFFF2D3E;
@@ -97,7 +98,7 @@ namespace
         g.setColour (reflection.withAlpha (0.45f * s));
 
         for (int i = 1; i <= 24; ++i)
-            g.drawLine ({at (i - 1), at (i)}, std::max (1.8f * std::sin (pi * (float) i / 24.0f), f.hairline));
+            g.drawLine ({at (i - 1), at (i)}, std::max (1.8f * std::sin (piFloat * (float) i / 24.0f), f.hairline));
 
         g.setColour (reflection.withAlpha (0.8f * s));
         g.fillEllipse (f.cx + 0.62f * u - 1.1f, f.cy - 0.55f * u - 1.1f, 2.2f, 2.2f);
@@ -211,54 +212,148 @@ juce::Image loadReactorPicture()
     return juce::ImageCache::getFromMemory (BinaryData::reactor_core_png, BinaryData::reactor_core_pngSize);
 }
 
+namespace
+{
+    // The pictures a frame draws in turn, each at its opacity: the base one and the side's over it.
+    struct PictureDraws
+    {
+        std::array<juce::Image, 2> images; // shared copies: a cache's own list may move as it grows
+        std::array<float, 2> opacities{};
+        int count = 0;
+
+        void add (const juce::Image& image, float opacity)
+        {
+            images[(size_t) count] = image;
+            opacities[(size_t) count] = opacity;
+            ++count;
+        }
+    };
+
+    PictureDraws pictureDraws (ReactorImages& images, float eye, float k, float physicalScale, float diameter)
+    {
+        PictureDraws draws;
+
+        if (eye >= 0.0f)
+        {
+            // About one picture pixel per device pixel.
+            const auto px = std::max (physicalScale, 0.25f) * diameter;
+
+            // The tinted pictures are opaque: under a side's picture in full the base one would not show.
+            if (k < 1.0f)
+                draws.add (images.tints.get (juce::Colour (baseTint), px, images.loader), 1.0f);
+
+            if (k > 0.0f)
+                draws.add (images.tints.get (juce::Colour (enhanceTint), px, images.loader), k);
+        }
+        else
+        {
+            if (!images.destroyBase.isValid())
+            {
+                const auto picture = images.loader();
+                const auto scaled = picture.isValid() ? resampledArgb (picture, destroyCopySize) : juce::Image();
+                images.destroyBase = makeTintedImage (scaled, juce::Colour (baseTint), destroyCopySize);
+                images.destroyTint = makeTintedImage (scaled, juce::Colour (destroyTint), destroyCopySize);
+            }
+
+            if (k < 1.0f)
+                draws.add (images.destroyBase, 1.0f);
+
+            if (k > 0.0f)
+                draws.add (images.destroyTint, k);
+        }
+
+        return draws;
+    }
+
+    // The picture at a whole step of its spin from the copy kept for that step; false when it turns too fast
+    // for a step to last a frame, or the copy cannot be made.
+    bool layTurnedPicture (ReactorImages& images, const CanvasTarget& target, const FaceFrame& f, float spin,
+                           float diameter, const PictureDraws& draws)
+    {
+        auto& turned = images.turned;
+        const auto rimPixels = 0.5f * diameter * std::hypot (target.toDevice.mat00, target.toDevice.mat10);
+        const auto step = 0.5f / std::max (rimPixels, 1.0f);
+        const auto slow = std::abs (spin - turned.lastSpin) < step;
+        turned.lastSpin = spin;
+
+        if (!slow || target.eyeBounds.isEmpty() || draws.count == 0)
+            return false;
+
+        const auto whole = std::llround ((double) spin / (double) step);
+        const auto stepped = (float) ((double) whole * (double) step);
+        const auto& first = draws.images[0];
+
+        if (!first.isValid())
+            return false;
+
+        const auto toCanvas = pictureTransform (first, f, stepped, diameter).followedBy (target.toDevice);
+        const auto area = juce::Rectangle<float> ((float) first.getWidth(), (float) first.getHeight())
+                              .transformedBy (toCanvas)
+                              .getSmallestIntegerContainer()
+                              .expanded (1)
+                              .getIntersection (target.eyeBounds)
+                              .getIntersection (target.canvas.getBounds());
+
+        if (area.isEmpty())
+            return true;
+
+        auto key = mixKey ((juce::uint64) whole, (juce::uint64) (juce::pointer_sized_uint) first.getPixelData());
+        key = mixKey (key, (juce::uint64) (juce::pointer_sized_uint) draws.images[1].getPixelData());
+        key = mixKey (key, (juce::uint64) juce::roundToInt (draws.opacities[1] * 4096.0f));
+        key = mixKey (key, (juce::uint64) (juce::uint32) area.getX() << 32 | (juce::uint32) area.getY());
+        key = mixKey (key, (juce::uint64) (juce::uint32) area.getWidth() << 32 | (juce::uint32) area.getHeight());
+        key = mixKey (key, (juce::uint64) juce::roundToInt (rimPixels * 1024.0f) << 32 |
+                               (juce::uint32) juce::roundToInt ((f.cx + 4096.0f * f.cy) * 16.0f));
+
+        if (key != turned.key || !turned.image.isValid())
+        {
+            turned.image = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+            const juce::EdgeTable all (turned.image.getBounds());
+            const auto toCopy = juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY());
+
+            for (int i = 0; i < draws.count; ++i)
+                if (draws.images[(size_t) i].isValid() &&
+                    !drawSmoothImage (turned.image, all, draws.images[(size_t) i],
+                                      pictureTransform (draws.images[(size_t) i], f, stepped, diameter)
+                                          .followedBy (target.toDevice)
+                                          .followedBy (toCopy),
+                                      draws.opacities[(size_t) i], images.span))
+                {
+                    turned.key = 0;
+                    turned.image = {};
+                    return false;
+                }
+
+            turned.key = key;
+            turned.area = area;
+            ++turned.renders;
+        }
+
+        blendUnderCoverage (target.canvas, target.eyeArea, turned.image, turned.area.getPosition());
+        return true;
+    }
+} // namespace
+
 void drawReactorImage (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, float eye, float spin,
                        float physicalScale, const CanvasTarget* target)
 {
     const auto diameter = 2.16f * f.unit;
     const auto k = std::min (3.0f * f.eyeAbs, 1.0f);
+
+    const auto draws = pictureDraws (images, eye, k, physicalScale, diameter);
+
+    if (target != nullptr && layTurnedPicture (images, *target, f, spin, diameter, draws))
+        return;
+
     const juce::Graphics::ScopedSaveState state (g);
 
+    // The cached tints are at about one picture pixel per device pixel; the DESTROY copies are drawn at the
+    // context's quality.
     if (eye >= 0.0f)
-    {
-        // About one picture pixel per device pixel.
-        const auto px = std::max (physicalScale, 0.25f) * diameter;
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-        // The tinted pictures are opaque: under a side's picture in full the base one would not show.
-        if (k < 1.0f)
-            drawPicture (images, g, target, images.tints.get (juce::Colour (baseTint), px, images.loader), f, spin,
-                         diameter, 1.0f);
-
-        if (k > 0.0f)
-            drawPicture (images, g, target, images.tints.get (juce::Colour (enhanceTint), px, images.loader), f, spin,
-                         diameter, k);
-    }
-    else
-    {
-        if (!images.destroyBase.isValid())
-        {
-            const auto picture = images.loader();
-            const auto scaled = picture.isValid() ? resampledArgb (picture, destroyCopySize) : juce::Image();
-            images.destroyBase = makeTintedImage (scaled, juce::Colour (baseTint), destroyCopySize);
-            images.destroyTint = makeTintedImage (scaled, juce::Colour (destroyTint), destroyCopySize);
-        }
-
-        if (k < 1.0f)
-            drawPicture (images, g, target, images.destroyBase, f, spin, diameter, 1.0f);
-
-        if (k > 0.0f)
-            drawPicture (images, g, target, images.destroyTint, f, spin, diameter, k);
-    }
-}
-
-juce::uint64 dialGlowKey (float eye, juce::Colour tint, float glow) noexcept
-{
-    if (std::abs (dialAngle (eye)) <= 0.0001f)
-        return 0;
-
-    const auto gl = juce::jlimit (0.0f, 1.0f, glow);
-    return 1 + (juce::uint64) tint.withAlpha (0.32f * gl).getAlpha() +
-           ((juce::uint64) tint.withAlpha (0.28f * gl).getAlpha() << 8);
+    for (int i = 0; i < draws.count; ++i)
+        drawPicture (images, g, target, draws.images[(size_t) i], f, spin, diameter, draws.opacities[(size_t) i]);
 }
 
 void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& f, const juce::Path& outline, float eye,

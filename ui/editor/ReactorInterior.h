@@ -57,6 +57,18 @@ struct ReactorImages
     juce::Image destroyBase, destroyTint;
     TintCache::Loader loader = loadReactorPicture;
     std::vector<juce::PixelARGB> span; // the smoothed picture's row buffer, kept between frames
+
+    // The picture as turned for the last step, where the eye can show it: while the picture turns by less
+    // than a step a frame (the clean point, the ENHANCE side), it is drawn at whole steps of its spin that
+    // move its rim by half a device pixel, and each frame of a step lays this copy.
+    struct Turned
+    {
+        juce::Image image; // premultiplied ARGB, at area's position on the canvas
+        juce::Rectangle<int> area;
+        juce::uint64 key = 0;
+        float lastSpin = 0.0f;
+        int renders = 0;
+    } turned;
 };
 
 // Where the picture lands when it is drawn straight onto the frame's canvas: the canvas, the coverage of the
@@ -66,6 +78,8 @@ struct CanvasTarget
     juce::Image& canvas;
     const juce::EdgeTable& eyeArea;
     juce::AffineTransform toDevice;
+    // The device pixels eyeArea covers, when known: then a slowly turning picture is kept between frames.
+    juce::Rectangle<int> eyeBounds = {};
 };
 
 // The turning picture: the base tint with the side's tint over it in proportion to the eye. Onto the canvas
@@ -80,9 +94,6 @@ void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& f
                     float eye, float spin, float clock, float physicalScale, const CanvasTarget* target = nullptr,
                     bool withDial = true);
 
-// What the dial gauge looks like beyond the eye and the tint: the alpha bytes of its lit parts, which follow the
-// glow (none are lit at the clean point), as one value.
-juce::uint64 dialGlowKey (float eye, juce::Colour tint, float glow) noexcept;
 void drawLidShades (juce::Graphics& g, const FaceFrame& frame, const EyeShape& shape);
 
 // The dial's angle for an eye value: -135..135 degrees clockwise from straight up, in radians.

@@ -45,20 +45,20 @@ juce::uint64 shapeKey (const ReactorMotion& m, float width, float height, juce::
     return mixKey (key, bitsOf (deviceScale.x) << 32 | bitsOf (deviceScale.y));
 }
 
-ShapeLayers& ShapeLayerBank::follow (juce::uint64 key) noexcept
+ShapeLayers& ShapeLayerBank::follow (juce::uint64 key, bool expectedToReturn) noexcept
 {
     ++frame;
     const auto seenLately =
         std::find (recentKeys.begin(), recentKeys.begin() + numRecent, key) != recentKeys.begin() + numRecent;
 
     recentKeys[(size_t) nextRecent] = key;
-    nextRecent = (nextRecent + 1) % numSets;
-    numRecent = std::min (numRecent + 1, numSets);
+    nextRecent = (nextRecent + 1) % historyFrames;
+    numRecent = std::min (numRecent + 1, historyFrames);
 
     auto held =
         std::find_if (sets.begin(), sets.end(), [key] (const ShapeLayers& s) { return s.holds && s.key == key; });
 
-    if (held == sets.end() && seenLately)
+    if (held == sets.end() && (seenLately || expectedToReturn))
     {
         // The shape came back: the set drawn from longest ago takes it (its caches render it on first use).
         held = std::min_element (sets.begin(), sets.end(),

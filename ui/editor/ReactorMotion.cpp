@@ -1,14 +1,10 @@
 #include "ui/editor/ReactorMotion.h"
+#include "dsp/base/DspMath.h"
 
 #include <cmath>
 
 namespace kolvaray::ui
 {
-
-namespace
-{
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
-} // namespace
 
 float ReactorMotion::intensity (float eye) const noexcept
 {
@@ -94,7 +90,7 @@ void ReactorMotion::spawn (float destroy, float enhance, juce::Point<float> cent
     auto& p = particles[(size_t) nextParticle];
     nextParticle = (nextParticle + 1) % numParticles;
 
-    const auto angle = twoPi * random.nextFloat();
+    const auto angle = twoPiFloat * random.nextFloat();
 
     if (destroy > 0.2f && random.nextFloat() < destroy)
     {

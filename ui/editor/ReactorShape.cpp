@@ -1,4 +1,5 @@
 #include "ui/editor/ReactorShape.h"
+#include "dsp/base/DspMath.h"
 
 #include <cmath>
 
@@ -7,7 +8,6 @@ namespace kolvaray::ui
 
 namespace
 {
-    constexpr float pi = juce::MathConstants<float>::pi;
     constexpr float unit = 118.0f;
 
     using Table = std::array<float, EyeShape::numLidPoints>;
@@ -98,7 +98,7 @@ EyeShape::Curve lidCurve (const EyeShape::Points7& p, float tension)
 int shakeStep (float clock) noexcept
 {
     constexpr double stepsPerTurn = 8.0;
-    const auto turns = 47.0 * (double) clock / (2.0 * (double) pi);
+    const auto turns = 47.0 * (double) clock / (2.0 * (double) piFloat);
     const auto step = std::isfinite (turns) ? std::llround (turns * stepsPerTurn) % 8 : 0;
     return (int) (step < 0 ? step + 8 : step);
 }
@@ -114,9 +114,9 @@ EyeShape buildEyeShape (float shownEye, float blink, float clock, float kickOffs
     s.bright = bright;
     s.halfWidth = 248.0f + 14.0f * bright;
     // A blink closes and reopens the eye; at full ENHANCE only to 60 %.
-    const auto close = std::sin (pi * blink) * (1.0f - 0.4f * bright);
+    const auto close = std::sin (piFloat * blink) * (1.0f - 0.4f * bright);
     const auto shake = d > 0.7f ? (d - 0.7f) / 0.3f * 2.2f : 0.0f;
-    const auto shakePhase = (float) shakeStep (clock) * 2.0f * pi / 8.0f;
+    const auto shakePhase = (float) shakeStep (clock) * 2.0f * piFloat / 8.0f;
     const auto rimSpread = 42.0f + 14.0f * bright;
 
     for (size_t i = 0; i < EyeShape::numLidPoints; ++i)

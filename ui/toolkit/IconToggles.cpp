@@ -1,4 +1,5 @@
 #include "ui/toolkit/IconToggles.h"
+#include "dsp/base/DspMath.h"
 
 #include "ui/toolkit/Look.h"
 #include "ui/toolkit/PaintKit.h"
@@ -11,7 +12,6 @@ namespace kolvaray::ui
 
 namespace
 {
-    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
     constexpr juce::uint8 glowAlpha = 0x8C;
 
     juce::Rectangle<float> faceBounds (const juce::Component& c)
@@ -73,8 +73,8 @@ void drawLimiterIcon (juce::Graphics& g, juce::Point<float> centre, juce::Colour
     for (int i = 0; i <= 40; ++i)
     {
         const auto t = (float) i / 40.0f;
-        const auto p =
-            juce::Point<float> (cx - 9.5f + 19.0f * t, cy + juce::jlimit (-5.4f, 5.4f, -9.5f * std::sin (twoPi * t)));
+        const auto p = juce::Point<float> (cx - 9.5f + 19.0f * t,
+                                           cy + juce::jlimit (-5.4f, 5.4f, -9.5f * std::sin (twoPiFloat * t)));
 
         if (i == 0)
             wave.startNewSubPath (p);
@@ -98,7 +98,7 @@ void drawLimiterIcon (juce::Graphics& g, juce::Point<float> centre, juce::Colour
 void drawOversamplingIcon (juce::Graphics& g, juce::Point<float> centre, juce::Colour colour)
 {
     const auto pointAt = [centre] (float t)
-    { return juce::Point<float> (centre.x - 9.0f + 18.0f * t, centre.y - 4.6f * std::sin (twoPi * t)); };
+    { return juce::Point<float> (centre.x - 9.0f + 18.0f * t, centre.y - 4.6f * std::sin (twoPiFloat * t)); };
 
     juce::Path wave;
     wave.startNewSubPath (pointAt (0.0f));

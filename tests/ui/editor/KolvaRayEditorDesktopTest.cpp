@@ -221,6 +221,7 @@ namespace
         dispatchPendingMessages();
         EXPECT_EQ (editor->getOversampleBox(), nullptr);
         EXPECT_FALSE (selector->isOpen());
+        processor->parameters.copyState(); // as JUCE's timer copies the values into the tree
         EXPECT_EQ (undoSteps(), 0);
     }
 

@@ -292,7 +292,9 @@ namespace
     TEST_F (EditorOnAProcessor, PaintsTheWholeWindowAtEveryScaleAndOnBothPagesWithoutHoles)
     {
         // The window draws no background under an opaque page: the page must cover that area itself, also
-        // where it lies between pixel rows.
+        // where it lies between pixel rows. The window says it is opaque, so what holds it draws nothing under it.
+        EXPECT_TRUE (editor->isOpaque());
+
         for (const int width : {1000, 720, 1370})
         {
             editor->setSize (width, juce::roundToInt ((float) width * 0.62f));
@@ -329,6 +331,39 @@ namespace
         paintToImage (*editor, 2.0f);
         EXPECT_EQ (editor->getChromeKey().toString(), "720x446@2.00");
         EXPECT_EQ (editor->getChromeRenders(), renders + 2);
+    }
+
+    // The labels over the face come from images kept for what they say: a repaint draws none anew, a new
+    // reading or status line does, and the reading shows in the new tint (a stale image would keep the last).
+    TEST_F (EditorOnAProcessor, TheEyeLabelsAreDrawnAgainOnlyWhenTheyChange)
+    {
+        const auto reddest = [] (const juce::Image& image)
+        {
+            juce::Colour best;
+
+            for (int y = 78; y < 126; ++y)
+                for (int x = 26; x < 150; ++x)
+                    if (const auto c = image.getPixelAt (x, y);
+                        c.getRed() - c.getGreen() > best.getRed() - best.getGreen())
+                        best = c;
+
+            return best;
+        };
+
+        paintToImage (*editor);
+        const int renders = editor->getEyeLabelRenders();
+        EXPECT_LT (reddest (paintToImage (*editor)).getRed() - reddest (paintToImage (*editor)).getGreen(), 60);
+        EXPECT_EQ (editor->getEyeLabelRenders(), renders);
+
+        setPlainWithoutHistory ("reactor", -100.0f);
+        const auto red = reddest (paintToImage (*editor));
+        EXPECT_GT (red.getRed(), 200);
+        EXPECT_LT (red.getGreen(), 90);
+        EXPECT_EQ (editor->getEyeLabelRenders(), renders + 1);
+
+        setPlainWithoutHistory ("levelMatch", 1.0f);
+        paintToImage (*editor);
+        EXPECT_EQ (editor->getEyeLabelRenders(), renders + 2);
     }
 
     TEST_F (EditorOnAProcessor, OpensAndClosesManyTimesAndTwoInstancesLiveSideBySide)

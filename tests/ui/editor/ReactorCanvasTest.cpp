@@ -1,11 +1,14 @@
 #include "ui/editor/ReactorCanvas.h"
 
 #include "ui/editor/MetalPlate.h"
+#include "ui/editor/ReactorInterior.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace kolvaray
 {
@@ -355,5 +358,88 @@ namespace
             }
         }
     }
+
+    // The dial and the pointer as the face lays them (mixed from their two ends for the glow) against the same
+    // drawn straight onto the canvas at that glow, where the glow shows: on a lit tick's glow, beside the
+    // pointer's edge and on the trail next to the knob. The dial goes onto the ARGB canvas, the pointer onto
+    // the RGB window copy.
+    TEST (ReactorBreathingLayer, MixedEndsLookLikeDrawingAtTheGlow)
+    {
+        constexpr float eye = 0.5f; // the dial's angle 67.5 degrees
+        const juce::Point<float> c (80.0f, 80.0f);
+        const auto tint = juce::Colour (0xFF3FE3FF);
+        const auto at = [&] (float radius, float degrees, float across)
+        {
+            const auto a = degrees * juce::MathConstants<float>::pi / 180.0f;
+            return (c.getPointOnCircumference (radius, a) + juce::Point<float> (std::cos (a), std::sin (a)) * across)
+                .toInt();
+        };
+
+        struct Case
+        {
+            const char* name;
+            juce::Image::PixelFormat format;
+            std::function<void (juce::Graphics&, float)> paint;
+            std::vector<juce::Point<int>> samples;
+        };
+
+        const std::vector<Case> cases{
+            {"dial",
+             juce::Image::ARGB,
+             [&] (juce::Graphics& g, float glow) { ui::drawDialGauge (g, c, eye, tint, glow); },
+             {at (40.0f, 15.0f, 0.9f), at (40.0f, 45.0f, -1.2f), at (46.8f, 30.0f, 0.0f), at (48.0f, 40.0f, 0.0f)}},
+            {"pointer",
+             juce::Image::RGB,
+             [&] (juce::Graphics& g, float glow) { ui::drawPointer (g, c, eye, tint, glow); },
+             {at (54.0f, 70.5f, 0.0f), at (54.0f, 64.0f, 0.0f), at (54.0f, 75.0f, 0.0f), at (48.0f, 67.5f, 3.3f)}},
+        };
+
+        const auto drawnAt = [] (const Case& test, float glow)
+        {
+            juce::Image image (test.format, 160, 160, false);
+            image.clear (image.getBounds(), juce::Colour (0xFF1A2230));
+            juce::Graphics g (image);
+            g.reduceClipRegion (10, 10, 140, 140);
+            test.paint (g, glow);
+            return image;
+        };
+
+        for (const auto& test : cases)
+        {
+            // Each sample shows the glow.
+            const auto dim = drawnAt (test, 0.0f), lit = drawnAt (test, 1.0f);
+
+            for (const auto& p : test.samples)
+            {
+                const auto a = dim.getPixelAt (p.x, p.y), b = lit.getPixelAt (p.x, p.y);
+                EXPECT_GE (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
+                               std::abs (a.getBlue() - b.getBlue()),
+                           12)
+                    << test.name << " " << p.toString();
+            }
+
+            for (const auto glow : {0.0f, 0.35f, 0.8f, 1.4f})
+            {
+                SCOPED_TRACE (juce::String (test.name) + " at glow " + juce::String (glow));
+                juce::Image mixed (test.format, 160, 160, false);
+                mixed.clear (mixed.getBounds(), juce::Colour (0xFF1A2230));
+
+                ui::BreathingLayer layer;
+                ASSERT_TRUE (layer.update (1, {10, 10, 140, 140}, {1.0f, 1.0f}, test.paint));
+                EXPECT_FALSE (layer.update (1, {10, 10, 140, 140}, {1.0f, 1.0f}, test.paint));
+                layer.blendInto (mixed, glow);
+                const auto drawn = drawnAt (test, glow);
+
+                for (const auto& p : test.samples)
+                {
+                    const auto want = drawn.getPixelAt (p.x, p.y), got = mixed.getPixelAt (p.x, p.y);
+                    EXPECT_NEAR (got.getRed(), want.getRed(), 3) << p.toString();
+                    EXPECT_NEAR (got.getGreen(), want.getGreen(), 3) << p.toString();
+                    EXPECT_NEAR (got.getBlue(), want.getBlue(), 3) << p.toString();
+                }
+            }
+        }
+    }
+
 } // namespace
 } // namespace kolvaray

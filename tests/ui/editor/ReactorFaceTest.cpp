@@ -262,9 +262,10 @@ namespace
         EXPECT_EQ (shapeLayerRenders (*rig.face), renders);
     }
 
-    // While the eye blinks its shape changes every frame and is drawn directly; when the lids are back, so is
-    // the shape the layers hold, and nothing is rendered again.
-    TEST_F (ReactorFacePaint, ABlinkIsDrawnDirectlyAndTheLayersServeAgainAfterIt)
+    // While the eye blinks its shape changes every frame; at a still eye each step of the blink is kept in
+    // layers of its own for the next blink, and when the lids are back, so is the shape the layers held
+    // before, and nothing is rendered again.
+    TEST_F (ReactorFacePaint, ABlinkKeepsItsStepsAndTheLayersServeAgainAfterIt)
     {
         FaceRig rig;
         rig.settle (30);
@@ -286,9 +287,30 @@ namespace
         }
 
         EXPECT_GT (blinkFrames, 2) << "the first blink comes after two seconds";
-        EXPECT_LE (steadyFrames, 60 - blinkFrames);
-        EXPECT_GT (steadyFrames, 60 - blinkFrames - 3);
-        EXPECT_EQ (shapeLayerRenders (*rig.face), renders);
+        EXPECT_EQ (steadyFrames, 60);
+        EXPECT_EQ (shapeLayerRenders (*rig.face), renders + 5 * blinkFrames);
+
+        // The next frames render nothing.
+        const auto afterBlink = shapeLayerRenders (*rig.face);
+        rig.face->tick();
+        paintToImage (*rig.face);
+        EXPECT_EQ (shapeLayerRenders (*rig.face), afterBlink);
+    }
+
+    // While the eye moves, its shapes do not come back and are drawn directly, also when it blinks.
+    TEST_F (ReactorFacePaint, AMovingEyeIsDrawnDirectly)
+    {
+        FaceRig rig;
+        paintToImage (*rig.face);
+        rig.settle (60); // the first blink starts after two seconds
+        rig.setHostValue (40.0f);
+
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            rig.face->tick();
+            paintToImage (*rig.face);
+            EXPECT_FALSE (rig.face->shapeLayers().steady) << frame;
+        }
     }
 
     // The panels a frame starts from are the cached panels themselves, whatever the display scale: at the
@@ -523,6 +545,62 @@ namespace
             run (painted, 10, true);
             EXPECT_LE (largestDifference (paintToImage (*painted.face), drawWhole (10), {{400, 208}}), 1);
         }
+    }
+
+    // While the eye stays, a blink comes again with the same steps: the second is drawn from the layers the
+    // first left, rendering nothing, and each of its frames looks as a new face's first frame of that moment:
+    // no step is drawn from the layers of another.
+    TEST_F (ReactorFacePaint, ABlinkThatComesAgainIsDrawnFromTheLayersTheFirstLeft)
+    {
+        FaceRig rig, fresh;
+        paintToImage (*rig.face);
+
+        int blinks = 0, ticks = 0, secondBlinkFrames = 0, steadyInSecond = 0, rendersBefore = -1;
+        int midBlinkTick = 0;
+        float midBlinkValue = 0.0f;
+        juce::Image midBlink;
+        bool wasBlinking = false;
+
+        for (; ticks < 400; ++ticks)
+        {
+            rig.face->tick();
+            const auto blinking = rig.face->motion().blink > 0.0f;
+            blinks += blinking && !wasBlinking ? 1 : 0;
+
+            if (!blinking && blinks == 1)
+                rendersBefore = shapeLayerRenders (*rig.face);
+
+            const auto image = paintToImage (*rig.face);
+
+            if (blinking && blinks == 2)
+            {
+                ++secondBlinkFrames;
+                steadyInSecond += rig.face->shapeLayers().steady ? 1 : 0;
+
+                if (secondBlinkFrames == 3)
+                {
+                    midBlink = image;
+                    midBlinkTick = ticks + 1;
+                    midBlinkValue = rig.face->motion().blink;
+                }
+            }
+
+            if (wasBlinking && !blinking && blinks == 2)
+                break;
+
+            wasBlinking = blinking;
+        }
+
+        ASSERT_EQ (blinks, 2) << "a blink every 3.5 to 7.5 seconds at the clean point";
+        ASSERT_GT (secondBlinkFrames, 3);
+        EXPECT_EQ (steadyInSecond, secondBlinkFrames);
+        EXPECT_EQ (shapeLayerRenders (*rig.face), rendersBefore) << "the first blink left every step";
+
+        fresh.settle (midBlinkTick);
+        ASSERT_EQ (fresh.face->motion().blink, midBlinkValue) << "the same moment of the same blink";
+        const auto direct = paintToImage (*fresh.face);
+        EXPECT_LE (largestDifference (midBlink, direct, {{500, 200}, {500, 320}, {300, 262}, {700, 262}, {500, 150}}),
+                   1);
     }
 
     // What a tick asks the window to repaint: at a still eye a part of the face that holds the eye and every

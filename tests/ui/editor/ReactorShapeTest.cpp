@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include <cmath>
 
@@ -314,6 +315,87 @@ namespace
         EXPECT_EQ (cache.entries().size(), 2u);
         EXPECT_EQ (loads, 3);
         EXPECT_EQ (cache.renders(), 3);
+    }
+
+    // A picture that turns by less than a step a frame is laid from the copy kept for its step. Turned in such
+    // frames by 0.3 rad, near the centre (where a step's rounding moves nothing) it is the picture drawn at that
+    // spin directly, as a fresh face, whose first frame jumps, draws it; a copy gone stale would show it 0.3 rad
+    // back, five pixels along the spokes there. Within one step nothing is drawn anew.
+    TEST (ReactorTurnedPicture, ASlowTurnIsLaidFromItsStepAndFollowsTheSpin)
+    {
+        juce::Image spokes (juce::Image::RGB, 256, 256, false);
+
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+            {
+                const auto angle = std::atan2 ((float) y - 127.5f, (float) x - 127.5f);
+                spokes.setPixelAt (x, y,
+                                   ((int) std::floor (angle * 8.0f / juce::MathConstants<float>::pi) & 1) != 0
+                                       ? juce::Colour (0xFFB0B0B0)
+                                       : juce::Colour (0xFF101010));
+            }
+
+        ui::FaceFrame f;
+        f.cx = 200.0f;
+        f.cy = 150.0f;
+        f.unit = 118.0f;
+        f.eyeAbs = 0.1f; // the ENHANCE picture at 0.3 over the base one
+        constexpr float eye = 0.1f;
+
+        juce::Path outline;
+        outline.addEllipse (20.0f, 60.0f, 360.0f, 180.0f);
+        const juce::Rectangle<int> bounds (400, 300);
+        const juce::EdgeTable eyeArea (bounds, outline, {});
+        const auto eyeBounds = outline.getBounds().getSmallestIntegerContainer();
+
+        const auto frame = [&] (ui::ReactorImages& images, float spin)
+        {
+            juce::Image canvas (juce::Image::ARGB, 400, 300, false);
+            canvas.clear (bounds, juce::Colour (0xFF030306));
+            juce::Graphics g (canvas);
+            const ui::CanvasTarget target{canvas, eyeArea, {}, eyeBounds};
+            ui::drawReactorImage (images, g, f, eye, spin, 1.0f, &target);
+            return canvas;
+        };
+
+        ui::ReactorImages turning;
+        turning.loader = [&] { return spokes; };
+        const auto first = frame (turning, 0.0f);
+        const auto sameStep = frame (turning, 0.001f);
+        ASSERT_EQ (turning.turned.renders, 1);
+
+        std::vector<juce::Point<int>> samples;
+
+        for (int i = 0; i < 12; ++i)
+            samples.push_back (
+                juce::Point<float> (200.0f, 150.0f).getPointOnCircumference (14.0f, (float) i * 0.52f).toInt());
+
+        for (const auto& p : samples)
+            EXPECT_EQ (sameStep.getPixelAt (p.x, p.y), first.getPixelAt (p.x, p.y)) << p.toString();
+
+        juce::Image turned;
+
+        for (int n = 1; n <= 100; ++n)
+            turned = frame (turning, 0.003f * (float) n);
+
+        EXPECT_GT (turning.turned.renders, 50);
+
+        ui::ReactorImages fresh;
+        fresh.loader = [&] { return spokes; };
+        const auto direct = frame (fresh, 0.3f);
+        EXPECT_EQ (fresh.turned.renders, 0);
+
+        int moved = 0;
+
+        for (const auto& p : samples)
+        {
+            const auto want = direct.getPixelAt (p.x, p.y), got = turned.getPixelAt (p.x, p.y);
+            EXPECT_NEAR (got.getRed(), want.getRed(), 10) << p.toString();
+            EXPECT_NEAR (got.getBlue(), want.getBlue(), 10) << p.toString();
+            moved += std::abs (first.getPixelAt (p.x, p.y).getRed() - want.getRed()) > 40 ? 1 : 0;
+        }
+
+        EXPECT_GE (moved, 3);
     }
 
     TEST (ReactorTintCache, AUniformPictureTintsEveryPixelAlikeEdgesIncluded)

@@ -1,4 +1,5 @@
 #include "ui/cards/drive/AmpRandom.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/base/ComponentDsp.h"
 #include "dsp/base/MixHelpers.h"
@@ -33,7 +34,6 @@ namespace
                    "the positions must name the rows of the AMP's parameter table");
 
     constexpr int blockSize = 512;
-    constexpr double pi = 3.14159265358979323846;
 
     // A transposed direct form II biquad in double precision, a0 already divided out.
     struct Biquad

@@ -1,4 +1,5 @@
 #include "ui/cards/drive/AmpResponse.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/drive/AmpVoicing.h"
 #include "dsp/drive/CabinetIrs.h"
@@ -17,8 +18,6 @@ namespace kolvaray::ui
 namespace
 {
     using Complex = std::complex<double>;
-
-    constexpr double twoPi = 6.283185307179586476925286766559;
 
     Complex unitDelay (double hz, double sampleRate) noexcept
     {

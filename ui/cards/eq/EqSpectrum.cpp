@@ -1,4 +1,5 @@
 #include "ui/cards/eq/EqSpectrum.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/modules/EqCompDsp.h"
 
@@ -7,11 +8,6 @@
 
 namespace kolvaray::ui
 {
-
-namespace
-{
-    constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
-}
 
 EqSpectrumAnalyzer::EqSpectrumAnalyzer() noexcept : fftSize (1 << settings.order) {}
 

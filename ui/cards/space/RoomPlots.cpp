@@ -1,4 +1,5 @@
 #include "ui/cards/space/RoomPlots.h"
+#include "dsp/base/DspMath.h"
 
 #include "ui/cards/framework/CardAxes.h"
 #include "ui/cards/framework/CardKit.h"
@@ -19,7 +20,6 @@ namespace
 {
     constexpr juce::uint32 dimGrey = 0xFF949DAB;
     constexpr juce::uint32 bright = 0xFFF2F4F7;
-    constexpr double twoPi = 6.283185307179586;
 
     juce::Font monoFont()
     {

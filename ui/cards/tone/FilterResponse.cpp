@@ -1,4 +1,5 @@
 #include "ui/cards/tone/FilterResponse.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/modules/FilterCharacters.h"
 
@@ -12,8 +13,6 @@ namespace kolvaray::ui
 namespace
 {
     using Complex = std::complex<double>;
-
-    constexpr double pi = 3.14159265358979323846;
     constexpr double sqrt2 = (double) 1.41421354f; // the module's single-precision root of two
     constexpr double butterworthDamping = (double) 1.414f;
 

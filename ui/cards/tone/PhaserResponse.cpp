@@ -1,4 +1,5 @@
 #include "ui/cards/tone/PhaserResponse.h"
+#include "dsp/base/DspMath.h"
 
 #include "dsp/modules/PhaserCore.h"
 
@@ -11,7 +12,6 @@ namespace kolvaray::ui
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr float highestCentre = 16000.0f;
 } // namespace
 
