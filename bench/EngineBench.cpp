@@ -1,9 +1,9 @@
 #include "engine/model/EngineConfig.h"
 #include "engine/runtime/BandSplitter.h"
 #include "engine/runtime/BlockRender.h"
-#include "engine/runtime/EnhanceEngine.h"
 #include "engine/runtime/EngineOversampler.h"
 #include "engine/runtime/EngineSet.h"
+#include "engine/runtime/EnhanceEngine.h"
 #include "processor/RenderState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,8 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,7 +30,11 @@ enum Layout
 {
     emptyMaster = 0,
     masterDistort = 1,
-    twentyBandsWithCores = 2
+    twentyBandsWithCores = 2,
+    oneEmptyBand = 3,
+    oneBandDistort = 4,
+    twentyBandsDistort = 5,
+    twentyEmptyBands = 6
 };
 
 juce::ValueTree makeChannel (const char* type, const juce::String& order)
@@ -54,8 +58,17 @@ void addDistort (juce::ValueTree channel, int instance)
         channel.setProperty (id + mark, 1, nullptr);
 }
 
-// Every layout keeps the scene's cores at their defaults (all ten on, amount 1); the last one also turns
-// the fizz layer up.
+juce::ValueTree makeBand (int index, int count)
+{
+    auto band = makeChannel ("BAND", {});
+    band.setProperty ("lo", 20.0 * std::pow (1000.0, index / (double) count), nullptr);
+    band.setProperty ("hi", 20.0 * std::pow (1000.0, (index + 1) / (double) count), nullptr);
+    band.setProperty ("slot", index, nullptr);
+    return band;
+}
+
+// Every layout keeps the scene's cores at their defaults (all ten on, amount 1); the 20 bands with cores
+// also turn the fizz layer up. The band layouts hold a DISTORT at its defaults in every band, or nothing.
 juce::ValueTree makeTree (int layout)
 {
     juce::ValueTree engine ("ENGINE");
@@ -78,11 +91,24 @@ juce::ValueTree makeTree (int layout)
 
             for (int b = 0; b < kMaxBandsPerScene; ++b)
             {
-                auto band = makeChannel ("BAND", {});
-                band.setProperty ("lo", 20.0 * std::pow (1000.0, b / 20.0), nullptr);
-                band.setProperty ("hi", 20.0 * std::pow (1000.0, (b + 1) / 20.0), nullptr);
-                band.setProperty ("slot", b, nullptr);
+                auto band = makeBand (b, kMaxBandsPerScene);
                 addDistort (band, 1);
+                scene.appendChild (band, nullptr);
+            }
+        }
+
+        if (layout >= oneEmptyBand)
+        {
+            scene.setProperty ("multi", 1, nullptr);
+            const int count = layout == twentyBandsDistort || layout == twentyEmptyBands ? kMaxBandsPerScene : 1;
+
+            for (int b = 0; b < count; ++b)
+            {
+                auto band = makeBand (b, count);
+
+                if (layout == oneBandDistort || layout == twentyBandsDistort)
+                    addDistort (band, 1);
+
                 scene.appendChild (band, nullptr);
             }
         }
@@ -100,14 +126,23 @@ const char* layoutLabel (int layout)
             return "empty MASTER";
         case masterDistort:
             return "MASTER with DISTORT";
-        default:
+        case twentyBandsWithCores:
             return "20 bands with DISTORT, cores on";
+        case oneEmptyBand:
+            return "one empty band";
+        case oneBandDistort:
+            return "one band with DISTORT";
+        case twentyBandsDistort:
+            return "20 bands with DISTORT";
+        default:
+            return "20 empty bands";
     }
 }
 
 // The engine render of one stereo sub-block at 48 kHz, as the processor calls it, with the eye resting on
-// one side (argument 2: -1 SCENE_D with the DESTROY cores, +1 SCENE_E with the ENHANCE cores). The counter
-// is the real-time factor: seconds of audio rendered per second of CPU.
+// one side (argument 2: -1 SCENE_D with the DESTROY cores, +1 SCENE_E with the ENHANCE cores). The counters
+// are the real-time factor (seconds of audio rendered per second of CPU) and its inverse as a share of one
+// core in percent (time per block over the block's duration).
 void engineRender48k (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -162,12 +197,17 @@ void engineRender48k (benchmark::State& state)
 
     const double audioSeconds = (double) state.iterations() * blockSize / hostRate;
     state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["percentOfCore"] =
+        benchmark::Counter (audioSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel (std::to_string (1 << factorIndex) + "x, " + layoutLabel (layout) +
                     (side < 0 ? ", SCENE_D" : ", SCENE_E"));
 }
 
 BENCHMARK (engineRender48k)
-    ->ArgsProduct ({{0, 1, 2, 3}, {emptyMaster, masterDistort, twentyBandsWithCores}, {-1, 1}})
+    ->ArgsProduct ({{0, 1, 2, 3},
+                    {emptyMaster, masterDistort, twentyBandsWithCores, oneEmptyBand, oneBandDistort, twentyBandsDistort,
+                     twentyEmptyBands},
+                    {-1, 1}})
     ->ArgNames ({"factor", "layout", "side"});
 
 std::vector<float> stereoNoise (int frames)

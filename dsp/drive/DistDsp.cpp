@@ -8,6 +8,7 @@
 #include "engine/model/ModuleKinds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -561,6 +562,9 @@ void DistDsp::prepare (double newSampleRate, int maxBlockSize)
     if (matchScratch.getNumChannels() != 2 || matchScratch.getNumSamples() != blockSize)
         matchScratch.setSize (2, blockSize);
 
+    if (gainScratch.getNumChannels() != 2 || gainScratch.getNumSamples() != blockSize)
+        gainScratch.setSize (2, blockSize);
+
     preparedBlockSize = blockSize;
     handOverLength = std::max (1, (int) std::lround (0.002 * fs));
 
@@ -953,14 +957,15 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
         runOutgoingDry (block, nch, n);
 
     float* channels[2] = {block.getWritePointer (0), nch > 1 ? block.getWritePointer (1) : nullptr};
-    float* scratch[2] = {dryScratch.getWritePointer (0), dryScratch.getWritePointer (1)};
     const bool matchedDry = compensated && circuit;
     float* shaped[2] = {wetScratch.getWritePointer (0), wetScratch.getWritePointer (1)};
     float* matched[2] = {matchScratch.getWritePointer (0), matchScratch.getWritePointer (1)};
 
     // Each stage runs over the whole block per channel: the channels share no state, so only the order of
-    // independent work changes and the output stays the same.
-    if (compensated)
+    // independent work changes and the output stays the same. Only a circuit algorithm mixes the matched
+    // dry; with the hand-over any other one leaves the matchers unused until the next change rebuilds them
+    // from the input history, so they rest.
+    if (compensated && (matchedDry || !behaviour.algorithmHandOver))
     {
         if (nch > 1)
             DryMatch::processStereo (dryMatch[0], dryMatch[1], channels[0], channels[1], matched[0], matched[1], n);
@@ -980,28 +985,12 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
     else
         shapers[0].runOutputPath (shaped[0], n);
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float comp = makeup ? compGain.getNextValue() : 1.0f;
-        const float g = behaviour.smoothedOutGain ? outGain.getNextValue() : outTarget;
+    const float* dry[2] = {nullptr, nullptr};
 
-        for (int c = 0; c < nch; ++c)
-        {
-            const float wet = shaped[c][i] * comp;
-            const float dryIn = channels[c][i];
+    for (int c = 0; c < nch; ++c)
+        dry[c] = matchedDry ? matched[c] : channels[c];
 
-            if (latencyMatched)
-            {
-                channels[c][i] = g * wet;
-                scratch[c][i] = dryIn;
-            }
-            else
-            {
-                const float d = matchedDry ? matched[c][i] : dryIn;
-                channels[c][i] = d + (g * wet - d) * mix;
-            }
-        }
-    }
+    mixShaped (channels, shaped, dry, nch, n, makeup, behaviour.smoothedOutGain, latencyMatched, outTarget, mix);
 
     if (latencyMatched)
     {
@@ -1032,6 +1021,60 @@ void DistDsp::processChunk (juce::AudioBuffer<float>& block, const SlotRecord& s
 
     if (clearIfNotFinite (block, nch, n))
         reset();
+}
+
+void DistDsp::mixShaped (float* const* channels, const float* const* shaped, const float* const* dry, int nch, int n,
+                         bool makeup, bool smoothedOut, bool latencyMatched, float outTarget, float mix) noexcept
+{
+    const bool compRamps = makeup && compGain.isSmoothing();
+    const bool outRamps = smoothedOut && outGain.isSmoothing();
+    float* comps = gainScratch.getWritePointer (0);
+    float* outs = gainScratch.getWritePointer (1);
+
+    // A settled ramp gives its target at every sample, so only a moving one is stepped per sample; the
+    // products keep the order of wet = shaped * comp, then out * wet, so every sample is unchanged.
+    if (compRamps || outRamps)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            comps[i] = makeup ? compGain.getNextValue() : 1.0f;
+            outs[i] = smoothedOut ? outGain.getNextValue() : outTarget;
+        }
+    }
+
+    const float comp = makeup ? compGain.getTargetValue() : 1.0f;
+    const float g = smoothedOut ? outGain.getTargetValue() : outTarget;
+    const bool ramps = compRamps || outRamps;
+
+    for (int c = 0; c < nch; ++c)
+    {
+        float* out = channels[c];
+        const float* wet = shaped[c];
+
+        if (latencyMatched)
+            std::copy (out, out + n, dryScratch.getWritePointer (c));
+
+        if (latencyMatched)
+        {
+            if (ramps)
+                for (int i = 0; i < n; ++i)
+                    out[i] = outs[i] * (wet[i] * comps[i]);
+            else
+                for (int i = 0; i < n; ++i)
+                    out[i] = g * (wet[i] * comp);
+        }
+        else
+        {
+            const float* d = dry[c];
+
+            if (ramps)
+                for (int i = 0; i < n; ++i)
+                    out[i] = d[i] + (outs[i] * (wet[i] * comps[i]) - d[i]) * mix;
+            else
+                for (int i = 0; i < n; ++i)
+                    out[i] = d[i] + (g * (wet[i] * comp) - d[i]) * mix;
+        }
+    }
 }
 
 void DistDsp::mixLatencyMatched (juce::AudioBuffer<float>& block, int nch, int n, float mix) noexcept
@@ -1104,23 +1147,24 @@ void DistDsp::processTapeHiss (juce::AudioBuffer<float>& block, int n, const Slo
 
 bool DistDsp::clearIfNotFinite (juce::AudioBuffer<float>& block, int nch, int n) noexcept
 {
+    // An all-ones exponent marks infinity and NaN; or-ing the test over the block keeps the loop branch-free.
+    std::uint32_t notFinite = 0;
+
     for (int c = 0; c < nch; ++c)
     {
         const float* data = block.getReadPointer (c);
 
         for (int i = 0; i < n; ++i)
-        {
-            if (!std::isfinite (data[i]))
-            {
-                for (int k = 0; k < nch; ++k)
-                    juce::FloatVectorOperations::clear (block.getWritePointer (k), n);
-
-                return true;
-            }
-        }
+            notFinite |= (std::bit_cast<std::uint32_t> (data[i]) & 0x7f800000u) == 0x7f800000u;
     }
 
-    return false;
+    if (notFinite == 0)
+        return false;
+
+    for (int k = 0; k < nch; ++k)
+        juce::FloatVectorOperations::clear (block.getWritePointer (k), n);
+
+    return true;
 }
 
 void DistDsp::processBypassed (juce::AudioBuffer<float>& block, const ProcessContext&)

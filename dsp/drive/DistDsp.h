@@ -164,6 +164,8 @@ private:
                           bool tapeOn);
     void rekeyTape (const SlotRecord& slot, const ProcessContext& ctx) noexcept;
     void mixLatencyMatched (juce::AudioBuffer<float>& block, int nch, int n, float mix) noexcept;
+    void mixShaped (float* const* channels, const float* const* shaped, const float* const* dry, int nch, int n,
+                    bool makeup, bool smoothedOut, bool latencyMatched, float outTarget, float mix) noexcept;
     static void runFracDelays (std::array<FracDelay, 2>& records, float* const* channels, int nch, int n) noexcept;
     static void moveGain (GainSmoother& smoother, float target, bool snap) noexcept;
     bool clearIfNotFinite (juce::AudioBuffer<float>& block, int nch, int n) noexcept;
@@ -174,6 +176,8 @@ private:
     juce::AudioBuffer<float> dryScratch{2, 0};
     juce::AudioBuffer<float> wetScratch{2, 0};
     juce::AudioBuffer<float> matchScratch{2, 0};
+    // The makeup and output gains per sample while either ramps.
+    juce::AudioBuffer<float> gainScratch{2, 0};
     std::array<FracDelay, 2> fracDelay;
     std::array<FracDelay, 2> circuitPad;
     double ironPad = 0.0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/base/SimdLanes.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -59,6 +61,42 @@ public:
     static void processStereo (FracDelay& first, FracDelay& second, float* channel0, float* channel1,
                                int numSamples) noexcept
     {
+#if defined(__SSE2__)
+        // Both allpasses in one register, each lane repeating processSample's operations in its order, so every
+        // sample is unchanged; it needs the two delays in step, which they are unless one was set alone.
+        if (first.integerDelay == second.integerDelay && first.skip == second.skip &&
+            first.writePosition == second.writePosition && first.skip == 0)
+        {
+            const __m128d c = pairOf (first.coefficient, second.coefficient);
+            __m128d previousIn = pairOf (first.previousInput, second.previousInput);
+            __m128d previousOut = pairOf (first.previousOutput, second.previousOutput);
+            const std::uint32_t k = (std::uint32_t) first.integerDelay;
+            std::uint32_t w = first.writePosition;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const double x0 = channel0[i], x1 = channel1[i];
+                first.ring[w] = x0;
+                second.ring[w] = x1;
+                const std::uint32_t r = (w - k) & (ringSize - 1);
+                const __m128d read = k == 0 ? pairOf (x0, x1) : pairOf (first.ring[r], second.ring[r]);
+                w = (w + 1u) & (ringSize - 1);
+                const __m128d y =
+                    _mm_sub_pd (_mm_add_pd (_mm_mul_pd (c, read), previousIn), _mm_mul_pd (c, previousOut));
+                previousIn = read;
+                previousOut = y;
+                const __m128 out = _mm_cvtpd_ps (y);
+                channel0[i] = firstOf (out);
+                channel1[i] = secondOf (out);
+            }
+
+            first.writePosition = second.writePosition = w;
+            storePair (previousIn, first.previousInput, second.previousInput);
+            storePair (previousOut, first.previousOutput, second.previousOutput);
+            return;
+        }
+#endif
+
         for (int i = 0; i < numSamples; ++i)
         {
             channel0[i] = first.processSample (channel0[i]);
@@ -72,9 +110,18 @@ public:
             channel[i] = record.processSample (channel[i]);
     }
 
-    double getCoefficient() const noexcept { return coefficient; }
-    int getIntegerDelay() const noexcept { return integerDelay; }
-    bool isSkipped() const noexcept { return skip != 0; }
+    double getCoefficient() const noexcept
+    {
+        return coefficient;
+    }
+    int getIntegerDelay() const noexcept
+    {
+        return integerDelay;
+    }
+    bool isSkipped() const noexcept
+    {
+        return skip != 0;
+    }
 
 private:
     double coefficient = 0.0;

@@ -200,8 +200,33 @@ float Shaper::shape (float x) noexcept
 
 void Shaper::shapeBlockForOutput (const float* input, float gain, bool foldPath, float* output, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        output[i] = shapeForOutput (input[i] * gain, foldPath);
+    // shapeForOutput per sample, its choice of stage made once: nothing it reads changes within a block.
+    const float bias = biasOffset;
+    const int a = algorithm;
+    const float c = character;
+
+    const auto run = [&] (auto&& curve) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            output[i] = curve (input[i] * gain + bias);
+    };
+
+    if (foldPath && hasAuxiliaryFold (a))
+        run ([this] (float u) -> float { return auxStage.fold (u); });
+    else if (behaviour.circuitModels && isCircuitAlgorithm (a))
+        run ([this, a] (float u) -> float { return circuitStage.process (a, u); });
+    else if (behaviour.circuitModels && isCompositeAlgorithm (a))
+        run ([this] (float u) -> float { return compositeStage.process (u); });
+    else if (behaviour.secondVersionCurves && ShaperPlainState::hasSecondVersion (a))
+        run ([this, a, c] (float u) -> float { return plainState.shapeSecondVersion (a, u, c); });
+    else if (a <= DistAlgorithm::destructor)
+        run ([this, a, c] (float u) -> float { return plainState.shapePlain (a, u, c, behaviour); });
+    else if (a <= DistAlgorithm::ringBurn)
+        run ([this] (float u) -> float { return adaaStage.process (u); });
+    else if (a <= DistAlgorithm::disperseFold)
+        run ([this] (float u) -> float { return auxStage.process (u); });
+    else
+        run ([this] (float u) -> float { return cleanStage.process (u); });
 }
 
 void Shaper::shapeBlocksForOutput (Shaper& left, Shaper& right, const float* leftInput, const float* rightInput,
