@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, builds, then starts the standalone program ("run")
-# or runs every test and takes a screenshot of the standalone program ("test").
+# or checks the format of changed files, runs every test in the Release build and the unit tests in a Debug
+# build (where a failed JUCE assertion fails its test), and takes screenshots of the standalone program ("test").
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -10,7 +11,7 @@ cd "$(dirname "$0")"
 # libexpat1-dev: state blobs and preset files are read with expat.
 packages=(build-essential cmake pkg-config ccache juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
           imagemagick libjack-jackd2-dev jackd2 xdotool libfftw3-dev libfftw3-single3 libexpat1-dev
-          libsleef-dev libsleef3)
+          libsleef-dev libsleef3 clang-format)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,7 +26,20 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 build_dir="${KOLVARAY_BUILD_DIR:-build}"
-jobs="$(nproc)"
+debug_build_dir="$build_dir-debug"
+# KOLVARAY_JOBS caps the parallel compiles and tests on a machine shared with other work.
+jobs="${KOLVARAY_JOBS:-$(nproc)}"
+
+run_ctest() {
+    local dir="$1"
+    shift
+    # GUI tests need a display; use a virtual one when there is none.
+    if [ -z "${DISPLAY:-}" ]; then
+        xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
+    else
+        ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
+    fi
+}
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
 
@@ -35,13 +49,16 @@ case "${1:-}" in
         exec "$build_dir/targets/KolvaRay_artefacts/Release/Standalone/Kolva Ray"
         ;;
     test)
+        bash tools/check-format.sh
         cmake --build "$build_dir" -j"$jobs"
-        # GUI tests need a display; use a virtual one when there is none.
-        if [ -z "${DISPLAY:-}" ]; then
-            xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
-        else
-            ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
-        fi
+        run_ctest "$build_dir"
+        # The unit tests again with JUCE's assertions on (optimised at -O1); the Release build above is what ships.
+        cmake -S . -B "$debug_build_dir" -DCMAKE_BUILD_TYPE=Debug \
+              -DKOLVARAY_PLUGIN=OFF -DKOLVARAY_BENCH=OFF -DKOLVARAY_TOOLS=OFF
+        cmake --build "$debug_build_dir" -j"$jobs" --target kolvaray_tests
+        # The ENGINE page's live tick test loses its watched knobs now and then (in Release too, more often in
+        # the slower Debug build); it runs in the Release build above until it holds still.
+        run_ctest "$debug_build_dir" -E '^EngineViewLiveDesktop\.TheTickRepaintsTheKnobsThatMoveWhenTheEyeOrAMacroMoves$'
         # Pictures of the standalone program's window for people to look at; nothing compares them.
         KOLVARAY_BUILD_DIR="$build_dir" bash tools/screenshot.sh --all "$build_dir/screenshots"
         ;;

@@ -1,6 +1,6 @@
+#include "StereoBlockLoop.h"
 #include "dsp/drive/AmpDsp.h"
 #include "dsp/drive/DriveTables.h"
-#include "StereoBlockLoop.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -53,8 +53,8 @@ void ampStereo48k (benchmark::State& state)
     slot.typeId = 1;
     slot.instance = 1;
     slot.behaviour = kolvaray::slotBehaviourFor ({.channelV12 = current, .slotV12 = current, .slotV13 = current});
-    const float params[15] = {(float) cabinet, (float) model, 18.0f, 2.0f,  -1.0f, 3.0f, 1.0f, 0.0f,
-                              0.5f, 0.0f,          0.5f,  12.0f, 0.0f,  0.0f, 0.0f};
+    const float params[15] = {(float) cabinet, (float) model, 18.0f, 2.0f, -1.0f, 3.0f, 1.0f, 0.0f, 0.5f, 0.0f, 0.5f,
+                              12.0f,           0.0f,          0.0f,  0.0f};
     std::copy (std::begin (params), std::end (params), slot.params);
 
     juce::dsp::ConvolutionMessageQueue queue;

@@ -1,10 +1,10 @@
+#include "StereoBlockLoop.h"
 #include "dsp/modules/ClipDsp.h"
 #include "dsp/modules/GateDsp.h"
 #include "dsp/modules/TransientDsp.h"
 #include "dsp/modules/UtilityDsp.h"
 #include "dsp/modules/WidthDsp.h"
 #include "engine/model/ModuleTypes.h"
-#include "StereoBlockLoop.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -131,7 +131,8 @@ void dynamicsStereo48k (benchmark::State& state)
 
     const auto input = makeInput();
     juce::AudioBuffer<float> buffer (2, blockSize);
-    runStereoBlocks (state, input, buffer, [&] (juce::AudioBuffer<float>& block) { module->process (block, slot, ctx); });
+    runStereoBlocks (state, input, buffer,
+                     [&] (juce::AudioBuffer<float>& block) { module->process (block, slot, ctx); });
     state.SetLabel (setting.label);
 }
 

@@ -1,7 +1,7 @@
+#include "StereoBlockLoop.h"
 #include "dsp/modules/FilterDsp.h"
 #include "dsp/modules/PhaserDsp.h"
 #include "engine/model/ModuleTypes.h"
-#include "StereoBlockLoop.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -152,7 +152,8 @@ void filterPhaserStereo48k (benchmark::State& state)
 
     const auto input = makeInput();
     juce::AudioBuffer<float> buffer (2, blockSize);
-    runStereoBlocks (state, input, buffer, [&] (juce::AudioBuffer<float>& block) { module->process (block, slot, ctx); });
+    runStereoBlocks (state, input, buffer,
+                     [&] (juce::AudioBuffer<float>& block) { module->process (block, slot, ctx); });
     state.SetLabel (setting.label);
 }
 

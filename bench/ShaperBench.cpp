@@ -1,9 +1,9 @@
+#include "StereoBlockLoop.h"
 #include "dsp/drive/DistDsp.h"
 #include "dsp/drive/DriveTables.h"
 #include "dsp/drive/Shaper.h"
 #include "dsp/drive/ShaperCircuit.h"
 #include "dsp/drive/ShaperTape.h"
-#include "StereoBlockLoop.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

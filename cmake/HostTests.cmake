@@ -11,23 +11,14 @@ add_dependencies(kolvaray_host_tests KolvaRay_VST3)
 
 target_compile_definitions(kolvaray_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
-    JUCE_USE_CURL=0
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_FLAC=0
-    JUCE_USE_OGGVORBIS=0
-    JUCE_MODAL_LOOPS_PERMITTED=0
-    JUCE_REPORT_APP_USAGE=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_STANDALONE_APPLICATION=1
     "KOLVARAY_VST3_BUNDLE=\"$<GENEX_EVAL:$<TARGET_PROPERTY:KolvaRay_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>\""
     "KOLVARAY_EXPECTED_VERSION=\"${PROJECT_VERSION}\""
     "KOLVARAY_FUZZ_REPRO_DIR=\"${PROJECT_SOURCE_DIR}/tests/fuzz/repro\"")
 
-target_compile_options(kolvaray_host_tests PRIVATE -Wno-dangling-pointer)
-
 target_link_libraries(kolvaray_host_tests PRIVATE
+    kolvaray_juce_config
     juce::juce_audio_processors
-    juce::juce_recommended_config_flags
     juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     GTest::gtest)
 

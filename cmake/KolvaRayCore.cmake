@@ -38,25 +38,8 @@ juce_add_binary_data(kolvaray_resources
 
 target_include_directories(kolvaray_core PRIVATE "${PROJECT_SOURCE_DIR}")
 
-target_compile_definitions(kolvaray_core PRIVATE
-    JUCE_USE_FLAC=0
-    JUCE_USE_OGGVORBIS=0
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_VST3_CAN_REPLACE_VST2=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0
-    JUCE_MODAL_LOOPS_PERMITTED=0
-    JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
-    # The standalone program offers JACK (and PipeWire's JACK) beside ALSA; JUCE loads libjack at run time, so
-    # a machine without it still starts. Only the headers are needed to build.
-    JUCE_JACK=1
-    # JUCE's FFT, under the cabinets' convolution and the views' spectra, runs on FFTW (single precision,
-    # GPL-2+) instead of JUCE's portable fallback.
-    JUCE_DSP_USE_STATIC_FFTW=1
-    # The settings call-out shows the version the plug-in reports to its host.
-    "KOLVARAY_VERSION_STRING=\"${PROJECT_VERSION}\"")
+# The settings call-out shows the version the plug-in reports to its host.
+target_compile_definitions(kolvaray_core PRIVATE "KOLVARAY_VERSION_STRING=\"${PROJECT_VERSION}\"")
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KOLVARAY_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
@@ -80,17 +63,15 @@ target_link_libraries(kolvaray_core
         kolvaray_resources
         EXPAT::EXPAT
     PUBLIC
+        kolvaray_juce_config
         PkgConfig::KOLVARAY_FFTW3F
         PkgConfig::KOLVARAY_SLEEF
-        juce::juce_recommended_config_flags
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
+set_target_properties(kolvaray_core PROPERTIES KOLVARAY_ALL_WARNINGS ON)
 
 # Consumers see JUCE's headers and module settings exactly as the core was compiled with them.
 target_include_directories(kolvaray_core INTERFACE
     $<TARGET_PROPERTY:kolvaray_core,INCLUDE_DIRECTORIES>)
 target_compile_definitions(kolvaray_core INTERFACE
     $<TARGET_PROPERTY:kolvaray_core,COMPILE_DEFINITIONS>)
-
-# GCC 12 warns inside JUCE's own headers; keep that one warning quiet for JUCE, not for us.
-set_source_files_properties(${KOLVARAY_CORE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
-target_compile_options(kolvaray_core PRIVATE -Wno-dangling-pointer)

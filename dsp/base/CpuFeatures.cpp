@@ -1,10 +1,10 @@
 #include "CpuFeatures.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    #include <cpuid.h>
-    #define KOLVARAY_CPUID_X86 1
+#include <cpuid.h>
+#define KOLVARAY_CPUID_X86 1
 #else
-    #define KOLVARAY_CPUID_X86 0
+#define KOLVARAY_CPUID_X86 0
 #endif
 
 namespace kolvaray
@@ -22,7 +22,7 @@ namespace
         if (!osxsave || !avx)
             return false;
         unsigned int xcr0Low = 0, xcr0High = 0;
-        __asm__ volatile ("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+        __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
         return (xcr0Low & 0x6u) == 0x6u; // SSE and AVX state saved by the OS
 #else
         return false;

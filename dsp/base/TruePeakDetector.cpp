@@ -118,7 +118,8 @@ namespace
     }
 
     // Below the threshold the window's sample peak is the result.
-    [[gnu::always_inline]] inline bool samplePeakStandsIn (TruePeakDetector& d, float threshold, float runPeak, float& result) noexcept
+    [[gnu::always_inline]] inline bool samplePeakStandsIn (TruePeakDetector& d, float threshold, float runPeak,
+                                                           float& result) noexcept
     {
         if (!(threshold > 0.0f))
             return false;

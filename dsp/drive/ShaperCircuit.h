@@ -317,7 +317,8 @@ private:
                 double sum = 0.0;
 
                 for (const double p : points)
-                    sum += (shape.value (shift + amplitude * p) - centre) + (shape.value (shift - amplitude * p) - centre);
+                    sum +=
+                        (shape.value (shift + amplitude * p) - centre) + (shape.value (shift - amplitude * p) - centre);
 
                 dcTarget = centre + sum / 8.0;
 

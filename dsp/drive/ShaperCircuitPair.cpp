@@ -6,7 +6,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace kolvaray
@@ -233,8 +233,8 @@ void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, fl
 
         for (; i < n; ++i)
         {
-            __m128d v = _mm_sub_pd (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i))),
-                                    inputOffset);
+            __m128d v =
+                _mm_sub_pd (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i))), inputOffset);
 
             if (shelfOn)
             {
@@ -253,7 +253,8 @@ void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, fl
             }
 
             const __m128d level = _mm_min_pd (absOf (v), levelCeiling);
-            meanSquare = _mm_add_pd (meanSquare, _mm_mul_pd (_mm_sub_pd (_mm_mul_pd (v, v), meanSquare), meanSquareStep));
+            meanSquare =
+                _mm_add_pd (meanSquare, _mm_mul_pd (_mm_sub_pd (_mm_mul_pd (v, v), meanSquare), meanSquareStep));
             __m128d amplitude = _mm_sqrt_pd (_mm_mul_pd (_mm_set1_pd (2.0), meanSquare));
             gridEnvelope = follow (gridEnvelope, level, gridAttack, gridRelease);
             const __m128d reach = _mm_min_pd (gridEnvelope, _mm_mul_pd (_mm_set1_pd (1.25), amplitude));
@@ -286,8 +287,9 @@ void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, fl
             else
             {
                 const __m128d y = antiAlias (argument);
-                y0 = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (history0, history1)),
-                                 _mm_mul_pd (droop1x, _mm_add_pd (_mm_sub_pd (y, history0), _mm_sub_pd (history2, history1))));
+                y0 = _mm_add_pd (
+                    _mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (history0, history1)),
+                    _mm_mul_pd (droop1x, _mm_add_pd (_mm_sub_pd (y, history0), _mm_sub_pd (history2, history1))));
                 history2 = history1;
                 history1 = history0;
                 history0 = y;
@@ -358,20 +360,21 @@ void CircuitStage::processCrushPairs (CircuitStage& left, CircuitStage& right, f
         auto* ha = left.crushCurve.history;
         auto* hb = right.crushCurve.history;
         __m128d history0 = pairOf (ha[0], hb[0]), history1 = pairOf (ha[1], hb[1]), history2 = pairOf (ha[2], hb[2]);
-        SectionPair record { fa.recordShelf, fb.recordShelf };
-        SectionPair shelf { fa.playbackShelf, fb.playbackShelf };
-        SectionPair lowpass1 { fa.lowpass1, fb.lowpass1 };
-        SectionPair lowpass2 { fa.lowpass2, fb.lowpass2 };
-        BiquadPair heads[3] { {fa.heads[0], fb.heads[0]}, {fa.heads[1], fb.heads[1]}, {fa.heads[2], fb.heads[2]} };
+        SectionPair record{fa.recordShelf, fb.recordShelf};
+        SectionPair shelf{fa.playbackShelf, fb.playbackShelf};
+        SectionPair lowpass1{fa.lowpass1, fb.lowpass1};
+        SectionPair lowpass2{fa.lowpass2, fb.lowpass2};
+        BiquadPair heads[3]{{fa.heads[0], fb.heads[0]}, {fa.heads[1], fb.heads[1]}, {fa.heads[2], fb.heads[2]}};
         const int headCount = std::min (fa.headCount, 3);
-        SlotPair slot { left.crushCurve.memory, right.crushCurve.memory };
+        SlotPair slot{left.crushCurve.memory, right.crushCurve.memory};
         HalfbandIirPair halfband (left.crushCurve.halfband, right.crushCurve.halfband);
         const bool oversample = left.crushCurve.oversample;
 
         for (; i < n; ++i)
         {
             // Each channel's own pad line: a fractional delay of its own buffer.
-            const __m128d x = _mm_sub_pd (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i))), bias);
+            const __m128d x =
+                _mm_sub_pd (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i))), bias);
             const __m128d padded =
                 pairOf (wowFlutterRead (left.padLine, firstOf (x)), wowFlutterRead (right.padLine, secondOf (x)));
             __m128d v = record.process (_mm_mul_pd (padded, _mm_set1_pd (1.6)));
@@ -392,14 +395,16 @@ void CircuitStage::processCrushPairs (CircuitStage& left, CircuitStage& right, f
             else
             {
                 const __m128d shaped = slot.process (argument, left.crushShape, right.crushShape);
-                y = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (history0, history1)),
-                                _mm_mul_pd (droop1x, _mm_add_pd (_mm_sub_pd (shaped, history0), _mm_sub_pd (history2, history1))));
+                y = _mm_add_pd (
+                    _mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (history0, history1)),
+                    _mm_mul_pd (droop1x, _mm_add_pd (_mm_sub_pd (shaped, history0), _mm_sub_pd (history2, history1))));
                 history2 = history1;
                 history1 = history0;
                 history0 = shaped;
             }
 
-            const __m128d reach = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (3.0), _mm_min_pd (_mm_set1_pd (1.5), envelope)), one);
+            const __m128d reach =
+                _mm_add_pd (_mm_mul_pd (_mm_set1_pd (3.0), _mm_min_pd (_mm_set1_pd (1.5), envelope)), one);
             const __m128d w = _mm_div_pd (_mm_set1_pd (twoPi * 16000.0), _mm_mul_pd (reach, rate));
             lowpass = _mm_add_pd (lowpass, _mm_mul_pd (_mm_div_pd (w, _mm_add_pd (w, one)), _mm_sub_pd (y, lowpass)));
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace kolvaray
@@ -459,8 +459,7 @@ namespace
             const __m128d denominator = _mm_sub_pd (one, _mm_mul_pd (alpha, reversible));
             const __m128d alongStep = select (rising, _mm_cmpgt_pd (d, zero), _mm_cmple_pd (d, zero));
             const __m128d pinned = _mm_sub_pd (pinning, _mm_mul_pd (alpha, d));
-            const __m128d numerator =
-                _mm_add_pd (_mm_mul_pd (reversible, pinned), _mm_mul_pd (irreversibleGain, d));
+            const __m128d numerator = _mm_add_pd (_mm_mul_pd (reversible, pinned), _mm_mul_pd (irreversibleGain, d));
             return _mm_div_pd (select (alongStep, numerator, reversible),
                                select (alongStep, _mm_mul_pd (pinned, denominator), denominator));
         }
@@ -496,8 +495,8 @@ double tapeMagnetisationStep (TapeMagnetisation& st, double field) noexcept
     return finishStep (st, field, m, sum);
 }
 
-void tapeMagnetisationStepPair (TapeMagnetisation& a, TapeMagnetisation& b, double fieldA, double fieldB,
-                                double& outA, double& outB) noexcept
+void tapeMagnetisationStepPair (TapeMagnetisation& a, TapeMagnetisation& b, double fieldA, double fieldB, double& outA,
+                                double& outB) noexcept
 {
     const double halfA = (fieldA - a.previousField) * 0.5;
     const double halfB = (fieldB - b.previousField) * 0.5;

@@ -142,8 +142,8 @@ double tapeMagnetisationStep (TapeMagnetisation& state, double field) noexcept;
 
 /** The steps of two independent models at once, as the two channels of a stereo stage take them: each result
     and each state as tapeMagnetisationStep gives them, bit for bit. */
-void tapeMagnetisationStepPair (TapeMagnetisation& a, TapeMagnetisation& b, double fieldA, double fieldB,
-                                double& outA, double& outB) noexcept;
+void tapeMagnetisationStepPair (TapeMagnetisation& a, TapeMagnetisation& b, double fieldA, double fieldB, double& outA,
+                                double& outB) noexcept;
 
 /** The Langevin function coth q - 1/q and its slope 1/q^2 - 1/sinh^2 q, by their series near 0. */
 struct LangevinPoint

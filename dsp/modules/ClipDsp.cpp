@@ -7,7 +7,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-    #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace kolvaray
@@ -44,10 +44,10 @@ namespace
         for (; i + 4 <= n; i += 4)
         {
             const float j = (float) (i + 1);
-            const __m128 gain = step == 0.0f
-                                    ? _mm_set1_ps (drive)
-                                    : _mm_add_ps (start, _mm_mul_ps (_mm_setr_ps (j, j + 1.0f, j + 2.0f, j + 3.0f),
-                                                                     stepLanes));
+            const __m128 gain =
+                step == 0.0f
+                    ? _mm_set1_ps (drive)
+                    : _mm_add_ps (start, _mm_mul_ps (_mm_setr_ps (j, j + 1.0f, j + 2.0f, j + 3.0f), stepLanes));
             const __m128 x = _mm_mul_ps (_mm_loadu_ps (data + i), gain);
             const __m128 y = _mm_max_ps (_mm_min_ps (x, high), low);
             _mm_storeu_ps (data + i, y);

@@ -223,8 +223,8 @@ void CompressorCore::process (juce::AudioBuffer<float>& buffer, const CompCoreSe
     const float ceiling = dbToGainByQuotient (settings.ceiling, -100.0f);
     const bool softClip = settings.softClipOutput != 0;
     const bool multibandMode = settings.mode == CompMode::multiband;
-    const bool steady = !(makeupRamp.isSmoothing() || outputRamp.isSmoothing() || mixRamp.isSmoothing()
-                          || depthRamp.isSmoothing());
+    const bool steady =
+        !(makeupRamp.isSmoothing() || outputRamp.isSmoothing() || mixRamp.isSmoothing() || depthRamp.isSmoothing());
 
     float* ch0 = buffer.getWritePointer (0);
     float* ch1 = stereo ? buffer.getWritePointer (1) : nullptr;

@@ -14,8 +14,7 @@ namespace
     // Every section's coefficients and memories in locals for the whole run, all sections per sample: the
     // samples could alias the cascade, which would otherwise keep them in memory. Each value goes through
     // tickBiquad's operations in the same order, so the output is the same as section by section.
-    template <int count>
-    struct MonoCascade
+    template <int count> struct MonoCascade
     {
         float b0[count], b1[count], b2[count], a1[count], a2[count];
         float s1[count], s2[count];
@@ -57,8 +56,7 @@ namespace
         }
     };
 
-    template <int count>
-    void runChannel (BiquadCascade& cascade, int channel, float* x, int length) noexcept
+    template <int count> void runChannel (BiquadCascade& cascade, int channel, float* x, int length) noexcept
     {
         MonoCascade<count> c (cascade, channel);
         for (int i = 0; i < length; ++i)
@@ -92,8 +90,7 @@ namespace
         c.storeTo (cascade, channel);
     }
 
-    template <int count>
-    void runStereo (BiquadCascade& cascade, float* left, float* right, int length) noexcept
+    template <int count> void runStereo (BiquadCascade& cascade, float* left, float* right, int length) noexcept
     {
 #if defined(__SSE2__)
         // Both channels in the two low lanes of one register: per lane the same operations as one channel.
@@ -192,10 +189,18 @@ void processCascadeLane (juce::AudioBuffer<float>& block, BiquadCascade& cascade
 
     switch (std::min ((int) cascade.count, BiquadCascade::maxSections))
     {
-        case 1: processWith<1> (block, cascade, lane, ms, channels, start, length); break;
-        case 2: processWith<2> (block, cascade, lane, ms, channels, start, length); break;
-        case 3: processWith<3> (block, cascade, lane, ms, channels, start, length); break;
-        default: processWith<4> (block, cascade, lane, ms, channels, start, length); break;
+        case 1:
+            processWith<1> (block, cascade, lane, ms, channels, start, length);
+            break;
+        case 2:
+            processWith<2> (block, cascade, lane, ms, channels, start, length);
+            break;
+        case 3:
+            processWith<3> (block, cascade, lane, ms, channels, start, length);
+            break;
+        default:
+            processWith<4> (block, cascade, lane, ms, channels, start, length);
+            break;
     }
 }
 

@@ -114,10 +114,18 @@ double detectBandPower (EqDetector& d, int mode, const float* in0, const float* 
         double x;
         switch (mode)
         {
-            case EqDetectMode::channel1: x = in1[i]; break;
-            case EqDetectMode::midOfLeftRight: x = ((double) in0[i] + in1[i]) * 0.5; break;
-            case EqDetectMode::sideOfLeftRight: x = ((double) in0[i] - in1[i]) * 0.5; break;
-            default: x = in0[i]; break;
+            case EqDetectMode::channel1:
+                x = in1[i];
+                break;
+            case EqDetectMode::midOfLeftRight:
+                x = ((double) in0[i] + in1[i]) * 0.5;
+                break;
+            case EqDetectMode::sideOfLeftRight:
+                x = ((double) in0[i] - in1[i]) * 0.5;
+                break;
+            default:
+                x = in0[i];
+                break;
         }
         const double y = tick (d, d.s1A, d.s2A, x);
         largest = std::max (largest, power (y, d.y1A, d.y2A, d.scale));
@@ -163,9 +171,9 @@ bool EqDynamics::isActive (int band) const noexcept
     return band >= 0 && band < numBands && bands[band].active.load (std::memory_order_relaxed);
 }
 
-void EqDynamics::processBand (int band, const SlotRecord& slot, const CascadeRequest& settings,
-                              BiquadCascade& cascade, int lane, bool wasSounding, juce::AudioBuffer<float>& block,
-                              int channels, int length, bool ms) noexcept
+void EqDynamics::processBand (int band, const SlotRecord& slot, const CascadeRequest& settings, BiquadCascade& cascade,
+                              int lane, bool wasSounding, juce::AudioBuffer<float>& block, int channels, int length,
+                              bool ms) noexcept
 {
     if (band < 0 || band >= numBands)
         return;
@@ -193,9 +201,8 @@ void EqDynamics::processBand (int band, const SlotRecord& slot, const CascadeReq
         designDetector (rec.detector, settings.frequency, qd, fs);
     }
 
-    const auto factor = [fs] (float ms) {
-        return (float) std::exp (-32.0 / ((double) std::max (ms, 0.05f) * 0.001 * fs));
-    };
+    const auto factor = [fs] (float ms)
+    { return (float) std::exp (-32.0 / ((double) std::max (ms, 0.05f) * 0.001 * fs)); };
     const float ca = factor (dynParam (slot, band, attackField));
     const float cr = factor (dynParam (slot, band, releaseField));
 

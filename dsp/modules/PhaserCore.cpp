@@ -294,12 +294,12 @@ bool PhaserCore::controlCanRepeat (const PhaserSettings& settings) const noexcep
 {
     const auto& last = lastControlSettings;
     const bool lfoStill = settings.mode == PhaserMode::still || !(settings.rate > 0.0f);
-    return initialised && controlSeen && lfoStill && settings.mode != PhaserMode::envelope
-           && settings.mode == last.mode && settings.shape == last.shape && settings.direction == last.direction
-           && sameBits (settings.rate, last.rate) && sameBits (settings.centre, last.centre)
-           && sameBits (settings.depth, last.depth) && sameBits (settings.feedback, last.feedback)
-           && sameBits (settings.spread, last.spread) && sameBits (settings.attack, last.attack)
-           && sameBits (settings.release, last.release);
+    return initialised && controlSeen && lfoStill && settings.mode != PhaserMode::envelope &&
+           settings.mode == last.mode && settings.shape == last.shape && settings.direction == last.direction &&
+           sameBits (settings.rate, last.rate) && sameBits (settings.centre, last.centre) &&
+           sameBits (settings.depth, last.depth) && sameBits (settings.feedback, last.feedback) &&
+           sameBits (settings.spread, last.spread) && sameBits (settings.attack, last.attack) &&
+           sameBits (settings.release, last.release);
 }
 
 bool PhaserCore::controlStandsStill (const PhaserSettings& settings) const noexcept
@@ -882,8 +882,8 @@ int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, i
     // Both forms give the same output. The skewed one halves the steps but ties the feedback, which reads the
     // output two samples back, to the front half one sample later: it pays while the feedback is off, and on
     // a full chain of the normalised form's dearer sections.
-    const bool feedbackOff = feedback == 0.0f && feedbackStep == 0.0f && feedbackTarget == 0.0f
-                             && settings.feedback == 0.0f;
+    const bool feedbackOff =
+        feedback == 0.0f && feedbackStep == 0.0f && feedbackTarget == 0.0f && settings.feedback == 0.0f;
     const bool fullNormalised = normalised && sections == PhaserLanes::sections;
     if (sections >= 2 && sections <= PhaserLanes::sections && (feedbackOff || fullNormalised))
         return processBlockSkewed (block, numSamples, numChannels, settings);
@@ -911,7 +911,8 @@ int PhaserCore::processBlock (juce::AudioBuffer<float>& block, int numSamples, i
         case 6:
             return normalised ? processBlockWith<6, true> (block, numSamples, numChannels, settings)
                               : processBlockWith<6, false> (block, numSamples, numChannels, settings);
-        default: return processBlockPlain (block, numSamples, numChannels, settings);
+        default:
+            return processBlockPlain (block, numSamples, numChannels, settings);
     }
 }
 
@@ -936,7 +937,8 @@ int PhaserCore::processBlockSkewed (juce::AudioBuffer<float>& block, int numSamp
         case 6:
             return normalised ? processBlockSkewedWith<6, true> (block, numSamples, numChannels, settings)
                               : processBlockSkewedWith<6, false> (block, numSamples, numChannels, settings);
-        default: return processBlockPlain (block, numSamples, numChannels, settings);
+        default:
+            return processBlockPlain (block, numSamples, numChannels, settings);
     }
 }
 

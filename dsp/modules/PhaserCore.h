@@ -40,8 +40,8 @@ struct PhaserSettings
     float feedback = 0.3f;
     float spread = 0.0f; // degrees of lead of the right channel's LFO
     float mix = 1.0f;
-    float attack = 5.0f;    // ms
-    float release = 150.0f; // ms
+    float attack = 5.0f;             // ms
+    float release = 150.0f;          // ms
     bool normalisedSections = false; // the allpass sections in the normalised form, with their b coefficient
 };
 

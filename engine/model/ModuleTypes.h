@@ -36,7 +36,7 @@ struct ModuleTypeInfo
     const char* name; // "AMP"; empty in the "none" row
     char code;        // slot id letter; '?' in the "none" row
     bool isModule;
-    bool selfMix;     // the module applies its own Mix
+    bool selfMix; // the module applies its own Mix
     std::int32_t paramCount;
     const ParamSpec* params;
     std::int32_t mixIndex; // -1 in the "none" row

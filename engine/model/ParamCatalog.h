@@ -28,7 +28,10 @@ const ParamCatalogEntry& getParamCatalogEntry (int index);
 int catalogIndexForParam (const juce::String& id);
 
 // Catalogue index of a module parameter by its place (no text involved).
-constexpr int catalogIndexOf (int stageId, int paramNumber) noexcept { return 2 + stageId * 88 + paramNumber; }
+constexpr int catalogIndexOf (int stageId, int paramNumber) noexcept
+{
+    return 2 + stageId * 88 + paramNumber;
+}
 
 struct EyeDefaults
 {

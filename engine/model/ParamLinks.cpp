@@ -24,7 +24,7 @@ namespace
 
     struct ModIds
     {
-        juce::Identifier idMod { "MOD" }, idId { "id" }, idAmt { "amt" }, idM { "m" };
+        juce::Identifier idMod{"MOD"}, idId{"id"}, idAmt{"amt"}, idM{"m"};
     };
 
     const ModIds& modIds()
@@ -50,7 +50,7 @@ namespace
 
         for (const auto& child : channel)
         {
-            if (! child.hasType (ids.idMod))
+            if (!child.hasType (ids.idMod))
                 continue;
 
             const int macro = readMacroNumber (child.getProperty (ids.idM));
@@ -62,7 +62,7 @@ namespace
             // A depth that is not a finite number reads as absent, so it never reaches the audio path.
             auto amount = static_cast<double> (child.getProperty (ids.idAmt, 0.0));
 
-            if (! std::isfinite (amount))
+            if (!std::isfinite (amount))
                 amount = 0.0;
 
             auto& entry = depths.try_emplace (index).first->second; // a new entry starts with all depths 0
@@ -89,19 +89,19 @@ void buildParamLinks (const juce::ValueTree& channel, const ChannelRecord& recor
     const auto depths = collectMacroDepths (channel);
     const auto macroRange = readMacroRange (channel);
 
-    auto consider = [&] (int catalogIndex, std::uint8_t slotPosition, std::uint8_t paramNumber, float endValue,
-                         int filterMode)
+    auto consider =
+        [&] (int catalogIndex, std::uint8_t slotPosition, std::uint8_t paramNumber, float endValue, int filterMode)
     {
         const bool followsEye = readFollowsEye (channel, catalogIndex, filterMode);
         const auto found = depths.find (catalogIndex);
         const bool hasMacros = found != depths.end() && anyNonZero (found->second);
 
-        if (! (followsEye || hasMacros) || list.count >= kMaxLinksPerChannel)
+        if (!(followsEye || hasMacros) || list.count >= kMaxLinksPerChannel)
             return;
 
         const auto& entry = getParamCatalogEntry (catalogIndex);
         auto& link = list.links[list.count++];
-        link = ParamLink {};
+        link = ParamLink{};
         link.catalogIndex = static_cast<std::uint16_t> (catalogIndex);
         link.slotPosition = slotPosition;
         link.paramNumber = paramNumber;
@@ -129,7 +129,7 @@ void buildParamLinks (const juce::ValueTree& channel, const ChannelRecord& recor
         const auto& slot = record.slots[position];
         const auto& info = getModuleTypeInfo (slot.typeId);
 
-        if (! info.isModule)
+        if (!info.isModule)
             continue;
 
         const int filterMode = slot.typeId == ModuleType::filter ? static_cast<int> (slot.params[filterModeParam]) : 0;

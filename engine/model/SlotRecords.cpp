@@ -46,7 +46,7 @@ namespace
 
         const auto number = static_cast<double> (value);
 
-        if (! std::isfinite (number))
+        if (!std::isfinite (number))
             return defaultValue;
 
         constexpr auto lowest = static_cast<double> (std::numeric_limits<int>::min());
@@ -56,8 +56,7 @@ namespace
 
     struct ChannelIds
     {
-        juce::Identifier on { "on" }, solo { "solo" }, mute { "mute" }, mix { "mix" }, gain { "gain" },
-            v12 { "v12" }, order { "order" };
+        juce::Identifier on{"on"}, solo{"solo"}, mute{"mute"}, mix{"mix"}, gain{"gain"}, v12{"v12"}, order{"order"};
     };
 
     const ChannelIds& channelIds()
@@ -235,12 +234,12 @@ float readModuleParam (const juce::ValueTree& channel, const juce::String& param
     {
         const auto number = static_cast<double> (stored);
 
-        if (! std::isfinite (number))
+        if (!std::isfinite (number))
             return spec.defaultValue;
 
         const auto narrowed = static_cast<float> (spec.kind == ParamKind::choice ? roundHalfToEven (number) : number);
 
-        if (! std::isfinite (narrowed))
+        if (!std::isfinite (narrowed))
             return spec.defaultValue;
 
         value = narrowed;
@@ -320,7 +319,7 @@ ChannelRecord readChannelRecord (const juce::ValueTree& channel, bool isBand)
 
 void initChannelRecord (ChannelRecord& record)
 {
-    record = ChannelRecord {};
+    record = ChannelRecord{};
 }
 
 const SlotRecord* findSlotByStageId (const ChannelRecord& record, int stageId)
@@ -348,7 +347,7 @@ int countSlotsOfType (const ChannelRecord& record, int typeId)
 
 juce::ValueTree normaliseChannelTree (const juce::ValueTree& channel, bool isBand)
 {
-    if (! needsUpgrade (channel))
+    if (!needsUpgrade (channel))
         return channel;
 
     auto copy = channel.createCopy();

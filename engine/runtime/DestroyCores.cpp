@@ -8,7 +8,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-    #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace kolvaray
@@ -276,8 +276,7 @@ void processDestroyCores (CoreStage& stage, const float* in, float* out, int cha
     if (channels > 1)
     {
         const __m128 u = loadPair (shelvedPair);
-        const __m128 lowPart =
-            _mm_mul_ps (tickSectionPair (cores.lowpass150, u), _mm_set1_ps (cores.lowsKeep));
+        const __m128 lowPart = _mm_mul_ps (tickSectionPair (cores.lowpass150, u), _mm_set1_ps (cores.lowsKeep));
         storePair (lows, lowPart);
         storePair (main, _mm_sub_ps (u, lowPart));
         if (!directSteady)
@@ -444,16 +443,16 @@ void processDestroySample (CoreStage& stage, int sampleIndex, float d, const flo
     }
     else
 #endif
-    for (int c = 0; c < channels; ++c)
-    {
-        reference[c] = dry[c];
-        if (splitting)
+        for (int c = 0; c < channels; ++c)
         {
-            float delayedRemainder = 0.0f;
-            band[c] = voice.splitBand (c, x[c], delayedRemainder);
-            reference[c] = dry[c] - delayedRemainder;
+            reference[c] = dry[c];
+            if (splitting)
+            {
+                float delayedRemainder = 0.0f;
+                band[c] = voice.splitBand (c, x[c], delayedRemainder);
+                reference[c] = dry[c] - delayedRemainder;
+            }
         }
-    }
 
     processDestroyCores (stage, band, wet, channels);
     voice.advance (splitting);

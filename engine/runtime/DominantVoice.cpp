@@ -255,7 +255,8 @@ void ShaperSet::processStereo (AdaaClipper& mainClipper, const float (&inputs)[2
     const float mains0[2] = {inputs[0][main0], inputs[1][main0]};
     const float mains1[2] = {inputs[0][main1], inputs[1][main1]};
     float lows[2];
-    storePair (lows, lowpass.processPair (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (loadPair (mains0), loadPair (mains1)))));
+    storePair (
+        lows, lowpass.processPair (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (loadPair (mains0), loadPair (mains1)))));
 
     double shifted0[2], shifted1[2];
     for (int c = 0; c < 2; ++c)

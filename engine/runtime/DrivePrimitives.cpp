@@ -349,8 +349,8 @@ template <AdaaClipper::Branch branch> __m128d AdaaClipper::antiderivativePair (_
             return logCosh;
         const __m128d below = _mm_sub_pd (_mm_set1_pd (fNeg),
                                           _mm_mul_pd (_mm_sub_pd (u, _mm_set1_pd (xNeg)), _mm_set1_pd (negativeClip)));
-        const __m128d above =
-            _mm_add_pd (_mm_mul_pd (_mm_sub_pd (u, _mm_set1_pd (xPos)), _mm_set1_pd (positiveClip)), _mm_set1_pd (fPos));
+        const __m128d above = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (u, _mm_set1_pd (xPos)), _mm_set1_pd (positiveClip)),
+                                          _mm_set1_pd (fPos));
         const __m128d inside = _mm_mul_pd (_mm_set1_pd (scale), logCosh);
         const __m128d hard = selectPair (_mm_cmplt_pd (u, _mm_set1_pd (xNeg)), below,
                                          selectPair (_mm_cmpgt_pd (u, _mm_set1_pd (xPos)), above, inside));
@@ -397,8 +397,8 @@ template <AdaaClipper::Branch branch> __m128d AdaaClipper::stepPair (Memory& mem
             curveValues[c] = curveOf<branch> (0.5 * (xs[c] + previousValues[c]));
             continue;
         }
-        f0[c] = memory.noPrevious[c] != 0 ? antiderivativeOf<branch> (previousValues[c])
-                                          : memory.previousAntiderivative[c];
+        f0[c] =
+            memory.noPrevious[c] != 0 ? antiderivativeOf<branch> (previousValues[c]) : memory.previousAntiderivative[c];
         memory.previousInput[c] = xs[c];
         memory.previousAntiderivative[c] = f1[c];
         memory.noPrevious[c] = 0;

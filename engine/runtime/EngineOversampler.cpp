@@ -14,8 +14,7 @@ namespace
 {
     // The even taps of a half-band filter of 4n + 3 taps: n + 1 outer pairs and the middle tap; every
     // other odd tap is zero.
-    void takeHalfband (float transitionWidth, float stopbandDb, std::vector<float>& pairs, float& middle,
-                       int& order)
+    void takeHalfband (float transitionWidth, float stopbandDb, std::vector<float>& pairs, float& middle, int& order)
     {
         const auto design =
             juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, stopbandDb);
@@ -226,9 +225,7 @@ float HalfbandStage::getLatencyInSamples() const noexcept
     return static_cast<float> (upOrder + downOrder) * 0.5f;
 }
 
-EngineOversampler::EngineOversampler (int channels) : numChannels (std::clamp (channels, 1, 2))
-{
-}
+EngineOversampler::EngineOversampler (int channels) : numChannels (std::clamp (channels, 1, 2)) {}
 
 void EngineOversampler::configure (int stageCount)
 {
@@ -259,7 +256,8 @@ void EngineOversampler::reset() noexcept
         stage.reset();
 }
 
-juce::dsp::AudioBlock<float> EngineOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+juce::dsp::AudioBlock<float>
+EngineOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
 {
     if (!ready)
         return {};
@@ -267,6 +265,10 @@ juce::dsp::AudioBlock<float> EngineOversampler::processSamplesUp (const juce::ds
     const int c = std::min ((int) input.getNumChannels(), numChannels);
     const int n = (int) input.getNumSamples();
     const float* channels[2] = {};
+
+    // A block of no samples has nothing to point at (JUCE asserts on it) and nothing to run.
+    if (n == 0)
+        return juce::dsp::AudioBlock<float> (stages.empty() ? plain : stages.back().buffer).getSubBlock (0, 0);
 
     for (int ch = 0; ch < c; ++ch)
         channels[ch] = input.getChannelPointer ((size_t) ch);
@@ -298,6 +300,9 @@ void EngineOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output
     const int c = std::min ((int) output.getNumChannels(), numChannels);
     const int n = (int) output.getNumSamples();
     float* channels[2] = {};
+
+    if (n == 0)
+        return;
 
     for (int ch = 0; ch < c; ++ch)
         channels[ch] = output.getChannelPointer ((size_t) ch);

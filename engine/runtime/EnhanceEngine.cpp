@@ -127,8 +127,7 @@ namespace
                                      double release, double scale, double levelFloor) noexcept
     {
         __m128d level;
-        const __m128d clamped =
-            harmonicArgument<scaled> (set, x, envelope, attack, release, scale, levelFloor, level);
+        const __m128d clamped = harmonicArgument<scaled> (set, x, envelope, attack, release, scale, levelFloor, level);
         return harmonicShape<scaled> (set, exponentialPair (clamped), level, scale);
     }
 } // namespace

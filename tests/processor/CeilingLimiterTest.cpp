@@ -263,8 +263,8 @@ TEST (CeilingLimiter, EitherChannelAloneIsLimitedAlike)
         float amplitude;
         double phase;
     };
-    const Case cases[] = {{"QuarterRate", 12000.0, 1.5f, pi / 4.0}, {"NearNyquist", 19000.0, 1.2f, 0.1},
-                          {"Mid", 997.0, 4.0f, 0.0}};
+    const Case cases[] = {
+        {"QuarterRate", 12000.0, 1.5f, pi / 4.0}, {"NearNyquist", 19000.0, 1.2f, 0.1}, {"Mid", 997.0, 4.0f, 0.0}};
 
     for (const auto& c : cases)
     {

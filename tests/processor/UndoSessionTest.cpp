@@ -1,3 +1,4 @@
+#include "JuceAssertions.h"
 #include "processor/StateTestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,8 @@ TEST (UndoSession, GesturesRecordOnlyRealChangesOfRecordedParameters)
          [] (juce::RangedAudioParameter& p)
          {
              p.setValueNotifyingHost (0.9f);
+             // A host may end a gesture it never began; JUCE's Debug build asserts on that, and this case is it.
+             const testing::AllowedJuceAssertion unmatchedEnd ("juce_AudioProcessor.cpp");
              p.endChangeGesture();
          },
          0},

@@ -1,4 +1,5 @@
 #include "processor/XmlReader.h"
+#include "JuceAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,11 @@ namespace
     juce::ValueTree readWithJuce (const std::string& text)
     {
         if (auto xml = juce::parseXML (juce::String::createStringFromData (text.data(), (int) text.size())))
+        {
+            // JUCE's conversion asserts on each text element it drops, and some texts here have them.
+            const testing::AllowedJuceAssertion droppedText ("juce_ValueTree.cpp");
             return juce::ValueTree::fromXml (*xml);
+        }
 
         return {};
     }

@@ -331,8 +331,8 @@ void drawBackdrop (BackdropCache& cache, juce::Image& canvas, const FaceFrame& f
                       g.fillEllipse (f.cx - rx, f.cy - ry, 2.0f * rx, 2.0f * ry);
                   });
 
-    copyAndBlendPixels (canvas, cache.panels, glow.image, glow.deviceArea.getPosition(), (float) level / 256.0f,
-                        region, hidden);
+    copyAndBlendPixels (canvas, cache.panels, glow.image, glow.deviceArea.getPosition(), (float) level / 256.0f, region,
+                        hidden);
 }
 
 } // namespace kolvaray::ui

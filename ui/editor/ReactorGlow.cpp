@@ -18,7 +18,7 @@ void drawOutlineGlow (juce::Graphics& g, const juce::Path& outline, juce::Colour
 {
     for (const auto& pass : outlineGlowStrokes)
     {
-        g.setColour (tint.withAlpha (glow * pass.alpha));
+        g.setColour (tint.withAlpha (juce::jmin (1.0f, glow * pass.alpha))); // a loud glow passes 1: opaque
         g.strokePath (outline, juce::PathStrokeType (pass.width));
     }
 }
@@ -36,7 +36,7 @@ void fillOutlineGlow (CoverageCache& cache, juce::uint64 key, juce::Image& canva
                   });
 
     for (size_t i = 0; i < outlineGlowStrokes.size(); ++i)
-        cache.fill (canvas, i, tint.withAlpha (glow * outlineGlowStrokes[i].alpha), region);
+        cache.fill (canvas, i, tint.withAlpha (juce::jmin (1.0f, glow * outlineGlowStrokes[i].alpha)), region);
 }
 
 float particleStrength (const Particle& p, float clock, float eyeAbs) noexcept

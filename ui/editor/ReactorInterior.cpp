@@ -371,7 +371,8 @@ void drawEyeDepths (ReactorImages& images, juce::Graphics& g, const FaceFrame& f
         const auto r = (0.19f - 0.08f * f.destroy + 0.1f * f.enhance) * u * (1.0f + 0.04f * std::sin (2.4f * clock));
         juce::ColourGradient core (juce::Colours::white.withAlpha ((juce::uint8) 0xF2), centre, f.tint.withAlpha (0.0f),
                                    {f.cx + 2.4f * r, f.cy}, true);
-        core.addColour (0.35, f.tint.withAlpha (0.85f * f.glow));
+        // A loud input or a hit lifts the glow past 1; the colour's alpha stops at opaque.
+        core.addColour (0.35, f.tint.withAlpha (juce::jmin (1.0f, 0.85f * f.glow)));
         g.setGradientFill (core);
         g.fillEllipse (f.cx - 2.4f * r, f.cy - 2.4f * r, 4.8f * r, 4.8f * r);
     }

@@ -288,12 +288,19 @@ juce::ColourGradient addedContentGradient (const SpectrumCurves& curves, const s
     gradient.point2 = {plot.getRight(), plot.getY()};
     gradient.isRadial = false;
 
+    const auto colourOf = [&] (float amount)
+    { return heatColour (amount, destroySide).withAlpha ((0.72f + 0.23f * amount) * liveness); };
+
     const auto stop = [&] (float x, float amount)
     {
         const float at = plot.getWidth() > 0.0f ? std::clamp ((x - plot.getX()) / plot.getWidth(), 0.0f, 1.0f) : 0.0f;
-        gradient.addColour ((double) at,
-                            heatColour (amount, destroySide).withAlpha ((0.72f + 0.23f * amount) * liveness));
+        gradient.addColour ((double) at, colourOf (amount));
     };
+
+    // JUCE spreads its first stop from the start of the gradient: without a stop at 0 the first run's colours
+    // would stretch back to the plot's left edge instead of changing where the run does.
+    if (!runs.empty())
+        gradient.addColour (0.0, colourOf (curves.added[runs.front().first]));
 
     for (const auto& run : runs)
     {

@@ -292,7 +292,8 @@ TEST (TruePeakDetector, MatchesTheWholeWindowReadAcrossInterpolatedRunsOfEveryLe
         int interpolated; // samples with threshold 0, then
         int samplePeak;   // samples with a threshold above any sample peak
     };
-    const Case cases[] = {{1, 1}, {7, 1}, {8, 9}, {16, 3}, {23, 1}, {24, 1}, {25, 1}, {25, 8}, {31, 2}, {33, 40}, {100, 0}};
+    const Case cases[] = {{1, 1},  {7, 1},  {8, 9},  {16, 3},  {23, 1}, {24, 1},
+                          {25, 1}, {25, 8}, {31, 2}, {33, 40}, {100, 0}};
 
     for (const auto& c : cases)
     {
@@ -338,9 +339,9 @@ struct PathCase
 {
     const char* name;
     Input input;
-    float threshold;     // below 0: alternate runs of 0 and 0.45 of a few lengths
-    int resetAt;         // -1: never
-    int redesignAt;      // -1: never
+    float threshold; // below 0: alternate runs of 0 and 0.45 of a few lengths
+    int resetAt;     // -1: never
+    int redesignAt;  // -1: never
 };
 
 const PathCase pathCases[] = {
@@ -364,18 +365,24 @@ float pathInput (Input input, int i, TestNoise& next)
     const float n = next();
     switch (input)
     {
-        case Input::silence: return 0.0f;
-        case Input::denormals: return n * 1.0e-39f;
-        case Input::negativeConstant: return -0.75f;
-        case Input::fullScaleNoise: return n;
-        case Input::hugeValues: return n * 3.0e38f;
+        case Input::silence:
+            return 0.0f;
+        case Input::denormals:
+            return n * 1.0e-39f;
+        case Input::negativeConstant:
+            return -0.75f;
+        case Input::fullScaleNoise:
+            return n;
+        case Input::hugeValues:
+            return n * 3.0e38f;
         case Input::nanAndInfinities:
         {
             const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                       -std::numeric_limits<float>::infinity(), -0.0f};
             return i % 37 == 0 ? specials[(i / 37) % 4] : n;
         }
-        case Input::loudAndQuietBursts: return (i % 170 < 45 ? 1.2f : 0.05f) * n;
+        case Input::loudAndQuietBursts:
+            return (i % 170 < 45 ? 1.2f : 0.05f) * n;
     }
     return 0.0f;
 }

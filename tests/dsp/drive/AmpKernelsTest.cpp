@@ -48,7 +48,8 @@ namespace
                                      int blockSize, const std::vector<float>* right = nullptr)
     {
         return renderInBlocks (left, blockSize, right,
-                               [&] (juce::AudioBuffer<float>& block, int n) { runBlock (state, controls, block, 2, n); });
+                               [&] (juce::AudioBuffer<float>& block, int n)
+                               { runBlock (state, controls, block, 2, n); });
     }
 
     bool channelsMatch (const juce::AudioBuffer<float>& out)

@@ -47,7 +47,8 @@ namespace
                                      int blockSize, const std::vector<float>* right = nullptr)
     {
         return renderInBlocks (left, blockSize, right,
-                               [&] (juce::AudioBuffer<float>& block, int n) { voicing.process (block, 2, n, controls); });
+                               [&] (juce::AudioBuffer<float>& block, int n)
+                               { voicing.process (block, 2, n, controls); });
     }
 
     struct SweepCase

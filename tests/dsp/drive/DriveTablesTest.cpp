@@ -241,8 +241,8 @@ namespace
 
         // The engine reserves exactly what the DISTORT module reports, tape circuits included.
         for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
-            EXPECT_EQ (maxDistLatency (rate),
-                       maxDistLatency (rate, circuitLatency (3, rate), circuitLatency (4, rate), circuitLatency (27, rate)))
+            EXPECT_EQ (maxDistLatency (rate), maxDistLatency (rate, circuitLatency (3, rate), circuitLatency (4, rate),
+                                                              circuitLatency (27, rate)))
                 << rate;
         EXPECT_GE (maxDistLatency (44100.0), 7);
     }

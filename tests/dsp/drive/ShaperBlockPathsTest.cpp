@@ -230,9 +230,10 @@ namespace
                                                  OutputCase{41, 0.3f, 0.1f, 0.2f, false, false}));
 
     // The stereo shape call against each shaper on its own: the paired path (TAPE HYSTERESIS on the circuit path
-    // below and above the halfband rate, with and without the tape marks; the tube algorithms and TAPE CRUSH in lanes) and the per-channel ones beside it
-    // (the clean, fold, composite and plain algorithms), over uneven blocks with loud, tiny and non-finite input,
-    // a stretch where only the left channel runs, a character change and a reset part way.
+    // below and above the halfband rate, with and without the tape marks; the tube algorithms and TAPE CRUSH in lanes)
+    // and the per-channel ones beside it (the clean, fold, composite and plain algorithms), over uneven blocks with
+    // loud, tiny and non-finite input, a stretch where only the left channel runs, a character change and a reset part
+    // way.
     struct StereoShapeCase
     {
         const char* name;
@@ -321,9 +322,9 @@ namespace
             Kind kind;
         };
 
-        constexpr Step steps[] = {{1, Kind::stereo},   {64, Kind::stereo},  {513, Kind::stereo},
-                                  {50, Kind::leftOnly}, {7, Kind::stereo},   {0, Kind::recharacter},
-                                  {90, Kind::stereo},  {0, Kind::reset},     {300, Kind::stereo},
+        constexpr Step steps[] = {{1, Kind::stereo},    {64, Kind::stereo}, {513, Kind::stereo},
+                                  {50, Kind::leftOnly}, {7, Kind::stereo},  {0, Kind::recharacter},
+                                  {90, Kind::stereo},   {0, Kind::reset},   {300, Kind::stereo},
                                   {17, Kind::leftOnly}, {415, Kind::stereo}};
 
         const float gain = 1.7f;
@@ -394,9 +395,28 @@ namespace
         };
 
         const double inf = std::numeric_limits<double>::infinity();
-        const double cases[] = {0.0,  -0.0,  1e-300, 1e-9,  0.3,   -1.7,   5.0,    17.0,  17.999,
-                                18.0, -18.0, 18.001, 19.5,  -25.0, 33.3,   1e3,    -1e9,  1e300,
-                                inf,  -inf,  std::nextafter (18.0, 0.0), std::nextafter (18.0, 100.0)};
+        const double cases[] = {0.0,
+                                -0.0,
+                                1e-300,
+                                1e-9,
+                                0.3,
+                                -1.7,
+                                5.0,
+                                17.0,
+                                17.999,
+                                18.0,
+                                -18.0,
+                                18.001,
+                                19.5,
+                                -25.0,
+                                33.3,
+                                1e3,
+                                -1e9,
+                                1e300,
+                                inf,
+                                -inf,
+                                std::nextafter (18.0, 0.0),
+                                std::nextafter (18.0, 100.0)};
 
         for (const double u : cases)
             EXPECT_TRUE (sameBits (ShaperCurves::logcosh (u), full (u))) << u;

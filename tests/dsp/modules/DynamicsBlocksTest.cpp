@@ -319,53 +319,52 @@ TEST (LookaheadGain, ReturnsToExactlyUnityOnceItsReleaseHasRunOut)
 
 namespace
 {
-// The lookahead stage written out plainly: the whole window scanned for its minimum, the average and the
-// delay kept as queues.
-struct PlainLookahead
-{
-    int lookahead;
-    std::deque<float> targets;
-    std::deque<float> held;
-    std::deque<float> delayed[2];
-    double sum;
-    double envelope = 1.0;
-
-    explicit PlainLookahead (int length)
-        : lookahead (length), held ((size_t) length, 1.0f), sum (length)
+    // The lookahead stage written out plainly: the whole window scanned for its minimum, the average and the
+    // delay kept as queues.
+    struct PlainLookahead
     {
-        for (auto& line : delayed)
-            line.assign ((size_t) length - 1, 0.0f);
-    }
+        int lookahead;
+        std::deque<float> targets;
+        std::deque<float> held;
+        std::deque<float> delayed[2];
+        double sum;
+        double envelope = 1.0;
 
-    float process (float& left, float* right, float ceiling, float release)
-    {
-        const float peak = right != nullptr ? std::max (std::abs (left), std::abs (*right)) : std::abs (left);
-        targets.push_back (peak > ceiling ? ceiling / std::max (peak, 1e-9f) : 1.0f);
-        if ((int) targets.size() > lookahead)
-            targets.pop_front();
-
-        const double minimum = *std::min_element (targets.begin(), targets.end());
-        envelope = std::min ((double) release * envelope + (1.0 - (double) release), minimum);
-
-        const float h = (float) envelope;
-        sum += (double) h - (double) held.front();
-        held.pop_front();
-        held.push_back (h);
-        const float gain = std::clamp ((float) (sum / lookahead), 0.0f, 1.0f);
-
-        const auto delay = [] (std::deque<float>& line, float x)
+        explicit PlainLookahead (int length) : lookahead (length), held ((size_t) length, 1.0f), sum (length)
         {
-            line.push_back (x);
-            const float out = line.front();
-            line.pop_front();
-            return out;
-        };
-        left = gain * delay (delayed[0], left);
-        if (right != nullptr)
-            *right = gain * delay (delayed[1], *right);
-        return gain < 0.9999f ? -20.0f * std::log10 (std::max (gain, 1e-7f)) : 0.0f;
-    }
-};
+            for (auto& line : delayed)
+                line.assign ((size_t) length - 1, 0.0f);
+        }
+
+        float process (float& left, float* right, float ceiling, float release)
+        {
+            const float peak = right != nullptr ? std::max (std::abs (left), std::abs (*right)) : std::abs (left);
+            targets.push_back (peak > ceiling ? ceiling / std::max (peak, 1e-9f) : 1.0f);
+            if ((int) targets.size() > lookahead)
+                targets.pop_front();
+
+            const double minimum = *std::min_element (targets.begin(), targets.end());
+            envelope = std::min ((double) release * envelope + (1.0 - (double) release), minimum);
+
+            const float h = (float) envelope;
+            sum += (double) h - (double) held.front();
+            held.pop_front();
+            held.push_back (h);
+            const float gain = std::clamp ((float) (sum / lookahead), 0.0f, 1.0f);
+
+            const auto delay = [] (std::deque<float>& line, float x)
+            {
+                line.push_back (x);
+                const float out = line.front();
+                line.pop_front();
+                return out;
+            };
+            left = gain * delay (delayed[0], left);
+            if (right != nullptr)
+                *right = gain * delay (delayed[1], *right);
+            return gain < 0.9999f ? -20.0f * std::log10 (std::max (gain, 1e-7f)) : 0.0f;
+        }
+    };
 } // namespace
 
 // Across rates down to the shortest window, mono and stereo, quick and slow releases, on bursts far over the

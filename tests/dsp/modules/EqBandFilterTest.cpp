@@ -1,5 +1,5 @@
-#include "DynamicsTestTools.h"
 #include "dsp/modules/EqBandFilter.h"
+#include "DynamicsTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -58,21 +58,20 @@ TEST_P (EqStyleResponse, SineGainMatchesTheShape)
 
 INSTANTIATE_TEST_SUITE_P (
     Shapes, EqStyleResponse,
-    ::testing::Values (
-        ResponseCase{"none passes", {0, 6.0f, 800.0f, 12.0f, 12.0f}, 48000.0, 1000.0, 0.0, 1.0e-4},
-        ResponseCase{"tilt 0 passes", tilt (0.0f), 48000.0, 100.0, 0.0, 1.0e-4},
-        ResponseCase{"baxandall flat passes", baxandall (0.0f, 0.0f), 48000.0, 6000.0, 0.0, 1.0e-4},
-        ResponseCase{"tilt +6 lows", tilt (6.0f), 48000.0, 20.0, -6.0, 0.05},
-        ResponseCase{"tilt +6 pivot", tilt (6.0f), 48000.0, 800.0, 0.0, 0.05},
-        ResponseCase{"tilt +6 highs", tilt (6.0f), 48000.0, 18000.0, 6.0, 0.2},
-        ResponseCase{"tilt -6 lows", tilt (-6.0f), 44100.0, 20.0, 6.0, 0.05},
-        ResponseCase{"tilt -6 highs", tilt (-6.0f), 96000.0, 20000.0, -6.0, 0.2},
-        ResponseCase{"tilt clamps at 12", tilt (20.0f), 48000.0, 20.0, -12.0, 0.3},
-        ResponseCase{"bass +12", baxandall (12.0f, 0.0f), 48000.0, 20.0, 12.0, 0.3},
-        ResponseCase{"bass +12 leaves highs", baxandall (12.0f, 0.0f), 48000.0, 10000.0, 0.0, 0.05},
-        ResponseCase{"treble -12", baxandall (0.0f, -12.0f), 96000.0, 30000.0, -12.0, 0.6},
-        ResponseCase{"treble -12 leaves lows", baxandall (0.0f, -12.0f), 48000.0, 50.0, 0.0, 0.05},
-        ResponseCase{"bass clamps at 24", baxandall (40.0f, 0.0f), 48000.0, 20.0, 24.0, 1.0}));
+    ::testing::Values (ResponseCase{"none passes", {0, 6.0f, 800.0f, 12.0f, 12.0f}, 48000.0, 1000.0, 0.0, 1.0e-4},
+                       ResponseCase{"tilt 0 passes", tilt (0.0f), 48000.0, 100.0, 0.0, 1.0e-4},
+                       ResponseCase{"baxandall flat passes", baxandall (0.0f, 0.0f), 48000.0, 6000.0, 0.0, 1.0e-4},
+                       ResponseCase{"tilt +6 lows", tilt (6.0f), 48000.0, 20.0, -6.0, 0.05},
+                       ResponseCase{"tilt +6 pivot", tilt (6.0f), 48000.0, 800.0, 0.0, 0.05},
+                       ResponseCase{"tilt +6 highs", tilt (6.0f), 48000.0, 18000.0, 6.0, 0.2},
+                       ResponseCase{"tilt -6 lows", tilt (-6.0f), 44100.0, 20.0, 6.0, 0.05},
+                       ResponseCase{"tilt -6 highs", tilt (-6.0f), 96000.0, 20000.0, -6.0, 0.2},
+                       ResponseCase{"tilt clamps at 12", tilt (20.0f), 48000.0, 20.0, -12.0, 0.3},
+                       ResponseCase{"bass +12", baxandall (12.0f, 0.0f), 48000.0, 20.0, 12.0, 0.3},
+                       ResponseCase{"bass +12 leaves highs", baxandall (12.0f, 0.0f), 48000.0, 10000.0, 0.0, 0.05},
+                       ResponseCase{"treble -12", baxandall (0.0f, -12.0f), 96000.0, 30000.0, -12.0, 0.6},
+                       ResponseCase{"treble -12 leaves lows", baxandall (0.0f, -12.0f), 48000.0, 50.0, 0.0, 0.05},
+                       ResponseCase{"bass clamps at 24", baxandall (40.0f, 0.0f), 48000.0, 20.0, 24.0, 1.0}));
 
 TEST (EqStyleDesign, CornersAreClampedToTheAudibleRange)
 {
@@ -132,7 +131,8 @@ TEST_P (EqStyleInverse, ForwardThenInverseIsFlat)
 
         filter.process (block, false);
         for (int i = 0; i < c.blockSize; ++i)
-            shaped = std::max (shaped, (double) std::abs (block.getSample (0, i) - input.getSample (0, k * c.blockSize + i)));
+            shaped = std::max (shaped,
+                               (double) std::abs (block.getSample (0, i) - input.getSample (0, k * c.blockSize + i)));
         filter.process (block, true);
     }
 

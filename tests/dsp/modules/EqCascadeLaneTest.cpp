@@ -1,5 +1,5 @@
-#include "DynamicsTestTools.h"
 #include "dsp/modules/EqCascadeLane.h"
+#include "DynamicsTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -168,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P (DesignsLanesChannels, EqCascadeLaneForm, ::testing::Va
                           [] (const auto& info)
                           {
                               const auto& c = info.param;
-                              return "band" + std::to_string (c.band) + "_slope" + std::to_string (c.slope) + "_lane"
-                                     + std::to_string (c.lane) + (c.ms ? "_ms" : "_lr") + "_ch"
-                                     + std::to_string (c.channels);
+                              return "band" + std::to_string (c.band) + "_slope" + std::to_string (c.slope) + "_lane" +
+                                     std::to_string (c.lane) + (c.ms ? "_ms" : "_lr") + "_ch" +
+                                     std::to_string (c.channels);
                           });
 
 TEST (EqCascadeLane, OutOfRangeRunsLeaveTheBlockAlone)

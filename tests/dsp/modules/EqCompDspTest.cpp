@@ -1,5 +1,5 @@
-#include "DynamicsTestTools.h"
 #include "dsp/modules/EqCompDsp.h"
+#include "DynamicsTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -118,8 +118,9 @@ INSTANTIATE_TEST_SUITE_P (
                            BandCase{"low cut 24 dB/oct an octave below", 0, 200.0f, 0.0f, 3.0f, 100.0, -24.1, 0.3},
                            BandCase{"low cut 12 dB/oct an octave below", 0, 400.0f, 0.0f, 1.0f, 200.0, -12.3, 0.3},
                            BandCase{"high cut 24 dB/oct an octave above", 7, 2000.0f, 0.0f, 3.0f, 4000.0, -24.7, 0.1}),
-        ::testing::Values (LaneForm{EqLane::stereo, false}, LaneForm{EqLane::stereo, true}, LaneForm{EqLane::mid, false},
-                           LaneForm{EqLane::mid, true}, LaneForm{EqLane::side, false}, LaneForm{EqLane::side, true})));
+        ::testing::Values (LaneForm{EqLane::stereo, false}, LaneForm{EqLane::stereo, true},
+                           LaneForm{EqLane::mid, false}, LaneForm{EqLane::mid, true}, LaneForm{EqLane::side, false},
+                           LaneForm{EqLane::side, true})));
 
 // Bands that are silent by their settings leave the block bit for bit; the first that sounds does not.
 TEST (EqCompDsp, SilentBandsPassTheBlockUnchanged)
@@ -313,8 +314,16 @@ TEST (EqCompDsp, TiltAndBaxandallStylesShapeTheSpectrum)
         {"tilt +6 highs", {{EqCompDsp::styleParam, 1.0f}, {EqCompDsp::tiltParam, 6.0f}}, 18000.0, 6.0, 0.2},
         {"tilt -6 at the pivot", {{EqCompDsp::styleParam, 1.0f}, {EqCompDsp::tiltParam, -6.0f}}, 800.0, 0.0, 0.05},
         {"baxandall bass +12", {{EqCompDsp::styleParam, 2.0f}, {EqCompDsp::bassParam, 12.0f}}, 20.0, 12.0, 0.3},
-        {"baxandall treble -12", {{EqCompDsp::styleParam, 2.0f}, {EqCompDsp::trebleParam, -12.0f}, {EqCompDsp::pivotParam, 1500.0f}}, 20000.0, -12.0, 1.0},
-        {"baxandall opposite shelves cancel at the pivot", {{EqCompDsp::styleParam, 2.0f}, {EqCompDsp::bassParam, 12.0f}, {EqCompDsp::trebleParam, -12.0f}}, 800.0, 0.0, 0.1},
+        {"baxandall treble -12",
+         {{EqCompDsp::styleParam, 2.0f}, {EqCompDsp::trebleParam, -12.0f}, {EqCompDsp::pivotParam, 1500.0f}},
+         20000.0,
+         -12.0,
+         1.0},
+        {"baxandall opposite shelves cancel at the pivot",
+         {{EqCompDsp::styleParam, 2.0f}, {EqCompDsp::bassParam, 12.0f}, {EqCompDsp::trebleParam, -12.0f}},
+         800.0,
+         0.0,
+         0.1},
         {"points ignore tilt", {{EqCompDsp::tiltParam, 6.0f}}, 30.0, 0.0, 1.0e-4},
     };
 
@@ -409,10 +418,38 @@ TEST_P (EqSweep, SilenceAndNoiseStayBounded)
 {
     const auto [fs, which] = GetParam();
     const std::vector<SweepCase> cases = {
-        {"every band", {{bandParam (0, 0), 40.0f}, {bandParam (1, 1), 6.0f}, {bandParam (2, 1), -9.0f}, {bandParam (3, 1), 9.0f}, {bandParam (3, 2), 12.0f}, {bandParam (4, 1), 3.0f}, {bandParam (4, 4), 1.0f}, {bandParam (5, 1), -6.0f}, {bandParam (5, 4), 2.0f}, {bandParam (6, 1), 6.0f}, {bandParam (7, 0), 15000.0f}, {bandParam (7, 3), 5.0f}}, true},
-        {"dynamic bands", {{47 + 5, 1.0f}, {47 + 10, 1.0f}, {47 + 12, 12.0f}, {47 + 15, 1.0f}, {47 + 25, 1.0f}, {47 + 27, 18.0f}, {47 + 30, 1.0f}}, false},
-        {"tilt", {{EqCompDsp::styleParam, 1.0f}, {EqCompDsp::tiltParam, 6.0f}, {EqCompDsp::pivotParam, 6000.0f}}, false},
-        {"baxandall", {{EqCompDsp::styleParam, 2.0f}, {EqCompDsp::bassParam, 12.0f}, {EqCompDsp::trebleParam, 12.0f}, {EqCompDsp::pivotParam, 150.0f}}, false},
+        {"every band",
+         {{bandParam (0, 0), 40.0f},
+          {bandParam (1, 1), 6.0f},
+          {bandParam (2, 1), -9.0f},
+          {bandParam (3, 1), 9.0f},
+          {bandParam (3, 2), 12.0f},
+          {bandParam (4, 1), 3.0f},
+          {bandParam (4, 4), 1.0f},
+          {bandParam (5, 1), -6.0f},
+          {bandParam (5, 4), 2.0f},
+          {bandParam (6, 1), 6.0f},
+          {bandParam (7, 0), 15000.0f},
+          {bandParam (7, 3), 5.0f}},
+         true},
+        {"dynamic bands",
+         {{47 + 5, 1.0f},
+          {47 + 10, 1.0f},
+          {47 + 12, 12.0f},
+          {47 + 15, 1.0f},
+          {47 + 25, 1.0f},
+          {47 + 27, 18.0f},
+          {47 + 30, 1.0f}},
+         false},
+        {"tilt",
+         {{EqCompDsp::styleParam, 1.0f}, {EqCompDsp::tiltParam, 6.0f}, {EqCompDsp::pivotParam, 6000.0f}},
+         false},
+        {"baxandall",
+         {{EqCompDsp::styleParam, 2.0f},
+          {EqCompDsp::bassParam, 12.0f},
+          {EqCompDsp::trebleParam, 12.0f},
+          {EqCompDsp::pivotParam, 150.0f}},
+         false},
     };
     const auto& c = cases[(size_t) which];
     const auto slot = eqSlot (c.changes, c.v12);

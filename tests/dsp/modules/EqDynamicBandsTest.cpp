@@ -1,7 +1,7 @@
+#include "dsp/modules/EqDynamicBands.h"
 #include "DynamicsTestTools.h"
 #include "TestSignals.h"
 #include "dsp/modules/EqCompDsp.h"
-#include "dsp/modules/EqDynamicBands.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,13 @@ int dynIndex (int band, int field)
 SlotRecord dynamicBell (float threshold, float range, float gain = 0.0f, float attack = 10.0f, float release = 150.0f,
                         int lane = 0)
 {
-    return slotOf (ModuleType::eq,
-                   {{5 * bell + 1, gain},
-                    {5 * bell + 4, (float) lane},
-                    {dynIndex (bell, 0), 1.0f},
-                    {dynIndex (bell, 1), threshold},
-                    {dynIndex (bell, 2), range},
-                    {dynIndex (bell, 3), attack},
-                    {dynIndex (bell, 4), release}});
+    return slotOf (ModuleType::eq, {{5 * bell + 1, gain},
+                                    {5 * bell + 4, (float) lane},
+                                    {dynIndex (bell, 0), 1.0f},
+                                    {dynIndex (bell, 1), threshold},
+                                    {dynIndex (bell, 2), range},
+                                    {dynIndex (bell, 3), attack},
+                                    {dynIndex (bell, 4), release}});
 }
 
 std::unique_ptr<EqCompDsp> makeEq (const SlotRecord& slot)
@@ -191,17 +190,17 @@ TEST_P (EqDynamicDetector, ListensToItsLane)
         EXPECT_EQ (eq->dynamics.liveGain[bell].load(), 0.0f) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Lanes, EqDynamicDetector,
-    ::testing::Values (LaneCase{"stereo hears mid", 0, false, true, true},
-                       LaneCase{"stereo hears side", 0, false, false, true},
-                       LaneCase{"stereo ms hears side", 0, true, false, true},
-                       LaneCase{"mid hears mid", 1, false, true, true}, LaneCase{"mid ignores side", 1, false, false, false},
-                       LaneCase{"mid ms ignores side", 1, true, false, false},
-                       LaneCase{"side hears side", 2, false, false, true},
-                       LaneCase{"side ignores mid", 2, false, true, false},
-                       LaneCase{"side ms hears side", 2, true, false, true},
-                       LaneCase{"side ms ignores mid", 2, true, true, false}));
+INSTANTIATE_TEST_SUITE_P (Lanes, EqDynamicDetector,
+                          ::testing::Values (LaneCase{"stereo hears mid", 0, false, true, true},
+                                             LaneCase{"stereo hears side", 0, false, false, true},
+                                             LaneCase{"stereo ms hears side", 0, true, false, true},
+                                             LaneCase{"mid hears mid", 1, false, true, true},
+                                             LaneCase{"mid ignores side", 1, false, false, false},
+                                             LaneCase{"mid ms ignores side", 1, true, false, false},
+                                             LaneCase{"side hears side", 2, false, false, true},
+                                             LaneCase{"side ignores mid", 2, false, true, false},
+                                             LaneCase{"side ms hears side", 2, true, false, true},
+                                             LaneCase{"side ms ignores mid", 2, true, true, false}));
 
 TEST (EqDynamicBand, SideLaneOnOneChannelDetectsAndChangesNothing)
 {

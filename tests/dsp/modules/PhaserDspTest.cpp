@@ -201,7 +201,8 @@ TEST (PhaserSweep, AStillPhaserTakesUpALaterChange)
         int param;
         float value;
     };
-    const Case cases[] = {{PhaserDsp::centreParam, 500.0f}, {PhaserDsp::feedbackParam, 0.8f}, {PhaserDsp::rateParam, 2.0f}};
+    const Case cases[] = {
+        {PhaserDsp::centreParam, 500.0f}, {PhaserDsp::feedbackParam, 0.8f}, {PhaserDsp::rateParam, 2.0f}};
     const auto before = phaserSlot ({{PhaserDsp::centreParam, 3000.0f},
                                      {PhaserDsp::depthParam, 0.5f},
                                      {PhaserDsp::rateParam, 0.0f},
@@ -605,12 +606,12 @@ testing::AssertionResult sameState (const PhaserCore& fast, const PhaserCore& pl
 {
     const auto& f = fast.lanes[0];
     const auto& p = plain.lanes[0];
-    bool same = fast.controlCountdown == plain.controlCountdown && sameBits (fast.feedback, plain.feedback)
-                && sameBits (fast.feedbackScale, plain.feedbackScale) && sameBits (fast.smoothedMix, plain.smoothedMix)
-                && sameBits (fast.envelopeLevel, plain.envelopeLevel);
+    bool same = fast.controlCountdown == plain.controlCountdown && sameBits (fast.feedback, plain.feedback) &&
+                sameBits (fast.feedbackScale, plain.feedbackScale) && sameBits (fast.smoothedMix, plain.smoothedMix) &&
+                sameBits (fast.envelopeLevel, plain.envelopeLevel);
     for (int l = 0; l < 4; ++l)
-        same = same && sameBits (f.twoA[l], p.twoA[l]) && sameBits (f.aSquared[l], p.aSquared[l])
-               && sameBits (f.b[l], p.b[l]) && sameBits (f.twoAStep[l], p.twoAStep[l]);
+        same = same && sameBits (f.twoA[l], p.twoA[l]) && sameBits (f.aSquared[l], p.aSquared[l]) &&
+               sameBits (f.b[l], p.b[l]) && sameBits (f.twoAStep[l], p.twoAStep[l]);
     for (int l = 0; l < 2; ++l)
     {
         for (int k = 0; k < std::min ((fast.stageCode % 100) / 2, PhaserLanes::sections); ++k)

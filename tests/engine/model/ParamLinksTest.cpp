@@ -1,6 +1,6 @@
+#include "engine/model/ParamLinks.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ParamCatalog.h"
-#include "engine/model/ParamLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace
         juce::ValueTree channel ("MASTER");
         channel.setProperty ("order", order, nullptr);
 
-        for (const char* mark : { "v8", "v9", "v10", "v12" })
+        for (const char* mark : {"v8", "v9", "v10", "v12"})
             channel.setProperty (mark, 1, nullptr);
 
         if (macroRange2)
@@ -137,28 +137,28 @@ TEST (ParamLinksTest, EvaluationAtEyeDepthsAndMacroValues)
     };
 
     const Case cases[] = {
-        { "gain halfway along the eye", gainLink (0.0f, -12.0f, true), 0, 0, 0, 1, 0.5f, -6.0f, 1e-6f },
-        { "eye at the clean point gives the start", gainLink (0.0f, -12.0f, true), 0, 0, 0, 1, 0.0f, 0.0f, 0 },
-        { "eye below zero gives the start", gainLink (3.0f, -12.0f, true), 0, 0, 0, 1, -0.4f, 3.0f, 0 },
-        { "eye at full turn gives the end", gainLink (0.0f, -12.0f, true), 0, 0, 0, 1, 1.0f, -12.0f, 0 },
-        { "eye past full turn gives the end", gainLink (0.0f, -12.0f, true), 0, 0, 0, 1, 1.7f, -12.0f, 0 },
-        { "not following: the end at any eye", gainLink (0.0f, -12.0f, false), 0, 0, 0, 1, 0.0f, -12.0f, 0 },
-        { "log frequency halfway", logLink (20, 20000, 20, 2000, true), 0, 0, 0, 1, 0.5f, 200.0f, 1e-2f },
-        { "log frequency a quarter", logLink (20, 20000, 20, 2000, true), 0, 0, 0, 1, 0.25f, 63.2456f, 1e-2f },
-        { "log start at 0 uses the floor", logLink (0, 1, 0, 1, true), 0, 0, 0, 1, 0.5f, 1e-3f, 1e-7f },
-        { "macro 6 moves half the range", linearLink (-1, 1, 0, -0.2f, false), 6, 0.5f, 1, 1, 0, 0.8f, 1e-6f },
-        { "macro clamps at the top", linearLink (-1, 1, 0, 0.6f, false), 6, 0.5f, 1, 1, 0, 1.0f, 0 },
-        { "negative depth clamps at the bottom", linearLink (-1, 1, 0, 0.2f, false), 6, -0.8f, 1, 1, 0, -1.0f, 0 },
-        { "partial macro value", linearLink (0, 1, 0, 0.2f, false), 3, 0.5f, 0.5f, 1, 0, 0.45f, 1e-6f },
-        { "macro range 2 doubles the move", linearLink (0, 1, 0, 0.2f, false), 1, 0.25f, 1, 2, 0, 0.7f, 1e-6f },
-        { "gain span is 48 dB, not the range", gainLink (0, 0, false), 1, 0.25f, 1, 1, 0, 12.0f, 1e-5f },
-        { "gain, range 2, clamped above", gainLink (0, -30, false), 1, 1.0f, 1, 2, 0, 36.0f, 0 },
-        { "gain, range 2, clamped below", gainLink (0, -30, false), 1, -0.25f, 1, 2, 0, -36.0f, 0 },
-        { "gain, range 2, inside", gainLink (0, -30, false), 1, 0.125f, 1, 2, 0, -18.0f, 1e-5f },
-        { "log macro moves in the log domain", logLink (1, 20, 1, 4, false), 2, 0.5f, 1, 1, 0, 17.8885f, 1e-3f },
-        { "log macro clamps at the top", logLink (1, 20, 1, 4, false), 2, 1.0f, 1, 1, 0, 20.0f, 1e-4f },
-        { "eye then macro", linearLink (0, 1, 0, 0.4f, true), 8, 0.25f, 1, 1, 0.5f, 0.45f, 1e-6f },
-        { "macro at value 0 leaves the eye value", linearLink (0, 1, 0, 0.4f, true), 8, 1, 0, 2, 0.5f, 0.2f, 1e-6f },
+        {"gain halfway along the eye", gainLink (0.0f, -12.0f, true), 0, 0, 0, 1, 0.5f, -6.0f, 1e-6f},
+        {"eye at the clean point gives the start", gainLink (0.0f, -12.0f, true), 0, 0, 0, 1, 0.0f, 0.0f, 0},
+        {"eye below zero gives the start", gainLink (3.0f, -12.0f, true), 0, 0, 0, 1, -0.4f, 3.0f, 0},
+        {"eye at full turn gives the end", gainLink (0.0f, -12.0f, true), 0, 0, 0, 1, 1.0f, -12.0f, 0},
+        {"eye past full turn gives the end", gainLink (0.0f, -12.0f, true), 0, 0, 0, 1, 1.7f, -12.0f, 0},
+        {"not following: the end at any eye", gainLink (0.0f, -12.0f, false), 0, 0, 0, 1, 0.0f, -12.0f, 0},
+        {"log frequency halfway", logLink (20, 20000, 20, 2000, true), 0, 0, 0, 1, 0.5f, 200.0f, 1e-2f},
+        {"log frequency a quarter", logLink (20, 20000, 20, 2000, true), 0, 0, 0, 1, 0.25f, 63.2456f, 1e-2f},
+        {"log start at 0 uses the floor", logLink (0, 1, 0, 1, true), 0, 0, 0, 1, 0.5f, 1e-3f, 1e-7f},
+        {"macro 6 moves half the range", linearLink (-1, 1, 0, -0.2f, false), 6, 0.5f, 1, 1, 0, 0.8f, 1e-6f},
+        {"macro clamps at the top", linearLink (-1, 1, 0, 0.6f, false), 6, 0.5f, 1, 1, 0, 1.0f, 0},
+        {"negative depth clamps at the bottom", linearLink (-1, 1, 0, 0.2f, false), 6, -0.8f, 1, 1, 0, -1.0f, 0},
+        {"partial macro value", linearLink (0, 1, 0, 0.2f, false), 3, 0.5f, 0.5f, 1, 0, 0.45f, 1e-6f},
+        {"macro range 2 doubles the move", linearLink (0, 1, 0, 0.2f, false), 1, 0.25f, 1, 2, 0, 0.7f, 1e-6f},
+        {"gain span is 48 dB, not the range", gainLink (0, 0, false), 1, 0.25f, 1, 1, 0, 12.0f, 1e-5f},
+        {"gain, range 2, clamped above", gainLink (0, -30, false), 1, 1.0f, 1, 2, 0, 36.0f, 0},
+        {"gain, range 2, clamped below", gainLink (0, -30, false), 1, -0.25f, 1, 2, 0, -36.0f, 0},
+        {"gain, range 2, inside", gainLink (0, -30, false), 1, 0.125f, 1, 2, 0, -18.0f, 1e-5f},
+        {"log macro moves in the log domain", logLink (1, 20, 1, 4, false), 2, 0.5f, 1, 1, 0, 17.8885f, 1e-3f},
+        {"log macro clamps at the top", logLink (1, 20, 1, 4, false), 2, 1.0f, 1, 1, 0, 20.0f, 1e-4f},
+        {"eye then macro", linearLink (0, 1, 0, 0.4f, true), 8, 0.25f, 1, 1, 0.5f, 0.45f, 1e-6f},
+        {"macro at value 0 leaves the eye value", linearLink (0, 1, 0, 0.4f, true), 8, 1, 0, 2, 0.5f, 0.2f, 1e-6f},
     };
 
     for (const auto& c : cases)
@@ -183,12 +183,12 @@ TEST (ParamLinksTest, MacrosThatCancelLeaveTheValueUnclamped)
     auto link = gainLink (0.0f, 48.0f, false);
     link.macroDepth[0] = 0.5f;
     link.macroDepth[1] = -0.5f;
-    const float macros[kNumMacros] = { 1.0f, 1.0f };
+    const float macros[kNumMacros] = {1.0f, 1.0f};
 
     EXPECT_EQ (evaluateParamLink (link, 1.0f, macros), 48.0f);
 
     // Any net movement clamps to the range.
-    const float oneSided[kNumMacros] = { 1.0f, 0.5f };
+    const float oneSided[kNumMacros] = {1.0f, 0.5f};
     EXPECT_EQ (evaluateParamLink (link, 1.0f, oneSided), 36.0f);
 }
 
@@ -252,9 +252,9 @@ TEST (ParamLinksTest, ModuleParametersLinkInChainOrderWithTheirPlaces)
     };
 
     const Expected expected[] = {
-        { "mix", 255, 0, true, 0.8f, 0.8f },      { "k1Atk", 0, 3, false, 10.0f, 10.0f },
-        { "d1Drive", 1, 1, true, 6.0f, 30.0f },   { "d1Tone", 1, 2, true, 0.25f, 0.25f },
-        { "d1Mix", 1, 5, true, 0.0f, 1.0f },
+        {"mix", 255, 0, true, 0.8f, 0.8f},    {"k1Atk", 0, 3, false, 10.0f, 10.0f},
+        {"d1Drive", 1, 1, true, 6.0f, 30.0f}, {"d1Tone", 1, 2, true, 0.25f, 0.25f},
+        {"d1Mix", 1, 5, true, 0.0f, 1.0f},
     };
 
     ASSERT_EQ (built.links->count, (int) std::size (expected));
@@ -287,24 +287,24 @@ TEST (ParamLinksTest, MacroChildrenThatCannotLinkAreSkipped)
     };
 
     const Case cases[] = {
-        { "plain", "d1Tone", 6, 0.5, 6, 0.5f },
-        { "macro text", "d1Tone", "2", 0.5, 2, 0.5f },
-        { "depth clamped above", "d1Tone", 1, 1.5, 1, 1.0f },
-        { "depth clamped below", "d1Tone", 8, -3.0, 8, -1.0f },
-        { "macro 9", "d1Tone", 9, 0.5, 0, 0 },
-        { "macro 0", "d1Tone", 0, 0.5, 0, 0 },
-        { "macro absent", "d1Tone", juce::var(), 0.5, 0, 0 },
-        { "macro NaN", "d1Tone", nan, 0.5, 0, 0 },
-        { "choice parameter", "d1Algo", 1, 0.5, 0, 0 },
-        { "toggle parameter", "d1Motion", 1, 0.5, 0, 0 },
-        { "slot not in the chain", "d2Tone", 1, 0.5, 0, 0 },
-        { "not a parameter id", "zz", 1, 0.5, 0, 0 },
-        { "wrong case", "d1tone", 1, 0.5, 0, 0 },
-        { "depth zero", "d1Tone", 1, 0.0, 0, 0 },
-        { "depth absent", "d1Tone", 1, juce::var(), 0, 0 },
-        { "depth NaN", "d1Tone", 1, nan, 0, 0 },
-        { "depth infinite", "d1Tone", 1, std::numeric_limits<double>::infinity(), 0, 0 },
-        { "depth NaN as XML text", "d1Tone", 1, "nan", 0, 0 },
+        {"plain", "d1Tone", 6, 0.5, 6, 0.5f},
+        {"macro text", "d1Tone", "2", 0.5, 2, 0.5f},
+        {"depth clamped above", "d1Tone", 1, 1.5, 1, 1.0f},
+        {"depth clamped below", "d1Tone", 8, -3.0, 8, -1.0f},
+        {"macro 9", "d1Tone", 9, 0.5, 0, 0},
+        {"macro 0", "d1Tone", 0, 0.5, 0, 0},
+        {"macro absent", "d1Tone", juce::var(), 0.5, 0, 0},
+        {"macro NaN", "d1Tone", nan, 0.5, 0, 0},
+        {"choice parameter", "d1Algo", 1, 0.5, 0, 0},
+        {"toggle parameter", "d1Motion", 1, 0.5, 0, 0},
+        {"slot not in the chain", "d2Tone", 1, 0.5, 0, 0},
+        {"not a parameter id", "zz", 1, 0.5, 0, 0},
+        {"wrong case", "d1tone", 1, 0.5, 0, 0},
+        {"depth zero", "d1Tone", 1, 0.0, 0, 0},
+        {"depth absent", "d1Tone", 1, juce::var(), 0, 0},
+        {"depth NaN", "d1Tone", 1, nan, 0, 0},
+        {"depth infinite", "d1Tone", 1, std::numeric_limits<double>::infinity(), 0, 0},
+        {"depth NaN as XML text", "d1Tone", 1, "nan", 0, 0},
     };
 
     const int toneIndex = catalogIndexForParam ("d1Tone");
@@ -314,7 +314,7 @@ TEST (ParamLinksTest, MacroChildrenThatCannotLinkAreSkipped)
         SCOPED_TRACE (c.what);
         auto channel = currentChannel ("d1");
 
-        for (const char* followed : { "gain_f", "d1Drive_f", "d1Mix_f", "d1Out_f" })
+        for (const char* followed : {"gain_f", "d1Drive_f", "d1Mix_f", "d1Out_f"})
             channel.setProperty (followed, false, nullptr);
 
         addMacro (channel, c.id, c.macro, c.amount);
@@ -369,8 +369,8 @@ TEST (ParamLinksTest, FilterModeDecidesWhetherCutoffOrMixFollowsTheEye)
         bool mixLinked;
     };
 
-    const Case cases[] = { { 0, true, 20000.0f, false }, { 1, true, 20.0f, false }, { 2, false, 0, true },
-                           { 3, false, 0, true } };
+    const Case cases[] = {
+        {0, true, 20000.0f, false}, {1, true, 20.0f, false}, {2, false, 0, true}, {3, false, 0, true}};
 
     const int freqIndex = catalogIndexForParam ("f1Freq");
     const int mixIndex = catalogIndexForParam ("f1Mix");
@@ -423,7 +423,7 @@ TEST (ParamLinksTest, ApplyingWritesModuleChannelGainAndMixButNeverTheStoredCuto
         for (int p = 0; p < kMaxParamsPerModule; ++p)
             ASSERT_EQ (working.slots[s].params[p], built.record.slots[s].params[p]) << s << " " << p;
 
-    const float macros[kNumMacros] = { 0.0f, 1.0f };
+    const float macros[kNumMacros] = {0.0f, 1.0f};
     applyParamLinks (working, *built.links, 0.5f, macros);
 
     EXPECT_NEAR (working.gainDb, -6.0f, 1e-5f);
@@ -499,11 +499,11 @@ TEST (ParamLinksTest, NonFiniteStoredValuesReadAsDefaultsAndNeverReachTheWorking
     ASSERT_EQ (record.slotCount, 3);
     EXPECT_EQ (record.mix, 1.0f);
     EXPECT_EQ (record.gainDb, 0.0f);
-    EXPECT_EQ (record.slots[0].params[1], 12.0f);  // d1Drive
-    EXPECT_EQ (record.slots[0].params[6], 0.0f);   // d1Out
-    EXPECT_EQ (record.slots[0].params[2], 0.0f);   // d1Tone, beyond float range
+    EXPECT_EQ (record.slots[0].params[1], 12.0f); // d1Drive
+    EXPECT_EQ (record.slots[0].params[6], 0.0f);  // d1Out
+    EXPECT_EQ (record.slots[0].params[2], 0.0f);  // d1Tone, beyond float range
     EXPECT_FALSE (record.slots[0].behaviour.latencyCompensated);
-    EXPECT_EQ (record.slots[1].params[0], 0.0f);   // f1Mode
+    EXPECT_EQ (record.slots[1].params[0], 0.0f);    // f1Mode
     EXPECT_EQ (record.slots[1].params[2], 4000.0f); // f1Freq
     EXPECT_EQ (record.slots[1].params[kMaxParamsPerModule - 1], 4000.0f);
 
@@ -514,11 +514,11 @@ TEST (ParamLinksTest, NonFiniteStoredValuesReadAsDefaultsAndNeverReachTheWorking
     EXPECT_EQ (findLink (*masterBuilt.links, catalogIndexForParam ("d1Tone")), nullptr);
     EXPECT_EQ (findLink (*masterBuilt.links, 0), nullptr);
 
-    const juce::ValueTree channels[] = { master, sceneD.getChild (1), sceneD.getChild (2),
-                                         sceneE.getChildWithName ("MASTER") };
+    const juce::ValueTree channels[] = {master, sceneD.getChild (1), sceneD.getChild (2),
+                                        sceneE.getChildWithName ("MASTER")};
 
-    const float eyes[] = { 0.0f, 0.3f, 1.0f };
-    const float macroSets[][kNumMacros] = { {}, { 1, 1, 1, 1, 1, 1, 1, 1 }, { 0.5f, 0, 1, 0.25f, 0, 0, 0, 1 } };
+    const float eyes[] = {0.0f, 0.3f, 1.0f};
+    const float macroSets[][kNumMacros] = {{}, {1, 1, 1, 1, 1, 1, 1, 1}, {0.5f, 0, 1, 0.25f, 0, 0, 0, 1}};
 
     for (const auto& node : channels)
     {

@@ -1,6 +1,6 @@
+#include "engine/model/SlotRecords.h"
 #include "engine/model/EngineTree.h"
 #include "engine/model/Identifiers.h"
-#include "engine/model/SlotRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace
         juce::ValueTree channel (type);
         channel.setProperty ("order", order, nullptr);
 
-        for (const char* mark : { "v8", "v9", "v10" })
+        for (const char* mark : {"v8", "v9", "v10"})
             channel.setProperty (mark, 1, nullptr);
 
         return channel;
@@ -99,15 +99,15 @@ TEST (SlotRecordsTest, ChannelMixIsClampedGainIsNotAndNonFiniteValuesReadAsDefau
     };
 
     const Case cases[] = {
-        { "in range", 0.5, -6.0, 0.5f, -6.0f },
-        { "mix above 1, gain above its eye range", 1.7, 48.0, 1.0f, 48.0f },
-        { "mix below 0, gain far below", -0.2, -100.0, 0.0f, -100.0f },
-        { "stored as text, as from XML", "0.25", "-3.5", 0.25f, -3.5f },
-        { "NaN", nan, nan, 1.0f, 0.0f },
-        { "+infinity", inf, inf, 1.0f, 0.0f },
-        { "-infinity", -inf, -inf, 1.0f, 0.0f },
-        { "NaN as XML text", "nan", "nan", 1.0f, 0.0f },
-        { "beyond float range", 1.0e300, -1.0e300, 1.0f, 0.0f },
+        {"in range", 0.5, -6.0, 0.5f, -6.0f},
+        {"mix above 1, gain above its eye range", 1.7, 48.0, 1.0f, 48.0f},
+        {"mix below 0, gain far below", -0.2, -100.0, 0.0f, -100.0f},
+        {"stored as text, as from XML", "0.25", "-3.5", 0.25f, -3.5f},
+        {"NaN", nan, nan, 1.0f, 0.0f},
+        {"+infinity", inf, inf, 1.0f, 0.0f},
+        {"-infinity", -inf, -inf, 1.0f, 0.0f},
+        {"NaN as XML text", "nan", "nan", 1.0f, 0.0f},
+        {"beyond float range", 1.0e300, -1.0e300, 1.0f, 0.0f},
     };
 
     for (const auto& c : cases)
@@ -159,10 +159,10 @@ TEST (SlotRecordsTest, OrderGivesOneSlotPerDistinctValidIdUpToTen)
     };
 
     const Case cases[] = {
-        { "d1,d1,k1", { "d1", "k1" } },
-        { " x1, d1Drive ,, a2 ,D1,u10", { "a2", "u10" } },
-        { "a1,c1,k1,y1,d1,e1,f1,g1,l1,o1,p1,r1", { "a1", "c1", "k1", "y1", "d1", "e1", "f1", "g1", "l1", "o1" } },
-        { "", {} },
+        {"d1,d1,k1", {"d1", "k1"}},
+        {" x1, d1Drive ,, a2 ,D1,u10", {"a2", "u10"}},
+        {"a1,c1,k1,y1,d1,e1,f1,g1,l1,o1,p1,r1", {"a1", "c1", "k1", "y1", "d1", "e1", "f1", "g1", "l1", "o1"}},
+        {"", {}},
     };
 
     for (const auto& c : cases)
@@ -225,28 +225,28 @@ TEST (SlotRecordsTest, ParametersFollowTheReadRuleOfTheirKind)
     };
 
     const Case cases[] = {
-        { "clamped continuous, above", "f1", "Freq", 50000.0, 20000.0f },
-        { "clamped continuous, below", "f1", "Freq", 5.0, 20.0f },
-        { "unclamped continuous, below", "k1", "Thr", -100.0, -100.0f },
-        { "unclamped continuous, above", "d1", "Drive", 60.0, 60.0f },
-        { "continuous as text", "d1", "Drive", "30.5", 30.5f },
-        { "continuous NaN", "d1", "Drive", nan, 12.0f },
-        { "continuous +infinity", "k1", "Thr", inf, -18.0f },
-        { "continuous -infinity, clamped kind", "f1", "Freq", -inf, 4000.0f },
-        { "continuous NaN as XML text", "d1", "Drive", "nan", 12.0f },
-        { "continuous beyond float range", "d1", "Out", 1.0e300, 0.0f },
-        { "choice rounds half to even, down", "e1", "eq0s", 2.5, 2.0f },
-        { "choice rounds half to even, up", "e1", "eq0s", 3.5, 4.0f },
-        { "choice rounds to nearest", "e1", "eq0s", 1.4999, 1.0f },
-        { "choice negative half", "e1", "eq0s", -1.5, -2.0f },
-        { "unclamped choice stays unbounded", "e1", "eq0s", 7.5, 8.0f },
-        { "clamped choice", "a1", "Model", 40.0, 14.0f },
-        { "choice NaN", "k1", "Mode", nan, 1.0f },
-        { "toggle true", "d1", "Motion", true, 1.0f },
-        { "toggle any non-zero number", "d1", "Motion", 5, 1.0f },
-        { "toggle text true", "d1", "Motion", "true", 1.0f },
-        { "toggle false", "y1", "Sync", false, 0.0f },
-        { "toggle default when absent", "r1", "Link", juce::var(), 1.0f },
+        {"clamped continuous, above", "f1", "Freq", 50000.0, 20000.0f},
+        {"clamped continuous, below", "f1", "Freq", 5.0, 20.0f},
+        {"unclamped continuous, below", "k1", "Thr", -100.0, -100.0f},
+        {"unclamped continuous, above", "d1", "Drive", 60.0, 60.0f},
+        {"continuous as text", "d1", "Drive", "30.5", 30.5f},
+        {"continuous NaN", "d1", "Drive", nan, 12.0f},
+        {"continuous +infinity", "k1", "Thr", inf, -18.0f},
+        {"continuous -infinity, clamped kind", "f1", "Freq", -inf, 4000.0f},
+        {"continuous NaN as XML text", "d1", "Drive", "nan", 12.0f},
+        {"continuous beyond float range", "d1", "Out", 1.0e300, 0.0f},
+        {"choice rounds half to even, down", "e1", "eq0s", 2.5, 2.0f},
+        {"choice rounds half to even, up", "e1", "eq0s", 3.5, 4.0f},
+        {"choice rounds to nearest", "e1", "eq0s", 1.4999, 1.0f},
+        {"choice negative half", "e1", "eq0s", -1.5, -2.0f},
+        {"unclamped choice stays unbounded", "e1", "eq0s", 7.5, 8.0f},
+        {"clamped choice", "a1", "Model", 40.0, 14.0f},
+        {"choice NaN", "k1", "Mode", nan, 1.0f},
+        {"toggle true", "d1", "Motion", true, 1.0f},
+        {"toggle any non-zero number", "d1", "Motion", 5, 1.0f},
+        {"toggle text true", "d1", "Motion", "true", 1.0f},
+        {"toggle false", "y1", "Sync", false, 0.0f},
+        {"toggle default when absent", "r1", "Link", juce::var(), 1.0f},
     };
 
     for (const auto& c : cases)
@@ -265,12 +265,8 @@ TEST (SlotRecordsTest, PhaserSpreadFollowsModeFourOnlyWhenNotStored)
     };
 
     const Case cases[] = {
-        { 4, juce::var(), 90.0f },
-        { 4.4, juce::var(), 90.0f },
-        { 4, 30.0, 30.0f },
-        { 3, juce::var(), 0.0f },
-        { juce::var(), juce::var(), 0.0f },
-        { 2, 45.0, 45.0f },
+        {4, juce::var(), 90.0f}, {4.4, juce::var(), 90.0f},        {4, 30.0, 30.0f},
+        {3, juce::var(), 0.0f},  {juce::var(), juce::var(), 0.0f}, {2, 45.0, 45.0f},
     };
 
     for (const auto& c : cases)
@@ -278,10 +274,10 @@ TEST (SlotRecordsTest, PhaserSpreadFollowsModeFourOnlyWhenNotStored)
         SCOPED_TRACE (c.mode.toString() + " / " + c.spread.toString());
         auto channel = currentChannel ("p1");
 
-        if (! c.mode.isVoid())
+        if (!c.mode.isVoid())
             channel.setProperty ("p1Mode", c.mode, nullptr);
 
-        if (! c.spread.isVoid())
+        if (!c.spread.isVoid())
             channel.setProperty ("p1Spread", c.spread, nullptr);
 
         const auto record = readChannelRecord (channel, false);
@@ -298,14 +294,14 @@ TEST (SlotRecordsTest, FilterKeepsItsStoredCutoffInTheLastPlace)
         float expected;
     };
 
-    const Case cases[] = { { 1200.0, 1200.0f }, { 50000.0, 20000.0f }, { juce::var(), 4000.0f }, { nan, 4000.0f } };
+    const Case cases[] = {{1200.0, 1200.0f}, {50000.0, 20000.0f}, {juce::var(), 4000.0f}, {nan, 4000.0f}};
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.stored.toString());
         auto channel = currentChannel ("d1,f1,e1");
 
-        if (! c.stored.isVoid())
+        if (!c.stored.isVoid())
             channel.setProperty ("f1Freq", c.stored, nullptr);
 
         const auto record = readChannelRecord (channel, false);
@@ -327,8 +323,8 @@ TEST (SlotRecordsTest, PowerAndVersionMarksOfASlot)
     };
 
     const Case powerCases[] = {
-        { "Power", juce::var(), false }, { "Power", false, true }, { "Power", true, false },
-        { "Power", 0, true },           { "Power", "0", true },   { "Power", "1", false },
+        {"Power", juce::var(), false}, {"Power", false, true}, {"Power", true, false}, {"Power", 0, true},
+        {"Power", "0", true},          {"Power", "1", false},
     };
 
     for (const auto& c : powerCases)
@@ -336,15 +332,15 @@ TEST (SlotRecordsTest, PowerAndVersionMarksOfASlot)
         SCOPED_TRACE (c.stored.toString());
         auto channel = currentChannel ("d1");
 
-        if (! c.stored.isVoid())
+        if (!c.stored.isVoid())
             channel.setProperty ("d1Power", c.stored, nullptr);
 
         EXPECT_EQ (readChannelRecord (channel, false).slots[0].bypassed, c.expected);
     }
 
     const Case markCases[] = {
-        { "V12", 1, true },      { "V13", true, true }, { "V143", 0, false }, { "V143b", 2, true },
-        { "V143c", nan, false }, { "V12", "1", true },  { "V13", 0.5, false },
+        {"V12", 1, true},      {"V13", true, true}, {"V143", 0, false},  {"V143b", 2, true},
+        {"V143c", nan, false}, {"V12", "1", true},  {"V13", 0.5, false},
     };
 
     for (const auto& c : markCases)
@@ -355,7 +351,7 @@ TEST (SlotRecordsTest, PowerAndVersionMarksOfASlot)
 
         SlotMarks marks;
         bool* flags[] = {&marks.slotV12, &marks.slotV13, &marks.slotV143, &marks.slotV143b, &marks.slotV143c};
-        const char* names[] = { "V12", "V13", "V143", "V143b", "V143c" };
+        const char* names[] = {"V12", "V13", "V143", "V143b", "V143c"};
 
         for (int i = 0; i < 5; ++i)
             *flags[i] = juce::String (names[i]) == c.suffix && c.expected;
@@ -488,7 +484,7 @@ TEST (SlotRecordsTest, UnparsableSlotIdGivesAnAllZeroRecord)
     channel.setProperty ("x1Gain", 3.0, nullptr);
     channel.setProperty ("d11Drive", 3.0, nullptr);
 
-    for (const char* slotId : { "", "d", "x1", "D1", "d11", "d0", "d1Drive" })
+    for (const char* slotId : {"", "d", "x1", "D1", "d11", "d0", "d1Drive"})
     {
         SCOPED_TRACE (slotId);
         const auto slot = readSlotRecord (channel, slotId);
@@ -571,8 +567,8 @@ TEST (SlotRecordsTest, FixedStageChannelIsUpgradedOnReadWithItsBandDefaults)
     };
 
     const Case cases[] = {
-        { false, { ModuleType::gate, ModuleType::utility } },
-        { true, { ModuleType::gate, ModuleType::utility, ModuleType::distort } },
+        {false, {ModuleType::gate, ModuleType::utility}},
+        {true, {ModuleType::gate, ModuleType::utility, ModuleType::distort}},
     };
 
     for (const auto& c : cases)

@@ -39,8 +39,8 @@ std::vector<KindCase> kindCases()
 
 std::string kindName (const testing::TestParamInfo<KindCase>& info)
 {
-    return std::string (getModuleTypeInfo (info.param.typeId).name) + "_" +
-           std::to_string ((int) info.param.hostRate) + "_x" + std::to_string (info.param.factor);
+    return std::string (getModuleTypeInfo (info.param.typeId).name) + "_" + std::to_string ((int) info.param.hostRate) +
+           "_x" + std::to_string (info.param.factor);
 }
 
 // A new slot of the kind: every parameter at its default, with the current marks.
@@ -115,7 +115,7 @@ float largest (const juce::AudioBuffer<float>& b)
         for (int i = 0; i < b.getNumSamples(); ++i)
         {
             const float x = b.getSample (ch, i);
-            if (! std::isfinite (x))
+            if (!std::isfinite (x))
                 return INFINITY;
             peak = std::max (peak, std::abs (x));
         }
@@ -150,7 +150,7 @@ TEST_P (AllKindsSweep, SineComesOutAsSound)
     for (int i = 0; i < sine.getNumSamples(); ++i)
     {
         const float x = 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / engineRate());
-        sine.setSample (0, i, x); // mid
+        sine.setSample (0, i, x);    // mid
         sine.setSample (1, i, 0.0f); // side
     }
 

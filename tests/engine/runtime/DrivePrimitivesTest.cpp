@@ -569,9 +569,10 @@ TEST (AdaaClipper, TheLogCoshTermMatchesTheDirectFormula)
     const double gains[] = {1e-9, 0.5, 1.0, 7.9, 133.0};
     const double biases[] = {0.0, 0.06, 0.25, -0.4};
     // Infinite and NaN inputs included: they must stay NaN as before.
-    const double inputs[] = {0.0, 1e-300, -1e-12, 1e-3, 0.02, -0.3, 1.0, 2.25, 8.4, 8.6, -9.3, 12.5, 17.99, 18.0,
-                             18.01, -18.0, 40.0,
-                             1e6, -3e38, 1e300, std::numeric_limits<double>::infinity(), std::nan ("")};
+    const double inputs[] = {0.0,          1e-300, -1e-12, 1e-3, 0.02,  -0.3,  1.0,
+                             2.25,         8.4,    8.6,    -9.3, 12.5,  17.99, 18.0,
+                             18.01,        -18.0,  40.0,   1e6,  -3e38, 1e300, std::numeric_limits<double>::infinity(),
+                             std::nan ("")};
     for (double gain : gains)
         for (double bias : biases)
             for (double x : inputs)
@@ -659,8 +660,16 @@ std::vector<double> clipperInput (int channel, int length)
 {
     std::mt19937 random (11u + (unsigned) channel);
     std::uniform_real_distribution<double> noise (-1.5, 1.5);
-    const double specials[] = {0.0, -0.0, 1e-310, -4e-320, 1e-8, 3e5, -2e300, std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(), std::nan ("")};
+    const double specials[] = {0.0,
+                               -0.0,
+                               1e-310,
+                               -4e-320,
+                               1e-8,
+                               3e5,
+                               -2e300,
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               std::nan ("")};
     std::vector<double> x ((size_t) length);
     for (int n = 0; n < length; ++n)
     {
@@ -727,9 +736,8 @@ TEST (AdaaClipper, StereoCallsMatchTheSingleChannelCallsBitForBit)
                 {
                     const float want = blend != 0 ? plain.processBlend (ch, y[ch], t, e[ch], q[ch], l[ch])
                                                   : plain.process (ch, e[ch], q[ch], l[ch]);
-                    ASSERT_TRUE (sameSample (got[ch], want))
-                        << c.name << " blend " << blend << " sample " << n << " channel " << ch << ": " << got[ch]
-                        << " vs " << want;
+                    ASSERT_TRUE (sameSample (got[ch], want)) << c.name << " blend " << blend << " sample " << n
+                                                             << " channel " << ch << ": " << got[ch] << " vs " << want;
                 }
                 ASSERT_EQ (got[2], 0.0f);
                 ASSERT_EQ (got[3], 0.0f);

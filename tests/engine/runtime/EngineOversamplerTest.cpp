@@ -1,12 +1,14 @@
 #include "engine/runtime/EngineOversampler.h"
-#include "engine/runtime/EngineSet.h"
 #include "CoreSignalTools.h"
+#include "JuceAssertions.h"
+#include "engine/runtime/EngineSet.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,15 +63,34 @@ float sampleAt (std::mt19937& rng, bool extremes, int index) noexcept
 
     switch (index % 97)
     {
-        case 5: return 0.0f;
-        case 11: return -0.0f;
-        case 17: return 1.0e-40f;
-        case 23: return -3.0e38f;
-        case 31: return 2.5e38f;
-        case 41: return index % 3 == 0 ? std::numeric_limits<float>::infinity() : x;
-        case 53: return index % 5 == 0 ? std::numeric_limits<float>::quiet_NaN() : x;
-        default: return x;
+        case 5:
+            return 0.0f;
+        case 11:
+            return -0.0f;
+        case 17:
+            return 1.0e-40f;
+        case 23:
+            return -3.0e38f;
+        case 31:
+            return 2.5e38f;
+        case 41:
+            return index % 3 == 0 ? std::numeric_limits<float>::infinity() : x;
+        case 53:
+            return index % 5 == 0 ? std::numeric_limits<float>::quiet_NaN() : x;
+        default:
+            return x;
     }
+}
+
+// JUCE's cascade asserts on a block of no samples, which a host may send and some steps here do.
+template <typename Call> auto callReference (int numSamples, Call&& call)
+{
+    std::optional<kolvaray::testing::AllowedJuceAssertion> emptyBlock;
+
+    if (numSamples == 0)
+        emptyBlock.emplace ("juce_AudioBlock.h");
+
+    return call();
 }
 } // namespace
 
@@ -121,7 +142,7 @@ TEST_P (EngineOversamplerMatch, SameSamplesAsTheLibraryCascade)
                                                  (size_t) step.samples);
 
         auto ourUp = oversampler.processSamplesUp (ourBlock);
-        auto theirUp = reference.processSamplesUp (theirBlock);
+        auto theirUp = callReference (step.samples, [&] { return reference.processSamplesUp (theirBlock); });
         ASSERT_EQ (ourUp.getNumSamples(), theirUp.getNumSamples());
         ASSERT_EQ (ourUp.getNumChannels(), theirUp.getNumChannels());
 
@@ -138,7 +159,7 @@ TEST_P (EngineOversamplerMatch, SameSamplesAsTheLibraryCascade)
             }
 
         oversampler.processSamplesDown (ourBlock);
-        reference.processSamplesDown (theirBlock);
+        callReference (step.samples, [&] { reference.processSamplesDown (theirBlock); });
 
         for (int ch = 0; ch < step.channels; ++ch)
             for (int i = 0; i < step.samples; ++i)
@@ -174,8 +195,6 @@ std::vector<OversamplerCase> oversamplerCases()
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (EngineOversampler, EngineOversamplerMatch, ::testing::ValuesIn (oversamplerCases()),
-                          [] (const auto& info)
-                          {
-                              return std::string (info.param.name) + "x" +
-                                     std::to_string (1 << info.param.factorIndex);
+                          [] (const auto& info) {
+                              return std::string (info.param.name) + "x" + std::to_string (1 << info.param.factorIndex);
                           });

@@ -599,7 +599,8 @@ namespace
         fresh.settle (midBlinkTick);
         ASSERT_EQ (fresh.face->motion().blink, midBlinkValue) << "the same moment of the same blink";
         const auto direct = paintToImage (*fresh.face);
-        EXPECT_LE (largestDifference (midBlink, direct, {{500, 200}, {500, 320}, {300, 262}, {700, 262}, {500, 150}}), 1);
+        EXPECT_LE (largestDifference (midBlink, direct, {{500, 200}, {500, 320}, {300, 262}, {700, 262}, {500, 150}}),
+                   1);
     }
 
     // What a tick asks the window to repaint: at a still eye a part of the face that holds the eye and every
