@@ -7,11 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # libfftw3-dev builds JUCE's FFT on FFTW; the built program and plug-in need libfftw3-single3 at run time.
-# libsleef-dev gives the vector maths functions; the built program and plug-in need libsleef3 at run time.
 # libexpat1-dev: state blobs and preset files are read with expat.
 packages=(build-essential cmake pkg-config ccache juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils
           imagemagick libjack-jackd2-dev jackd2 xdotool libfftw3-dev libfftw3-single3 libexpat1-dev
-          libsleef-dev libsleef3 clang-format)
+          clang-format)
 
 missing=()
 for p in "${packages[@]}"; do

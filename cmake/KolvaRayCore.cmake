@@ -43,8 +43,6 @@ target_compile_definitions(kolvaray_core PRIVATE "KOLVARAY_VERSION_STRING=\"${PR
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KOLVARAY_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
-# SLEEF's vector forms of libm's functions (1.0 ulp), for the hot loops.
-pkg_check_modules(KOLVARAY_SLEEF REQUIRED IMPORTED_TARGET sleef)
 
 target_link_libraries(kolvaray_core
     PRIVATE
@@ -65,7 +63,6 @@ target_link_libraries(kolvaray_core
     PUBLIC
         kolvaray_juce_config
         PkgConfig::KOLVARAY_FFTW3F
-        PkgConfig::KOLVARAY_SLEEF
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
 set_target_properties(kolvaray_core PROPERTIES KOLVARAY_ALL_WARNINGS ON)
