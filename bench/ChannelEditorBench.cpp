@@ -1,5 +1,5 @@
 #include "engine/model/EngineTree.h"
-#include "ui/engine/ChannelEditor.h"
+#include "ui/engine/channel/ChannelEditor.h"
 
 #include "UiBench.h"
 

@@ -1,8 +1,8 @@
 #include "presets/PresetLoader.h"
 #include "processor/KolvaRayProcessor.h"
-#include "ui/engine/CoreAmount.h"
-#include "ui/engine/DialPanel.h"
-#include "ui/engine/MiniEye.h"
+#include "ui/engine/dial/CoreAmount.h"
+#include "ui/engine/dial/DialPanel.h"
+#include "ui/engine/dial/MiniEye.h"
 
 #include "UiBench.h"
 

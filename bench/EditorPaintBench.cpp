@@ -1,6 +1,6 @@
 #include "bench/UiBench.h"
 #include "processor/AnalysisRings.h"
-#include "ui/editor/ReactorFace.h"
+#include "ui/editor/reactor/ReactorFace.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

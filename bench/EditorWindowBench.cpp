@@ -1,7 +1,7 @@
 #include "bench/UiBench.h"
 
 #include "processor/KolvaRayProcessor.h"
-#include "ui/editor/KolvaRayEditor.h"
+#include "ui/editor/window/KolvaRayEditor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "processor/AnalysisRings.h"
-#include "ui/engine/SpectrumAnalysis.h"
+#include "ui/engine/spectrum/SpectrumAnalysis.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 
 #include "engine/model/EngineTree.h"
 #include "processor/KolvaRayProcessor.h"
-#include "ui/editor/KolvaRayEditor.h"
-#include "ui/engine/ChainOps.h"
+#include "ui/editor/window/KolvaRayEditor.h"
+#include "ui/engine/chain/ChainOps.h"
 
 #include <benchmark/benchmark.h>
 

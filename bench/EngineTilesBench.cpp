@@ -1,9 +1,9 @@
 #include "engine/model/EngineTree.h"
 #include "engine/model/ModuleTypes.h"
-#include "ui/engine/BandChainBlock.h"
-#include "ui/engine/ChainOps.h"
-#include "ui/engine/ChainTileRow.h"
-#include "ui/engine/TilePainters.h"
+#include "ui/engine/bands/BandChainBlock.h"
+#include "ui/engine/chain/ChainOps.h"
+#include "ui/engine/chain/ChainTileRow.h"
+#include "ui/engine/chain/TilePainters.h"
 
 #include "UiBench.h"
 

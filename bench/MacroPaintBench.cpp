@@ -1,7 +1,7 @@
 #include "processor/KolvaRayProcessor.h"
-#include "ui/editor/MacroStrip.h"
-#include "ui/editor/MacrosButton.h"
-#include "ui/toolkit/MacroMenu.h"
+#include "ui/editor/macros/MacroStrip.h"
+#include "ui/editor/macros/MacrosButton.h"
+#include "ui/toolkit/knob/MacroMenu.h"
 
 #include "UiBench.h"
 

@@ -4,7 +4,7 @@
 #include "ui/cards/space/ReverbCard.h"
 #include "ui/cards/space/RoomCard.h"
 #include "ui/cards/space/SpaceReadouts.h"
-#include "ui/engine/ChainOps.h"
+#include "ui/engine/chain/ChainOps.h"
 
 #include "UiBench.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/model/EngineTree.h"
 #include "presets/PresetLoader.h"
-#include "ui/editor/KolvaRayEditor.h"
+#include "ui/editor/window/KolvaRayEditor.h"
 
 #include <cmath>
 

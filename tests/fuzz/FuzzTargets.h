@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/KolvaRayProcessor.h"
-#include "ui/editor/UserPresets.h"
+#include "ui/editor/presets/UserPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

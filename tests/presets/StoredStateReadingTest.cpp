@@ -1,6 +1,6 @@
 #include "presets/PresetTestTools.h"
 
-#include "ui/editor/UserPresets.h"
+#include "ui/editor/presets/UserPresets.h"
 
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"

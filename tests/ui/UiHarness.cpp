@@ -1,7 +1,7 @@
 #include "ui/UiHarness.h"
 
 #include "XErrors.h"
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <memory>
 #include <typeinfo>

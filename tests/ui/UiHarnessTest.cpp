@@ -1,6 +1,6 @@
 #include "ui/UiHarness.h"
 
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <vector>
 

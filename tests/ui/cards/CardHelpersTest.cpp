@@ -2,7 +2,7 @@
 
 #include "engine/model/ModuleTypes.h"
 #include "ui/UiHarness.h"
-#include "ui/toolkit/Knob.h"
+#include "ui/toolkit/knob/Knob.h"
 
 #include <cstring>
 #include <limits>

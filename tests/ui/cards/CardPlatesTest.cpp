@@ -1,7 +1,7 @@
 #include "ui/cards/framework/CardPlates.h"
 
 #include "ui/UiHarness.h"
-#include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 namespace kolvaray
 {

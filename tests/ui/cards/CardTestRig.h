@@ -3,7 +3,7 @@
 #include "engine/model/EngineTree.h"
 #include "engine/model/SlotRecords.h"
 #include "engine/runtime/ChainProcessor.h"
-#include "ui/engine/ChainOps.h"
+#include "ui/engine/chain/ChainOps.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -6,7 +6,7 @@
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
 #include "ui/UiHarness.h"
-#include "ui/toolkit/Knob.h"
+#include "ui/toolkit/knob/Knob.h"
 
 // The two cards the framework's headers give as examples, written as they are there: they must build, lay out,
 // tick and paint on the framework as documented.

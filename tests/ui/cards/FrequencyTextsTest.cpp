@@ -2,7 +2,7 @@
 #include "ui/cards/dynamics/OttCard.h"
 #include "ui/cards/framework/CardAxes.h"
 #include "ui/cards/space/RoomPlots.h"
-#include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/ControlRig.h"
 #include "ui/UiHarness.h"
-#include "ui/toolkit/ControlRig.h"
-#include "ui/toolkit/Knob.h"
+#include "ui/toolkit/knob/Knob.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "engine/model/SlotRecords.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/framework/CardFactory.h"
-#include "ui/toolkit/Chooser.h"
-#include "ui/toolkit/Knob.h"
-#include "ui/toolkit/Segments.h"
-#include "ui/toolkit/Toggle.h"
+#include "ui/toolkit/controls/Chooser.h"
+#include "ui/toolkit/controls/Segments.h"
+#include "ui/toolkit/controls/Toggle.h"
+#include "ui/toolkit/knob/Knob.h"
 
 #include <cmath>
 #include <limits>

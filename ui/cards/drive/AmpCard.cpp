@@ -8,8 +8,8 @@
 #include "ui/cards/framework/CardAxes.h"
 #include "ui/cards/framework/CardHelpers.h"
 #include "ui/cards/framework/CardMeters.h"
-#include "ui/toolkit/Look.h"
-#include "ui/toolkit/Tokens.h"
+#include "ui/toolkit/look/Look.h"
+#include "ui/toolkit/look/Tokens.h"
 
 #include <algorithm>
 #include <array>

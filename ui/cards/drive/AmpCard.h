@@ -7,10 +7,10 @@
 #include "ui/cards/framework/CardPlates.h"
 #include "ui/cards/framework/HarmonicTapReader.h"
 #include "ui/cards/framework/LiveCard.h"
-#include "ui/toolkit/Chooser.h"
-#include "ui/toolkit/Knob.h"
-#include "ui/toolkit/TextButton.h"
-#include "ui/toolkit/Toggle.h"
+#include "ui/toolkit/controls/Chooser.h"
+#include "ui/toolkit/controls/TextButton.h"
+#include "ui/toolkit/controls/Toggle.h"
+#include "ui/toolkit/knob/Knob.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

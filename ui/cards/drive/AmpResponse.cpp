@@ -4,7 +4,7 @@
 #include "dsp/drive/AmpVoicing.h"
 #include "dsp/drive/CabinetIrs.h"
 #include "dsp/drive/DriveTables.h"
-#include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>

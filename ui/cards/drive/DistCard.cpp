@@ -4,7 +4,7 @@
 #include "ui/cards/framework/CardAxes.h"
 #include "ui/cards/framework/CardHelpers.h"
 #include "ui/cards/framework/CardMeters.h"
-#include "ui/toolkit/Tokens.h"
+#include "ui/toolkit/look/Tokens.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "ui/cards/drive/HarmonicPopup.h"
 
 #include "ui/cards/framework/CardAxes.h"
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <algorithm>
 #include <cmath>

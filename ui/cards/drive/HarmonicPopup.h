@@ -3,10 +3,10 @@
 #include "ui/cards/drive/HarmonicReadouts.h"
 #include "ui/cards/drive/HarmonicSpectrogram.h"
 #include "ui/cards/framework/CardPlates.h"
-#include "ui/toolkit/ClickFocus.h"
-#include "ui/toolkit/Palette.h"
-#include "ui/toolkit/SegToggle.h"
-#include "ui/toolkit/TextButton.h"
+#include "ui/toolkit/controls/ClickFocus.h"
+#include "ui/toolkit/controls/SegToggle.h"
+#include "ui/toolkit/controls/TextButton.h"
+#include "ui/toolkit/look/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

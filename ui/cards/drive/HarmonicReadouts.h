@@ -2,7 +2,7 @@
 
 #include "ui/cards/drive/HarmonicAnalyzer.h"
 #include "ui/cards/framework/CardAxes.h"
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/model/SlotRecords.h"
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -7,7 +7,7 @@
 #include "dsp/modules/ClipDsp.h"
 #include "ui/cards/dynamics/DynamicsCardParts.h"
 #include "ui/cards/framework/CardKit.h"
-#include "ui/toolkit/Knob.h"
+#include "ui/toolkit/knob/Knob.h"
 
 namespace kolvaray::ui
 {

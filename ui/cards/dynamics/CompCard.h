@@ -7,8 +7,8 @@
 #include "dsp/modules/CompDsp.h"
 #include "ui/cards/dynamics/DynamicsCardParts.h"
 #include "ui/cards/framework/CardKit.h"
-#include "ui/toolkit/Knob.h"
-#include "ui/toolkit/Segments.h"
+#include "ui/toolkit/controls/Segments.h"
+#include "ui/toolkit/knob/Knob.h"
 
 namespace kolvaray::ui
 {

@@ -2,9 +2,9 @@
 
 #include "dsp/modules/DynamicsTaps.h"
 #include "ui/cards/LiveSnapshot.h"
-#include "ui/toolkit/Knob.h"
-#include "ui/toolkit/Look.h"
-#include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/knob/Knob.h"
+#include "ui/toolkit/look/Look.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "ui/cards/dynamics/GateCard.h"
 
 #include "ui/cards/dynamics/EnvelopeScope.h"
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <algorithm>
 #include <cmath>

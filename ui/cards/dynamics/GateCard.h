@@ -6,7 +6,7 @@
 
 #include "dsp/modules/GateDsp.h"
 #include "ui/cards/framework/CardKit.h"
-#include "ui/toolkit/Knob.h"
+#include "ui/toolkit/knob/Knob.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 #include "engine/model/ModuleKinds.h"
 #include "engine/model/ModuleTypes.h"
-#include "ui/toolkit/Look.h"
-#include "ui/toolkit/PaintKit.h"
-#include "ui/toolkit/Tokens.h"
+#include "ui/toolkit/look/Look.h"
+#include "ui/toolkit/look/Tokens.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "ui/cards/LiveSnapshot.h"
 #include "ui/cards/framework/CardAxes.h"
 #include "ui/cards/framework/CardHelpers.h"
-#include "ui/toolkit/Look.h"
-#include "ui/toolkit/PaintKit.h"
-#include "ui/toolkit/Tokens.h"
+#include "ui/toolkit/look/Look.h"
+#include "ui/toolkit/look/Tokens.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>

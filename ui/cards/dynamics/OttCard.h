@@ -6,7 +6,7 @@
 #include "ui/cards/framework/CardScope.h"
 #include "ui/cards/framework/LiveCard.h"
 #include "ui/cards/framework/TapReading.h"
-#include "ui/toolkit/Knob.h"
+#include "ui/toolkit/knob/Knob.h"
 
 #include <array>
 #include <vector>

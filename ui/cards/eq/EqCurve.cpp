@@ -4,10 +4,10 @@
 #include "engine/model/Identifiers.h"
 #include "engine/model/ParamCatalog.h"
 #include "processor/UndoSession.h"
-#include "ui/toolkit/Look.h"
-#include "ui/toolkit/MacroMenu.h"
-#include "ui/toolkit/PaintKit.h"
-#include "ui/toolkit/Tokens.h"
+#include "ui/toolkit/knob/MacroMenu.h"
+#include "ui/toolkit/look/Look.h"
+#include "ui/toolkit/look/Tokens.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "engine/model/SlotRecords.h"
 #include "ui/cards/eq/EqResponse.h"
 #include "ui/cards/eq/EqSpectrum.h"
-#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/look/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,7 +3,7 @@
 // The dynamic law of the selected EQ point, in the EQ card's header: how far its gain moves as the level of
 // its own band passes the threshold, up to its range, with a dot at the live level. Message thread only.
 
-#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/look/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
 #include "ui/cards/eq/EqRangePill.h"
 
-#include "ui/toolkit/Look.h"
-#include "ui/toolkit/PaintKit.h"
-#include "ui/toolkit/Tokens.h"
+#include "ui/toolkit/look/Look.h"
+#include "ui/toolkit/look/Tokens.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 namespace kolvaray::ui
 {

@@ -3,7 +3,7 @@
 // The EQ card's header pill that picks the plot's range (6, 12, 18 or 30 dB either side of 0). A view
 // setting shared by every EQ editor of the process; it never changes the sound. Message thread only.
 
-#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/look/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #include "ui/cards/eq/EqResponse.h"
 
 #include "dsp/modules/EqCompDsp.h"
-#include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>

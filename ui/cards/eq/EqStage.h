@@ -9,8 +9,8 @@
 #include "ui/cards/eq/EqRangePill.h"
 #include "ui/cards/eq/EqSpectrum.h"
 #include "ui/cards/framework/LiveCard.h"
-#include "ui/toolkit/Knob.h"
-#include "ui/toolkit/Segments.h"
+#include "ui/toolkit/controls/Segments.h"
+#include "ui/toolkit/knob/Knob.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -82,7 +82,7 @@ struct DbLabel
 };
 
 // "440", "1.5k", "2k", "12k". The ENGINE page's spectrum labels its axis the same way and holds the definition
-// (ui/engine/SpectrumPaint.cpp).
+// (ui/engine/spectrum/SpectrumPaint.cpp).
 juce::String formatFreqShort (float frequency);
 // 20 Hz .. 20 kHz on a 1-2-5 scale, each at least minGap right of the last one shown.
 std::vector<DbLabel> makeFreqAxisLabels (juce::Rectangle<float> labelArea, const FreqAxis& axis, float minGap);

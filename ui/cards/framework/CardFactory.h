@@ -18,7 +18,7 @@
 // REVERB's block names its two cards: KOLVARAY_REVERB_CARDS (ReverbCard, RoomCard).
 
 #include "ui/cards/framework/LiveCard.h"
-#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/look/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,8 +3,8 @@
 #include "dsp/drive/DriveTables.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
-#include "ui/toolkit/Knob.h"
-#include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/knob/Knob.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <climits>

@@ -61,7 +61,7 @@ void layoutKnobGrid (juce::Rectangle<int>& area, const std::vector<Widget*>& kno
 // The rectangle moved, and shrunk where it is larger, to lie within the bounds.
 juce::Rectangle<float> fitRectInside (juce::Rectangle<float> r, juce::Rectangle<float> bounds) noexcept;
 
-// 0.5 gives "50%". The dial panel's lists (ui/engine/DialLists.cpp) give the same text and hold its definition.
+// 0.5 gives "50%". The dial panel's lists (ui/engine/dial/DialLists.cpp) give the same text and hold its definition.
 juce::String percentText (float value);
 
 // The frequency with its unit: "440 Hz", "1.50 kHz".

@@ -1,6 +1,6 @@
 #include "ui/cards/framework/CardMeters.h"
 
-#include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>

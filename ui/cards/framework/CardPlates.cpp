@@ -2,7 +2,7 @@
 
 #include "ui/cards/framework/CardAxes.h"
 #include "ui/cards/framework/CardHelpers.h"
-#include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <algorithm>
 

@@ -60,7 +60,7 @@
 
 #include "engine/model/SlotRecords.h"
 #include "ui/cards/LiveSnapshot.h"
-#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/look/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

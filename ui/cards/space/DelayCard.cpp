@@ -1,7 +1,7 @@
 #include "ui/cards/space/DelayCard.h"
 
 #include "ui/cards/NoteDivisions.h"
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <algorithm>
 

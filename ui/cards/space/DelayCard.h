@@ -10,9 +10,9 @@
 #include "ui/cards/space/DelayTaps.h"
 #include "ui/cards/space/SpaceCardKit.h"
 #include "ui/cards/space/SpaceReadouts.h"
-#include "ui/toolkit/Chooser.h"
-#include "ui/toolkit/Knob.h"
-#include "ui/toolkit/Toggle.h"
+#include "ui/toolkit/controls/Chooser.h"
+#include "ui/toolkit/controls/Toggle.h"
+#include "ui/toolkit/knob/Knob.h"
 
 namespace kolvaray::ui
 {

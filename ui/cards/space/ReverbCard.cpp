@@ -2,8 +2,8 @@
 
 #include "dsp/modules/ReverbEngines.h"
 #include "dsp/modules/ReverbSettings.h"
-#include "ui/toolkit/Look.h"
-#include "ui/toolkit/WidgetAccent.h"
+#include "ui/toolkit/look/Look.h"
+#include "ui/toolkit/look/WidgetAccent.h"
 
 #include <algorithm>
 #include <cmath>

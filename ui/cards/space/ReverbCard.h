@@ -8,7 +8,7 @@
 #include "ui/cards/framework/CardKit.h"
 #include "ui/cards/space/ReverbPlotKit.h"
 #include "ui/cards/space/SpaceReadouts.h"
-#include "ui/toolkit/Knob.h"
+#include "ui/toolkit/knob/Knob.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 #include "processor/UndoSession.h"
 #include "ui/cards/space/ReverbCard.h"
 #include "ui/cards/space/RoomPlots.h"
-#include "ui/engine/ChainOps.h"
-#include "ui/toolkit/Look.h"
+#include "ui/engine/chain/ChainOps.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 #include "dsp/modules/RoomNetwork.h"
 #include "ui/cards/framework/CardKit.h"
 #include "ui/cards/space/ReverbPlotKit.h"
-#include "ui/toolkit/Knob.h"
-#include "ui/toolkit/Toggle.h"
+#include "ui/toolkit/controls/Toggle.h"
+#include "ui/toolkit/knob/Knob.h"
 
 #include <vector>
 

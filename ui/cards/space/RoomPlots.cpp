@@ -5,9 +5,9 @@
 #include "ui/cards/framework/CardKit.h"
 #include "ui/cards/space/ReverbPlotKit.h"
 #include "ui/cards/space/RoomCard.h"
-#include "ui/toolkit/Look.h"
-#include "ui/toolkit/PaintKit.h"
-#include "ui/toolkit/WidgetAccent.h"
+#include "ui/toolkit/look/Look.h"
+#include "ui/toolkit/look/WidgetAccent.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>

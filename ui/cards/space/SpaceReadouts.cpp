@@ -3,7 +3,7 @@
 #include "ui/cards/LiveSnapshot.h"
 #include "ui/cards/framework/CardAxes.h"
 #include "ui/cards/framework/CardPlates.h"
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <algorithm>
 #include <cmath>

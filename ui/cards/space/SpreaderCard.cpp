@@ -1,6 +1,6 @@
 #include "ui/cards/space/SpreaderCard.h"
 
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <algorithm>
 #include <cmath>

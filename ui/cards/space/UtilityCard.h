@@ -9,8 +9,8 @@
 #include "ui/cards/framework/CardKit.h"
 #include "ui/cards/space/SpaceReadouts.h"
 #include "ui/cards/space/SpreaderImpulse.h"
-#include "ui/toolkit/Knob.h"
-#include "ui/toolkit/Toggle.h"
+#include "ui/toolkit/controls/Toggle.h"
+#include "ui/toolkit/knob/Knob.h"
 
 #include <vector>
 

@@ -6,8 +6,8 @@
 #include "dsp/modules/WidthDsp.h"
 #include "ui/cards/framework/CardKit.h"
 #include "ui/cards/space/StereoImagePanel.h"
-#include "ui/toolkit/Knob.h"
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/knob/Knob.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <memory>
 

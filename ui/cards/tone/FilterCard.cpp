@@ -4,9 +4,9 @@
 #include "engine/model/ModuleTypes.h"
 #include "processor/UndoSession.h"
 #include "ui/cards/tone/FilterResponse.h"
-#include "ui/toolkit/Look.h"
-#include "ui/toolkit/PaintKit.h"
-#include "ui/toolkit/Tokens.h"
+#include "ui/toolkit/look/Look.h"
+#include "ui/toolkit/look/Tokens.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>

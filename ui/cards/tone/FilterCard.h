@@ -7,8 +7,8 @@
 
 #include "ui/cards/framework/CardKit.h"
 #include "ui/cards/space/SpaceCardKit.h"
-#include "ui/toolkit/Knob.h"
-#include "ui/toolkit/Segments.h"
+#include "ui/toolkit/controls/Segments.h"
+#include "ui/toolkit/knob/Knob.h"
 
 #include <optional>
 #include <vector>

@@ -5,8 +5,8 @@
 #include "processor/UndoSession.h"
 #include "ui/cards/tone/FilterResponse.h"
 #include "ui/cards/tone/PhaserResponse.h"
-#include "ui/toolkit/Look.h"
-#include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/look/Look.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
 #include <cmath>

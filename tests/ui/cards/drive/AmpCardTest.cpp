@@ -4,10 +4,10 @@
 #include "dsp/drive/DriveTables.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
+#include "ui/ControlRig.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/drive/AmpRandom.h"
 #include "ui/cards/framework/CardFactory.h"
-#include "ui/toolkit/ControlRig.h"
 
 #include <algorithm>
 #include <cmath>

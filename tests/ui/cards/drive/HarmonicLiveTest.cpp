@@ -2,7 +2,7 @@
 #include "engine/model/ModuleTypes.h"
 #include "ui/cards/drive/HarmonicAnalyzer.h"
 #include "ui/cards/framework/HarmonicTapReader.h"
-#include "ui/engine/TileRig.h"
+#include "ui/engine/chain/TileRig.h"
 
 #include <gtest/gtest.h>
 

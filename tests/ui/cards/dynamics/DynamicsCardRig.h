@@ -4,10 +4,10 @@
 
 #include "../CardTestRig.h"
 #include "engine/model/Identifiers.h"
+#include "ui/ControlRig.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/LiveSnapshot.h"
-#include "ui/engine/ChainOps.h"
-#include "ui/toolkit/ControlRig.h"
+#include "ui/engine/chain/ChainOps.h"
 
 #include <memory>
 

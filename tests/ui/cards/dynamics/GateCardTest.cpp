@@ -3,12 +3,12 @@
 #include "../CardTestRig.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
+#include "ui/ControlRig.h"
 #include "ui/PixelProbe.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/dynamics/EnvelopeScope.h"
 #include "ui/cards/framework/CardFactory.h"
-#include "ui/toolkit/ControlRig.h"
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 #include <cmath>
 

@@ -2,11 +2,11 @@
 
 #include "engine/model/Identifiers.h"
 #include "engine/model/ModuleTypes.h"
+#include "ui/ControlRig.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/CardTestRig.h"
 #include "ui/cards/framework/CardFactory.h"
-#include "ui/engine/ChainOps.h"
-#include "ui/toolkit/ControlRig.h"
+#include "ui/engine/chain/ChainOps.h"
 
 #include <gtest/gtest.h>
 

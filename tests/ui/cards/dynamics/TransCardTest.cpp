@@ -6,7 +6,7 @@
 #include "engine/model/ModuleTypes.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/framework/CardFactory.h"
-#include "ui/toolkit/Look.h"
+#include "ui/toolkit/look/Look.h"
 
 namespace kolvaray::ui
 {

@@ -1,9 +1,9 @@
 #include "ui/cards/eq/EqCurve.h"
 #include "engine/model/Identifiers.h"
 #include "engine/model/ParamCatalog.h"
-#include "ui/engine/ChainOps.h"
-#include "ui/toolkit/ControlRig.h"
-#include "ui/toolkit/MacroMenu.h"
+#include "ui/ControlRig.h"
+#include "ui/engine/chain/ChainOps.h"
+#include "ui/toolkit/knob/MacroMenu.h"
 
 #include <gtest/gtest.h>
 

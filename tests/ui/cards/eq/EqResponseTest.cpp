@@ -1,6 +1,6 @@
 #include "ui/cards/eq/EqResponse.h"
 #include "dsp/modules/EqCompDsp.h"
-#include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "ui/UiHarness.h"
 #include "ui/cards/framework/CardFactory.h"
 #include "ui/cards/space/RoomPlots.h"
-#include "ui/engine/ChainOps.h"
+#include "ui/engine/chain/ChainOps.h"
 
 #include <gtest/gtest.h>
 

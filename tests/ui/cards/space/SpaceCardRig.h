@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/ControlRig.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/framework/CardFactory.h"
-#include "ui/toolkit/ControlRig.h"
 
 #include <memory>
 

@@ -7,8 +7,8 @@
 #include "engine/model/ModuleTypes.h"
 #include "ui/UiHarness.h"
 #include "ui/cards/framework/CardFactory.h"
-#include "ui/engine/ChainOps.h"
-#include "ui/engine/EngineView.h"
+#include "ui/engine/chain/ChainOps.h"
+#include "ui/engine/page/EngineView.h"
 
 namespace kolvaray::ui
 {

@@ -8,7 +8,7 @@
 #include "ui/UiHarness.h"
 #include "ui/cards/framework/CardFactory.h"
 #include "ui/cards/tone/FilterResponse.h"
-#include "ui/toolkit/ControlKit.h"
+#include "ui/toolkit/controls/ControlKit.h"
 
 #include <memory>
 

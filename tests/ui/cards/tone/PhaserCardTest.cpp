@@ -8,7 +8,7 @@
 #include "ui/UiHarness.h"
 #include "ui/cards/framework/CardFactory.h"
 #include "ui/cards/tone/PhaserResponse.h"
-#include "ui/toolkit/PaintKit.h"
+#include "ui/toolkit/paint/PaintKit.h"
 
 #include <cmath>
 #include <limits>
