@@ -9,27 +9,7 @@ namespace kolvaray
 {
 namespace
 {
-    // Places in the COMP's parameter table.
-    enum CompParam
-    {
-        modeParam = 0,
-        thresholdParam,
-        ratioParam,
-        attackParam,
-        releaseParam,
-        depthParam,
-        makeupParam,
-        mixParam
-    };
-    static_assert (namesEveryRow (moduleParams::comp, {{modeParam, "Mode"},
-                                                       {thresholdParam, "Thr"},
-                                                       {ratioParam, "Ratio"},
-                                                       {attackParam, "Atk"},
-                                                       {releaseParam, "Rel"},
-                                                       {depthParam, "Depth"},
-                                                       {makeupParam, "Makeup"},
-                                                       {mixParam, "Mix"}}),
-                   "the positions must name the rows of the COMP's parameter table");
+    using enum CompDsp::Param;
 
     // The output clip's ceiling when no CLIP is fused: far above anything a chain carries.
     constexpr float unfusedCeilingDb = 24.0f;

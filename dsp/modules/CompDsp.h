@@ -4,6 +4,7 @@
 #include "DynamicsTaps.h"
 #include "dsp/base/ChainModuleHooks.h"
 #include "dsp/base/ComponentDsp.h"
+#include "engine/model/ModuleKinds.h"
 
 #include <atomic>
 
@@ -19,6 +20,28 @@ CompCoreSettings makeCompSettings (const SlotRecord& slot, const FusedClip& clip
 class CompDsp : public ComponentDsp, public FusedClipHost
 {
 public:
+    // Places in the parameter table; the card reads the same positions.
+    enum Param : int
+    {
+        modeParam = 0,
+        thresholdParam,
+        ratioParam,
+        attackParam,
+        releaseParam,
+        depthParam,
+        makeupParam,
+        mixParam
+    };
+    static_assert (namesEveryRow (moduleParams::comp, {{modeParam, "Mode"},
+                                                       {thresholdParam, "Thr"},
+                                                       {ratioParam, "Ratio"},
+                                                       {attackParam, "Atk"},
+                                                       {releaseParam, "Rel"},
+                                                       {depthParam, "Depth"},
+                                                       {makeupParam, "Makeup"},
+                                                       {mixParam, "Mix"}}),
+                   "the positions must name the rows of the COMP's parameter table");
+
     CompDsp() = default;
     ~CompDsp() override;
 

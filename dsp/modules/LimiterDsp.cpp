@@ -7,21 +7,7 @@ namespace kolvaray
 {
 namespace
 {
-    // Places in the LIMITER's parameter table.
-    enum LimiterParam
-    {
-        modeParam = 0,
-        ceilingParam,
-        releaseParam,
-        mixParam,
-        inputParam
-    };
-    static_assert (namesEveryRow (moduleParams::limiter, {{modeParam, "Mode"},
-                                                          {ceilingParam, "Ceil"},
-                                                          {releaseParam, "Rel"},
-                                                          {mixParam, "Mix"},
-                                                          {inputParam, "In"}}),
-                   "the positions must name the rows of the LIMITER's parameter table");
+    using enum LimiterDsp::Param;
 } // namespace
 
 LimiterSettings makeLimiterSettings (const SlotRecord& slot) noexcept

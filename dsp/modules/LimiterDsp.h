@@ -3,6 +3,7 @@
 #include "DynamicsTaps.h"
 #include "LimiterCore.h"
 #include "dsp/base/ComponentDsp.h"
+#include "engine/model/ModuleKinds.h"
 
 namespace kolvaray
 {
@@ -15,6 +16,22 @@ LimiterSettings makeLimiterSettings (const SlotRecord& slot) noexcept;
 class LimiterDsp : public ComponentDsp
 {
 public:
+    // Places in the parameter table; the card reads the same positions.
+    enum Param : int
+    {
+        modeParam = 0,
+        ceilingParam,
+        releaseParam,
+        mixParam,
+        inputParam
+    };
+    static_assert (namesEveryRow (moduleParams::limiter, {{modeParam, "Mode"},
+                                                          {ceilingParam, "Ceil"},
+                                                          {releaseParam, "Rel"},
+                                                          {mixParam, "Mix"},
+                                                          {inputParam, "In"}}),
+                   "the positions must name the rows of the LIMITER's parameter table");
+
     LimiterDsp() = default;
     ~LimiterDsp() override;
 

@@ -13,26 +13,7 @@ namespace
     const juce::Colour dimGrey{0xFF949DAB};
     const juce::Colour reductionGrey{0xFF9B9B9B};
 
-    enum CompParam : int
-    {
-        modeParam = 0,
-        thresholdParam,
-        ratioParam,
-        attackParam,
-        releaseParam,
-        depthParam,
-        makeupParam,
-        mixParam
-    };
-    static_assert (namesEveryRow (moduleParams::comp, {{modeParam, "Mode"},
-                                                       {thresholdParam, "Thr"},
-                                                       {ratioParam, "Ratio"},
-                                                       {attackParam, "Atk"},
-                                                       {releaseParam, "Rel"},
-                                                       {depthParam, "Depth"},
-                                                       {makeupParam, "Makeup"},
-                                                       {mixParam, "Mix"}}),
-                   "the positions must name the rows of the COMP's parameter table");
+    using enum CompDsp::Param;
 
     constexpr int glueMode = 1;
     constexpr float glueRatios[] = {2.0f, 4.0f, 10.0f};

@@ -20,20 +20,7 @@ namespace
     const juce::Colour valueWhite{0xFFF2F4F7};
     const juce::Colour overRed{0xFFE4595B};
 
-    enum LimiterParam : int
-    {
-        modeParam = 0,
-        ceilingParam,
-        releaseParam,
-        mixParam,
-        inputParam
-    };
-    static_assert (namesEveryRow (moduleParams::limiter, {{modeParam, "Mode"},
-                                                          {ceilingParam, "Ceil"},
-                                                          {releaseParam, "Rel"},
-                                                          {mixParam, "Mix"},
-                                                          {inputParam, "In"}}),
-                   "the positions must name the rows of the LIMITER's parameter table");
+    using enum LimiterDsp::Param;
 
     constexpr float readoutWidth = 122.0f, readoutHeight = 20.0f;
 
