@@ -57,8 +57,7 @@ void ampStereo48k (benchmark::State& state)
                               12.0f,           0.0f,          0.0f,  0.0f};
     std::copy (std::begin (params), std::end (params), slot.params);
 
-    juce::dsp::ConvolutionMessageQueue queue;
-    kolvaray::AmpDsp amp (queue);
+    kolvaray::AmpDsp amp;
     amp.prepare (sampleRate, blockSize);
     amp.record = slot;
     if (cabinet > 0)

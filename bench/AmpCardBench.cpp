@@ -30,7 +30,7 @@ struct AmpCardRig
     AmpCardRig()
     {
         kolvaray::bench::ensureGui();
-        module = std::make_unique<kolvaray::AmpDsp> (queue);
+        module = std::make_unique<kolvaray::AmpDsp>();
         module->prepare (sampleRate, blockSize);
 
         channel = juce::ValueTree ("MASTER");
@@ -99,7 +99,6 @@ struct AmpCardRig
     }
 
     kolvaray::ui::Palette palette;
-    juce::dsp::ConvolutionMessageQueue queue;
     std::unique_ptr<kolvaray::AmpDsp> module;
     juce::ValueTree channel;
     kolvaray::SlotRecord record;

@@ -97,15 +97,9 @@ const bool registered = bench::registerPainters ({
      }},
 });
 
-juce::dsp::ConvolutionMessageQueue& queue()
-{
-    static juce::dsp::ConvolutionMessageQueue q;
-    return q;
-}
-
 template <class Module> std::unique_ptr<Module> prepared (int kind)
 {
-    auto module = createDsp (kind, queue());
+    auto module = createDsp (kind);
     module->prepare (48000.0, 256);
     return std::unique_ptr<Module> (dynamic_cast<Module*> (module.release()));
 }

@@ -23,15 +23,9 @@ using namespace kolvaray;
 constexpr int cardWidth = 704;
 constexpr int cardHeight = 352;
 
-juce::dsp::ConvolutionMessageQueue& queue()
-{
-    static juce::dsp::ConvolutionMessageQueue q;
-    return q;
-}
-
 std::unique_ptr<RoomDsp> preparedReverb()
 {
-    auto module = createDsp (ModuleType::reverb, queue());
+    auto module = createDsp (ModuleType::reverb);
     module->prepare (48000.0, 2048);
     return std::unique_ptr<RoomDsp> (dynamic_cast<RoomDsp*> (module.release()));
 }

@@ -67,7 +67,7 @@ namespace
     }
 } // namespace
 
-AmpDsp::AmpDsp (juce::dsp::ConvolutionMessageQueue& queue) : spread (std::make_unique<SpreadCore>()), cab (queue)
+AmpDsp::AmpDsp() : spread (std::make_unique<SpreadCore>())
 {
     sampleRate = 96000.0;
     lastMix = -1.0f;
@@ -525,6 +525,6 @@ int AmpDsp::getLatencySamples()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<AmpDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<AmpDsp>();
 
 } // namespace kolvaray

@@ -36,7 +36,7 @@ class AmpDsp : public ComponentDsp
 public:
     // The scene's convolution queue, which the cabinet no longer needs: its engines are built on the
     // message thread.
-    explicit AmpDsp (juce::dsp::ConvolutionMessageQueue& queue);
+    AmpDsp();
     ~AmpDsp() override;
 
     void prepare (double newSampleRate, int maxBlockSize) override;

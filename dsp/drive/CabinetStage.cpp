@@ -75,7 +75,7 @@ int longestCabinetTaps (double rate) noexcept
     return rate > 0.0 ? (int) std::ceil (longest * rate / cabinetIrRate) + 1 : longest;
 }
 
-CabStage::CabStage (juce::dsp::ConvolutionMessageQueue&) {}
+CabStage::CabStage() = default;
 
 void CabStage::prepare (double sampleRate, int, bool allowAvx)
 {

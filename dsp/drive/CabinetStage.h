@@ -38,8 +38,7 @@ public:
         longMode = 2
     };
 
-    // The queue is the scene's convolution loader, which the stage no longer needs.
-    explicit CabStage (juce::dsp::ConvolutionMessageQueue& queue);
+    CabStage();
 
     // Message thread: prepares both convolvers for the rate, then loads the stored response for it.
     void prepare (double sampleRate, int maximumBlockSize, bool allowAvx = true);

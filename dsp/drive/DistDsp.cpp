@@ -1184,6 +1184,6 @@ int DistDsp::getLatencySamples()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<DistDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<DistDsp>();
 
 } // namespace kolvaray

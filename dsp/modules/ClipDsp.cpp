@@ -175,6 +175,6 @@ float ClipDsp::getMeter()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<ClipDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<ClipDsp>();
 
 } // namespace kolvaray

@@ -119,6 +119,6 @@ float CompDsp::getMeter()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<CompDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<CompDsp>();
 
 } // namespace kolvaray

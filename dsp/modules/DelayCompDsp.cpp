@@ -200,6 +200,6 @@ StereoTap* DelayCompDsp::getTap()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<DelayCompDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<DelayCompDsp>();
 
 } // namespace kolvaray

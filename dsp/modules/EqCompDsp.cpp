@@ -404,6 +404,6 @@ void EqCompDsp::processToneInverse (juce::AudioBuffer<float>& block) noexcept
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<EqCompDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<EqCompDsp>();
 
 } // namespace kolvaray

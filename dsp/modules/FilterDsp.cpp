@@ -89,6 +89,6 @@ float FilterDsp::getMeter()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<FilterDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<FilterDsp>();
 
 } // namespace kolvaray

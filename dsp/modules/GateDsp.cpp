@@ -177,6 +177,6 @@ float GateDsp::getMeter()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<GateDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<GateDsp>();
 
 } // namespace kolvaray

@@ -64,6 +64,6 @@ int LimiterDsp::getLatencySamples()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<LimiterDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<LimiterDsp>();
 
 } // namespace kolvaray

@@ -423,6 +423,6 @@ std::unique_ptr<OttDsp> makeOttDsp()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<OttDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<OttDsp>();
 
 } // namespace kolvaray

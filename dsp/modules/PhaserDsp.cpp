@@ -106,6 +106,6 @@ float PhaserDsp::getMeter()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<PhaserDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<PhaserDsp>();
 
 } // namespace kolvaray

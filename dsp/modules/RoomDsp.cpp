@@ -115,6 +115,6 @@ void RoomDsp::renderReverb (juce::AudioBuffer<float>& block, const ReverbSetting
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<RoomDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<RoomDsp>();
 
 } // namespace kolvaray

@@ -40,6 +40,6 @@ StereoTap* SpreaderDsp::getTap()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<SpreaderDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<SpreaderDsp>();
 
 } // namespace kolvaray

@@ -164,6 +164,6 @@ void TransientDsp::process (juce::AudioBuffer<float>& block, const SlotRecord& s
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<TransientDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<TransientDsp>();
 
 } // namespace kolvaray

@@ -178,6 +178,6 @@ std::unique_ptr<UtilityDsp> makeUtilityDsp()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<UtilityDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<UtilityDsp>();
 
 } // namespace kolvaray

@@ -172,6 +172,6 @@ StereoTap* WidthDsp::getTap()
 }
 
 // The module factory makes this kind's module through this.
-template std::unique_ptr<ComponentDsp> createModule<WidthDsp> (juce::dsp::ConvolutionMessageQueue&);
+template std::unique_ptr<ComponentDsp> createModule<WidthDsp>();
 
 } // namespace kolvaray

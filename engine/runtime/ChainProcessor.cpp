@@ -99,8 +99,8 @@ namespace
     }
 } // namespace
 
-ChainProcessor::ChainProcessor (int index, juce::dsp::ConvolutionMessageQueue& messageQueue, ModuleMaker moduleMaker)
-    : queue (&messageQueue), maker (moduleMaker != nullptr ? moduleMaker : createDsp), chainIndex (index)
+ChainProcessor::ChainProcessor (int index, ModuleMaker moduleMaker)
+    : maker (moduleMaker != nullptr ? moduleMaker : createDsp), chainIndex (index)
 {
     chainParamPlaces();
 }
@@ -127,7 +127,7 @@ void syncChain (ChainProcessor& chain, const ChannelRecord& record)
             if (!isStage (stage) || chain.owned[(size_t) stage] != nullptr)
                 continue;
 
-            auto module = chain.maker (slot.typeId, *chain.queue);
+            auto module = chain.maker (slot.typeId);
             if (module == nullptr)
                 continue;
 

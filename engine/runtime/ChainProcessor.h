@@ -32,12 +32,10 @@ class LinkedToneHost;
 class ChainProcessor
 {
 public:
-    using ModuleMaker = std::unique_ptr<ComponentDsp> (*) (std::int32_t typeId,
-                                                           juce::dsp::ConvolutionMessageQueue& queue);
+    using ModuleMaker = std::unique_ptr<ComponentDsp> (*) (std::int32_t typeId);
 
-    // chainIndex: 0..19 for the band chains, 20 for MASTER. The queue belongs to the scene and is
-    // handed to every module the chain creates.
-    ChainProcessor (int chainIndex, juce::dsp::ConvolutionMessageQueue& queue, ModuleMaker maker = createDsp);
+    // chainIndex: 0..19 for the band chains, 20 for MASTER.
+    explicit ChainProcessor (int chainIndex, ModuleMaker maker = createDsp);
     ~ChainProcessor();
 
     // Message thread, while no audio runs through the chain.
@@ -76,7 +74,6 @@ private:
     void undoLinkedTones (int distortEntry, juce::AudioBuffer<float>& block) noexcept;
     void publishMeters (const ChannelRecord& record, float blockPeak) noexcept;
 
-    juce::dsp::ConvolutionMessageQueue* queue;
     ModuleMaker maker;
     juce::CriticalSection moduleLock;
 

@@ -154,7 +154,7 @@ namespace
 SceneRuntime::SceneRuntime()
 {
     for (int i = 0; i < kNumSceneChains; ++i)
-        chains[(size_t) i] = std::make_unique<ChainProcessor> (i, messageQueue);
+        chains[(size_t) i] = std::make_unique<ChainProcessor> (i);
 
     std::fill (std::begin (bandGain), std::end (bandGain), 1.0f);
 }

@@ -40,9 +40,6 @@ public:
     std::int32_t distLatency = 0;
     std::int32_t ampLatency = 0;
 
-    // Prepares cabinet convolution engines off the audio thread for the scene's AMP modules.
-    juce::dsp::ConvolutionMessageQueue messageQueue{1000};
-
     std::array<std::unique_ptr<ChainProcessor>, kNumSceneChains> chains;
 
     float bandGain[kMaxBandsPerScene];

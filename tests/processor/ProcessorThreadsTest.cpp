@@ -1,6 +1,8 @@
 #include "processor/KolvaRayProcessor.h"
 
 #include "engine/model/EngineTree.h"
+#include "presets/PresetLoader.h"
+#include "tools/render/PresetRender.h"
 
 #include "MessageLoop.h"
 
@@ -487,3 +489,54 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace
+
+namespace
+{
+
+// Every thread of this process, as Linux lists them.
+int threadsOfThisProcess()
+{
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+
+} // namespace
+
+// A host runs many instances at once: an instance playing, at any oversampling, keeps no thread of its own
+// (an idle one wakes many times a second for nothing, and a host with dozens of instances pays for each). The
+// first instance may start what JUCE shares between all of them.
+TEST (ProcessorThreads, FurtherInstancesStartNoThreadsOfTheirOwn)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    using namespace kolvaray::render;
+
+    const int place = kolvaray::presets::findFactoryPreset ("Stairwell Echo"); // an AMP with a long cabinet
+    ASSERT_GE (place, 0);
+    juce::AudioBuffer<float> block (2, 512);
+
+    const auto play = [&] (PresetPlayer& player)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            block.clear();
+            block.setSample (0, 0, 0.5f);
+            player.process (block);
+        }
+    };
+
+    PresetPlayer first ({place, -100.0f, 48000.0, 512, oversamplingAuto, 0});
+    play (first);
+    dispatchPendingMessages();
+    const int threadsOfOne = threadsOfThisProcess();
+
+    // "oversample" OFF, 2x, 4x and 8x: an engine at each factor, both scenes in each.
+    std::vector<std::unique_ptr<PresetPlayer>> more;
+    for (float oversampling : {0.0f, 1.0f, 2.0f, 3.0f})
+        for (float eye : {-100.0f, 100.0f})
+        {
+            more.push_back (std::make_unique<PresetPlayer> (PlayerSetup{place, eye, 48000.0, 512, oversampling, 0}));
+            play (*more.back());
+        }
+
+    dispatchPendingMessages();
+    EXPECT_EQ (threadsOfThisProcess(), threadsOfOne);
+}

@@ -79,14 +79,13 @@ int cabinetMode (const SlotRecord& slot)
 // Drives a module the way a chain does: the record copied in, then the block or the bypass.
 struct AmpRig
 {
-    juce::dsp::ConvolutionMessageQueue queue;
     std::unique_ptr<AmpDsp> holder;
     AmpDsp& module;
     ProcessContext ctx;
     int blockSize;
 
     AmpRig (double rate, int block = 256, bool midSide = true)
-        : holder (std::make_unique<AmpDsp> (queue)), module (*holder), blockSize (block)
+        : holder (std::make_unique<AmpDsp>()), module (*holder), blockSize (block)
     {
         module.prepare (rate, block);
         ctx.midSide = midSide;
@@ -384,7 +383,7 @@ TEST (AmpDsp, ModelChangeGlidesWithoutClick)
         AmpRig rig (rate, block);
         auto slot = ampSlot (change.from, change.path);
 
-        // Older slots' cabinets load on the queue's own thread, at a moment the test cannot choose.
+        // Older slots carry a cabinet: it is loaded before the change is played.
         if (change.path == Path::model)
         {
             slot.params[type] = 1.0f;

@@ -66,11 +66,7 @@ namespace
         }
     }
 
-    class CabStageTest : public ::testing::Test
-    {
-    protected:
-        juce::dsp::ConvolutionMessageQueue queue;
-    };
+    using CabStageTest = ::testing::Test;
 
     struct TrimCase
     {
@@ -168,8 +164,7 @@ namespace
     TEST_P (CabStageModes, ResponsesAboveSixteenThousandSamplesGoToTheLongConvolution)
     {
         const auto c = GetParam();
-        juce::dsp::ConvolutionMessageQueue queue;
-        CabStage stage (queue);
+        CabStage stage;
         stage.prepare (c.rate, 256);
         stage.setImpulse (trimmedCabinet (c.cabinet, c.variant), 96000.0);
         stage.setUseOwnEngine (c.ownEngine);
@@ -198,7 +193,7 @@ namespace
 
     TEST_F (CabStageTest, OwnPathConvolvesWithTheResampledResponseFromSampleZero)
     {
-        CabStage stage (queue);
+        CabStage stage;
         stage.prepare (48000.0, 512);
         stage.setUseOwnEngine (true);
         const auto ir = trimmedCabinet (3, 0);
@@ -227,7 +222,7 @@ namespace
 
     TEST_F (CabStageTest, WithoutTheMarkTheLegacyConvolutionRunsTheResponse)
     {
-        CabStage stage (queue);
+        CabStage stage;
         stage.prepare (96000.0, 256);
         auto ir = trimmedCabinet (5, 0);
         stage.setImpulse (ir, 96000.0);
@@ -249,13 +244,13 @@ namespace
     {
         auto input = testsig::sineBuffer (2, 700, 440.0, 48000.0, 0.5f, 0.0, 1.0);
 
-        CabStage prepared (queue);
+        CabStage prepared;
         prepared.prepare (48000.0, 512);
         prepared.setUseOwnEngine (true);
         prepared.setImpulse (juce::AudioBuffer<float>(), 96000.0);
         prepared.setImpulse (trimImpulseResponse (juce::AudioBuffer<float>()), 96000.0);
 
-        CabStage unprepared (queue);
+        CabStage unprepared;
         unprepared.setUseOwnEngine (true);
         unprepared.setImpulse (trimmedCabinet (1, 0), 96000.0);
 
@@ -279,7 +274,7 @@ namespace
 
         const auto render = [&] (const juce::AudioBuffer<float>* afterSwitch)
         {
-            CabStage stage (queue);
+            CabStage stage;
             stage.prepare (rate, 64);
             stage.setUseOwnEngine (true);
             stage.setImpulse (first, 96000.0);
@@ -300,7 +295,7 @@ namespace
         const auto onlyFirst = render (nullptr);
         juce::AudioBuffer<float> onlySecond;
         {
-            CabStage stage (queue);
+            CabStage stage;
             stage.prepare (rate, 64);
             stage.setUseOwnEngine (true);
             stage.setImpulse (second, 96000.0);
@@ -333,7 +328,7 @@ namespace
         for (const int cabinet : {1, 7, 14, 21, 15, 29})
             responses.push_back (trimmedCabinet (cabinet, 1));
 
-        CabStage stage (queue);
+        CabStage stage;
         stage.prepare (48000.0, 64);
         stage.setUseOwnEngine (true);
         stage.setImpulse (responses[0], 96000.0);

@@ -255,8 +255,7 @@ TEST (CompDspFusedClip, ChainHandsTheFollowingClipToTheComp)
 
     for (const bool unity : {true, false})
     {
-        juce::dsp::ConvolutionMessageQueue queue;
-        ChainProcessor chain (20, queue);
+        ChainProcessor chain (20);
         chain.prepare (rate, blockSize);
 
         auto comp = slotOf (ModuleType::comp, 1);

@@ -69,8 +69,7 @@ std::vector<SweepCase> sweepCases()
 
 std::unique_ptr<ComponentDsp> makeKind (int typeId)
 {
-    juce::dsp::ConvolutionMessageQueue queue;
-    return createDsp (typeId, queue);
+    return createDsp (typeId);
 }
 
 class CompLimiterOttSweep : public ::testing::TestWithParam<SweepCase>

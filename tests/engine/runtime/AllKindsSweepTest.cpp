@@ -68,11 +68,10 @@ protected:
     // engine hands them over.
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input)
     {
-        juce::dsp::ConvolutionMessageQueue queue;
         auto module = [&]
         {
             const ScopedRateFactor rateFactor (2.0 / GetParam().factor);
-            auto made = createDsp (GetParam().typeId, queue);
+            auto made = createDsp (GetParam().typeId);
             made->prepare (engineRate(), blockSize);
             return made;
         }();

@@ -428,11 +428,10 @@ TEST_P (BandSumFlat, SplitBandsSumBackFlat)
     for (int b = 1; b < scene->bandCount; ++b)
         ASSERT_LT (scene->bands[b - 1].loHz, scene->bands[b].loHz) << "the record keeps bands by frequency";
 
-    juce::dsp::ConvolutionMessageQueue queue;
     std::vector<std::unique_ptr<ChainProcessor>> chains;
     for (int s = 0; s < kMaxBandsPerScene; ++s)
     {
-        chains.push_back (std::make_unique<ChainProcessor> (s, queue));
+        chains.push_back (std::make_unique<ChainProcessor> (s));
         chains.back()->prepare (c.rate, c.blockSize);
     }
 

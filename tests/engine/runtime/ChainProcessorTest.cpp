@@ -179,7 +179,7 @@ public:
 };
 
 // Every other kind passes audio untouched.
-std::unique_ptr<ComponentDsp> fakeModules (std::int32_t typeId, juce::dsp::ConvolutionMessageQueue& queue)
+std::unique_ptr<ComponentDsp> fakeModules (std::int32_t typeId)
 {
     switch (typeId)
     {
@@ -196,7 +196,6 @@ std::unique_ptr<ComponentDsp> fakeModules (std::int32_t typeId, juce::dsp::Convo
         case ModuleType::eq:
             return std::make_unique<ToneEqModule>();
         default:
-            juce::ignoreUnused (queue);
             return std::make_unique<StubDsp>();
     }
 }
@@ -227,14 +226,10 @@ Stereo noisePair (int length, std::uint32_t seed)
 // A chain of the fake modules at 48 kHz, prepared for the given block size.
 struct FakeRig
 {
-    explicit FakeRig (int blockSize = preparedSize) : chain (20, queue, fakeModules)
-    {
-        chain.prepare (rate, blockSize);
-    }
+    explicit FakeRig (int blockSize = preparedSize) : chain (20, fakeModules) { chain.prepare (rate, blockSize); }
 
     void sync (const ChannelRecord& record) { syncChain (chain, record); }
 
-    juce::dsp::ConvolutionMessageQueue queue;
     ChainProcessor chain;
 };
 
@@ -391,8 +386,7 @@ TEST_P (ChainDistortLatency, ReportedLatencyIsWhereAnImpulseComesOut)
 
         for (int target : {0, maxChainLatency (fs)})
         {
-            juce::dsp::ConvolutionMessageQueue queue;
-            ChainProcessor chain (20, queue);
+            ChainProcessor chain (20);
             chain.prepare (fs, 512);
             syncChain (chain, record);
             ASSERT_NE (dynamic_cast<DistDsp*> (chain.getModule (slot.stageId())), nullptr);
@@ -542,8 +536,7 @@ TEST_P (ChainDistortGlide, AudibleChangesDipAndNeverClick)
     const auto recordBefore = channelOf ({before});
     const auto recordAfter = channelOf ({after});
 
-    juce::dsp::ConvolutionMessageQueue queue;
-    ChainProcessor chain (20, queue);
+    ChainProcessor chain (20);
     chain.prepare (rate, blockSize);
     syncChain (chain, recordBefore);
 

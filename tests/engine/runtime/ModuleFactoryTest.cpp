@@ -82,9 +82,8 @@ class ModuleFactoryKinds : public testing::TestWithParam<std::int32_t>
 TEST_P (ModuleFactoryKinds, MakesTheClassOfTheTypeIdInItsInitialState)
 {
     const auto typeId = GetParam();
-    juce::dsp::ConvolutionMessageQueue queue;
 
-    auto module = createDsp (typeId, queue);
+    auto module = createDsp (typeId);
     ASSERT_NE (module, nullptr);
     const auto& made = *module;
     const bool stub = typeid (made) == typeid (StubDsp);

@@ -205,8 +205,7 @@ namespace
 
     TEST_F (CardFactory, ASnapshotFindsTheSlotsModuleInTheChain)
     {
-        juce::dsp::ConvolutionMessageQueue queue;
-        ChainProcessor chain (20, queue);
+        ChainProcessor chain (20);
         chain.prepare (48000.0, 256);
 
         juce::ValueTree channel ("MASTER");

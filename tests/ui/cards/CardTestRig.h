@@ -24,7 +24,7 @@ public:
     static constexpr int blockSize = 256;
 
     explicit AudioRunner (std::initializer_list<int> kinds, float amplitudeToUse = 0.5f, int chainIndex = 20)
-        : channel (EngineIds::master), chain (chainIndex, queue), amplitude (amplitudeToUse)
+        : channel (EngineIds::master), chain (chainIndex), amplitude (amplitudeToUse)
     {
         initEmptyChannel (channel);
 
@@ -68,7 +68,6 @@ public:
     ComponentDsp* module (int stageId) const noexcept { return chain.getModule (stageId); }
 
     juce::ValueTree channel;
-    juce::dsp::ConvolutionMessageQueue queue;
     ChainProcessor chain;
     ChannelRecord record;
     std::atomic<int> blocks{0};

@@ -125,7 +125,7 @@ namespace
         EXPECT_EQ (reader.historyFill, fill) << "the move only synchronises";
         EXPECT_EQ (reader.inputDb, -90.0f);
 
-        const auto comp = createDsp (ModuleType::comp, first.queue);
+        const auto comp = createDsp (ModuleType::comp);
         const struct
         {
             ComponentDsp* module;

@@ -26,9 +26,7 @@ namespace
     class LiveSnapshot : public ::testing::Test
     {
     protected:
-        juce::dsp::ConvolutionMessageQueue queue;
-
-        std::unique_ptr<ComponentDsp> make (int kind) { return createDsp (kind, queue); }
+        std::unique_ptr<ComponentDsp> make (int kind) { return createDsp (kind); }
 
         static bool untouched (const ui::Live& live)
         {
@@ -151,8 +149,7 @@ namespace
 
         constexpr double rate = 48000.0;
         constexpr int blockSize = 256;
-        juce::dsp::ConvolutionMessageQueue queue;
-        ChainProcessor chain (20, queue);
+        ChainProcessor chain (20);
         chain.prepare (rate, blockSize);
 
         // The CLIP first, so it meets the full-scale sine as it is and no COMP before it takes it over.

@@ -86,11 +86,9 @@ namespace
     class TapCards : public testing::UiTest
     {
     protected:
-        juce::dsp::ConvolutionMessageQueue queue;
-
         template <class Module> std::unique_ptr<Module> make (int kind)
         {
-            auto module = createDsp (kind, queue);
+            auto module = createDsp (kind);
             module->prepare (48000.0, 256);
             return std::unique_ptr<Module> (dynamic_cast<Module*> (module.release()));
         }

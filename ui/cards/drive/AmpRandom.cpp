@@ -69,14 +69,6 @@ namespace
         return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
     }
 
-    // Runs every command the queue holds on this thread, waiting for one its own thread is running: the
-    // convolutions' new engines are then built and the next reset of their stage takes them up.
-    void finishQueuedLoads (juce::dsp::ConvolutionMessageQueue& queue)
-    {
-        juce::dsp::Convolution drain (queue);
-        drain.prepare ({48000.0, 1, 1});
-    }
-
     float outLimit (bool upper)
     {
         const auto& spec = getModuleTypeInfo (ModuleType::amp).params[outParam];
@@ -162,8 +154,7 @@ float kWeightedLevelDb (const juce::AudioBuffer<float>& buffer, int skip, double
     return (float) (10.0 * std::log10 (std::max (meanSquare, 1.0e-20)));
 }
 
-float measureAmpLoudness (SlotRecord record, const juce::AudioBuffer<float>& signal, double sampleRate,
-                          juce::dsp::ConvolutionMessageQueue& queue)
+float measureAmpLoudness (SlotRecord record, const juce::AudioBuffer<float>& signal, double sampleRate)
 {
     // The newest behaviour of the module, whatever marks the slot and the channel carry.
     record.behaviour = slotBehaviourFor (newestSlotMarks);
@@ -171,18 +162,12 @@ float measureAmpLoudness (SlotRecord record, const juce::AudioBuffer<float>& sig
     if (!getModuleTypeInfo (record.typeId).isModule)
         return -200.0f;
 
-    AmpDsp module (queue);
+    AmpDsp module;
     module.prepare (sampleRate, blockSize);
 
     const int cabinet = (int) record.params[typeParam];
     if (cabinet >= 1 && module.getCabKey() != cabinet * 4 + 2)
         module.refreshOffline (cabinet, 2);
-
-    // A long cabinet goes to a convolution whose engine is built on the queue's thread: the measurement waits
-    // for it, so that every measurement of one setting hears the same cabinet from its first sample. A short one
-    // is installed by the reset itself.
-    if (module.getCabStage().hasLongImpulse())
-        finishQueuedLoads (queue);
 
     module.reset();
 
@@ -263,14 +248,13 @@ AmpPick pickRandomAmp (const SlotRecord& record, juce::Random& random, const juc
     pick.cabinet = pickOther ((int) record.params[typeParam], cabinetPickList(), random);
 
     const auto signal = chooseLoudnessSignal (test, rate);
-    juce::dsp::ConvolutionMessageQueue queue (1000);
 
     auto candidate = record;
     candidate.params[modelParam] = (float) pick.model;
     candidate.params[typeParam] = (float) pick.cabinet;
 
-    const float loudCurrent = measureAmpLoudness (record, signal.buffer, signal.sampleRate, queue);
-    const float loudCandidate = measureAmpLoudness (candidate, signal.buffer, signal.sampleRate, queue);
+    const float loudCurrent = measureAmpLoudness (record, signal.buffer, signal.sampleRate);
+    const float loudCandidate = measureAmpLoudness (candidate, signal.buffer, signal.sampleRate);
     const float lo = outLimit (false), hi = outLimit (true);
 
     pick.out = std::clamp (record.params[outParam] + (loudCurrent - loudCandidate), lo, hi);
@@ -280,7 +264,7 @@ AmpPick pickRandomAmp (const SlotRecord& record, juce::Random& random, const juc
     if (record.params[mixParam] < 0.999f || record.params[lowKeepParam] >= 40.0f)
     {
         candidate.params[outParam] = pick.out;
-        const float loudAgain = measureAmpLoudness (candidate, signal.buffer, signal.sampleRate, queue);
+        const float loudAgain = measureAmpLoudness (candidate, signal.buffer, signal.sampleRate);
         pick.out = std::clamp (pick.out + (loudCurrent - loudAgain), lo, hi);
         ++pick.measurements;
     }

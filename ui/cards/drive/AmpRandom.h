@@ -3,7 +3,6 @@
 #include "engine/model/SlotRecords.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <vector>
 
@@ -33,10 +32,9 @@ int pickOther (int current, const std::vector<int>& list, juce::Random& random);
 // differences count).
 float kWeightedLevelDb (const juce::AudioBuffer<float>& buffer, int skip, double sampleRate);
 
-// The loudness of the slot's AMP over the signal (mid and side channels), through a private module that loads
-// its cabinet through the queue and measures only once that cabinet is installed.
-float measureAmpLoudness (SlotRecord record, const juce::AudioBuffer<float>& signal, double sampleRate,
-                          juce::dsp::ConvolutionMessageQueue& queue);
+// The loudness of the slot's AMP over the signal (mid and side channels), through a private module whose
+// cabinet is installed before it measures.
+float measureAmpLoudness (SlotRecord record, const juce::AudioBuffer<float>& signal, double sampleRate);
 
 // The most of the recent input a measurement runs over: its newest second. Each pass runs a quarter of a second
 // more to settle, and a click makes two or three passes while the window waits.

@@ -140,7 +140,6 @@ namespace
 
     TEST (AmpRandom, MeasuringOneSettingTwiceGivesOneLevel)
     {
-        juce::dsp::ConvolutionMessageQueue queue (1000);
         const auto& noise = loudnessNoise();
 
         // A short cabinet goes to the module's own convolver, a long space to a convolution built in the
@@ -148,8 +147,8 @@ namespace
         for (const int cabinet : {0, 2, 15})
         {
             const auto record = ampRecord (4, cabinet);
-            const float first = measureAmpLoudness (record, noise, 48000.0, queue);
-            const float second = measureAmpLoudness (record, noise, 48000.0, queue);
+            const float first = measureAmpLoudness (record, noise, 48000.0);
+            const float second = measureAmpLoudness (record, noise, 48000.0);
             EXPECT_TRUE (std::isfinite (first)) << cabinet;
             EXPECT_GT (first, -80.0f) << cabinet;
             EXPECT_EQ (first, second) << cabinet;
@@ -158,15 +157,14 @@ namespace
         // OUT moves the level one to one while nothing dry is mixed in.
         auto louder = ampRecord (4, 2);
         louder.params[outParam] = 6.0f;
-        EXPECT_NEAR (measureAmpLoudness (louder, noise, 48000.0, queue) -
-                         measureAmpLoudness (ampRecord (4, 2), noise, 48000.0, queue),
+        EXPECT_NEAR (measureAmpLoudness (louder, noise, 48000.0) -
+                         measureAmpLoudness (ampRecord (4, 2), noise, 48000.0),
                      6.0f, 0.05f);
     }
 
     TEST (AmpRandom, APickMovesModelAndCabinetAndKeepsTheLoudness)
     {
         const auto test = sine (48000.0, 1.5, 0.3f, 110.0);
-        juce::dsp::ConvolutionMessageQueue queue (1000);
 
         struct Case
         {
@@ -198,8 +196,8 @@ namespace
             candidate.params[typeParam] = (float) pick.cabinet;
             candidate.params[outParam] = pick.out;
             const auto signal = chooseLoudnessSignal (test, 48000.0);
-            const auto residual = measureAmpLoudness (candidate, signal.buffer, signal.sampleRate, queue) -
-                                  measureAmpLoudness (record, signal.buffer, signal.sampleRate, queue);
+            const auto residual = measureAmpLoudness (candidate, signal.buffer, signal.sampleRate) -
+                                  measureAmpLoudness (record, signal.buffer, signal.sampleRate);
 
             if (pick.out > -24.0f && pick.out < 24.0f)
                 EXPECT_NEAR (residual, 0.0f, 0.5f) << c.model << " -> " << pick.model;

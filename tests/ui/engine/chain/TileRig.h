@@ -41,7 +41,7 @@ inline juce::ValueTree bandWith (double lo, double hi, int slot, std::initialize
 // hold the values of real blocks.
 struct LiveChain
 {
-    explicit LiveChain (int chainIndex = 20) : chain (chainIndex, queue) { chain.prepare (48000.0, 256); }
+    explicit LiveChain (int chainIndex = 20) : chain (chainIndex) { chain.prepare (48000.0, 256); }
 
     void play (const juce::ValueTree& channel, bool isBand, float amplitude, int blocks = 40)
     {
@@ -65,7 +65,6 @@ struct LiveChain
         }
     }
 
-    juce::dsp::ConvolutionMessageQueue queue;
     ChainProcessor chain;
     ChannelRecord record;
 };

@@ -396,8 +396,7 @@ namespace
         EXPECT_FALSE (live.valid) << "no chain: the neutral snapshot";
         EXPECT_EQ (live.outputDb, -90.0f);
 
-        juce::dsp::ConvolutionMessageQueue queue;
-        ChainProcessor chain (3, queue);
+        ChainProcessor chain (3);
         chain.prepare (48000.0, 256);
         syncChain (chain, readChannelRecord (band, true));
         chainGiven = &chain;
