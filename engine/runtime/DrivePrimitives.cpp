@@ -382,6 +382,16 @@ template <AdaaClipper::Branch branch> __m128d AdaaClipper::stepPair (Memory& mem
     const int small = _mm_movemask_pd (_mm_cmple_pd (absPair (dx), _mm_set1_pd (adaaThreshold)));
     const int quotient = ~small & 3;
 
+    // The common step: both lanes take the difference quotient from the antiderivative already at hand.
+    if (small == 0 && (memory.noPrevious[0] | memory.noPrevious[1]) == 0)
+    {
+        const __m128d f1 = antiderivativePair<branch> (x, 3);
+        const __m128d f0 = _mm_loadu_pd (memory.previousAntiderivative);
+        _mm_storeu_pd (memory.previousInput, x);
+        _mm_storeu_pd (memory.previousAntiderivative, f1);
+        return _mm_div_pd (_mm_sub_pd (f1, f0), dx);
+    }
+
     alignas (16) double xs[2], previousValues[2], f0[2] = {}, f1[2] = {};
     _mm_store_pd (xs, x);
     _mm_store_pd (previousValues, previous);
@@ -467,6 +477,12 @@ HalfbandFir23::HalfbandFir23() noexcept
     for (int j = 0; j < evenTaps; ++j)
         coefficients[j] = (float) (h[2 * j] / sum);
     coefficients[evenTaps] = (float) (h[11] / sum);
+#if defined(__SSE2__)
+    for (int j = 0; j <= evenTaps; ++j)
+        std::fill (std::begin (coefficientLanes[j]), std::end (coefficientLanes[j]), coefficients[j]);
+    std::fill (std::begin (coefficientLanes[evenTaps + 1]), std::end (coefficientLanes[evenTaps + 1]),
+               2.0f * coefficients[evenTaps]);
+#endif
     reset();
 }
 
@@ -503,11 +519,11 @@ namespace
     }
 
     // The same products added in the same order as the single-channel loop, one channel per lane.
-    __m128 evenSum (const float* coefficients, const float (*window)[2]) noexcept
+    __m128 evenSum (const float (*coefficientLanes)[4], const float (*window)[2]) noexcept
     {
         __m128 sum = _mm_setzero_ps();
         for (int j = 0; j < HalfbandFir23::evenTaps; ++j)
-            sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (coefficients[j]), loadPair (window[j])));
+            sum = _mm_add_ps (sum, _mm_mul_ps (_mm_load_ps (coefficientLanes[j]), loadPair (window[j])));
         return sum;
     }
 #endif
@@ -576,8 +592,8 @@ void HalfbandFir23::upsampleStereo (__m128 x, __m128& y0, __m128& y1) noexcept
     storePair (ring[p], x);
     storePair (ring[p + evenTaps], x);
 
-    y0 = _mm_mul_ps (_mm_set1_ps (2.0f), evenSum (coefficients, ring + p));
-    y1 = _mm_mul_ps (_mm_set1_ps (2.0f * coefficients[evenTaps]), loadPair (ring[p + 5]));
+    y0 = _mm_mul_ps (_mm_set1_ps (2.0f), evenSum (coefficientLanes, ring + p));
+    y1 = _mm_mul_ps (_mm_load_ps (coefficientLanes[evenTaps + 1]), loadPair (ring[p + 5]));
 }
 
 __m128 HalfbandFir23::downsampleStereo (__m128 a, __m128 b) noexcept
@@ -595,8 +611,8 @@ __m128 HalfbandFir23::downsampleStereo (__m128 a, __m128 b) noexcept
     storePair (odd[q], b);
     storePair (odd[q + oddHistory], b);
 
-    const __m128 centre = _mm_mul_ps (_mm_set1_ps (coefficients[evenTaps]), loadPair (odd[q + oddHistory - 1]));
-    return _mm_add_ps (evenSum (coefficients, even + p), centre);
+    const __m128 centre = _mm_mul_ps (_mm_load_ps (coefficientLanes[evenTaps]), loadPair (odd[q + oddHistory - 1]));
+    return _mm_add_ps (evenSum (coefficientLanes, even + p), centre);
 }
 #endif
 

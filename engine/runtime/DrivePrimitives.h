@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
-    #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace kolvaray
@@ -67,7 +67,10 @@ struct AdaaClipper
     double curve (double x, Branch branch) const noexcept;
 
     // Antiderivative of tanh(k x + b) - tanh(b) that neither overflows nor loses the small-x terms.
-    double logCoshTerm (double x) const noexcept { return logCoshTerm (x, k, b, tanhB); }
+    double logCoshTerm (double x) const noexcept
+    {
+        return logCoshTerm (x, k, b, tanhB);
+    }
     static double logCoshTerm (double x, double gain, double bias, double tanhBias) noexcept;
 
     double k = 1.0, b = 0.0, tanhB = 0.0, w = 0.0, m = 0.0, foldMix = 0.0, deadZone = 0.0, scale = 1.0;
@@ -138,7 +141,10 @@ public:
 #endif
 
     // The 12 even taps, then the centre tap.
-    float getCoefficient (int index) const noexcept { return coefficients[index]; }
+    float getCoefficient (int index) const noexcept
+    {
+        return coefficients[index];
+    }
 
 private:
     // Each history is held twice over, newest first from its position, so the taps always read one
@@ -154,6 +160,11 @@ private:
     };
 
     float coefficients[evenTaps + 1]{};
+#if defined(__SSE2__)
+    // The same taps, each already in all four lanes (the centre tap doubled for the interpolator's odd output
+    // after it), so that the stereo calls multiply straight from memory.
+    alignas (16) float coefficientLanes[evenTaps + 2][4]{};
+#endif
     History history;
 };
 

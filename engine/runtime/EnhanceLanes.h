@@ -116,14 +116,22 @@ struct EnhanceQuadrature
 {
     static constexpr int maxSections = PolyphaseHalfband::maxSectionsPerPath;
 
+    // The lanes of coefficients and memories: path A's two channels, then path B's.
+    enum Lane
+    {
+        pathA = 0,
+        pathB = 2
+    };
+
     std::int32_t countA = 0, countB = 0;
-    double coefficientsA[maxSections]{};
-    double coefficientsB[maxSections]{};
+    alignas (32) double coefficients[maxSections][4]{};
     alignas (16) double previousInput[2] = {};
-    alignas (16) double wA[maxSections][2]{};
-    alignas (16) double wA1[maxSections][2]{};
-    alignas (16) double wB[maxSections][2]{};
-    alignas (16) double wB1[maxSections][2]{};
+    alignas (32) double w1[maxSections][4]{};
+    alignas (32) double w2[maxSections][4]{};
+
+    // The stereo split runs both paths in one AVX register where the processor has it; set by prepare from
+    // cpuHasAvx and left to tests to clear.
+    bool useAvx = false;
 
     void prepare (double sampleRate, double transitionHz);
     void reset() noexcept;

@@ -67,34 +67,41 @@ TEST_P (EnhanceQuadratureRates, MatchesThePolyphaseSplitter)
     constexpr int length = 2000;
     const std::vector<float> input[2] = {lcgNoiseRms (length, 0.4, 21u), sine (length, 90.0, fs, 0.6)};
 
-    EnhanceQuadrature lanes;
-    lanes.prepare (fs, 20.0);
-    PolyphaseHalfband reference[2];
-    for (auto& r : reference)
-        r.prepare (fs, 20.0);
-
-    for (int n = 0; n < length; ++n)
+    // The stereo split with both paths in one AVX register (where the processor has it) and without.
+    for (const bool avx : {true, false})
     {
-        const auto i = (size_t) n;
-        double a[2] = {}, b[2] = {};
-#if defined(__SSE2__)
-        if (n >= 100)
-        {
-            __m128d pa, pb;
-            lanes.split (_mm_setr_pd (input[0][i], input[1][i]), pa, pb);
-            const auto la = lanesOf (pa), lb = lanesOf (pb);
-            a[0] = la.v[0], a[1] = la.v[1], b[0] = lb.v[0], b[1] = lb.v[1];
-        }
-        else
-#endif
-            for (int c = 0; c < 2; ++c)
-                lanes.split (c, input[c][i], a[c], b[c]);
+        EnhanceQuadrature lanes;
+        lanes.prepare (fs, 20.0);
+        if (!avx)
+            lanes.useAvx = false;
+        PolyphaseHalfband reference[2];
+        for (auto& r : reference)
+            r.prepare (fs, 20.0);
 
-        for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < length; ++n)
         {
-            const auto expected = reference[c].split (input[c][i]);
-            ASSERT_TRUE (same (a[c], expected.a)) << "n " << n << " channel " << c;
-            ASSERT_TRUE (same (b[c], expected.b)) << "n " << n << " channel " << c;
+            const auto i = (size_t) n;
+            double a[2] = {}, b[2] = {};
+#if defined(__SSE2__)
+            // Mono stretches in between put the channels through the one-channel form.
+            if (n >= 100 && (n / 300) % 3 != 2)
+            {
+                __m128d pa, pb;
+                lanes.split (_mm_setr_pd (input[0][i], input[1][i]), pa, pb);
+                const auto la = lanesOf (pa), lb = lanesOf (pb);
+                a[0] = la.v[0], a[1] = la.v[1], b[0] = lb.v[0], b[1] = lb.v[1];
+            }
+            else
+#endif
+                for (int c = 0; c < 2; ++c)
+                    lanes.split (c, input[c][i], a[c], b[c]);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto expected = reference[c].split (input[c][i]);
+                ASSERT_TRUE (same (a[c], expected.a)) << "avx " << avx << " n " << n << " channel " << c;
+                ASSERT_TRUE (same (b[c], expected.b)) << "avx " << avx << " n " << n << " channel " << c;
+            }
         }
     }
 }
