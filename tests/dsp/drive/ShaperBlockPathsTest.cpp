@@ -230,7 +230,8 @@ namespace
                                                  OutputCase{41, 0.3f, 0.1f, 0.2f, false, false}));
 
     // The stereo shape call against each shaper on its own: the paired path (TAPE HYSTERESIS on the circuit path
-    // below and above the halfband rate, with and without the tape marks; the tube algorithms and TAPE CRUSH in lanes)
+    // below and above the halfband rate, with and without the tape marks; the tube algorithms, CONSOLE GLOW,
+    // TRANSFORMER IRON, TAPE 15 IPS and TAPE CRUSH in lanes, at the doubled rate and above it)
     // and the per-channel ones beside it (the clean, fold, composite and plain algorithms), over uneven blocks with
     // loud, tiny and non-finite input, a stretch where only the left channel runs, a character change and a reset part
     // way.
@@ -254,6 +255,14 @@ namespace
         {"HysteresisPlain", 27, 0.5f, 0.1f, 48000.0, false, false, false, false},
         {"HysteresisSecondVersion", 27, 0.6f, 0.0f, 48000.0, true, false, false, false},
         {"Tape15", 3, 0.5f, 0.1f, 96000.0, false, true, true, false},
+        {"Tape15Plain", 3, 0.7f, -0.3f, 48000.0, false, true, false, false},
+        {"Tape15Marked192k", 3, 0.2f, 0.2f, 192000.0, false, true, true, false},
+        {"Console", 5, 0.6f, 0.2f, 48000.0, false, true, false, false},
+        {"Console192k", 5, 0.3f, -0.4f, 192000.0, false, true, false, false},
+        {"Iron", 6, 0.5f, 0.1f, 48000.0, false, true, false, false},
+        {"IronSoftKnee", 6, 0.7f, -0.2f, 96000.0, false, true, true, false},
+        {"IronSoftKnee192k", 6, 0.4f, 0.0f, 192000.0, false, true, true, false},
+        {"Iron192k", 6, 0.9f, 0.3f, 192000.0, false, true, false, false},
         {"SoftClipHalf", 41, 0.5f, 0.0f, 96000.0, false, false, false, false},
         {"SoftClipComposite", 41, 0.5f, 0.0f, 96000.0, false, true, false, false},
         {"SoftClipBiased", 41, 0.9f, -0.6f, 48000.0, false, false, false, false},
