@@ -231,7 +231,8 @@ namespace
 
     // The stereo shape call against each shaper on its own: the paired path (TAPE HYSTERESIS on the circuit path
     // below and above the halfband rate, with and without the tape marks; the tube algorithms, CONSOLE GLOW,
-    // TRANSFORMER IRON, TAPE 15 IPS and TAPE CRUSH in lanes, at the doubled rate and above it)
+    // TRANSFORMER IRON, TAPE 15 IPS and TAPE CRUSH in lanes, at the doubled rate and above it; the composite
+    // algorithms in lanes but OCTAVE UP, CROSSOVER GAP and a fold on the fold path)
     // and the per-channel ones beside it (the clean, fold, composite and plain algorithms), over uneven blocks with
     // loud, tiny and non-finite input, a stretch where only the left channel runs, a character change and a reset part
     // way.
@@ -270,6 +271,19 @@ namespace
         {"SoftClipFull", 41, 1.0f, 0.0f, 48000.0, false, false, false, false},
         {"SineShaper", 42, 0.4f, 0.2f, 48000.0, false, false, false, false},
         {"HardClip", 43, 0.7f, 0.0f, 48000.0, false, true, false, false},
+        {"MidScreamer", 7, 0.6f, 0.1f, 48000.0, false, true, false, false},
+        {"BluesBreak", 8, 0.3f, -0.2f, 96000.0, false, true, false, false},
+        {"HighGainStack", 10, 0.2f, 0.0f, 48000.0, false, true, false, false},
+        {"Germanium", 11, 0.5f, 0.3f, 48000.0, false, true, false, false},
+        {"OctaveUp", 13, 0.7f, 0.0f, 48000.0, false, true, false, false},
+        {"SineFold", 14, 0.8f, 0.1f, 192000.0, false, true, false, false},
+        {"WestCoast", 16, 0.4f, 0.0f, 48000.0, false, true, false, false},
+        {"WestCoastFold", 16, 0.4f, 0.0f, 48000.0, false, true, false, true},
+        {"FullWave", 18, 0.6f, -0.1f, 48000.0, false, true, false, false},
+        {"DacMelt", 21, 0.5f, 0.2f, 48000.0, false, true, false, false},
+        {"BlownSpeaker", 22, 0.9f, 0.0f, 96000.0, false, true, false, false},
+        {"CrossoverGap", 23, 0.5f, 0.1f, 48000.0, false, true, false, false},
+        {"Destructor", 24, 0.7f, -0.3f, 48000.0, false, true, false, false},
         {"Fold", 15, 0.6f, 0.2f, 48000.0, true, false, false, true},
         {"Plain", 0, 0.5f, 0.0f, 48000.0, false, true, false, false},
         {"TubeCompress", 1, 0.6f, 0.3f, 96000.0, false, true, false, false},
