@@ -239,9 +239,10 @@ void hysteresisStageStereo (benchmark::State& state)
 BENCHMARK (hysteresisStageStereo)->Arg (0)->Arg (1)->ArgName ("paired");
 
 // The stereo shape call of two shapers at 48 kHz against each channel's block after the other: argument 0 the
-// algorithm (27 TAPE HYSTERESIS with the current marks, which pairs; 0 the tube and 4 TAPE CRUSH on the circuit
-// path, which run in lanes; 41 SOFT CLIP unmarked, as "Default" has it, which a two-lane form did not make
-// faster, so it runs per channel), argument 1 the per-channel form (0) or the stereo call (1).
+// algorithm (27 TAPE HYSTERESIS with the current marks, which pairs; 0 the tube, 3 TAPE 15 IPS, 4 TAPE CRUSH,
+// 5 CONSOLE GLOW and 6 TRANSFORMER IRON on the circuit path and the composite 7 MID SCREAMER and 11 GERMANIUM,
+// which run in lanes; 41 SOFT CLIP unmarked, as "Default" has it, which a two-lane form did not make faster, so
+// it runs per channel), argument 1 the per-channel form (0) or the stereo call (1).
 void shapeBlocksStereo48k (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -295,6 +296,8 @@ void shapeBlocksStereo48k (benchmark::State& state)
                     (paired ? ", stereo call" : ", one channel after the other"));
 }
 
-BENCHMARK (shapeBlocksStereo48k)->ArgsProduct ({{27, 0, 4, 41}, {0, 1}})->ArgNames ({"algorithm", "paired"});
+BENCHMARK (shapeBlocksStereo48k)
+    ->ArgsProduct ({{27, 0, 3, 4, 5, 6, 7, 11, 41}, {0, 1}})
+    ->ArgNames ({"algorithm", "paired"});
 
 } // namespace

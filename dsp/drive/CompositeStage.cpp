@@ -1,10 +1,15 @@
 #include "CompositeStage.h"
 #include "dsp/base/DspMath.h"
+#include "dsp/base/SimdLanes.h"
 
 #include "ShaperCurves.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kolvaray
 {
@@ -437,31 +442,34 @@ float CompositeStage::process (float input) noexcept
 
     const double f2v = compositeSecondIntegral (v);
     const double next = firstDividedDifference (v, x1, f2v, f2x1);
-    double r;
-
-    if (std::abs (v - x2) > tolerance (v, x2))
-    {
-        r = 2.0 * (next - divided) / (v - x2);
-    }
-    else
-    {
-        const double m = (v + x2) * 0.5;
-        const double e = m - x1;
-
-        if (std::abs (e) > tolerance (m, x1))
-            r = (2.0 / e) * (compositeIntegral (m) + (f2x1 - compositeSecondIntegral (m)) / e);
-        else
-            r = compositeValue ((x1 + m) * 0.5);
-    }
+    const double r =
+        std::abs (v - x2) > tolerance (v, x2) ? 2.0 * (next - divided) / (v - x2) : closeCurvature (v, x1, x2, f2x1);
 
     x2 = x1;
     x1 = v;
     f2x1 = f2v;
     divided = next;
 
-    double y = 2.3125 * r - 0.75 * y1 - 0.5625 * y2;
+    const double y = 2.3125 * r - 0.75 * y1 - 0.5625 * y2;
     y2 = y1;
     y1 = y;
+    return (float) finishSample (x, y);
+}
+
+double CompositeStage::closeCurvature (double v, double p1, double p2, double f2p1) const noexcept
+{
+    const double m = (v + p2) * 0.5;
+    const double e = m - p1;
+
+    if (std::abs (e) > tolerance (m, p1))
+        return (2.0 / e) * (compositeIntegral (m) + (f2p1 - compositeSecondIntegral (m)) / e);
+
+    return compositeValue ((p1 + m) * 0.5);
+}
+
+double CompositeStage::finishSample (double x, double y) noexcept
+{
+    const double c = character;
 
     switch (algorithm)
     {
@@ -514,7 +522,143 @@ float CompositeStage::process (float input) noexcept
             break;
     }
 
-    return (float) y;
+    return y;
+}
+
+void CompositeStage::processPairs (CompositeStage& left, CompositeStage& right, float* l, float* r,
+                                   int numSamples) noexcept
+{
+    const int a = left.algorithm;
+    const int n = numSamples;
+
+#if defined(__SSE2__)
+    // Which of two NaNs a sum passes on is the compiler's choice of operand order, in the one-channel code as in
+    // the lanes. From finite input and state everything stays finite (a float input cubed is far from the double
+    // range), and a non-finite input stays in the memories until a reset, so such blocks take each stage's own
+    // path.
+    const auto finite = [] (const CompositeStage& s)
+    {
+        return std::isfinite (s.x1) && std::isfinite (s.x2) && std::isfinite (s.f2x1) && std::isfinite (s.divided) &&
+               std::isfinite (s.y1) && std::isfinite (s.y2) && std::isfinite (s.preFilterState) &&
+               std::isfinite (s.sputterEnvelope);
+    };
+
+    const auto allFinite = [] (const float* x, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (!std::isfinite (x[i]))
+                return false;
+
+        return true;
+    };
+
+    if (a == right.algorithm && pairsInLanes (a) && n > 0 && finite (left) && finite (right) && allFinite (l, n) &&
+        allFinite (r, n))
+    {
+        // The memory re-derived after a rebuild is the same whether taken now or at the first sample: the
+        // curve stays as it is over the block and the inputs it starts from are those held now.
+        for (auto* s : {&left, &right})
+        {
+            if (s->valid == 0)
+            {
+                s->f2x1 = s->compositeSecondIntegral (s->x1);
+                s->divided = s->firstDividedDifference (s->x1, s->x2, s->f2x1, s->compositeSecondIntegral (s->x2));
+                s->valid = 1;
+            }
+        }
+
+        const __m128d one = _mm_set1_pd (1.0), half = _mm_set1_pd (0.5), spread = _mm_set1_pd (1e-4);
+        const __m128d preStep = pairOf (1.0 - left.preFilterPole, 1.0 - right.preFilterPole);
+        __m128d preFilter = pairOf (left.preFilterState, right.preFilterState);
+        __m128d p1 = pairOf (left.x1, right.x1), p2 = pairOf (left.x2, right.x2);
+        __m128d f2p1 = pairOf (left.f2x1, right.f2x1), divided = pairOf (left.divided, right.divided);
+        __m128d y1 = pairOf (left.y1, right.y1), y2 = pairOf (left.y2, right.y2);
+        const bool finishes =
+            a == DistAlgorithm::germanium || a == DistAlgorithm::blownSpeaker || a == DistAlgorithm::dacMelt;
+
+        // tolerance (p, q) per lane.
+        const auto toleranceOf = [&] (__m128d p, __m128d q)
+        { return _mm_mul_pd (_mm_add_pd (_mm_add_pd (absOf (p), one), absOf (q)), spread); };
+
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i)));
+            __m128d v = x;
+
+            if (a == DistAlgorithm::midScreamer)
+            {
+                preFilter = _mm_add_pd (preFilter, _mm_mul_pd (preStep, _mm_sub_pd (x, preFilter)));
+                v = _mm_add_pd (_mm_sub_pd (x, preFilter), _mm_mul_pd (_mm_set1_pd (0.18), preFilter));
+            }
+            else if (a == DistAlgorithm::highGainStack)
+            {
+                preFilter = _mm_add_pd (preFilter, _mm_mul_pd (preStep, _mm_sub_pd (x, preFilter)));
+                v = _mm_sub_pd (x, preFilter);
+            }
+
+            const __m128d f2v =
+                pairOf (left.compositeSecondIntegral (firstOf (v)), right.compositeSecondIntegral (secondOf (v)));
+
+            // firstDividedDifference (v, x1, f2v, f2x1) per lane.
+            const __m128d step = _mm_sub_pd (v, p1);
+            __m128d next = _mm_div_pd (_mm_sub_pd (f2v, f2p1), step);
+            const int near = _mm_movemask_pd (_mm_cmple_pd (absOf (step), toleranceOf (v, p1)));
+
+            if (near != 0)
+            {
+                const __m128d mid = _mm_mul_pd (_mm_add_pd (v, p1), half);
+                next = pairOf ((near & 1) != 0 ? left.compositeIntegral (firstOf (mid)) : firstOf (next),
+                               (near & 2) != 0 ? right.compositeIntegral (secondOf (mid)) : secondOf (next));
+            }
+
+            const __m128d back = _mm_sub_pd (v, p2);
+            __m128d curvature = _mm_div_pd (_mm_mul_pd (_mm_set1_pd (2.0), _mm_sub_pd (next, divided)), back);
+            const int far = _mm_movemask_pd (_mm_cmpgt_pd (absOf (back), toleranceOf (v, p2)));
+
+            if (far != 3)
+                curvature = pairOf (
+                    (far & 1) != 0 ? firstOf (curvature)
+                                   : left.closeCurvature (firstOf (v), firstOf (p1), firstOf (p2), firstOf (f2p1)),
+                    (far & 2) != 0
+                        ? secondOf (curvature)
+                        : right.closeCurvature (secondOf (v), secondOf (p1), secondOf (p2), secondOf (f2p1)));
+
+            p2 = p1;
+            p1 = v;
+            f2p1 = f2v;
+            divided = next;
+
+            __m128d y = _mm_sub_pd (
+                _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (2.3125), curvature), _mm_mul_pd (_mm_set1_pd (0.75), y1)),
+                _mm_mul_pd (_mm_set1_pd (0.5625), y2));
+            y2 = y1;
+            y1 = y;
+
+            if (finishes)
+                y = pairOf (left.finishSample (firstOf (x), firstOf (y)),
+                            right.finishSample (secondOf (x), secondOf (y)));
+
+            const __m128 out = _mm_cvtpd_ps (y);
+            _mm_store_ss (l + i, out);
+            _mm_store_ss (r + i, _mm_shuffle_ps (out, out, 1));
+        }
+
+        storePair (preFilter, left.preFilterState, right.preFilterState);
+        storePair (p1, left.x1, right.x1);
+        storePair (p2, left.x2, right.x2);
+        storePair (f2p1, left.f2x1, right.f2x1);
+        storePair (divided, left.divided, right.divided);
+        storePair (y1, left.y1, right.y1);
+        storePair (y2, left.y2, right.y2);
+        return;
+    }
+#endif
+
+    for (int i = 0; i < n; ++i)
+    {
+        l[i] = left.process (l[i]);
+        r[i] = right.process (r[i]);
+    }
 }
 
 } // namespace kolvaray

@@ -68,6 +68,16 @@ public:
 
     float process (float x) noexcept;
 
+    /** The algorithms whose two-channel form runs both channels in one register: all but OCTAVE UP and
+        CROSSOVER GAP, whose curves follow the signal sample by sample. */
+    static bool pairsInLanes (int algorithm) noexcept
+    {
+        return handles (algorithm) && algorithm != DistAlgorithm::octaveUp && algorithm != DistAlgorithm::crossoverGap;
+    }
+
+    /** process of two stages over a block each, in place, as process gives it on each, bit for bit. */
+    static void processPairs (CompositeStage& left, CompositeStage& right, float* l, float* r, int numSamples) noexcept;
+
     /** The composite curve without anti-aliasing, as configured (halves and dead zone included). */
     double compositeValue (double v) const noexcept;
     double compositeIntegral (double v) const noexcept;
@@ -84,6 +94,13 @@ private:
     void addSoftSaturation (Half& half, double a, double s, double b) noexcept;
     const Half* halfFor (double v, double& u) const noexcept;
     double firstDividedDifference (double p, double q, double f2p, double f2q) const noexcept;
+
+    /** The second divided difference when the input returns to within the tolerance of the one two samples
+        back (p1 and p2 the last two inputs, f2p1 the second antiderivative at p1). */
+    double closeCurvature (double v, double p1, double p2, double f2p1) const noexcept;
+
+    /** The per-algorithm treatment of the filtered output y of input x (sputter, speaker noise, DAC steps). */
+    double finishSample (double x, double y) noexcept;
 
     double rate = 96000.0;
     double character = -1.0;

@@ -235,8 +235,12 @@ void Shaper::shapeBlocksForOutput (Shaper& left, Shaper& right, const float* lef
 {
     // The channels share no state, so running them sample by sample together changes only the order of
     // independent work; each channel's own operations keep their order and the output is unchanged.
-    if (left.behaviour.circuitModels && right.behaviour.circuitModels && left.algorithm == right.algorithm &&
-        CircuitStage::pairsInLanes (left.algorithm))
+    const int a = left.algorithm;
+    const bool circuitsAlike = left.behaviour.circuitModels && right.behaviour.circuitModels && a == right.algorithm;
+    const bool circuitPair = circuitsAlike && CircuitStage::pairsInLanes (a);
+    const bool compositePair = circuitsAlike && CompositeStage::pairsInLanes (a) && !(foldPath && hasAuxiliaryFold (a));
+
+    if (circuitPair || compositePair)
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -244,8 +248,12 @@ void Shaper::shapeBlocksForOutput (Shaper& left, Shaper& right, const float* lef
             rightOutput[i] = rightInput[i] * gain + right.biasOffset;
         }
 
-        CircuitStage::processPairs (left.circuitStage, right.circuitStage, left.algorithm, leftOutput, rightOutput,
-                                    numSamples);
+        if (circuitPair)
+            CircuitStage::processPairs (left.circuitStage, right.circuitStage, a, leftOutput, rightOutput, numSamples);
+        else
+            CompositeStage::processPairs (left.compositeStage, right.compositeStage, leftOutput, rightOutput,
+                                          numSamples);
+
         return;
     }
 

@@ -67,8 +67,9 @@ public:
     void shapeBlockForOutput (const float* input, float gain, bool foldPath, float* output, int numSamples) noexcept;
 
     /** shapeBlockForOutput of two shapers over a block each, the same samples as calling it per channel; TAPE
-        HYSTERESIS on the circuit path steps both channels' magnetisations together, the tube algorithms run both
-        channels in one register. */
+        HYSTERESIS on the circuit path steps both channels' magnetisations together, the other circuit algorithms
+        and the composite ones (but OCTAVE UP, CROSSOVER GAP and the folds on the fold path) run both channels
+        in one register. */
     static void shapeBlocksForOutput (Shaper& left, Shaper& right, const float* leftInput, const float* rightInput,
                                       float gain, bool foldPath, float* leftOutput, float* rightOutput,
                                       int numSamples) noexcept;

@@ -7,11 +7,11 @@
 namespace kolvaray
 {
 
+const double CircuitStage::emphasisGain = std::pow (10.0, 1.5 / 20.0);
+const double CircuitStage::ironEmphasisPole = std::exp (-twoPi * 0.45);
+
 namespace
 {
-    const double emphasisGain = std::pow (10.0, 1.5 / 20.0);
-    const double ironEmphasisPole = std::exp (-twoPi * 0.45);
-
     double safeRate (double rate) noexcept
     {
         return rate > 0.0 ? rate : 96000.0;

@@ -250,15 +250,15 @@ public:
         two channels' magnetisations in one step. l and r are the inputs and receive the outputs. */
     static void processPair (CircuitStage& left, CircuitStage& right, int algorithm, float& l, float& r) noexcept;
 
-    /** processPair over a block in place; the tube algorithms and TAPE CRUSH run both channels in one register. */
+    /** processPair over a block in place; the tube algorithms, CONSOLE GLOW, TRANSFORMER IRON, TAPE 15 IPS and
+        TAPE CRUSH run both channels in one register. */
     static void processPairs (CircuitStage& left, CircuitStage& right, int algorithm, float* l, float* r,
                               int numSamples) noexcept;
 
     /** The algorithms whose pair form runs the channels together rather than one after the other. */
     static bool pairsInLanes (int algorithm) noexcept
     {
-        return algorithm == DistAlgorithm::tapeHysteresis || algorithm == DistAlgorithm::tapeCrush ||
-               isTube (algorithm);
+        return algorithm == DistAlgorithm::tapeHysteresis || inLanes (algorithm);
     }
 
     /** The fixed latency of a tape model at the prepared rate (0 for the tube and transformer models): the
@@ -281,6 +281,15 @@ private:
                a == DistAlgorithm::singleEndedTriode || a == DistAlgorithm::gridBlocking ||
                a == DistAlgorithm::jfetBoost;
     }
+
+    static bool inLanes (int a) noexcept
+    {
+        return isTube (a) || a == DistAlgorithm::consoleGlow || a == DistAlgorithm::transformerIron ||
+               a == DistAlgorithm::tape15Ips || a == DistAlgorithm::tapeCrush;
+    }
+
+    // Two OversampledCurves in lanes (ShaperCircuitPair.cpp).
+    struct CurvePair;
 
     struct TubeState
     {
@@ -366,7 +375,12 @@ private:
     void designExtras (TapeExtras& extras, bool withHighShelf) noexcept;
 
     double processTube (double x) noexcept;
-    static void processTubePairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept;
+    /** The tube stage of both channels in lanes; with console set, CONSOLE GLOW's DC blocker and transformer
+        after it. */
+    static void processTubePairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n,
+                                  bool console) noexcept;
+    static void processIronPairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept;
+    static void processTape15Pairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept;
     static void processCrushPairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept;
     double processConsole (double x) noexcept;
     double processIron (double x) noexcept;
@@ -377,6 +391,9 @@ private:
     double hysteresisField (double v) noexcept;
     double hysteresisInput (double x) noexcept;
     double hysteresisOutput (double m) noexcept;
+
+    static const double emphasisGain;
+    static const double ironEmphasisPole;
 
     double rate = 96000.0;
     bool belowHalfbandRate = true;

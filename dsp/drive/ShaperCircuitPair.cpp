@@ -42,7 +42,9 @@ namespace
             storePair (previousIntegral, low.previousIntegral, high.previousIntegral);
         }
 
-        __m128d process (__m128d x, const TubeCurve& lowCurve, const TubeCurve& highCurve) noexcept
+        // Each curve has value and integral, as TubeCurve does.
+        template <typename LowCurve, typename HighCurve>
+        __m128d process (__m128d x, const LowCurve& lowCurve, const HighCurve& highCurve) noexcept
         {
             const __m128d fx = pairOf (lowCurve.integral (firstOf (x)), highCurve.integral (secondOf (x)));
             const __m128d dx = _mm_sub_pd (x, previousInput);
@@ -64,7 +66,7 @@ namespace
 
     // The antiderivative of the stored input, re-derived after a change of curve, is the same value whether
     // taken now or at the first step.
-    void rederive (AntiAliasSlot& slot, const TubeCurve& curve) noexcept
+    template <typename Curve> void rederive (AntiAliasSlot& slot, const Curve& curve) noexcept
     {
         if (slot.valid == 0)
         {
@@ -113,6 +115,76 @@ namespace
         }
     };
 
+    // transformerStep of two cores; std::clamp (v, lo, hi) is _mm_min_pd (hi, _mm_max_pd (lo, v)) while lo <= hi.
+    struct TransformerPair
+    {
+        TransformerCore& low;
+        TransformerCore& high;
+        const __m128d leakPole = pairOf (low.leakPole, high.leakPole);
+        const __m128d inputScale = pairOf (low.inputScale, high.inputScale);
+        const __m128d saturation = pairOf (low.saturation, high.saturation);
+        const __m128d backlash = pairOf (low.backlash, high.backlash);
+        const __m128d bias = pairOf (low.bias, high.bias);
+        const __m128d biasOutput = pairOf (low.biasOutput, high.biasOutput);
+        __m128d flux = pairOf (low.flux, high.flux);
+        __m128d play = pairOf (low.play, high.play);
+        __m128d previousOutput = pairOf (low.previousOutput, high.previousOutput);
+
+        ~TransformerPair()
+        {
+            storePair (flux, low.flux, high.flux);
+            storePair (play, low.play, high.play);
+            storePair (previousOutput, low.previousOutput, high.previousOutput);
+        }
+
+        __m128d process (__m128d x) noexcept
+        {
+            flux = _mm_add_pd (_mm_mul_pd (leakPole, flux), _mm_mul_pd (inputScale, x));
+            const __m128d u = _mm_div_pd (_mm_add_pd (flux, bias), saturation);
+            const __m128d t = pairOf (std::tanh (firstOf (u)), std::tanh (secondOf (u)));
+            const __m128d s = _mm_sub_pd (_mm_sub_pd (_mm_mul_pd (saturation, t), biasOutput), flux);
+            play = _mm_min_pd (_mm_add_pd (s, backlash), _mm_max_pd (_mm_sub_pd (s, backlash), play));
+            const __m128d m = _mm_add_pd (play, flux);
+            const __m128d y = _mm_div_pd (_mm_sub_pd (m, _mm_mul_pd (leakPole, previousOutput)), inputScale);
+            previousOutput = m;
+            return y;
+        }
+    };
+
+    // The fixed curves of TRANSFORMER IRON and TAPE 15 IPS, the same expressions as their one-channel forms.
+    struct IronClip
+    {
+        double value (double u) const noexcept { return ShaperCurves::mixClip (u, 0.85, 0.6); }
+        double integral (double u) const noexcept { return ShaperCurves::mixClipIntegral (u, 0.85, 0.6); }
+    };
+
+    struct TapeTanh
+    {
+        double value (double u) const noexcept { return 0.9 * std::tanh (u / 0.9); }
+        double integral (double u) const noexcept { return 0.81 * ShaperCurves::logcosh (u / 0.9); }
+    };
+
+    struct SoftKnee
+    {
+        double value (double u) const noexcept { return tapeSoftKnee (u); }
+        double integral (double u) const noexcept { return tapeSoftKneeIntegral (u); }
+    };
+
+    bool finiteSection (const FirstOrderSection& s) noexcept
+    {
+        return std::isfinite (s.state);
+    }
+
+    bool finiteBiquad (const TapeBiquad& b) noexcept
+    {
+        return std::isfinite (b.s1) && std::isfinite (b.s2);
+    }
+
+    bool finiteCore (const TransformerCore& c) noexcept
+    {
+        return std::isfinite (c.flux) && std::isfinite (c.play) && std::isfinite (c.previousOutput);
+    }
+
     bool allFinite (const float* x, int n) noexcept
     {
         for (int i = 0; i < n; ++i)
@@ -122,9 +194,77 @@ namespace
         return true;
     }
 } // namespace
+
+// OversampledCurve::process of two curves of the same form: at twice the rate through the pair of
+// resamplers (with the 3-tap correction when compensated) or with the 4-tap correction at the rate. The
+// slots re-derive their memories before this is built.
+struct CircuitStage::CurvePair
+{
+    OversampledCurve& low;
+    OversampledCurve& high;
+    SlotPair slot{low.memory, high.memory};
+    HalfbandIirPair halfband{low.halfband, high.halfband};
+    const __m128d droop1x = pairOf (low.droop1x, high.droop1x), droop2x = pairOf (low.droop2x, high.droop2x);
+    __m128d history0 = pairOf (low.history[0], high.history[0]);
+    __m128d history1 = pairOf (low.history[1], high.history[1]);
+    __m128d history2 = pairOf (low.history[2], high.history[2]);
+    const bool oversample = low.oversample;
+    const bool compensate = low.compensate;
+
+    // Whether every memory outside the resampler holds a finite value.
+    static bool finite (const OversampledCurve& c) noexcept
+    {
+        return std::isfinite (c.memory.previousInput) && std::isfinite (c.memory.previousIntegral) &&
+               std::isfinite (c.history[0]) && std::isfinite (c.history[1]) && std::isfinite (c.history[2]);
+    }
+
+    ~CurvePair()
+    {
+        storePair (history0, low.history[0], high.history[0]);
+        storePair (history1, low.history[1], high.history[1]);
+        storePair (history2, low.history[2], high.history[2]);
+        halfband.store (low.halfband, high.halfband);
+    }
+
+    template <typename LowCurve, typename HighCurve>
+    __m128d process (__m128d x, const LowCurve& lowCurve, const HighCurve& highCurve) noexcept
+    {
+        if (!oversample)
+        {
+            const __m128d y = slot.process (x, lowCurve, highCurve);
+            const __m128d out = _mm_add_pd (
+                _mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (history0, history1)),
+                _mm_mul_pd (droop1x, _mm_add_pd (_mm_sub_pd (y, history0), _mm_sub_pd (history2, history1))));
+            history2 = history1;
+            history1 = history0;
+            history0 = y;
+            return out;
+        }
+
+        __m128d even, odd;
+        halfband.up (x, even, odd);
+        const __m128d shapedEven = corrected (slot.process (even, lowCurve, highCurve));
+        const __m128d shapedOdd = corrected (slot.process (odd, lowCurve, highCurve));
+        return halfband.down (shapedEven, shapedOdd);
+    }
+
+private:
+    __m128d corrected (__m128d y) noexcept
+    {
+        if (!compensate)
+            return y;
+
+        const __m128d out = _mm_add_pd (
+            history0, _mm_mul_pd (droop2x, _mm_add_pd (_mm_sub_pd (history0, y), _mm_sub_pd (history0, history1))));
+        history1 = history0;
+        history0 = y;
+        return out;
+    }
+};
 #endif
 
-void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept
+void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n,
+                                     bool console) noexcept
 {
     auto& a = left.tube;
     auto& b = right.tube;
@@ -149,13 +289,18 @@ void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, fl
                std::isfinite (t.curve.memory.previousInput) && std::isfinite (t.curve.memory.previousIntegral);
     };
 
-    if (sameForm && n > 0 && finite (a) && finite (b) && allFinite (l, n) && allFinite (r, n))
+    // CONSOLE GLOW's DC blocker and transformer keep a non-finite value as the tube's memories do.
+    const auto finiteConsole = [] (const CircuitStage& s)
+    { return std::isfinite (s.consoleDcInput) && std::isfinite (s.consoleDcOutput) && finiteCore (s.consoleCore); };
+
+    if (sameForm && n > 0 && finite (a) && finite (b) && allFinite (l, n) && allFinite (r, n) &&
+        (!console || (finiteConsole (left) && finiteConsole (right))))
     {
         // After a reset the first sample settles the resampler: each stage takes it on its own path.
         if (a.dcFirst || b.dcFirst)
         {
-            l[0] = (float) left.processTube (l[0]);
-            r[0] = (float) right.processTube (r[0]);
+            l[0] = (float) (console ? left.processConsole (l[0]) : left.processTube (l[0]));
+            r[0] = (float) (console ? right.processConsole (r[0]) : right.processTube (r[0]));
             i = 1;
         }
 
@@ -207,6 +352,10 @@ void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, fl
         __m128d history1 = both (a.curve.history[1], b.curve.history[1]);
         __m128d history2 = both (a.curve.history[2], b.curve.history[2]);
         HalfbandIirPair halfband (a.curve.halfband, b.curve.halfband);
+        const __m128d consoleDcPole = both (left.consoleDcPole, right.consoleDcPole);
+        __m128d consoleDcInput = both (left.consoleDcInput, right.consoleDcInput);
+        __m128d consoleDcOutput = both (left.consoleDcOutput, right.consoleDcOutput);
+        TransformerPair consoleCore{left.consoleCore, right.consoleCore};
 
         // AntiAliasSlot::process per lane: the curve's integral with one vector call for both lanes, the rest side by
         // side.
@@ -297,7 +446,18 @@ void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, fl
 
             const __m128d dc = pairOf (a.followDc (firstOf (shift), firstOf (amplitude)),
                                        b.followDc (secondOf (shift), secondOf (amplitude)));
-            const __m128 out = _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (y0, dc), gain));
+            __m128d y = _mm_mul_pd (_mm_sub_pd (y0, dc), gain);
+
+            if (console)
+            {
+                const __m128d d =
+                    _mm_add_pd (_mm_sub_pd (y, consoleDcInput), _mm_mul_pd (consoleDcPole, consoleDcOutput));
+                consoleDcInput = y;
+                consoleDcOutput = d;
+                y = consoleCore.process (d);
+            }
+
+            const __m128 out = _mm_cvtpd_ps (y);
             _mm_store_ss (l + i, out);
             _mm_store_ss (r + i, _mm_shuffle_ps (out, out, 1));
         }
@@ -313,14 +473,24 @@ void CircuitStage::processTubePairs (CircuitStage& left, CircuitStage& right, fl
         storePair (history1, a.curve.history[1], b.curve.history[1]);
         storePair (history2, a.curve.history[2], b.curve.history[2]);
         halfband.store (a.curve.halfband, b.curve.halfband);
+        storePair (consoleDcInput, left.consoleDcInput, right.consoleDcInput);
+        storePair (consoleDcOutput, left.consoleDcOutput, right.consoleDcOutput);
         return;
     }
 #endif
 
     for (; i < n; ++i)
     {
-        l[i] = (float) left.processTube (l[i]);
-        r[i] = (float) right.processTube (r[i]);
+        if (console)
+        {
+            l[i] = (float) left.processConsole (l[i]);
+            r[i] = (float) right.processConsole (r[i]);
+        }
+        else
+        {
+            l[i] = (float) left.processTube (l[i]);
+            r[i] = (float) right.processTube (r[i]);
+        }
     }
 }
 
@@ -436,17 +606,199 @@ void CircuitStage::processCrushPairs (CircuitStage& left, CircuitStage& right, f
     }
 }
 
-void CircuitStage::processPair (CircuitStage& left, CircuitStage& right, int algorithm, float& l, float& r) noexcept
+void CircuitStage::processIronPairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept
 {
-    if (isTube (algorithm))
+    const bool softKnee = left.ironSoftKnee;
+    const bool peak = softKnee && left.ironPeakGainDb > 0.0;
+    int i = 0;
+
+#if defined(__SSE2__)
+    // As for the tube: from finite input and state everything stays finite, and a non-finite value stays in
+    // the transformer or the emphasis until a reset.
+    const auto finite = [] (const CircuitStage& s)
     {
-        processTubePairs (left, right, &l, &r, 1);
+        return finiteCore (s.ironCore) && CurvePair::finite (s.ironCurve) && finiteBiquad (s.ironPeak) &&
+               std::isfinite (s.ironPreviousIn) && std::isfinite (s.ironPreviousEmphasis) &&
+               std::isfinite (s.ironPreviousOut);
+    };
+
+    const bool sameForm = softKnee == right.ironSoftKnee &&
+                          peak == (right.ironSoftKnee && right.ironPeakGainDb > 0.0) &&
+                          left.ironCurve.oversample == right.ironCurve.oversample &&
+                          left.ironCurve.compensate == right.ironCurve.compensate;
+
+    if (sameForm && n > 0 && finite (left) && finite (right) && allFinite (l, n) && allFinite (r, n))
+    {
+        const auto run = [&] (const auto& shape)
+        {
+            rederive (left.ironCurve.memory, shape);
+            rederive (right.ironCurve.memory, shape);
+
+            const __m128d bias = pairOf (left.ironBias, right.ironBias);
+            const __m128d scale = pairOf (left.ironScale, right.ironScale);
+            const __m128d zeroPole = pairOf (left.ironZeroPole, right.ironZeroPole);
+            const __m128d pole = pairOf (left.ironPole, right.ironPole);
+            const __m128d emphasisPole = _mm_set1_pd (ironEmphasisPole);
+            const __m128d emphasisScale = _mm_set1_pd (1.0 - ironEmphasisPole);
+            __m128d previousIn = pairOf (left.ironPreviousIn, right.ironPreviousIn);
+            __m128d previousEmphasis = pairOf (left.ironPreviousEmphasis, right.ironPreviousEmphasis);
+            __m128d previousOut = pairOf (left.ironPreviousOut, right.ironPreviousOut);
+            BiquadPair peakFilter{left.ironPeak, right.ironPeak};
+            CurvePair curve{left.ironCurve, right.ironCurve};
+            TransformerPair core{left.ironCore, right.ironCore};
+
+            for (; i < n; ++i)
+            {
+                __m128d v =
+                    _mm_sub_pd (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i))), bias);
+
+                if (peak)
+                    v = peakFilter.process (v);
+
+                const __m128d y = _mm_mul_pd (core.process (curve.process (v, shape, shape)), scale);
+                const __m128d u = _mm_div_pd (_mm_sub_pd (y, _mm_mul_pd (emphasisPole, previousIn)), emphasisScale);
+                previousIn = y;
+                const __m128d z = _mm_add_pd (_mm_sub_pd (u, _mm_mul_pd (zeroPole, previousEmphasis)),
+                                              _mm_mul_pd (pole, previousOut));
+                previousEmphasis = u;
+                previousOut = z;
+                const __m128 out = _mm_cvtpd_ps (z);
+                _mm_store_ss (l + i, out);
+                _mm_store_ss (r + i, _mm_shuffle_ps (out, out, 1));
+            }
+
+            storePair (previousIn, left.ironPreviousIn, right.ironPreviousIn);
+            storePair (previousEmphasis, left.ironPreviousEmphasis, right.ironPreviousEmphasis);
+            storePair (previousOut, left.ironPreviousOut, right.ironPreviousOut);
+        };
+
+        if (softKnee)
+            run (SoftKnee{});
+        else
+            run (IronClip{});
+
         return;
     }
+#endif
 
-    if (algorithm == DistAlgorithm::tapeCrush)
+    for (; i < n; ++i)
     {
-        processCrushPairs (left, right, &l, &r, 1);
+        l[i] = (float) left.processIron (l[i]);
+        r[i] = (float) right.processIron (r[i]);
+    }
+}
+
+void CircuitStage::processTape15Pairs (CircuitStage& left, CircuitStage& right, float* l, float* r, int n) noexcept
+{
+    auto& fa = left.tape15Filters;
+    auto& fb = right.tape15Filters;
+    auto& ea = left.tape15Extras;
+    auto& eb = right.tape15Extras;
+    const bool emphasis = left.tapeEmphasis;
+    const bool softKnee = left.tape15SoftKnee;
+    int i = 0;
+
+#if defined(__SSE2__)
+    // As for the tube; the wow and flutter line also holds a non-finite input until it has been read out.
+    const auto finite = [] (const CircuitStage& s)
+    {
+        const auto& f = s.tape15Filters;
+        const auto& e = s.tape15Extras;
+
+        for (const double x : s.wowLine.buffer)
+            if (!std::isfinite (x))
+                return false;
+
+        for (const auto& h : f.heads)
+            if (!finiteBiquad (h))
+                return false;
+
+        return finiteSection (f.recordShelf) && finiteSection (f.playbackShelf) && finiteSection (f.lowpass1) &&
+               finiteSection (f.lowpass2) && finiteSection (e.emphasis) && finiteSection (e.deEmphasis) &&
+               finiteBiquad (e.lowPeak) && finiteBiquad (e.highPeak) && CurvePair::finite (s.tape15Curve);
+    };
+
+    const bool sameForm = emphasis == right.tapeEmphasis && softKnee == right.tape15SoftKnee &&
+                          fa.headCount == fb.headCount && left.tape15Curve.oversample == right.tape15Curve.oversample &&
+                          left.tape15Curve.compensate == right.tape15Curve.compensate;
+
+    if (sameForm && n > 0 && finite (left) && finite (right) && allFinite (l, n) && allFinite (r, n))
+    {
+        const auto run = [&] (const auto& shape)
+        {
+            rederive (left.tape15Curve.memory, shape);
+            rederive (right.tape15Curve.memory, shape);
+
+            const __m128d bias = pairOf (left.tape15Bias, right.tape15Bias);
+            const __m128d gain = pairOf (left.tape15Gain, right.tape15Gain);
+            const __m128d offset = _mm_mul_pd (_mm_set1_pd (0.3), bias);
+            const __m128d emphasisLevel = _mm_set1_pd (emphasisGain);
+            SectionPair record{fa.recordShelf, fb.recordShelf};
+            SectionPair shelf{fa.playbackShelf, fb.playbackShelf};
+            SectionPair lowpass1{fa.lowpass1, fb.lowpass1};
+            SectionPair lowpass2{fa.lowpass2, fb.lowpass2};
+            BiquadPair heads[3]{{fa.heads[0], fb.heads[0]}, {fa.heads[1], fb.heads[1]}, {fa.heads[2], fb.heads[2]}};
+            const int headCount = std::min (fa.headCount, 3);
+            SectionPair emphasise{ea.emphasis, eb.emphasis};
+            SectionPair deEmphasise{ea.deEmphasis, eb.deEmphasis};
+            BiquadPair lowPeak{ea.lowPeak, eb.lowPeak};
+            BiquadPair highPeak{ea.highPeak, eb.highPeak};
+            CurvePair curve{left.tape15Curve, right.tape15Curve};
+
+            for (; i < n; ++i)
+            {
+                // Each channel's own wow and flutter: a modulated delay of its own buffer.
+                const __m128d x =
+                    _mm_sub_pd (_mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i))), bias);
+                const __m128d delayed =
+                    pairOf (wowFlutterRead (left.wowLine, firstOf (x)), wowFlutterRead (right.wowLine, secondOf (x)));
+                __m128d v = record.process (_mm_mul_pd (delayed, gain));
+
+                if (emphasis)
+                    v = _mm_mul_pd (emphasise.process (v), emphasisLevel);
+
+                __m128d y = curve.process (_mm_add_pd (v, offset), shape, shape);
+
+                if (emphasis)
+                    y = _mm_div_pd (deEmphasise.process (y), emphasisLevel);
+
+                y = shelf.process (y);
+
+                for (int h = 0; h < headCount; ++h)
+                    y = heads[h].process (y);
+
+                y = lowpass2.process (lowpass1.process (y));
+
+                if (emphasis)
+                    y = highPeak.process (lowPeak.process (y));
+
+                const __m128 out = _mm_cvtpd_ps (_mm_div_pd (y, gain));
+                _mm_store_ss (l + i, out);
+                _mm_store_ss (r + i, _mm_shuffle_ps (out, out, 1));
+            }
+        };
+
+        if (softKnee)
+            run (SoftKnee{});
+        else
+            run (TapeTanh{});
+
+        return;
+    }
+#endif
+
+    for (; i < n; ++i)
+    {
+        l[i] = (float) left.processTape15 (l[i]);
+        r[i] = (float) right.processTape15 (r[i]);
+    }
+}
+
+void CircuitStage::processPair (CircuitStage& left, CircuitStage& right, int algorithm, float& l, float& r) noexcept
+{
+    if (inLanes (algorithm))
+    {
+        processPairs (left, right, algorithm, &l, &r, 1);
         return;
     }
 
@@ -488,16 +840,25 @@ void CircuitStage::processPair (CircuitStage& left, CircuitStage& right, int alg
 void CircuitStage::processPairs (CircuitStage& left, CircuitStage& right, int algorithm, float* l, float* r,
                                  int numSamples) noexcept
 {
-    if (isTube (algorithm))
+    if (isTube (algorithm) || algorithm == DistAlgorithm::consoleGlow)
     {
-        processTubePairs (left, right, l, r, numSamples);
+        processTubePairs (left, right, l, r, numSamples, algorithm == DistAlgorithm::consoleGlow);
         return;
     }
 
-    if (algorithm == DistAlgorithm::tapeCrush)
+    switch (algorithm)
     {
-        processCrushPairs (left, right, l, r, numSamples);
-        return;
+        case DistAlgorithm::tapeCrush:
+            processCrushPairs (left, right, l, r, numSamples);
+            return;
+        case DistAlgorithm::transformerIron:
+            processIronPairs (left, right, l, r, numSamples);
+            return;
+        case DistAlgorithm::tape15Ips:
+            processTape15Pairs (left, right, l, r, numSamples);
+            return;
+        default:
+            break;
     }
 
     for (int i = 0; i < numSamples; ++i)

@@ -230,7 +230,9 @@ namespace
                                                  OutputCase{41, 0.3f, 0.1f, 0.2f, false, false}));
 
     // The stereo shape call against each shaper on its own: the paired path (TAPE HYSTERESIS on the circuit path
-    // below and above the halfband rate, with and without the tape marks; the tube algorithms and TAPE CRUSH in lanes)
+    // below and above the halfband rate, with and without the tape marks; the tube algorithms, CONSOLE GLOW,
+    // TRANSFORMER IRON, TAPE 15 IPS and TAPE CRUSH in lanes, at the doubled rate and above it; the composite
+    // algorithms in lanes but OCTAVE UP, CROSSOVER GAP and a fold on the fold path)
     // and the per-channel ones beside it (the clean, fold, composite and plain algorithms), over uneven blocks with
     // loud, tiny and non-finite input, a stretch where only the left channel runs, a character change and a reset part
     // way.
@@ -254,6 +256,14 @@ namespace
         {"HysteresisPlain", 27, 0.5f, 0.1f, 48000.0, false, false, false, false},
         {"HysteresisSecondVersion", 27, 0.6f, 0.0f, 48000.0, true, false, false, false},
         {"Tape15", 3, 0.5f, 0.1f, 96000.0, false, true, true, false},
+        {"Tape15Plain", 3, 0.7f, -0.3f, 48000.0, false, true, false, false},
+        {"Tape15Marked192k", 3, 0.2f, 0.2f, 192000.0, false, true, true, false},
+        {"Console", 5, 0.6f, 0.2f, 48000.0, false, true, false, false},
+        {"Console192k", 5, 0.3f, -0.4f, 192000.0, false, true, false, false},
+        {"Iron", 6, 0.5f, 0.1f, 48000.0, false, true, false, false},
+        {"IronSoftKnee", 6, 0.7f, -0.2f, 96000.0, false, true, true, false},
+        {"IronSoftKnee192k", 6, 0.4f, 0.0f, 192000.0, false, true, true, false},
+        {"Iron192k", 6, 0.9f, 0.3f, 192000.0, false, true, false, false},
         {"SoftClipHalf", 41, 0.5f, 0.0f, 96000.0, false, false, false, false},
         {"SoftClipComposite", 41, 0.5f, 0.0f, 96000.0, false, true, false, false},
         {"SoftClipBiased", 41, 0.9f, -0.6f, 48000.0, false, false, false, false},
@@ -261,6 +271,19 @@ namespace
         {"SoftClipFull", 41, 1.0f, 0.0f, 48000.0, false, false, false, false},
         {"SineShaper", 42, 0.4f, 0.2f, 48000.0, false, false, false, false},
         {"HardClip", 43, 0.7f, 0.0f, 48000.0, false, true, false, false},
+        {"MidScreamer", 7, 0.6f, 0.1f, 48000.0, false, true, false, false},
+        {"BluesBreak", 8, 0.3f, -0.2f, 96000.0, false, true, false, false},
+        {"HighGainStack", 10, 0.2f, 0.0f, 48000.0, false, true, false, false},
+        {"Germanium", 11, 0.5f, 0.3f, 48000.0, false, true, false, false},
+        {"OctaveUp", 13, 0.7f, 0.0f, 48000.0, false, true, false, false},
+        {"SineFold", 14, 0.8f, 0.1f, 192000.0, false, true, false, false},
+        {"WestCoast", 16, 0.4f, 0.0f, 48000.0, false, true, false, false},
+        {"WestCoastFold", 16, 0.4f, 0.0f, 48000.0, false, true, false, true},
+        {"FullWave", 18, 0.6f, -0.1f, 48000.0, false, true, false, false},
+        {"DacMelt", 21, 0.5f, 0.2f, 48000.0, false, true, false, false},
+        {"BlownSpeaker", 22, 0.9f, 0.0f, 96000.0, false, true, false, false},
+        {"CrossoverGap", 23, 0.5f, 0.1f, 48000.0, false, true, false, false},
+        {"Destructor", 24, 0.7f, -0.3f, 48000.0, false, true, false, false},
         {"Fold", 15, 0.6f, 0.2f, 48000.0, true, false, false, true},
         {"Plain", 0, 0.5f, 0.0f, 48000.0, false, true, false, false},
         {"TubeCompress", 1, 0.6f, 0.3f, 96000.0, false, true, false, false},

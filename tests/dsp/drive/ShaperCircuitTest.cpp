@@ -269,7 +269,8 @@ namespace
     // without the halfband), the two channels alike for a stretch and apart after it, a reset part way, loud
     // and non-finite input; channels with different marks and other algorithms take the single path. The tube
     // algorithms in each of their forms (shelf, compressor, sag, blends with one term left out, no halfband at
-    // 192 kHz) and TAPE CRUSH, whose lanes give way to each stage's own path once a non-finite input has reached it.
+    // 192 kHz), CONSOLE GLOW, TRANSFORMER IRON and TAPE 15 IPS in each form and TAPE CRUSH, whose lanes give way to
+    // each stage's own path once a non-finite input has reached it and to the single path when the forms differ.
     struct PairCase
     {
         const char* name;
@@ -292,7 +293,12 @@ namespace
         {"TubeGrid", 25, 96000.0, 0.3f, 0.2f, 0, 0, 0},      {"TubeSoftOnly", 26, 48000.0, 0.4f, -0.1f, 0, 0, 0},
         {"TubeShelf", 29, 48000.0, 0.5f, 0.2f, 0, 0, 0},     {"TubeShelf192k", 29, 192000.0, 0.2f, 0.0f, 0, 0, 0},
         {"Crush48k", 4, 48000.0, 0.5f, 0.1f, 0, 0, 0},       {"Crush192k", 4, 192000.0, 0.8f, -0.3f, 0, 0, 0},
-        {"CrushMarked96k", 4, 96000.0, 0.2f, 0.0f, 1, 1, 1},
+        {"CrushMarked96k", 4, 96000.0, 0.2f, 0.0f, 1, 1, 1}, {"Tape15Knee192k", 3, 192000.0, 0.7f, -0.2f, 1, 0, 0},
+        {"Tape15Apart", 3, 96000.0, 0.3f, 0.3f, 1, 1, 0},    {"Tape15KneeApart", 3, 48000.0, 0.6f, 0.0f, 0, 0, 0},
+        {"Console48k", 5, 48000.0, 0.6f, 0.2f, 0, 0, 0},     {"Console96k", 5, 96000.0, 1.0f, -0.5f, 0, 0, 0},
+        {"Console192k", 5, 192000.0, 0.2f, 0.1f, 0, 0, 0},   {"Iron48k", 6, 48000.0, 0.5f, 0.1f, 0, 0, 0},
+        {"IronKnee96k", 6, 96000.0, 0.8f, -0.3f, 1, 1, 1},   {"Iron192k", 6, 192000.0, 0.3f, 0.4f, 0, 0, 0},
+        {"IronKnee192k", 6, 192000.0, 0.0f, 0.0f, 1, 1, 1},  {"IronApart", 6, 48000.0, 0.6f, 0.2f, 0, 1, 0},
     };
 
     void PrintTo (const PairCase& c, std::ostream* os)
