@@ -209,9 +209,53 @@ void LimiterCore::run (float* c0, float* c1, const BlockSettings& block, DynTap*
     float blockReduction = 0.0f, blockInput = 0.0f, blockOutput = 0.0f;
     float smallestGain = 1.0f;
 
+    // Without the correction the detectors' threshold holds over the block and their input is known ahead,
+    // so they run first, a chunk at a time, each detector over its own samples in order: their long chains
+    // of sums overlap one another instead of waiting on the gain's chain from sample to sample.
+    constexpr int chunkLength = 64;
+    float chunkInput[2][chunkLength];
+    float chunkPeaks[chunkLength];
+    const float blockQuickPath = ceiling * detectorThresholdScale;
+
     for (int k = 1; k <= n; ++k)
     {
         const int i = k - 1;
+
+        if constexpr (!correct)
+        {
+            if (i % chunkLength == 0)
+            {
+                const int length = std::min (n - i, chunkLength);
+                for (int j = 0; j < length; ++j)
+                {
+                    float x0 = c0[i + j];
+                    float x1 = stereo ? c1[i + j] : x0;
+                    if (toLeftRight)
+                    {
+                        x0 = c0[i + j] + c1[i + j];
+                        x1 = c0[i + j] - c1[i + j];
+                    }
+                    const float drive = gainStep == 0.0f ? inputGain : startGain + (float) (k + j) * gainStep;
+                    if (drive != 1.0f)
+                    {
+                        x0 *= drive;
+                        x1 *= drive;
+                    }
+                    chunkInput[0][j] = x0;
+                    chunkInput[1][j] = x1;
+                }
+
+                for (int j = 0; j < length; ++j)
+                    chunkPeaks[j] = truePeak[0].process (chunkInput[0][j], blockQuickPath);
+                if constexpr (stereo)
+                    for (int j = 0; j < length; ++j)
+                        chunkPeaks[j] =
+                            std::max (truePeak[1].process (chunkInput[1][j], blockQuickPath), chunkPeaks[j]);
+                else
+                    for (int j = 0; j < length; ++j)
+                        chunkPeaks[j] = std::max (0.0f, chunkPeaks[j]);
+            }
+        }
 
         // Each ring is written at its place, which then moves on to the oldest sample: the one read.
         const std::int32_t write0 = index0;
@@ -258,10 +302,18 @@ void LimiterCore::run (float* c0, float* c1, const BlockSettings& block, DynTap*
             threshold =
                 std::max (ceiling - std::max (std::abs (corrections[0]), std::abs (corrections[1])), 0.1f * ceiling);
 
-        const float quickPath = threshold * detectorThresholdScale;
-        const float peak0 = truePeak[0].process (x0, quickPath);
-        const float peak1 = stereo ? truePeak[1].process (x1, quickPath) : 0.0f;
-        float peak = std::max (peak1, peak0);
+        float peak = 0.0f;
+        if constexpr (correct)
+        {
+            const float quickPath = threshold * detectorThresholdScale;
+            const float peak0 = truePeak[0].process (x0, quickPath);
+            const float peak1 = stereo ? truePeak[1].process (x1, quickPath) : 0.0f;
+            peak = std::max (peak1, peak0);
+        }
+        else
+        {
+            peak = chunkPeaks[i % chunkLength];
+        }
 
         // The reduction in dB turned back into a gain gives this gain again to within rounding: take it as it
         // is, and the logarithm only where a meter reads it. The block's largest reduction is that of its

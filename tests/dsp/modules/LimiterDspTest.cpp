@@ -532,3 +532,62 @@ TEST (LimiterDspState, SilenceStaysExactSilenceAndAResetStartsAfresh)
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << ch << " " << i;
 }
 } // namespace
+
+// Without the correction the core runs its true-peak detectors ahead over chunks of the block. Whatever the
+// block length, against chunks and their ends, the output must be what one sample at a time gives, to the
+// bit: stereo, mono, mid/side and driven, through loud and quiet runs so the detectors keep switching
+// between their quick path and the interpolation.
+TEST (LimiterCoreBlocks, OutputDoesNotDependOnTheBlockLength)
+{
+    struct Case
+    {
+        const char* name;
+        int channels;
+        bool midSide;
+        float input;
+        float ceiling;
+    };
+    const Case cases[] = {
+        {"stereo", 2, false, 0.0f, -1.0f},          {"stereo, driven", 2, false, 12.0f, -3.0f},
+        {"mid/side, driven", 2, true, 6.0f, -1.0f}, {"mono", 1, false, 0.0f, -1.0f},
+        {"mono, driven", 1, false, 9.0f, -6.0f},
+    };
+    constexpr int total = 3000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto signal = bandLimitedNoise (total, 41u, c.channels);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < total; ++i)
+                signal.setSample (ch, i, signal.getSample (ch, i) * (i % 700 < 350 ? 1.5f : 0.05f));
+
+        LimiterSettings settings;
+        settings.ceiling = c.ceiling;
+        settings.input = c.input;
+
+        const auto render = [&] (int blockLength)
+        {
+            LimiterCore core;
+            core.prepare (48000.0);
+            auto out = signal;
+            for (int start = 0; start < total; start += blockLength)
+            {
+                juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), c.channels, start,
+                                                std::min (blockLength, total - start));
+                core.process (block, settings, c.midSide, nullptr);
+            }
+            return out;
+        };
+
+        const auto reference = render (1);
+        for (const int blockLength : {63, 64, 65, 200, 512, total})
+        {
+            SCOPED_TRACE (blockLength);
+            const auto out = render (blockLength);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < total; ++i)
+                    ASSERT_EQ (out.getSample (ch, i), reference.getSample (ch, i)) << ch << " " << i;
+        }
+    }
+}
