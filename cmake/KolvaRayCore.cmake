@@ -43,6 +43,8 @@ target_compile_definitions(kolvaray_core PRIVATE "KOLVARAY_VERSION_STRING=\"${PR
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KOLVARAY_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+# FFTW's threads library (same package) makes its planner safe to call beside JUCE's planning.
+find_library(KOLVARAY_FFTW3F_THREADS NAMES fftw3f_threads REQUIRED)
 
 target_link_libraries(kolvaray_core
     PRIVATE
@@ -62,6 +64,7 @@ target_link_libraries(kolvaray_core
         EXPAT::EXPAT
     PUBLIC
         kolvaray_juce_config
+        ${KOLVARAY_FFTW3F_THREADS}
         PkgConfig::KOLVARAY_FFTW3F
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 

@@ -132,7 +132,7 @@ void CabLongConvolver::buildLevels()
         const bool last = l + 1 == maxLevels || capacity <= level.offset + partitionsBeforeNextLevel * level.block;
         const int end = last ? capacity : 2 * levelBlocks[l + 1];
         level.partitions = std::max (0, (end - level.offset + level.block - 1) / level.block);
-        level.fft = std::make_unique<juce::dsp::FFT> (orderOf (2 * level.block));
+        level.fft = std::make_unique<AlignedFft> (orderOf (2 * level.block));
         level.window.assign ((size_t) 4 * level.block, 0.0f);
         // One slot more than partitions: a new engine's catch-up reads the spectra one block older.
         level.historyRe.assign ((size_t) (level.partitions + 1) * 2 * level.block, 0.0f);
@@ -175,12 +175,11 @@ std::unique_ptr<CabLongConvolver::Engine> CabLongConvolver::makeEngine (const fl
     for (int i = 0; i < std::min (n, headSize); ++i)
         engine->head[headSize - 1 - i] = taps[i];
 
-    std::vector<Complex> in, out;
+    std::vector<Complex, AlignedAllocator<Complex>> in, out;
     for (int l = 0; l < levelCount; ++l)
     {
         const auto& level = levels[(size_t) l];
-        // A transform of its own: JUCE's portable one locks per call, and the audio thread must never wait.
-        const juce::dsp::FFT fft (orderOf (2 * level.block));
+        const AlignedFft fft (orderOf (2 * level.block));
         const int b = level.block;
         const int levelEnd = l + 1 < levelCount ? levels[(size_t) l + 1].offset : n;
         const int count = std::clamp ((std::min (n, levelEnd) - level.offset + b - 1) / b, 0, level.partitions);

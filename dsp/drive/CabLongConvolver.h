@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/base/AlignedFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -13,7 +15,7 @@ namespace kolvaray
 
 // Zero-latency non-uniformly partitioned convolver for the cabinets' long responses (rooms, springs), for
 // one or two channels. The first 128 taps run directly; then come levels of partitions of 128, 1024, 8192
-// and 65536 samples, each transformed at twice its size on JUCE's FFT (FFTW when the build has it). A
+// and 65536 samples, each transformed at twice its size on FFTW (AlignedFft). A
 // level of partition B starts 2B taps in (the 128 level at 128), so its transforms and products for one
 // block are spread over the following block: the cost per audio block stays even.
 //
@@ -73,8 +75,8 @@ private:
         int step = 0;       // base blocks of the running level block already done
         int newest = 0;     // history slot of the newest input spectrum
         int valid = 0;      // input spectra written since reset
-        std::unique_ptr<juce::dsp::FFT> fft;
-        std::vector<float> window; // 2B complex interleaved: channel 0 real, channel 1 imaginary
+        std::unique_ptr<AlignedFft> fft;
+        AlignedFloats window; // 2B complex interleaved: channel 0 real, channel 1 imaginary
         std::vector<float> historyRe, historyIm;
     };
 
@@ -128,7 +130,7 @@ private:
     float headRing[2][2 * headSize]{};
     int headPos = 0;
     int basePos = 0;
-    std::vector<float> scratchA, scratchB; // 2B complex interleaved, the largest level's
+    AlignedFloats scratchA, scratchB; // 2B complex interleaved, the largest level's
 };
 
 } // namespace kolvaray
