@@ -376,6 +376,10 @@ namespace
 
 void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb, const FrameRegion* region)
 {
+    if (rgb.getFormat() == juce::Image::ARGB && argb.getFormat() == juce::Image::ARGB &&
+        rgb.getBounds() == argb.getBounds())
+        return copyPixels (rgb, argb, region);
+
     if (rgb.getFormat() != juce::Image::RGB || argb.getFormat() != juce::Image::ARGB ||
         rgb.getBounds() != argb.getBounds())
     {
@@ -416,7 +420,8 @@ void blendAndCopyOpaquePixels (juce::Image& rgb, juce::Image& argb, const juce::
         juce::Rectangle<int> (at.x, at.y, overlay.getWidth(), overlay.getHeight()).getIntersection (argb.getBounds());
 
     if (o == 0 || area.isEmpty() || overlay.getFormat() != juce::Image::ARGB || argb.getFormat() != juce::Image::ARGB ||
-        rgb.getFormat() != juce::Image::RGB || rgb.getBounds() != argb.getBounds())
+        (rgb.getFormat() != juce::Image::RGB && rgb.getFormat() != juce::Image::ARGB) ||
+        rgb.getBounds() != argb.getBounds())
     {
         blendPixels (argb, overlay, at, opacity, region);
         copyOpaquePixels (rgb, argb, region);
@@ -437,7 +442,10 @@ void blendAndCopyOpaquePixels (juce::Image& rgb, juce::Image& argb, const juce::
                 blendLine (from.getPixelPointer (x0, y), over.getPixelPointer (x0 - at.x, y - at.y), x1 - x0, o);
         }
 
-        copyOpaqueRow (to.getPixelPointer (a, y), from.getPixelPointer (a, y), b - a);
+        if (to.pixelStride == 4)
+            std::memcpy (to.getPixelPointer (a, y), from.getPixelPointer (a, y), (size_t) (4 * (b - a)));
+        else
+            copyOpaqueRow (to.getPixelPointer (a, y), from.getPixelPointer (a, y), b - a);
     };
 
     for (int y = 0; y < to.height; ++y)

@@ -139,8 +139,8 @@ juce::RectangleList<int> coverWithTiles (const std::vector<juce::Rectangle<int>>
 // Copies an image of the canvas's size and format onto it.
 void copyPixels (juce::Image& canvas, const juce::Image& source, const FrameRegion* region = nullptr);
 
-// Copies an opaque ARGB image into an RGB one of its size, leaving out the alpha: JUCE copies RGB pixels
-// onto a window several times faster than it blends ARGB ones.
+// Copies an opaque ARGB image into an RGB one of its size, leaving out the alpha (JUCE's own drawing lays RGB
+// pixels onto a window several times faster than it blends ARGB ones), or into an ARGB one as it is.
 void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb, const FrameRegion* region = nullptr);
 
 // blendPixels of overlay onto argb, then copyOpaquePixels of the result into rgb, row by row (see

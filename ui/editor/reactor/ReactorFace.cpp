@@ -4,6 +4,7 @@
 #include "ui/editor/reactor/ReactorGlow.h"
 #include "ui/editor/reactor/ReactorMask.h"
 #include "ui/editor/reactor/ReactorShape.h"
+#include "ui/toolkit/paint/OpaqueBlit.h"
 
 #include <optional>
 
@@ -112,7 +113,7 @@ void ReactorFace::paint (juce::Graphics& g)
     if (canvas.getWidth() != pw || canvas.getHeight() != ph)
     {
         canvas = juce::Image (juce::Image::ARGB, pw, ph, false);
-        shown = juce::Image (juce::Image::RGB, pw, ph, true);
+        shown = juce::Image (juce::Image::ARGB, pw, ph, true);
         canvasCurrent = false;
         drawnValid = false;
     }
@@ -140,6 +141,16 @@ void ReactorFace::paint (juce::Graphics& g)
                                                           : juce::Graphics::mediumResamplingQuality);
         g.drawImage (shown, 0.0f, 0.0f, width, height, 0, 0, pw, ph);
     };
+
+    // On JUCE's software renderer the frame's rows are copied straight in, within whatever the clip holds.
+    if (contextScale >= 1.0f)
+    {
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
+        if (blitOpaqueImage (g, shown, shown.getBounds(),
+                             juce::AffineTransform::scale (width / (float) pw, height / (float) ph)))
+            return;
+    }
 
     if (contextScale < 1.0f || plan.whole)
         return blitWhole();

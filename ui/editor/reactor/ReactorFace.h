@@ -136,8 +136,9 @@ private:
     kolvaray::ui::ShapeLayerBank layerBank;
     kolvaray::ui::AudioFeel feel;
 
-    // Reused by every paint: the frame as rendered since the last tick, the same without its alpha (what the
-    // window is given), and its paths.
+    // Reused by every paint: the frame as rendered since the last tick, the same with the vignette and the
+    // pointer over it (what the window is given, its rows copied straight onto a software-rendered window),
+    // and its paths.
     juce::Image canvas, shown;
     bool canvasCurrent = false;
     juce::Path outline, socket;

@@ -1,0 +1,123 @@
+#include "ui/toolkit/paint/OpaqueBlit.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace kolvaray::ui
+{
+
+namespace
+{
+    using SavedState = juce::RenderingHelpers::SoftwareRendererSavedState;
+    using RectangleClip = juce::RenderingHelpers::ClipRegions<SavedState>::RectangleListRegion;
+
+    // The renderer's current state (its image, clip and transform), which JUCE keeps protected: a pointer to
+    // the member formed through a class derived from the renderer reaches it on any renderer.
+    struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        static SavedState* of (juce::LowLevelGraphicsSoftwareRenderer& renderer) noexcept
+        {
+            return (renderer.*(&RendererState::stack)).operator->();
+        }
+    };
+
+    // One row of width pixels; the source pixels are opaque.
+    void copyRow (juce::uint8* d, int destStride, const juce::uint8* s, int sourceStride, int width) noexcept
+    {
+        static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2 && juce::PixelARGB::indexB == 0 &&
+                           juce::PixelARGB::indexA == 3,
+                       "both keep blue, green, red in that order, the alpha after them");
+
+        if (destStride == sourceStride)
+        {
+            std::memcpy (d, s, (size_t) (width * destStride));
+            return;
+        }
+
+        if (destStride == 4)
+        {
+            for (int x = 0; x < width; ++x, d += 4, s += 3)
+            {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                d[3] = 0xFF;
+            }
+
+            return;
+        }
+
+        for (int x = 0; x < width; ++x, d += destStride, s += sourceStride)
+        {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+    }
+
+    bool copyable (juce::Image::PixelFormat format) noexcept
+    {
+        return format == juce::Image::ARGB || format == juce::Image::RGB;
+    }
+} // namespace
+
+bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> source,
+                      const juce::AffineTransform& imageToUser)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    source = source.getIntersection (image.getBounds());
+
+    if (renderer == nullptr || source.isEmpty() || !copyable (image.getFormat()))
+        return false;
+
+    auto* state = RendererState::of (*renderer);
+
+    if (state == nullptr)
+        return false;
+
+    if (state->clip == nullptr)
+        return true; // nothing of it shows
+
+    auto* rectangles = dynamic_cast<const RectangleClip*> (state->clip.get());
+
+    if (rectangles == nullptr || state->fillType.colour.getAlpha() != 0xFF || !state->image.isValid() ||
+        !copyable (state->image.getFormat()))
+        return false;
+
+    // The image's pixel at source's corner, through to the device, as JUCE's image drawing takes it: a move
+    // of less than an eighth of a pixel (or any move at low quality) lands at the rounded whole pixel.
+    const auto t = state->transform.getTransformWith (
+        juce::AffineTransform::translation ((float) source.getX(), (float) source.getY()).followedBy (imageToUser));
+
+    if (!(std::abs (t.mat01) < 0.002f && std::abs (t.mat10) < 0.002f && std::abs (t.mat00 - 1.0f) < 0.002f &&
+          std::abs (t.mat11 - 1.0f) < 0.002f))
+        return false;
+
+    const auto tx = (int) (t.getTranslationX() * 256.0f), ty = (int) (t.getTranslationY() * 256.0f);
+
+    if (state->interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
+        return false;
+
+    const auto at = juce::Point<int> ((tx + 128) >> 8, (ty + 128) >> 8);
+    const auto landed = source.withPosition (at).getIntersection (state->image.getBounds());
+
+    if (landed.isEmpty())
+        return true;
+
+    const juce::Image::BitmapData to (state->image, landed.getX(), landed.getY(), landed.getWidth(), landed.getHeight(),
+                                      juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (image, source.getX(), source.getY(), source.getWidth(), source.getHeight());
+
+    for (const auto& r : rectangles->clip)
+    {
+        const auto area = r.getIntersection (landed);
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            copyRow (to.getPixelPointer (area.getX() - landed.getX(), y - landed.getY()), to.pixelStride,
+                     from.getPixelPointer (area.getX() - at.x, y - at.y), from.pixelStride, area.getWidth());
+    }
+
+    return true;
+}
+
+} // namespace kolvaray::ui
