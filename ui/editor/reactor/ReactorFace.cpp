@@ -6,6 +6,7 @@
 #include "ui/editor/reactor/ReactorShape.h"
 #include "ui/toolkit/paint/OpaqueBlit.h"
 
+#include <cstring>
 #include <optional>
 
 namespace
@@ -114,6 +115,7 @@ void ReactorFace::paint (juce::Graphics& g)
     {
         canvas = juce::Image (juce::Image::ARGB, pw, ph, false);
         shown = juce::Image (juce::Image::ARGB, pw, ph, true);
+        staleShown = juce::RectangleList<int> (shown.getBounds());
         canvasCurrent = false;
         drawnValid = false;
     }
@@ -133,6 +135,32 @@ void ReactorFace::paint (juce::Graphics& g)
     }
 
     const juce::Graphics::ScopedSaveState saved (g);
+    const juce::Image::BitmapData canvasPixels (canvas, juce::Image::BitmapData::readOnly);
+
+    // On JUCE's software renderer the frame's rows are composed straight into the window's, within whatever the
+    // clip holds.
+    if (contextScale >= 1.0f)
+    {
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
+        if (forEachLandingRow (g, canvas.getBounds(),
+                               juce::AffineTransform::scale (width / (float) pw, height / (float) ph),
+                               [&] (juce::uint8* d, int stride, int x, int y, int w)
+                               { composeRow (canvasPixels, d, stride, x, y, w); }))
+            return;
+    }
+
+    // Otherwise JUCE draws the frame from a copy composed where the canvas changed since it was last.
+    {
+        const juce::Image::BitmapData shownPixels (shown, juce::Image::BitmapData::writeOnly);
+
+        for (const auto& r : staleShown)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                composeRow (canvasPixels, shownPixels.getPixelPointer (r.getX(), y), shownPixels.pixelStride, r.getX(),
+                            y, r.getWidth());
+
+        staleShown.clear();
+    }
 
     const auto blitWhole = [&]
     {
@@ -141,16 +169,6 @@ void ReactorFace::paint (juce::Graphics& g)
                                                           : juce::Graphics::mediumResamplingQuality);
         g.drawImage (shown, 0.0f, 0.0f, width, height, 0, 0, pw, ph);
     };
-
-    // On JUCE's software renderer the frame's rows are copied straight in, within whatever the clip holds.
-    if (contextScale >= 1.0f)
-    {
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-
-        if (blitOpaqueImage (g, shown, shown.getBounds(),
-                             juce::AffineTransform::scale (width / (float) pw, height / (float) ph)))
-            return;
-    }
 
     if (contextScale < 1.0f || plan.whole)
         return blitWhole();
@@ -180,6 +198,29 @@ void ReactorFace::paint (juce::Graphics& g)
             g.drawImage (shown, inFace.getX(), inFace.getY(), inFace.getWidth(), inFace.getHeight(), r.getX(), r.getY(),
                          r.getWidth(), r.getHeight());
     }
+}
+
+void ReactorFace::composeRow (const juce::Image::BitmapData& from, juce::uint8* d, int stride, int x, int y, int width)
+{
+    // The canvas's opaque pixels, the vignette over them, the pointer over that; an RGB row is composed aside.
+    auto* row = d;
+
+    if (stride != 4)
+    {
+        rowScratch.resize ((size_t) width);
+        row = reinterpret_cast<juce::uint8*> (rowScratch.data());
+    }
+
+    std::memcpy (row, from.getPixelPointer (x, y), (size_t) (4 * width));
+
+    if (shownVignette > 0.0f)
+        blendOverlayRow (row, vignette.image, vignette.deviceArea.getPosition(), y, x, width, shownVignette);
+
+    pointerLayer.blendIntoRow (row, 4, y, x, width, shownGlow);
+
+    if (stride != 4)
+        for (int i = 0; i < width; ++i, d += stride, row += 4)
+            std::memcpy (d, row, 3);
 }
 
 juce::RectangleList<int> ReactorFace::pendingArea() const
@@ -422,14 +463,9 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
 
     drawParticles (canvas, scale.x, state, frame, clip);
 
-    // The vignette is laid as each row goes to the window's copy, and the pointer drawn over that copy.
-    const auto vignetteOpacity = prepareDestroyVignette (vignette, frame, state.clock, deviceScale);
-
-    if (vignetteOpacity > 0.0f)
-        blendAndCopyOpaquePixels (shown, canvas, vignette.image, vignette.deviceArea.getPosition(), vignetteOpacity,
-                                  clip);
-    else
-        copyOpaquePixels (shown, canvas, clip);
+    // The vignette and the pointer are laid over the canvas's rows as they go to the window (composeRow).
+    shownVignette = prepareDestroyVignette (vignette, frame, state.clock, deviceScale);
+    shownGlow = frame.glow;
 
     {
         // The pointer's tint strokes glow in proportion to the glow; nothing else of it changes while the eye
@@ -447,8 +483,13 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
                              [&] (juce::Graphics& target, float strength) {
                                  drawPointer (target, {frame.cx, frame.cy}, eyeValue, frame.tint, strength);
                              });
-        pointerLayer.blendInto (shown, frame.glow, clip != nullptr ? p.eyeArea : juce::Rectangle<int>());
     }
+
+    // What the copy for JUCE's drawing no longer shows.
+    if (p.whole || staleShown.getNumRectangles() > 64)
+        staleShown = juce::RectangleList<int> (bounds);
+    else
+        staleShown.add (p.area);
 
     if (layers.steady && !(layers.hiddenBuilt && layers.hiddenKey == key))
     {

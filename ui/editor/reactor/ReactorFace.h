@@ -123,6 +123,10 @@ private:
     void parameterChanged (float value);
     void planFrame (FramePlan& plan, float deviceScale) const;
     void renderFrame (const FramePlan& plan, float width, float height, float deviceScale);
+    // Composes width pixels of the frame from the canvas's pixel (x, y) on into a window's row (premultiplied
+    // ARGB or RGB, stride bytes a pixel).
+    void composeRow (const juce::Image::BitmapData& canvasPixels, juce::uint8* row, int stride, int x, int y,
+                     int width);
 
     float dragStartEye = 0.0f;
     juce::Point<float> dragStartPos;
@@ -136,11 +140,14 @@ private:
     kolvaray::ui::ShapeLayerBank layerBank;
     kolvaray::ui::AudioFeel feel;
 
-    // Reused by every paint: the frame as rendered since the last tick, the same with the vignette and the
-    // pointer over it (what the window is given, its rows copied straight onto a software-rendered window),
-    // and its paths.
+    // Reused by every paint: the frame as rendered since the last tick, without the vignette and the pointer,
+    // and its paths. The window's rows are composed from it with those two over it; for a window that JUCE
+    // must draw the frame onto, into a copy (shown) first, where the canvas changed since that copy was made.
     juce::Image canvas, shown;
+    juce::RectangleList<int> staleShown;
     bool canvasCurrent = false;
+    float shownVignette = 0.0f, shownGlow = 0.0f;
+    std::vector<juce::uint32> rowScratch;
     juce::Path outline, socket;
 
     // The frame the canvas holds: its keys, whether its layers came from the shape's caches, and where its

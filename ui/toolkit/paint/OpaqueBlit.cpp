@@ -61,13 +61,12 @@ namespace
     }
 } // namespace
 
-bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> source,
-                      const juce::AffineTransform& imageToUser)
+bool forEachLandingRow (juce::Graphics& g, juce::Rectangle<int> source, const juce::AffineTransform& imageToUser,
+                        const LandingRow& row)
 {
     auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    source = source.getIntersection (image.getBounds());
 
-    if (renderer == nullptr || source.isEmpty() || !copyable (image.getFormat()))
+    if (renderer == nullptr || source.isEmpty())
         return false;
 
     auto* state = RendererState::of (*renderer);
@@ -98,26 +97,41 @@ bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, juce::Rectang
     if (state->interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
         return false;
 
-    const auto at = juce::Point<int> ((tx + 128) >> 8, (ty + 128) >> 8);
-    const auto landed = source.withPosition (at).getIntersection (state->image.getBounds());
+    // Where the image's own (0, 0) lands.
+    const auto origin = juce::Point<int> ((tx + 128) >> 8, (ty + 128) >> 8) - source.getPosition();
+    const auto landed = (source + origin).getIntersection (state->image.getBounds());
 
     if (landed.isEmpty())
         return true;
 
     const juce::Image::BitmapData to (state->image, landed.getX(), landed.getY(), landed.getWidth(), landed.getHeight(),
                                       juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData from (image, source.getX(), source.getY(), source.getWidth(), source.getHeight());
 
     for (const auto& r : rectangles->clip)
     {
         const auto area = r.getIntersection (landed);
 
         for (int y = area.getY(); y < area.getBottom(); ++y)
-            copyRow (to.getPixelPointer (area.getX() - landed.getX(), y - landed.getY()), to.pixelStride,
-                     from.getPixelPointer (area.getX() - at.x, y - at.y), from.pixelStride, area.getWidth());
+            row (to.getPixelPointer (area.getX() - landed.getX(), y - landed.getY()), to.pixelStride,
+                 area.getX() - origin.x, y - origin.y, area.getWidth());
     }
 
     return true;
+}
+
+bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> source,
+                      const juce::AffineTransform& imageToUser)
+{
+    source = source.getIntersection (image.getBounds());
+
+    if (source.isEmpty() || !copyable (image.getFormat()))
+        return false;
+
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+
+    return forEachLandingRow (g, source, imageToUser,
+                              [&] (juce::uint8* d, int stride, int x, int y, int width)
+                              { copyRow (d, stride, from.getPixelPointer (x, y), from.pixelStride, width); });
 }
 
 } // namespace kolvaray::ui
