@@ -61,9 +61,10 @@ namespace
     }
 } // namespace
 
-bool forEachLandingRow (juce::Graphics& g, juce::Rectangle<int> source, const juce::AffineTransform& imageToUser,
-                        const LandingRow& row)
+bool findLandingTarget (juce::Graphics& g, juce::Rectangle<int> source, const juce::AffineTransform& imageToUser,
+                        LandingTarget& target)
 {
+    target.clip.clear();
     auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
 
     if (renderer == nullptr || source.isEmpty())
@@ -97,24 +98,34 @@ bool forEachLandingRow (juce::Graphics& g, juce::Rectangle<int> source, const ju
     if (state->interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
         return false;
 
-    // Where the image's own (0, 0) lands.
-    const auto origin = juce::Point<int> ((tx + 128) >> 8, (ty + 128) >> 8) - source.getPosition();
-    const auto landed = (source + origin).getIntersection (state->image.getBounds());
-
-    if (landed.isEmpty())
-        return true;
-
-    const juce::Image::BitmapData to (state->image, landed.getX(), landed.getY(), landed.getWidth(), landed.getHeight(),
-                                      juce::Image::BitmapData::readWrite);
+    target.image = state->image;
+    target.origin = juce::Point<int> ((tx + 128) >> 8, (ty + 128) >> 8) - source.getPosition();
+    const auto landed = (source + target.origin).getIntersection (state->image.getBounds());
 
     for (const auto& r : rectangles->clip)
-    {
-        const auto area = r.getIntersection (landed);
+        if (const auto area = r.getIntersection (landed); !area.isEmpty())
+            target.clip.addWithoutMerging (area);
 
+    return true;
+}
+
+bool forEachLandingRow (juce::Graphics& g, juce::Rectangle<int> source, const juce::AffineTransform& imageToUser,
+                        const LandingRow& row)
+{
+    LandingTarget target;
+
+    if (!findLandingTarget (g, source, imageToUser, target))
+        return false;
+
+    if (target.clip.isEmpty())
+        return true;
+
+    const juce::Image::BitmapData to (target.image, juce::Image::BitmapData::readWrite);
+
+    for (const auto& area : target.clip)
         for (int y = area.getY(); y < area.getBottom(); ++y)
-            row (to.getPixelPointer (area.getX() - landed.getX(), y - landed.getY()), to.pixelStride,
-                 area.getX() - origin.x, y - origin.y, area.getWidth());
-    }
+            row (to.getPixelPointer (area.getX(), y), to.pixelStride, area.getX() - target.origin.x,
+                 y - target.origin.y, area.getWidth());
 
     return true;
 }

@@ -25,6 +25,17 @@ bool blitOpaqueImage (juce::Graphics& g, const juce::Image& image, juce::Rectang
 // stretch of a row within the clip, left to right and top to bottom, where destination is the device pixel
 // that the image's pixel (x, y) lands on and the width pixels after it follow pixelStride bytes apart (4 in
 // premultiplied ARGB, 3 in RGB). False when blitOpaqueImage would refuse, having called nothing.
+// The same as the image it lands in: the context's image (sharing its pixels), where the image's pixel (0, 0)
+// lands in it, and the clip's rectangles within what the area source lands on.
+struct LandingTarget
+{
+    juce::Image image;
+    juce::Point<int> origin;
+    juce::RectangleList<int> clip;
+};
+bool findLandingTarget (juce::Graphics& g, juce::Rectangle<int> source, const juce::AffineTransform& imageToUser,
+                        LandingTarget& target);
+
 using LandingRow = std::function<void (juce::uint8* destination, int pixelStride, int x, int y, int width)>;
 bool forEachLandingRow (juce::Graphics& g, juce::Rectangle<int> source, const juce::AffineTransform& imageToUser,
                         const LandingRow& row);
