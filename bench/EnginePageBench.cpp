@@ -25,7 +25,9 @@ constexpr int tickSamples = 1584;
 
 struct EnginePageBench
 {
-    EnginePageBench()
+    // With bands, the page in MULTI with three bands and the MASTER channel open; without, the page as it opens
+    // on the "Default" preset, its spectrum in view.
+    explicit EnginePageBench (float eye = -60.0f, bool bands = true) : noisy (!bands)
     {
         bench::ensureGui();
         processor = std::make_unique<KolvaRayProcessor>();
@@ -33,7 +35,20 @@ struct EnginePageBench
         processor->prepareToPlay (rate, hostBlock);
 
         auto* reactor = processor->parameters.getParameter ("reactor");
-        reactor->setValueNotifyingHost (reactor->convertTo0to1 (-60.0f));
+        reactor->setValueNotifyingHost (reactor->convertTo0to1 (eye));
+
+        if (!bands)
+        {
+            editor = std::make_unique<KolvaRayEditor> (*processor);
+            editor->showEnginePage (true);
+
+            for (int i = 0; i < 30; ++i)
+                tick();
+
+            image = juce::Image (juce::Image::ARGB, 1000, 620, true);
+            paint();
+            return;
+        }
 
         auto scene = processor->getScene (0);
         scene.setProperty (EngineIds::multi, true, nullptr);
@@ -83,6 +98,16 @@ struct EnginePageBench
 
             for (int i = 0; i < n; ++i, ++sample)
             {
+                if (noisy)
+                {
+                    // The editor's CPU run's signal: a 220 Hz sine with a little noise.
+                    const auto x =
+                        0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * sample / rate);
+                    part.setSample (0, i, x + 0.02f * (random.nextFloat() * 2.0f - 1.0f));
+                    part.setSample (1, i, x + 0.02f * (random.nextFloat() * 2.0f - 1.0f));
+                    continue;
+                }
+
                 const auto x = 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * sample / rate);
                 part.setSample (0, i, x);
                 part.setSample (1, i, x);
@@ -104,11 +129,24 @@ struct EnginePageBench
         editor->paintEntireComponent (g, false);
     }
 
+    // What the window draws after a tick of the page: the spectrum's area the tick repainted.
+    void paintTick()
+    {
+        auto& page = editor->getEngineView();
+        auto area = page.spectrumRepaint;
+        area.offsetAll (editor->getLocalPoint (&page, juce::Point<int>()));
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        editor->paintEntireComponent (g, false);
+    }
+
     std::unique_ptr<KolvaRayProcessor> processor;
     std::unique_ptr<KolvaRayEditor> editor;
     juce::MidiBuffer midi;
     juce::Image image;
     long long sample = 0;
+    bool noisy = false;
+    juce::Random random{5};
 };
 
 void enginePageFrame (benchmark::State& state)
@@ -141,6 +179,45 @@ void enginePageTick (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+
+// The page on "Default" after each tick of its timer: the tick's work and the repaint of what its spectrum
+// curves changed, at the eye's clean point and its ends (where the added content shows).
+void spectrumTick (benchmark::State& state, float eye)
+{
+    EnginePageBench bench (eye, false);
+    auto& page = bench.editor->getEngineView();
+    double pixels = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        bench.play();
+        state.ResumeTiming();
+
+        page.timerCallback();
+        bench.paintTick();
+        benchmark::ClobberMemory();
+
+        for (const auto& r : page.spectrumRepaint)
+            pixels += (double) r.getWidth() * r.getHeight();
+    }
+
+    state.counters["repaintedPixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+}
+
+[[maybe_unused]] const bool registered = []
+{
+    for (const auto& [name, eye] :
+         {std::pair{"clean point", 0.0f}, {"full destroy", -100.0f}, {"full enhance", 100.0f}})
+    {
+        const auto at = eye;
+        benchmark::RegisterBenchmark ((std::string ("enginePage/spectrum tick and repaint/") + name).c_str(),
+                                      [at] (benchmark::State& state) { spectrumTick (state, at); })
+            ->Unit (benchmark::kMillisecond);
+    }
+
+    return true;
+}();
 
 BENCHMARK (enginePageFrame)->Name ("enginePage/frame, three bands, channel open")->Unit (benchmark::kMillisecond);
 BENCHMARK (enginePageTick)->Name ("enginePage/timer tick")->Unit (benchmark::kMicrosecond);

@@ -376,6 +376,10 @@ namespace
 
 void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb, const FrameRegion* region)
 {
+    if (rgb.getFormat() == juce::Image::ARGB && argb.getFormat() == juce::Image::ARGB &&
+        rgb.getBounds() == argb.getBounds())
+        return copyPixels (rgb, argb, region);
+
     if (rgb.getFormat() != juce::Image::RGB || argb.getFormat() != juce::Image::ARGB ||
         rgb.getBounds() != argb.getBounds())
     {
@@ -416,7 +420,8 @@ void blendAndCopyOpaquePixels (juce::Image& rgb, juce::Image& argb, const juce::
         juce::Rectangle<int> (at.x, at.y, overlay.getWidth(), overlay.getHeight()).getIntersection (argb.getBounds());
 
     if (o == 0 || area.isEmpty() || overlay.getFormat() != juce::Image::ARGB || argb.getFormat() != juce::Image::ARGB ||
-        rgb.getFormat() != juce::Image::RGB || rgb.getBounds() != argb.getBounds())
+        (rgb.getFormat() != juce::Image::RGB && rgb.getFormat() != juce::Image::ARGB) ||
+        rgb.getBounds() != argb.getBounds())
     {
         blendPixels (argb, overlay, at, opacity, region);
         copyOpaquePixels (rgb, argb, region);
@@ -437,7 +442,10 @@ void blendAndCopyOpaquePixels (juce::Image& rgb, juce::Image& argb, const juce::
                 blendLine (from.getPixelPointer (x0, y), over.getPixelPointer (x0 - at.x, y - at.y), x1 - x0, o);
         }
 
-        copyOpaqueRow (to.getPixelPointer (a, y), from.getPixelPointer (a, y), b - a);
+        if (to.pixelStride == 4)
+            std::memcpy (to.getPixelPointer (a, y), from.getPixelPointer (a, y), (size_t) (4 * (b - a)));
+        else
+            copyOpaqueRow (to.getPixelPointer (a, y), from.getPixelPointer (a, y), b - a);
     };
 
     for (int y = 0; y < to.height; ++y)
@@ -447,6 +455,23 @@ void blendAndCopyOpaquePixels (juce::Image& rgb, juce::Image& argb, const juce::
         else
             region->forEachSpan (y, 0, to.width, [&] (int a, int b) { lay (y, a, b); });
     }
+}
+
+void blendOverlayRow (juce::uint8* row, const juce::Image& overlay, juce::Point<int> at, int y, int x0, int width,
+                      float opacity)
+{
+    const auto o = fraction256 (opacity);
+
+    if (o == 0 || overlay.getFormat() != juce::Image::ARGB || y < at.y || y >= at.y + overlay.getHeight())
+        return;
+
+    const auto a = std::max (x0, at.x), b = std::min (x0 + width, at.x + overlay.getWidth());
+
+    if (a >= b)
+        return;
+
+    const juce::Image::BitmapData over (overlay, juce::Image::BitmapData::readOnly);
+    blendLine (row + 4 * (a - x0), over.getPixelPointer (a - at.x, y - at.y), b - a, o);
 }
 
 void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity,
@@ -570,6 +595,29 @@ namespace
         }
     }
 } // namespace
+
+void BreathingLayer::blendIntoRow (juce::uint8* row, int pixelStride, int y, int x0, int width, float strength) const
+{
+    if (renderCount == 0 || y < bounds.getY() || y >= bounds.getBottom() || (pixelStride != 3 && pixelStride != 4))
+        return;
+
+    const auto a = std::max (x0, bounds.getX()), b = std::min (x0 + width, bounds.getRight());
+
+    if (a >= b)
+        return;
+
+    const auto t = fraction256 (juce::jlimit (0.0f, 1.0f, strength));
+    const juce::Image::BitmapData from (low, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData upTo (high, juce::Image::BitmapData::readOnly);
+    auto* d = row + (a - x0) * pixelStride;
+    const auto* lo = from.getPixelPointer (a - bounds.getX(), y - bounds.getY());
+    const auto* hi = upTo.getPixelPointer (a - bounds.getX(), y - bounds.getY());
+
+    if (pixelStride == 4)
+        blendMixedLine<4> (d, lo, hi, b - a, t);
+    else
+        blendMixedLine<3> (d, lo, hi, b - a, t);
+}
 
 void BreathingLayer::blendInto (juce::Image& canvas, float strength, juce::Rectangle<int> clip) const
 {

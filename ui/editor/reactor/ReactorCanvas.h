@@ -139,14 +139,20 @@ juce::RectangleList<int> coverWithTiles (const std::vector<juce::Rectangle<int>>
 // Copies an image of the canvas's size and format onto it.
 void copyPixels (juce::Image& canvas, const juce::Image& source, const FrameRegion* region = nullptr);
 
-// Copies an opaque ARGB image into an RGB one of its size, leaving out the alpha: JUCE copies RGB pixels
-// onto a window several times faster than it blends ARGB ones.
+// Copies an opaque ARGB image into an RGB one of its size, leaving out the alpha (JUCE's own drawing lays RGB
+// pixels onto a window several times faster than it blends ARGB ones), or into an ARGB one as it is.
 void copyOpaquePixels (juce::Image& rgb, const juce::Image& argb, const FrameRegion* region = nullptr);
 
 // blendPixels of overlay onto argb, then copyOpaquePixels of the result into rgb, row by row (see
 // copyAndBlendPixels).
 void blendAndCopyOpaquePixels (juce::Image& rgb, juce::Image& argb, const juce::Image& overlay, juce::Point<int> at,
                                float opacity, const FrameRegion* region = nullptr);
+
+// Lays the stretch [x0, x0 + width) of row y of a premultiplied ARGB overlay whose top-left corner is at a
+// device position over a row of opaque ARGB pixels, row pointing at pixel x0, at opacity 0..1: a row of
+// blendPixels, for composing a frame's rows where they go.
+void blendOverlayRow (juce::uint8* row, const juce::Image& overlay, juce::Point<int> at, int y, int x0, int width,
+                      float opacity);
 
 // Lays a premultiplied ARGB image over the ARGB canvas at a device position, at opacity 0..1.
 void blendPixels (juce::Image& canvas, const juce::Image& source, juce::Point<int> at, float opacity,
@@ -302,6 +308,10 @@ public:
 
     // Lays the layer at a strength over an ARGB or RGB canvas, within clip when it is not empty.
     void blendInto (juce::Image& canvas, float strength, juce::Rectangle<int> clip = {}) const;
+
+    // The same over the stretch [x0, x0 + width) of the canvas's row y, held elsewhere: row points at pixel x0
+    // and the pixels follow pixelStride (4 or 3) bytes apart.
+    void blendIntoRow (juce::uint8* row, int pixelStride, int y, int x0, int width, float strength) const;
 
     juce::uint64 key() const noexcept { return layerKey; }
     int renders() const noexcept { return renderCount; }

@@ -4,7 +4,9 @@
 #include "ui/editor/reactor/ReactorGlow.h"
 #include "ui/editor/reactor/ReactorMask.h"
 #include "ui/editor/reactor/ReactorShape.h"
+#include "ui/toolkit/paint/OpaqueBlit.h"
 
+#include <cstring>
 #include <optional>
 
 namespace
@@ -93,7 +95,7 @@ void ReactorFace::tick()
         const auto toFace = juce::AffineTransform::scale ((float) getWidth() / (float) plan.keys.pw,
                                                           (float) getHeight() / (float) plan.keys.ph);
 
-        for (const auto& r : plan.area)
+        for (const auto& r : plan.windowArea)
             repaint (r.toFloat().transformedBy (toFace).getSmallestIntegerContainer());
     }
 
@@ -112,7 +114,8 @@ void ReactorFace::paint (juce::Graphics& g)
     if (canvas.getWidth() != pw || canvas.getHeight() != ph)
     {
         canvas = juce::Image (juce::Image::ARGB, pw, ph, false);
-        shown = juce::Image (juce::Image::RGB, pw, ph, true);
+        shown = juce::Image (juce::Image::ARGB, pw, ph, true);
+        staleShown = juce::RectangleList<int> (shown.getBounds());
         canvasCurrent = false;
         drawnValid = false;
     }
@@ -132,6 +135,32 @@ void ReactorFace::paint (juce::Graphics& g)
     }
 
     const juce::Graphics::ScopedSaveState saved (g);
+    const auto toFace = juce::AffineTransform::scale (width / (float) pw, height / (float) ph);
+
+    // On JUCE's software renderer the frame is composed straight into the window's pixels, within whatever the
+    // clip holds; an RGB window gets the copy's rows.
+    if (contextScale >= 1.0f)
+    {
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        LandingTarget window;
+
+        if (findLandingTarget (g, canvas.getBounds(), toFace, window))
+        {
+            if (window.clip.isEmpty())
+                return;
+
+            if (window.image.getFormat() == juce::Image::ARGB)
+                return composeOnto (window.image, window.origin, window.clip);
+
+            composeStaleCopy();
+
+            if (blitOpaqueImage (g, shown, shown.getBounds(), toFace))
+                return;
+        }
+    }
+
+    // Otherwise JUCE draws the frame from the copy.
+    composeStaleCopy();
 
     const auto blitWhole = [&]
     {
@@ -146,14 +175,13 @@ void ReactorFace::paint (juce::Graphics& g)
 
     // A tick's repaint is the frame's own rectangles: JUCE cuts a blit of the whole frame to a clip of many
     // slowly, and blits each of them cheaply. A repaint that reaches beyond them gets the whole frame.
-    const auto toFace = juce::AffineTransform::scale (width / (float) pw, height / (float) ph);
     juce::RectangleList<int> rest (
         g.getClipBounds()
             .toFloat()
             .transformedBy (juce::AffineTransform::scale ((float) pw / width, (float) ph / height))
             .getSmallestIntegerContainer()
             .getIntersection (shown.getBounds()));
-    rest.subtract (plan.area);
+    rest.subtract (plan.windowArea);
 
     for (const auto& r : rest)
         if (g.clipRegionIntersects (r.toFloat().transformedBy (toFace).getSmallestIntegerContainer().reduced (1)))
@@ -161,7 +189,7 @@ void ReactorFace::paint (juce::Graphics& g)
 
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
 
-    for (const auto& r : plan.area)
+    for (const auto& r : plan.windowArea)
     {
         const auto inFace = r.toFloat().transformedBy (toFace);
 
@@ -171,12 +199,73 @@ void ReactorFace::paint (juce::Graphics& g)
     }
 }
 
+void ReactorFace::composeOnto (juce::Image& target, juce::Point<int> origin, const juce::RectangleList<int>& clip)
+{
+    // The canvas's opaque pixels, the particles over them, then the vignette and the pointer. Rows that no
+    // particle touches are composed in one go, while they are in the processor's cache.
+    const juce::Image::BitmapData from (canvas, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (target, juce::Image::BitmapData::readWrite);
+    particleRows.assign ((size_t) canvas.getHeight(), 0);
+
+    for (const auto& area : plan.particleAreas)
+        for (int y = std::max (area.getY(), 0); y < std::min (area.getBottom(), canvas.getHeight()); ++y)
+            particleRows[(size_t) y] = 1;
+
+    const auto overRows = [&] (bool withParticles)
+    {
+        for (const auto& r : clip)
+        {
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+            {
+                const auto cy = y - origin.y;
+
+                if ((particleRows[(size_t) cy] != 0) != withParticles)
+                    continue;
+
+                auto* row = to.getPixelPointer (r.getX(), y);
+
+                if (!withParticles)
+                    std::memcpy (row, from.getPixelPointer (r.getX() - origin.x, cy), (size_t) (4 * r.getWidth()));
+
+                if (shownVignette > 0.0f)
+                    blendOverlayRow (row, vignette.image, vignette.deviceArea.getPosition(), cy, r.getX() - origin.x,
+                                     r.getWidth(), shownVignette);
+
+                pointerLayer.blendIntoRow (row, 4, cy, r.getX() - origin.x, r.getWidth(), shownGlow);
+            }
+        }
+    };
+
+    overRows (false);
+
+    if (plan.particleAreas.empty())
+        return;
+
+    for (const auto& r : clip)
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            if (particleRows[(size_t) (y - origin.y)] != 0)
+                std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX() - origin.x, y - origin.y),
+                             (size_t) (4 * r.getWidth()));
+
+    targetRegion.setRectangles (clip, target.getBounds());
+    drawParticles (target, (float) canvas.getWidth() / (float) getWidth(), state, shownFrame, &targetRegion, origin);
+    overRows (true);
+}
+
+void ReactorFace::composeStaleCopy()
+{
+    if (!staleShown.isEmpty())
+        composeOnto (shown, {}, staleShown);
+
+    staleShown.clear();
+}
+
 juce::RectangleList<int> ReactorFace::pendingArea() const
 {
     if (plan.whole)
         return juce::RectangleList<int> ({0, 0, plan.keys.pw, plan.keys.ph});
 
-    return plan.area;
+    return plan.windowArea;
 }
 
 void ReactorFace::planFrame (FramePlan& p, float deviceScale) const
@@ -222,6 +311,7 @@ void ReactorFace::planFrame (FramePlan& p, float deviceScale) const
             p.particleAreas.push_back (particleArea (particle, scale.x));
 
     p.area.clear();
+    p.windowArea.clear();
 
     if (p.whole)
         return;
@@ -258,9 +348,11 @@ void ReactorFace::planFrame (FramePlan& p, float deviceScale) const
             dirtyAreas.push_back ({(int) (t % (size_t) columns) * tilePixels, (int) (t / (size_t) columns) * tilePixels,
                                    tilePixels, tilePixels});
 
+    // The canvas holds no particles: where they were and are only the window's copy of it changes.
+    p.area = coverWithTiles (dirtyAreas, {keys.pw, keys.ph}, tilePixels);
     dirtyAreas.insert (dirtyAreas.end(), drawnParticles.begin(), drawnParticles.end());
     dirtyAreas.insert (dirtyAreas.end(), p.particleAreas.begin(), p.particleAreas.end());
-    p.area = coverWithTiles (dirtyAreas, {keys.pw, keys.ph}, tilePixels);
+    p.windowArea = coverWithTiles (dirtyAreas, {keys.pw, keys.ph}, tilePixels);
 }
 
 void ReactorFace::renderFrame (const FramePlan& p, float width, float height, float deviceScale)
@@ -409,16 +501,11 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
     else
         drawOutlineGlow (g, outline, frame.tint, frame.glow);
 
-    drawParticles (canvas, scale.x, state, frame, clip);
+    shownFrame = frame;
 
-    // The vignette is laid as each row goes to the window's copy, and the pointer drawn over that copy.
-    const auto vignetteOpacity = prepareDestroyVignette (vignette, frame, state.clock, deviceScale);
-
-    if (vignetteOpacity > 0.0f)
-        blendAndCopyOpaquePixels (shown, canvas, vignette.image, vignette.deviceArea.getPosition(), vignetteOpacity,
-                                  clip);
-    else
-        copyOpaquePixels (shown, canvas, clip);
+    // The vignette and the pointer are laid over the canvas's rows as they go to the window (composeRow).
+    shownVignette = prepareDestroyVignette (vignette, frame, state.clock, deviceScale);
+    shownGlow = frame.glow;
 
     {
         // The pointer's tint strokes glow in proportion to the glow; nothing else of it changes while the eye
@@ -436,8 +523,13 @@ void ReactorFace::renderFrame (const FramePlan& p, float width, float height, fl
                              [&] (juce::Graphics& target, float strength) {
                                  drawPointer (target, {frame.cx, frame.cy}, eyeValue, frame.tint, strength);
                              });
-        pointerLayer.blendInto (shown, frame.glow, clip != nullptr ? p.eyeArea : juce::Rectangle<int>());
     }
+
+    // What the copy for JUCE's drawing no longer shows.
+    if (p.whole || staleShown.getNumRectangles() > 64)
+        staleShown = juce::RectangleList<int> (bounds);
+    else
+        staleShown.add (p.windowArea);
 
     if (layers.steady && !(layers.hiddenBuilt && layers.hiddenKey == key))
     {

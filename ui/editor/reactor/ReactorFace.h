@@ -5,6 +5,7 @@
 #include "ui/editor/reactor/ReactorInterior.h"
 #include "ui/editor/reactor/ReactorLayers.h"
 #include "ui/editor/reactor/ReactorMotion.h"
+#include "ui/editor/reactor/ReactorShape.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,15 +33,17 @@ struct OutputScopeRing;
 // accents. It animates on its own 33 ms timer while visible; hiding it (the ENGINE page) stops the timer,
 // and showing it starts it again. It writes the parameter through an attachment without an undo manager:
 // each drag, wheel step and double-click is one parameter gesture, which the processor's undo session
-// records as one step. Each tick's frame is rendered once into an image of the face's device size; a repaint
-// before the next tick (a popover over the face) shows that image again. While the eye keeps its shape, the
-// mask, the socket and the lids' shadows come from layers cached for that shape, and a tick draws and
-// repaints only what moves: the eye with its glows, dial and pointer, the particles where they were and are,
-// and the tiles of the backdrop that the breathing tint glow has moved by a colour step since they were drawn
-// (so a tile may show the glow less than a step from the frame's own). The whole face is drawn when anything
-// that spreads over it changes: the shape, the eye value, the size, the vignette or the breathing brow. The
-// dial and the pointer are mixed for each frame's glow from images rendered at no glow and at full glow, and a
-// picture that turns by less than half a device pixel at its rim a frame is drawn at whole such steps.
+// records as one step. Each tick's frame is rendered once into an image of the face's device size (the canvas),
+// without the particles, DESTROY's vignette and the pointer: those are laid over it as the frame goes to the
+// window, straight into a software-rendered window's pixels, so that a repaint before the next tick (a popover
+// over the face) shows the same frame again. While the eye keeps its shape, the mask, the socket and the lids'
+// shadows come from layers cached for that shape, and a tick draws only what moves into the canvas: the eye
+// with its glows, dial and pointer, and the tiles of the backdrop that the breathing tint glow has moved by a
+// colour step since they were drawn (so a tile may show the glow less than a step from the frame's own); it
+// repaints those and the particles where they were and are. The whole face is drawn when anything that
+// spreads over it changes: the shape, the eye value, the size, the vignette or the breathing brow. The dial and
+// the pointer are mixed for each frame's glow from images rendered at no glow and at full glow, and a picture
+// that turns by less than half a device pixel at its rim a frame is drawn at whole such steps.
 class ReactorFace : public juce::Component, private juce::Timer
 {
 public:
@@ -74,7 +77,7 @@ public:
     const kolvaray::ui::ShapeLayers& shapeLayers() const noexcept { return layerBank.current(); }
     const kolvaray::ui::ShapeLayerBank& shapeLayerBank() const noexcept { return layerBank; }
 
-    // What the frame after the last tick draws anew, in the face's device pixels (the whole face before the
+    // What the frame after the last tick shows anew, in the face's device pixels (the whole face before the
     // first frame), and how many frames have been drawn whole and in part.
     juce::RectangleList<int> pendingArea() const;
     int wholeFrames() const noexcept { return wholeFrameCount; }
@@ -114,8 +117,9 @@ private:
     {
         FrameKeys keys;
         bool whole = true;
-        juce::RectangleList<int> area; // device pixels, when not whole
-        juce::Rectangle<int> eyeArea;  // the part of it all that the eye, its glows and the pointer may touch
+        juce::RectangleList<int> area;       // device pixels of the canvas, when not whole
+        juce::RectangleList<int> windowArea; // the same with the particles where they were and are
+        juce::Rectangle<int> eyeArea;        // the part of it all that the eye, its glows and the pointer may touch
         std::vector<juce::Rectangle<int>> particleAreas;
     };
 
@@ -123,6 +127,10 @@ private:
     void parameterChanged (float value);
     void planFrame (FramePlan& plan, float deviceScale) const;
     void renderFrame (const FramePlan& plan, float width, float height, float deviceScale);
+    // Composes the frame into an ARGB image that holds the canvas's pixel (0, 0) at origin, within clip (in
+    // the image's pixels); the copy for JUCE where the canvas changed since it was composed last.
+    void composeOnto (juce::Image& target, juce::Point<int> origin, const juce::RectangleList<int>& clip);
+    void composeStaleCopy();
 
     float dragStartEye = 0.0f;
     juce::Point<float> dragStartPos;
@@ -136,10 +144,17 @@ private:
     kolvaray::ui::ShapeLayerBank layerBank;
     kolvaray::ui::AudioFeel feel;
 
-    // Reused by every paint: the frame as rendered since the last tick, the same without its alpha (what the
-    // window is given), and its paths.
+    // Reused by every paint: the frame as rendered since the last tick, without the particles, the vignette
+    // and the pointer, and its paths. The window's pixels are composed from it with those three over it; for a
+    // window that JUCE must draw the frame onto, into a copy (shown) first, where the frame changed since that
+    // copy was made.
     juce::Image canvas, shown;
+    juce::RectangleList<int> staleShown;
     bool canvasCurrent = false;
+    float shownVignette = 0.0f, shownGlow = 0.0f;
+    kolvaray::ui::FaceFrame shownFrame;
+    std::vector<juce::uint8> particleRows;
+    kolvaray::ui::FrameRegion targetRegion;
     juce::Path outline, socket;
 
     // The frame the canvas holds: its keys, whether its layers came from the shape's caches, and where its

@@ -65,7 +65,7 @@ juce::Rectangle<int> particleArea (const Particle& p, float deviceScale) noexcep
 }
 
 void drawParticles (juce::Image& canvas, float deviceScale, const ReactorMotion& motion, const FaceFrame& f,
-                    const FrameRegion* region)
+                    const FrameRegion* region, juce::Point<int> offset)
 {
     const auto ember = f.tint.interpolatedWith (juce::Colour (0xFFFFB347), 0.35f);
     const auto spark = juce::Colour (0xFFFFD98A);
@@ -80,7 +80,7 @@ void drawParticles (juce::Image& canvas, float deviceScale, const ReactorMotion&
         const auto colour = p.wobble != 0 ? ember : (isSpark ? spark : f.tint);
         const auto halo = haloRadius (p);
 
-        const auto centre = juce::Point<float> (p.x, p.y) * deviceScale;
+        const auto centre = juce::Point<float> (p.x, p.y) * deviceScale + offset.toFloat();
         blendDisc (canvas, centre, halo * deviceScale, colour.withAlpha ((isSpark ? 0.1f : 0.25f) * strength), region);
         blendDisc (canvas, centre, 0.5f * p.size * deviceScale, colour.withAlpha (strength), region);
     }

@@ -34,10 +34,11 @@ void fillOutlineGlow (CoverageCache& cache, juce::uint64 key, juce::Image& canva
                       const juce::AffineTransform& toDevice, float physicalScale, juce::Colour tint, float glow,
                       const FrameRegion* region = nullptr);
 
-// The live particles onto the frame's canvas (deviceScale device pixels per face pixel): embers flicker,
-// sparks and drift particles fade in and out over their lives.
+// The live particles onto the frame's canvas (deviceScale device pixels per face pixel), or onto an image
+// that holds the canvas's pixel (0, 0) at offset: embers flicker, sparks and drift particles fade in and out
+// over their lives.
 void drawParticles (juce::Image& canvas, float deviceScale, const ReactorMotion& motion, const FaceFrame& frame,
-                    const FrameRegion* region = nullptr);
+                    const FrameRegion* region = nullptr, juce::Point<int> offset = {});
 
 // The device pixels particle p may touch on a canvas of deviceScale device pixels per face pixel.
 juce::Rectangle<int> particleArea (const Particle& p, float deviceScale) noexcept;

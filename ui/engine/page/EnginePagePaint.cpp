@@ -2,6 +2,7 @@
 
 #include "engine/model/ModuleTypes.h"
 #include "ui/engine/chain/TilePainters.h"
+#include "ui/toolkit/paint/OpaqueBlit.h"
 #include "ui/toolkit/paint/PaintKit.h"
 
 #include <algorithm>
@@ -194,6 +195,30 @@ void paintBandLayer (juce::Graphics& g, const EnginePageModel& model, const Page
         paintNoBandsText (g, plot);
 }
 
+namespace
+{
+    // The spectrum's cached background, opaque over the page's wash, copied by rows while it is what
+    // drawCachedSpectrumBackground would draw (its key the one that function gives it): JUCE's image drawing
+    // blends each pixel on its own. False when it must be drawn that way (rendered first, or resampled).
+    bool blitSpectrumBackground (juce::Graphics& g, const EnginePageModel& model, const EnginePageCaches& caches,
+                                 const juce::String& underlayKey)
+    {
+        const auto& cache = caches.spectrum;
+        const float scale = std::max (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const auto key = spectrumCacheKeyFor (model.spectrumArea, model.zoomLo, model.zoomHi, model.editIndex, scale) +
+                         "|on " + underlayKey;
+
+        if (key != caches.spectrumKey || !cache.isValid() || cache.hasAlphaChannel())
+            return false;
+
+        const auto bounds = model.spectrumArea.toFloat();
+        return blitOpaqueImage (g, cache, cache.getBounds(),
+                                juce::AffineTransform::scale (bounds.getWidth() / (float) cache.getWidth(),
+                                                              bounds.getHeight() / (float) cache.getHeight())
+                                    .translated (bounds.getX(), bounds.getY()));
+    }
+} // namespace
+
 void paintEnginePage (juce::Graphics& g, const EnginePageModel& model, const EnginePageCaches& caches)
 {
     if (model.palette == nullptr)
@@ -230,9 +255,11 @@ void paintEnginePage (juce::Graphics& g, const EnginePageModel& model, const Eng
     if (!model.spectrumArea.isEmpty())
     {
         const bool destroySide = model.editIndex == 0;
-        drawCachedSpectrumBackground (g, model.spectrumArea, model.zoomLo, model.zoomHi, model.editIndex,
-                                      destroySide ? model.grain : nullptr, caches.spectrum, caches.spectrumKey,
-                                      paintWash, pageKey);
+
+        if (!blitSpectrumBackground (g, model, caches, pageKey))
+            drawCachedSpectrumBackground (g, model.spectrumArea, model.zoomLo, model.zoomHi, model.editIndex,
+                                          destroySide ? model.grain : nullptr, caches.spectrum, caches.spectrumKey,
+                                          paintWash, pageKey);
 
         juce::Graphics::ScopedSaveState save (g);
         g.reduceClipRegion (model.spectrumArea);

@@ -290,6 +290,8 @@ public:
     std::array<float, displayPoints> shownInput{}, shownOutput{};
     bool spectrumShown = false, flashShown = false;
     float spectrumShownLiveness = 1.0f;
+    // What the last tick repainted of the spectrum, in the page's pixels.
+    juce::RectangleList<int> spectrumRepaint;
     float addedAmount = 0.0f;
     int heatStep = 0;
 

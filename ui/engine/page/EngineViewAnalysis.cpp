@@ -94,22 +94,28 @@ void EngineView::repaintSpectrumChanges()
     const bool whole = multiMode || !spectrumShown || liveness != spectrumShownLiveness || flashing || flashShown;
     const auto area = spectrumArea.expanded (2);
 
+    spectrumRepaint.clear();
+
     if (whole)
     {
-        repaint (area);
+        spectrumRepaint.add (area);
     }
     else
     {
-        // As one rectangle: JUCE draws the page's images through a clip of many slowly.
         const auto plot = ui::spectrumPlotArea (spectrumArea.toFloat());
+
+        // As one rectangle: JUCE draws the page's images through a clip of many slowly.
         juce::Rectangle<int> changed;
 
         for (const auto& r : ui::spectrumCurveChanges (plot, shownInput.data(), shownOutput.data(), inputCurve.data(),
                                                        outputCurve.data()))
             changed = changed.isEmpty() ? r : changed.getUnion (r);
 
-        repaint (changed.getIntersection (area));
+        spectrumRepaint.add (changed.getIntersection (area));
     }
+
+    for (const auto& r : spectrumRepaint)
+        repaint (r);
 
     shownInput = inputCurve;
     shownOutput = outputCurve;

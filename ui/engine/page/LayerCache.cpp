@@ -1,5 +1,7 @@
 #include "ui/engine/page/LayerCache.h"
 
+#include "ui/toolkit/paint/OpaqueBlit.h"
+
 #include <cmath>
 
 namespace kolvaray::ui
@@ -26,8 +28,12 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const juce:
         renderedKey = fullKey;
     }
 
-    g.drawImageTransformed (
-        image, juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY()));
+    const auto place =
+        juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY());
+
+    // Opaque, it lands by rows where it lands pixel for pixel.
+    if (!(opaque && blitOpaqueImage (g, image, image.getBounds(), place)))
+        g.drawImageTransformed (image, place);
 }
 
 } // namespace kolvaray::ui

@@ -547,6 +547,63 @@ namespace
         }
     }
 
+    // The frame goes to a software-rendered window by its rows; a window that JUCE must draw it onto (here one
+    // clipped to a path) gets it from a copy of the frame composed where the frame changed since the copy was
+    // made. After frames that went to rows only, in part and whole, the copy shows what the rows show, the
+    // particles, the pointer and DESTROY's vignette included.
+    TEST_F (ReactorFacePaint, TheCopyForJuceShowsTheFrameTheRowsShow)
+    {
+        for (const auto eye : {0.0f, -100.0f})
+        {
+            SCOPED_TRACE (eye);
+            LoudRig rig;
+            rig.setHostValue (eye);
+            rig.open();
+            rig.listen();
+
+            const auto throughPathClip = [&rig]
+            {
+                juce::Image image (juce::Image::ARGB, rig.face->getWidth(), rig.face->getHeight(), true);
+                juce::Graphics g (image);
+                juce::Path round;
+                round.addEllipse (-200.0f, -200.0f, 1400.0f, 920.0f); // holds the whole face
+                g.reduceClipRegion (round);
+                rig.face->paintEntireComponent (g, false);
+                return image;
+            };
+
+            throughPathClip();
+            run (rig, 20, true);
+            std::vector<juce::Point<int>> spots{{500, 260}, {440, 240}, {3, 3}, {996, 516}};
+
+            for (int i = 0; i < 20; ++i)
+            {
+                for (const auto& p : rig.face->motion().particles)
+                    if (p.life > 0.0f)
+                        spots.push_back ({juce::roundToInt (p.x), juce::roundToInt (p.y)});
+
+                run (rig, 1, true);
+            }
+
+            // At the clean point, six frames in part after the copy was last made (a kick draws whole frames:
+            // then the copy is made again).
+            for (int inPart = 0, i = 0; eye == 0.0f && inPart < 6 && i < 300; ++i)
+            {
+                if (inPart == 0)
+                    throughPathClip();
+
+                const auto whole = rig.face->wholeFrames();
+                run (rig, 1, true);
+                inPart = rig.face->wholeFrames() == whole ? inPart + 1 : 0;
+            }
+
+            // The same frame both ways: a repaint before the next tick draws nothing anew.
+            const auto rows = paintToImage (*rig.face);
+            EXPECT_EQ (largestDifference (rows, throughPathClip(), spots), 0);
+            EXPECT_GT (eye < 0.0f ? rig.face->wholeFrames() : rig.face->partFrames(), 30);
+        }
+    }
+
     // While the eye stays, a blink comes again with the same steps: the second is drawn from the layers the
     // first left, rendering nothing, and each of its frames looks as a new face's first frame of that moment:
     // no step is drawn from the layers of another.

@@ -672,6 +672,34 @@ namespace
         EXPECT_TRUE (std::isfinite (page->bandTabRect (band).getWidth()));
     }
 
+    // The spectrum's background is copied from its cache while the cache shows what the page would draw: a new
+    // zoom draws it anew, and the page then shows what a new page at that zoom shows.
+    TEST_F (EnginePage, TheSpectrumBackgroundFollowsTheZoom)
+    {
+        const auto row = [this] (const juce::Image& image)
+        {
+            // Through the frequency labels under the plot, which no curve reaches.
+            std::vector<juce::uint32> pixels;
+            const auto area = page->spectrumArea;
+
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                pixels.push_back (image.getPixelAt (x, area.getBottom() - 10).getARGB());
+
+            return pixels;
+        };
+
+        const auto wide = row (testing::paintToImage (*page));
+        page->zoomLo = 200.0f;
+        page->zoomHi = 2000.0f;
+        const auto zoomed = row (testing::paintToImage (*page));
+
+        makePage();
+        page->zoomLo = 200.0f;
+        page->zoomHi = 2000.0f;
+        EXPECT_EQ (zoomed, row (testing::paintToImage (*page)));
+        EXPECT_NE (zoomed, wide);
+    }
+
     TEST_F (EnginePage, PaintsWithBandsAndAnOpenGlideVeil)
     {
         setMulti (true);
