@@ -43,7 +43,8 @@ public:
 
     int getSize() const noexcept { return size; }
 
-    // in and out: size values each, distinct, on 64-byte boundaries (AlignedFloats' data). Wait-free.
+    // in and out: size values each, distinct, on 64-byte boundaries (AlignedFloats' data). Wait-free, and safe
+    // to call from several threads at once on different buffers.
     void perform (const Complex* in, Complex* out, bool inverse) const noexcept;
 
 private:

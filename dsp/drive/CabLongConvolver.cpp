@@ -179,7 +179,8 @@ std::unique_ptr<CabLongConvolver::Engine> CabLongConvolver::makeEngine (const fl
     for (int l = 0; l < levelCount; ++l)
     {
         const auto& level = levels[(size_t) l];
-        const AlignedFft fft (orderOf (2 * level.block));
+        // The level's own transform: the audio thread may run it at the same time, on other buffers.
+        const auto& fft = *level.fft;
         const int b = level.block;
         const int levelEnd = l + 1 < levelCount ? levels[(size_t) l + 1].offset : n;
         const int count = std::clamp ((std::min (n, levelEnd) - level.offset + b - 1) / b, 0, level.partitions);

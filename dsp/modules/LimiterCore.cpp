@@ -217,6 +217,30 @@ void LimiterCore::run (float* c0, float* c1, const BlockSettings& block, DynTap*
     float chunkPeaks[chunkLength];
     const float blockQuickPath = ceiling * detectorThresholdScale;
 
+    // The pair at sample i as the detectors and the rings take it: left and right (from mid and side where
+    // asked), before the drive.
+    const auto readPair = [&] (int i, float& x0, float& x1)
+    {
+        x0 = c0[i];
+        x1 = stereo ? c1[i] : x0;
+        if (toLeftRight)
+        {
+            x0 = c0[i] + c1[i];
+            x1 = c0[i] - c1[i];
+        }
+    };
+
+    // The drive at step k (1 for the block's first sample), applied to both channels.
+    const auto applyDrive = [&] (int k, float& x0, float& x1)
+    {
+        const float drive = gainStep == 0.0f ? inputGain : startGain + (float) k * gainStep;
+        if (drive != 1.0f)
+        {
+            x0 *= drive;
+            x1 *= drive;
+        }
+    };
+
     for (int k = 1; k <= n; ++k)
     {
         const int i = k - 1;
@@ -228,19 +252,9 @@ void LimiterCore::run (float* c0, float* c1, const BlockSettings& block, DynTap*
                 const int length = std::min (n - i, chunkLength);
                 for (int j = 0; j < length; ++j)
                 {
-                    float x0 = c0[i + j];
-                    float x1 = stereo ? c1[i + j] : x0;
-                    if (toLeftRight)
-                    {
-                        x0 = c0[i + j] + c1[i + j];
-                        x1 = c0[i + j] - c1[i + j];
-                    }
-                    const float drive = gainStep == 0.0f ? inputGain : startGain + (float) (k + j) * gainStep;
-                    if (drive != 1.0f)
-                    {
-                        x0 *= drive;
-                        x1 *= drive;
-                    }
+                    float x0, x1;
+                    readPair (i + j, x0, x1);
+                    applyDrive (k + j, x0, x1);
                     chunkInput[0][j] = x0;
                     chunkInput[1][j] = x1;
                 }
@@ -271,13 +285,8 @@ void LimiterCore::run (float* c0, float* c1, const BlockSettings& block, DynTap*
         if constexpr (stereo)
             bypass1[write1] = c1[i];
 
-        float x0 = c0[i];
-        float x1 = stereo ? c1[i] : x0;
-        if (toLeftRight)
-        {
-            x0 = c0[i] + c1[i];
-            x1 = c0[i] - c1[i];
-        }
+        float x0, x1;
+        readPair (i, x0, x1);
 
         undriven0[write0] = x0;
         const float u0 = undriven0[index0];
@@ -288,12 +297,7 @@ void LimiterCore::run (float* c0, float* c1, const BlockSettings& block, DynTap*
             u1 = undriven1[index1];
         }
 
-        const float drive = gainStep == 0.0f ? inputGain : startGain + (float) k * gainStep;
-        if (drive != 1.0f)
-        {
-            x0 *= drive;
-            x1 *= drive;
-        }
+        applyDrive (k, x0, x1);
         const float samplePeak = std::max (std::abs (x0), std::abs (x1));
 
         // The correction is subtracted after the gain, so the threshold keeps room for it.
