@@ -69,15 +69,15 @@ void EnhanceQuadrature::reset() noexcept
 namespace
 {
     // One path's allpass sections on the memories of one lane.
-    double runPath (double x, const EnhanceQuadrature& q, EnhanceQuadrature& memories, int n, int lane) noexcept
+    double runPath (double x, EnhanceQuadrature& q, int n, int lane) noexcept
     {
         for (int i = 0; i < n; ++i)
         {
             const double a = q.coefficients[i][lane];
-            const double w = x + a * memories.w2[i][lane];
-            x = memories.w2[i][lane] - a * w;
-            memories.w2[i][lane] = memories.w1[i][lane];
-            memories.w1[i][lane] = w;
+            const double w = x + a * q.w2[i][lane];
+            x = q.w2[i][lane] - a * w;
+            q.w2[i][lane] = q.w1[i][lane];
+            q.w1[i][lane] = w;
         }
         return x;
     }
@@ -123,8 +123,8 @@ namespace
 
 void EnhanceQuadrature::split (int channel, double x, double& a, double& b) noexcept
 {
-    a = runPath (x, *this, *this, countA, pathA + channel);
-    b = runPath (previousInput[channel], *this, *this, countB, pathB + channel);
+    a = runPath (x, *this, countA, pathA + channel);
+    b = runPath (previousInput[channel], *this, countB, pathB + channel);
     previousInput[channel] = x;
 }
 
