@@ -18,17 +18,7 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
-enum CompParam
-{
-    modeParam = 0,
-    thresholdParam,
-    ratioParam,
-    attackParam,
-    releaseParam,
-    depthParam,
-    makeupParam,
-    mixParam
-};
+using enum CompDsp::Param;
 
 using Changes = std::vector<std::pair<int, float>>;
 

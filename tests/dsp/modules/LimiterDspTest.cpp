@@ -18,14 +18,7 @@ namespace
 {
 constexpr int blockSize = 256;
 
-enum LimiterParam
-{
-    modeParam = 0,
-    ceilingParam,
-    releaseParam,
-    mixParam,
-    inputParam
-};
+using enum LimiterDsp::Param;
 
 using Changes = std::vector<std::pair<int, float>>;
 
